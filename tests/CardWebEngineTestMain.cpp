@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
+#include "SorvelDomain/Foundation/PluralForms.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     sorvel::testing::prepareCardWebEngineForTests();
     QApplication app(argc, argv);
+    sorvel::installPluralForms();
     ::testing::InitGoogleTest(&argc, argv);
     sorvel::testing::deleteWhatEachTestLeavesForLater();
     return RUN_ALL_TESTS();

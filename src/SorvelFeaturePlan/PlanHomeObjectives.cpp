@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
@@ -82,8 +83,7 @@ QString PlanHomeObjectives::warmupCreditMessage(qint64 objectiveCount)
 {
     if (objectiveCount < 1)
         return planTr("Quick quiz done. Your answers are saved.");
-    return planTr("Quick quiz counted: progress on %Ln objectives.",
-                  int(std::min<qint64>(objectiveCount, std::numeric_limits<int>::max())));
+    return QCoreApplication::translate("Plan", "Quick quiz counted: progress on %Ln objectives.", nullptr, pluralCount(objectiveCount));
 }
 
 void PlanHomeObjectives::warmupPass(const FlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
@@ -343,18 +343,19 @@ std::optional<QString> PlanHomeObjectives::objectivesSummaryText(bool projection
     }
     if (measured == 0)
         return std::nullopt;
-    const QString shorter = planTr("Assessed %Ln objectives. Mastery updated on each.", measured);
+    const QString shorter = QCoreApplication::translate("Plan", "Assessed %Ln objectives. Mastery updated on each.", nullptr, pluralCount(measured));
     if (!first)
         return shorter;
     const auto range = ObjectiveLine::pageLabel(first, last.value_or(*first));
     if (!range)
         return shorter;
-    return planTr("Assessed %Ln objectives from %1. Mastery updated on each.", measured).arg(*range);
+    return QCoreApplication::translate("Plan", "Assessed %Ln objectives from %1. Mastery updated on each.", nullptr, pluralCount(measured)).arg(*range);
 }
 
 QString PlanHomeObjectives::objectiveCountText(qint64 count)
 {
-    return planTr("%Ln objectives", int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
+    const qint64 shown = std::max<qint64>(count, 0);
+    return QCoreApplication::translate("Plan", "%Ln objectives", nullptr, pluralCount(shown));
 }
 
 } // namespace sorvel

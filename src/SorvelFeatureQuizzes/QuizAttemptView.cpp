@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QScopedValueRollback>
 #include <utility>
@@ -698,10 +699,10 @@ void QuizAttemptView::updateAutoStartPage()
 {
     const qint64 seconds = model_->loading().autoStartSecondsRemaining();
     autoStartSeconds_->setText(
-        QCoreApplication::translate("Quizzes", "Starting in %Lns", nullptr, int(std::clamp<qint64>(seconds, INT_MIN, INT_MAX))));
+        QCoreApplication::translate("Quizzes", "Starting in %Lns", nullptr, pluralCount(seconds)));
     autoStartTitle_->setText(QuizAttemptLooks::quizTitle(*model_));
     autoStartCount_->setText(QCoreApplication::translate(
-        "Quizzes", "%Ln questions", nullptr, int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))));
+        "Quizzes", "%Ln questions", nullptr, pluralCount(model_->orderedQuestions().size())));
     autoStartProgress_->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(seconds) * 1000)));
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "SorvelDomain/Foundation/PluralForms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@ void ensureCoreApplication()
     static char name[] = "sorvel-tests";
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv); // lives for the whole test run
+    installPluralForms();
 }
 
 bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

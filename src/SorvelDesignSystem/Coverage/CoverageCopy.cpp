@@ -135,7 +135,7 @@ CoverageCopy::Card CoverageCopy::card(const OnboardingPlanPreview::Ready& ready,
         out.detail = share ? *share : dailyLine(ready, effectiveHours(ready, hours));
         if (leftOut > 0)
             out.detail += QLatin1Char(' ') +
-                          QCoreApplication::translate("Coverage", "%Ln parts left out.", nullptr, int(std::min<qint64>(leftOut, INT_MAX)));
+                          QCoreApplication::translate("Coverage", "%Ln parts left out.", nullptr, pluralCount(leftOut));
         out.action = button;
         out.opensParts = onboarding;
         return out;

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/BookMapView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
@@ -11,6 +12,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -259,7 +261,7 @@ QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
             card->addLayout(headline);
             card->addWidget(S::label(file.firstQuiz->title, TextStyle::headline, Weight::semibold, C::textPrimary(),
                                      QStringLiteral("readyNow.title")));
-            card->addWidget(S::label(S::tr("%Ln questions", nullptr, int(file.firstQuiz->questionCount)), TextStyle::footnote,
+            card->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)), TextStyle::footnote,
                                      Weight::regular, C::textSecondary()));
             auto* go = button(S::tr("Start quiz"), SorvelPrimaryButtonStyle{}, QStringLiteral("readyNow.start"), start(file.id));
             go->setSymbol(QStringLiteral("play.fill"));
@@ -272,7 +274,7 @@ QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
             header->setContentsMargins(0, 0, 0, 6);
             header->addWidget(S::label(S::tr("First quizzes"), TextStyle::caption, Weight::bold, C::textSecondary()));
             header->addStretch(1);
-            header->addWidget(S::label(S::tr("%Ln ready", nullptr, int(quizFiles.size())), TextStyle::caption, Weight::regular,
+            header->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln ready", nullptr, pluralCount(quizFiles.size())), TextStyle::caption, Weight::regular,
                                        C::textSecondary()));
             list->addLayout(header);
             for (const SorvelFilePreparationFile& file : std::as_const(quizFiles)) {
@@ -284,7 +286,7 @@ QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
                 texts->setSpacing(2);
                 texts->addWidget(S::label(file.fileName, TextStyle::footnote, Weight::semibold, C::textPrimary()));
                 texts->addWidget(S::label(file.firstQuiz->title + QStringLiteral(" · ") +
-                                              S::tr("%Ln questions", nullptr, int(file.firstQuiz->questionCount)),
+                                              QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)),
                                           TextStyle::caption, Weight::regular, C::textSecondary()));
                 row->addLayout(texts, 1);
                 row->addWidget(button(S::tr("Start"), SorvelSecondaryButtonStyle{}, QStringLiteral("readyNow.start"), start(file.id)));
@@ -523,7 +525,7 @@ QWidget* BookMapView::fileList()
         texts->addWidget(S::label(progress.statusLine(), TextStyle::caption, Weight::regular, lineColor(progress, true)));
         row->addLayout(texts, 1);
         if (file.firstLook && file.firstLook->pageCount)
-            row->addWidget(S::label(S::tr("%Ln p.", nullptr, int(*file.firstLook->pageCount)), TextStyle::caption, Weight::regular,
+            row->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln p.", nullptr, pluralCount(*file.firstLook->pageCount)), TextStyle::caption, Weight::regular,
                                     C::textSecondary()));
         row->addWidget(S::symbol(isOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), TextStyle::caption2,
                                  Weight::semibold, C::textSecondary()));

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/FilePreparationRecords.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Quiz/Quiz.h"
@@ -200,13 +201,13 @@ QString stepCountsLabel(const MaterialPreparationStep& step, double done, double
     case Kind::upload:
         return text("%1 of %2 MB transferred").arg(shownDone, step.formatCount(total));
     case Kind::read:
-        return text("%1 of %Ln pages read", nullptr, n).arg(shownDone);
+        return QCoreApplication::translate("FilePreparation", "%1 of %Ln pages read", nullptr, pluralCount(n)).arg(shownDone);
     case Kind::structure:
-        return text("%1 of %Ln pages analyzed", nullptr, n).arg(shownDone);
+        return QCoreApplication::translate("FilePreparation", "%1 of %Ln pages analyzed", nullptr, pluralCount(n)).arg(shownDone);
     case Kind::search:
-        return text("%1 of %Ln passages prepared", nullptr, n).arg(shownDone);
+        return QCoreApplication::translate("FilePreparation", "%1 of %Ln passages prepared", nullptr, pluralCount(n)).arg(shownDone);
     case Kind::objectives:
-        return text("%1 of %Ln sections processed", nullptr, n).arg(shownDone);
+        return QCoreApplication::translate("FilePreparation", "%1 of %Ln sections processed", nullptr, pluralCount(n)).arg(shownDone);
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/PreparationFileRules.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 
@@ -97,7 +98,7 @@ PreparationFileRules::StatusLine PreparationFileRules::statusLine(const SorvelFi
         std::optional<QString> subtitle = upload->activity.value_or(upload->summary);
         if (upload->state == StepState::running) {
             if (const auto minutes = transferMinutesLeft(*upload, in.transferRate))
-                subtitle = upload->summary + text(" · about %Ln min left", nullptr, int(*minutes));
+                subtitle = upload->summary + QCoreApplication::translate("FilePreparation", " · about %Ln min left", nullptr, pluralCount(*minutes));
         }
         return {text("Uploading your file"), subtitle, StatusTone::normal};
     }
@@ -122,7 +123,7 @@ PreparationFileRules::StatusLine PreparationFileRules::statusLine(const SorvelFi
         if (!minutes)
             return {reading, base, StatusTone::normal};
         if (*minutes > 1)
-            return {reading, base + text(" · about %Ln min of reading left", nullptr, int(*minutes)), StatusTone::normal};
+            return {reading, base + QCoreApplication::translate("FilePreparation", " · about %Ln min of reading left", nullptr, pluralCount(*minutes)), StatusTone::normal};
         return {reading, base + text(" · under a minute of reading left"), StatusTone::normal};
     }
     if (isDoneOrSkipped(read->state))
@@ -323,7 +324,7 @@ QList<MaterialPreparationStep::Metric> PreparationFileRules::transferMetrics(con
     if (minutes < 2)
         minutes = 1;
     return {{text("Speed"), MaterialPreparationStep::formatNumber(*rate / 1'000'000, 1) + QStringLiteral(" MB/s")},
-            {text("Transfer left"), text("~%Ln min", nullptr, int(minutes))}};
+            {text("Transfer left"), QCoreApplication::translate("FilePreparation", "~%Ln min", nullptr, pluralCount(minutes))}};
 }
 
 bool PreparationFileRules::objectivesDetailShown(std::optional<bool> open, std::optional<Phase> phase)
@@ -359,15 +360,15 @@ QString filePreparationSummary(const QList<SorvelFilePreparationFile>& files)
         organizing += working->kind == Kind::structure;
     }
     if (readable > 0)
-        parts << text("%Ln readable", nullptr, int(readable));
+        parts << QCoreApplication::translate("FilePreparation", "%Ln readable", nullptr, pluralCount(readable));
     if (stopped > 0)
-        parts << text("%Ln stopped", nullptr, int(stopped));
+        parts << QCoreApplication::translate("FilePreparation", "%Ln stopped", nullptr, pluralCount(stopped));
     if (uploading > 0)
-        parts << text("%Ln uploading", nullptr, int(uploading));
+        parts << QCoreApplication::translate("FilePreparation", "%Ln uploading", nullptr, pluralCount(uploading));
     if (reading > 0)
-        parts << text("%Ln reading", nullptr, int(reading));
+        parts << QCoreApplication::translate("FilePreparation", "%Ln reading", nullptr, pluralCount(reading));
     if (organizing > 0)
-        parts << text("%Ln organizing", nullptr, int(organizing));
+        parts << QCoreApplication::translate("FilePreparation", "%Ln organizing", nullptr, pluralCount(organizing));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
@@ -9,6 +10,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -360,7 +362,7 @@ QWidget* PreparationFileView::sectionsList()
     auto* header = new QHBoxLayout;
     header->addWidget(S::label(S::tr("In this file"), TextStyle::caption, Weight::bold, C::textSecondary()));
     header->addStretch(1);
-    header->addWidget(S::label(S::tr("%Ln sections", nullptr, int(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
+    header->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln sections", nullptr, pluralCount(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
     column->addLayout(header);
     constexpr qsizetype limit = 6;
     const qsizetype shown = showAllSections_ || sections.size() <= limit ? sections.size() : limit;

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -19,7 +20,7 @@ QString examDayText(QDate day) { return QLocale().toString(day, QStringLiteral("
 QString todayText(qint64 today)
 {
     //: Plan fact: tasks left today
-    return tr("%Ln today", "planPanel.facts.today", today);
+    return QCoreApplication::translate("Plan", "%Ln today", "planPanel.facts.today", pluralCount(today));
 }
 
 QString examTodayText()
@@ -63,7 +64,7 @@ std::optional<QString> PlanSubjectFacts::examText() const
     if (*examDays == 0)
         return examTodayText();
     //: Plan fact: the exam date and the days left
-    return tr("Exam %1 · in %Ln days", "planPanel.facts.exam", *examDays).arg(examDayText(*examDate));
+    return QCoreApplication::translate("Plan", "Exam %1 · in %Ln days", "planPanel.facts.exam", pluralCount(*examDays)).arg(examDayText(*examDate));
 }
 
 std::optional<QString> PlanSubjectFacts::examChipText() const
@@ -73,7 +74,7 @@ std::optional<QString> PlanSubjectFacts::examChipText() const
     if (*examDays == 0)
         return examTodayText();
     //: Chip beside a subject's name: days until its exam
-    return tr("Exam in %Ln days", "planPanel.subject.examIn", *examDays);
+    return QCoreApplication::translate("Plan", "Exam in %Ln days", "planPanel.subject.examIn", pluralCount(*examDays));
 }
 
 QStringList PlanSubjectFacts::factTexts() const
@@ -87,7 +88,7 @@ QStringList PlanSubjectFacts::factTexts() const
         texts << todayText(today);
     if (due > 0)
         //: Plan fact: flashcards due now
-        texts << tr("%Ln due", "planPanel.facts.due", due);
+        texts << QCoreApplication::translate("Plan", "%Ln due", "planPanel.facts.due", pluralCount(due));
     return texts;
 }
 
@@ -100,7 +101,7 @@ QString PlanSubjectFacts::subjectRowText() const
     if (!examDate)
         return todayText(today);
     //: Plan sheet subject row: the exam date and tasks left today
-    return tr("Exam %1 · %Ln today", "planPanel.subjects.row", today).arg(examDayText(*examDate));
+    return QCoreApplication::translate("Plan", "Exam %1 · %Ln today", "planPanel.subjects.row", pluralCount(today)).arg(examDayText(*examDate));
 }
 
 } // namespace sorvel

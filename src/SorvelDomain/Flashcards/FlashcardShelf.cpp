@@ -1,4 +1,5 @@
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
 
@@ -163,24 +164,16 @@ FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files,
 
 QString FlashcardShelfTile::cardsSummary(qint64 count, const FlashcardShelfTile& tile)
 {
-    const auto tr = [](const char* text, qint64 n) {
-        const int clamped = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
-        return QCoreApplication::translate("Flashcards", text, nullptr, clamped);
-    };
-    QString cards;
-    if (count == 0)
-        cards = QCoreApplication::translate("Flashcards", "No cards yet");
-    else if (count == 1 && tr("%Ln cards", 1) == QLatin1String("1 cards"))
-        cards = QCoreApplication::translate("Flashcards", "1 card"); // English without a translation
-    else
-        cards = tr("%Ln cards", count);
+    const qint64 shown = std::max<qint64>(count, 0);
+    const QString cards = count == 0 ? QCoreApplication::translate("Flashcards", "No cards yet")
+                                     : QCoreApplication::translate("Flashcards", "%Ln cards", nullptr, pluralCount(shown));
     switch (tile.kind) {
     case Kind::ankiDeck:
         return QCoreApplication::translate("Flashcards", "%1 · Imported from Anki").arg(cards);
     case Kind::pdf:
     case Kind::document:
-        if (tile.pageCount)
-            return QCoreApplication::translate("Flashcards", "%1 · %Ln pages", nullptr, int(*tile.pageCount)).arg(cards);
+        if (const auto pages = tile.pageCount)
+            return QCoreApplication::translate("Flashcards", "%1 · %Ln pages", nullptr, pluralCount(*pages)).arg(cards);
         return cards;
     case Kind::unsourced:
         return cards;

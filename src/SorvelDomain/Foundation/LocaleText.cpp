@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -211,3 +213,10 @@ QString relativeDay(const QDate& day, const QDate& reference, const QLocale& loc
 }
 
 } // namespace sorvel::LocaleText
+
+namespace sorvel {
+int pluralCount(qint64 count)
+{
+    return int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+} // namespace sorvel

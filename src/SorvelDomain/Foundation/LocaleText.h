@@ -49,6 +49,10 @@ QString relativeDay(const QDate& day, const QDate& reference, const QLocale& loc
 } // namespace sorvel::LocaleText
 
 namespace sorvel {
+// A count for choosing a plural form, which Qt counts in int; called by its plain name, since the
+// translation scanner reads only a plain name or call there.
+int pluralCount(qint64 count);
+
 // A fraction as a whole percent in the user's locale (0.734 gives "73%").
 inline QString formatPercent(double fraction, const QLocale& locale = QLocale())
 {

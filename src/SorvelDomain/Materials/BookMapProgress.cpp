@@ -21,7 +21,6 @@ QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
     return QCoreApplication::translate("Materials", text, disambiguation, n);
 }
 
-int pluralCount(qint64 n) { return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())); }
 
 qint64 rounded(double value)
 {
@@ -43,8 +42,8 @@ QString BookMapProgress::statusLine() const
 {
     switch (kind) {
     case Case::sending: return tr("Sending · %1").arg(summary);
-    case Case::reading: return tr("%1 of %Ln pages read", nullptr, pluralCount(total)).arg(LocaleText::count(done));
-    case Case::stalled: return tr("No change for %Ln min · we keep trying", nullptr, pluralCount(minutes));
+    case Case::reading: return QCoreApplication::translate("Materials", "%1 of %Ln pages read", nullptr, pluralCount(total)).arg(LocaleText::count(done));
+    case Case::stalled: return QCoreApplication::translate("Materials", "No change for %Ln min · we keep trying", nullptr, pluralCount(minutes));
     case Case::waitingToSend: return tr("Waiting to send");
     case Case::waiting: return tr("Reading your file");
     case Case::organizing: return tr("All pages read · organizing");
@@ -97,7 +96,7 @@ BookMapContents BookMapContents::make(const std::optional<SetFileFirstLook>& fir
 QString BookMapMilestone::Timing::text() const
 {
     switch (kind) {
-    case Case::aboutSeconds: return tr("in about %Ln s", nullptr, pluralCount(low));
+    case Case::aboutSeconds: return QCoreApplication::translate("Materials", "in about %Ln s", nullptr, pluralCount(low));
     case Case::minutes: return tr("in %1–%2 min").arg(LocaleText::count(low), LocaleText::count(high));
     case Case::slow: return tr("is taking longer than usual");
     case Case::afterRestart: return tr("after reading restarts");

@@ -1,4 +1,5 @@
 #include "SorvelDomain/Materials/MaterialPreparation.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Materials/BookMapProgress.h"
@@ -27,7 +28,6 @@ QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 }
 
 // Qt's plural forms count in int.
-int pluralCount(qint64 n) { return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())); }
 
 // Halves away from zero; amounts beyond the 64-bit range stop at its ends.
 qint64 rounded(double value)
@@ -162,13 +162,13 @@ MaterialPreparationStep MaterialPreparationStep::readStep(const std::optional<Up
     if (pastReading && zeroPages)
         return {.kind = Kind::read,
                 .state = State::skipped,
-                .summary = pageCount ? tr("Previously prepared · %Ln pages", nullptr, pluralCount(*pageCount))
+                .summary = pageCount ? QCoreApplication::translate("Materials", "Previously prepared · %Ln pages", nullptr, pluralCount(*pageCount))
                                      : tr("Previously prepared")};
     const std::optional<qint64> pagesTotal = ingest ? ingest->pagesTotal : std::nullopt;
     Step base{.kind = Kind::read, .state = State::done};
     if (pagesTotal && *pagesTotal >= 1) {
         base.done = base.total = double(*pagesTotal);
-        base.summary = tr("%Ln pages read", nullptr, pluralCount(*pagesTotal));
+        base.summary = QCoreApplication::translate("Materials", "%Ln pages read", nullptr, pluralCount(*pagesTotal));
     } else {
         base.summary = tr("Pages read");
     }
@@ -181,7 +181,7 @@ MaterialPreparationStep MaterialPreparationStep::readStep(const std::optional<Up
             const qint64 done = std::min(*ingest->pagesOcrDone, *pagesTotal);
             step.done = double(done);
             step.total = double(*pagesTotal);
-            step.summary = tr("%1 / %Ln pages", nullptr, pluralCount(*pagesTotal)).arg(grouped(done));
+            step.summary = QCoreApplication::translate("Materials", "%1 / %Ln pages", nullptr, pluralCount(*pagesTotal)).arg(grouped(done));
         } else {
             step.summary = tr("Reading pages");
         }
@@ -213,7 +213,7 @@ MaterialPreparationStep MaterialPreparationStep::structureStep(const std::option
     if (pastReading && zeroPages && !pages)
         return {.kind = Kind::structure,
                 .state = State::skipped,
-                .summary = sections ? tr("Previously prepared · %Ln sections", nullptr, pluralCount(*sections))
+                .summary = sections ? QCoreApplication::translate("Materials", "Previously prepared · %Ln sections", nullptr, pluralCount(*sections))
                                     : tr("Previously prepared")};
     if (pastReading) {
         Step step{.kind = Kind::structure, .state = State::done};
@@ -222,9 +222,9 @@ MaterialPreparationStep MaterialPreparationStep::structureStep(const std::option
         if (!sections)
             step.summary = tr("Outline saved");
         else if (!pages)
-            step.summary = tr("%Ln sections identified", nullptr, pluralCount(*sections));
+            step.summary = QCoreApplication::translate("Materials", "%Ln sections identified", nullptr, pluralCount(*sections));
         else
-            step.summary = tr("%1 sections · %Ln pages analyzed", nullptr, pluralCount(*pages)).arg(grouped(*sections));
+            step.summary = QCoreApplication::translate("Materials", "%1 sections · %Ln pages analyzed", nullptr, pluralCount(*pages)).arg(grouped(*sections));
         return step;
     }
     if (stage == QLatin1String("structuring")) {
@@ -236,7 +236,7 @@ MaterialPreparationStep MaterialPreparationStep::structureStep(const std::option
             const qint64 done = std::min(ingest->structurePagesDone.value_or(0), *pages);
             step.done = double(done);
             step.total = double(*pages);
-            step.summary = tr("%1 / %Ln pages", nullptr, pluralCount(*pages)).arg(grouped(done));
+            step.summary = QCoreApplication::translate("Materials", "%1 / %Ln pages", nullptr, pluralCount(*pages)).arg(grouped(done));
         } else {
             step.summary = tr("Identifying sections");
         }
@@ -256,7 +256,7 @@ MaterialPreparationStep MaterialPreparationStep::searchStep(const std::optional<
         const qint64 done = std::min(total, ingest->searchPassagesDone.value_or(0));
         step.total = double(total);
         step.done = double(done);
-        step.summary = tr("%1 / %Ln passages", nullptr, pluralCount(total)).arg(grouped(done));
+        step.summary = QCoreApplication::translate("Materials", "%1 / %Ln passages", nullptr, pluralCount(total)).arg(grouped(done));
     } else {
         step.summary = tr("— passages");
     }
@@ -268,7 +268,7 @@ MaterialPreparationStep MaterialPreparationStep::searchStep(const std::optional<
             return {.kind = Kind::search, .state = State::skipped, .summary = tr("Previously prepared")};
         step.state = State::done;
         step.done = step.total;
-        step.summary = counted ? tr("%Ln passages searchable", nullptr, pluralCount(*ingest->searchPassagesTotal)) : tr("Searchable");
+        step.summary = counted ? QCoreApplication::translate("Materials", "%Ln passages searchable", nullptr, pluralCount(*ingest->searchPassagesTotal)) : tr("Searchable");
         return step;
     }
     if (!searchState) {
@@ -412,7 +412,7 @@ MaterialPreparationStatus MaterialPreparationStatus::build(const OnboardingMater
             moving = true;
         if (elapsedMs > 120'000 && moving) {
             staleMinutes = elapsedMs / 60'000;
-            staleNote = tr("Last progress update %Ln min ago", nullptr, pluralCount(*staleMinutes));
+            staleNote = QCoreApplication::translate("Materials", "Last progress update %Ln min ago", nullptr, pluralCount(*staleMinutes));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "SorvelFeatureChat/ChatView/AssessmentProposalCard.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -97,8 +98,8 @@ void AssessmentProposalCard::render()
         line->setMaximumLines(1);
         line->setWrap(false);
     }
-    if (items.size() > shownItems)
-        caption(chatTr("+%Ln more", nullptr, int(items.size() - shownItems)), Colors::textSecondary(), "chat.assessment.more");
+    if (const qsizetype more = items.size() - shownItems; more > 0)
+        caption(QCoreApplication::translate("Chat", "+%Ln more", nullptr, pluralCount(more)), Colors::textSecondary(), "chat.assessment.more");
     if (const auto note = p.note())
         caption(*note, Colors::textSecondary());
     if (superseded)

@@ -190,10 +190,10 @@ qint64 FileSearchConfirmCard::cap() const
 QString FileSearchConfirmCard::confirmTitle() const
 {
     if (busy_)
-        return chatTr("Searching %Ln files…", "chatHome.files.searching", int(pickedWhileBusy_));
+        return QCoreApplication::translate("Chat", "Searching %Ln files…", "chatHome.files.searching", pluralCount(pickedWhileBusy_));
     if (!picked_ || *picked_ == defaultSelection())
         return chatTr("Search these", "chatHome.files.search");
-    return chatTr("Search %Ln files", "chatHome.files.searchN", int(pickedFiles().size()));
+    return QCoreApplication::translate("Chat", "Search %Ln files", "chatHome.files.searchN", pluralCount(pickedFiles().size()));
 }
 
 QString FileSearchConfirmCard::receiptText(const QStringList& files)

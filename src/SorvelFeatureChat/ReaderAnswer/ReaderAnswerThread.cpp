@@ -17,6 +17,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
@@ -331,7 +332,7 @@ void ReaderAnswerThread::refresh()
         frame_->setExpanded(presentation == Presentation::expanded);
         const qsizetype earlier = std::max<qsizetype>(askedCount(state.messages) - 1, 0);
         earlier_->setVisible(presentation == Presentation::compact && earlier > 0);
-        earlier_->setText(chatTr("%Ln earlier answers", nullptr, int(earlier)));
+        earlier_->setText(QCoreApplication::translate("Chat", "%Ln earlier answers", nullptr, pluralCount(earlier)));
         empty_->setVisible(state.messages.isEmpty() && !state.isLoading);
         std::optional<QString> error = state.errorMessage;
         if (!error)
@@ -345,7 +346,7 @@ void ReaderAnswerThread::refresh()
     const qsizetype asked = askedCount(state.messages);
     capsuleTitle_->setText(capsuleTitle(state));
     capsuleBadge_->setText(LocaleText::count(asked));
-    capsule_->setAccessibleName(chatTr("Show answers, %Ln so far", nullptr, int(asked)));
+    capsule_->setAccessibleName(QCoreApplication::translate("Chat", "Show answers, %Ln so far", nullptr, pluralCount(asked)));
     placeParts();
     if (card && (presentation != lastPresentation_ || countChanged))
         QMetaObject::invokeMethod(this, &ReaderAnswerThread::scrollToLatestQuestion, Qt::QueuedConnection);

@@ -1,4 +1,5 @@
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
@@ -65,8 +66,9 @@ void ChatPhotos::addImages(const QList<ChatImageSelection>& selections, std::fun
     }
     imageUploadError_.reset();
     const qsizetype remaining = ChatImageSelection::maximumImagesPerMessage - imageCount(context_.state.attachments);
-    const QString limitSentence = QCoreApplication::translate("Chat", "You can attach up to %Ln images per message.",
-                                                              nullptr, int(ChatImageSelection::maximumImagesPerMessage));
+    const qsizetype limit = ChatImageSelection::maximumImagesPerMessage;
+    const QString limitSentence =
+        QCoreApplication::translate("Chat", "You can attach up to %Ln images per message.", nullptr, pluralCount(limit));
     if (remaining <= 0) {
         imageUploadError_ = limitSentence;
         emit changed();

@@ -105,11 +105,14 @@ TodayAcrossModel::Row::StartTarget TodayAcrossModel::Row::startTarget(const std:
 
 QString TodayAcrossModel::minutesLabel(qint64 minutes)
 {
+    const qint64 shown = std::max<qint64>(minutes, 0);
     if (minutes <= 59)
-        return tr("%Ln min", std::max<qint64>(minutes, 0));
-    if (minutes % 60 == 0)
-        return tr("%Ln hr", minutes / 60);
-    return tr("%1 hr %Ln min", minutes % 60).arg(LocaleText::count(minutes / 60));
+        return QCoreApplication::translate("Dashboard", "%Ln min", nullptr, pluralCount(shown));
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QCoreApplication::translate("Dashboard", "%Ln hr", nullptr, pluralCount(hours));
+    return QCoreApplication::translate("Dashboard", "%1 hr %Ln min", nullptr, pluralCount(rest)).arg(LocaleText::count(hours));
 }
 
 QString TodayAcrossModel::plannedLabel(qint64 planned, std::optional<qint64> cap)

@@ -19,6 +19,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
@@ -332,7 +333,7 @@ void OcclusionCleanStep::refresh(const OcclusionReviewFigure& figure)
 QString OcclusionCleanStep::keepTitle(qsizetype cleanCount, qsizetype unticked)
 {
     if (unticked == 0)
-        return text("Keep all %Ln", int(cleanCount));
+        return QCoreApplication::translate("Occlusion", "Keep all %Ln", nullptr, pluralCount(cleanCount));
     return text("Keep %1, check %2").arg(LocaleText::count(cleanCount - unticked), LocaleText::count(unticked));
 }
 
@@ -640,7 +641,7 @@ QWidget* OcclusionQueuePanel::cardPage(const OcclusionLabel& current, bool sameL
     const QList<OcclusionLabel> partners = viewModel_->joinPartners();
     const std::optional<OcclusionLabel> picked = board.pick ? figure_.label(*board.pick) : std::nullopt;
     p.swipe->setSwipes(compact_ && !board.fixing && !picked);
-    p.left->setText(text("%Ln left to check", int(figure_.queueLabels().size())));
+    p.left->setText(QCoreApplication::translate("Occlusion", "%Ln left to check", nullptr, pluralCount(figure_.queueLabels().size())));
     p.note->setText(current.joinedNote());
     p.loupe->set(figure_.proposal->figure, viewModel_->figureImage(figure_), current, partners);
     const bool fixing = board.fixing;

@@ -1,4 +1,5 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionSplitView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -8,6 +9,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <algorithm>
 
@@ -92,7 +94,7 @@ void OcclusionSplitView::render()
     const bool stopped = viewModel_->stopNotice().has_value();
     title_->setText(figure->title);
     page_->setText(pageText(figure->pageIndex));
-    question_->setText(text("This looks like %Ln diagrams.", int(panels.size())));
+    question_->setText(QCoreApplication::translate("Occlusion", "This looks like %Ln diagrams.", nullptr, pluralCount(panels.size())));
     explanation_->setText(stopped ? text("Reading stopped for this run, so it stays one figure.")
                                   : text("One figure per diagram asks cleaner questions. Split it, or keep it as one figure."));
     QList<OcclusionFigureMap::Mark> marks;
@@ -107,7 +109,7 @@ void OcclusionSplitView::render()
     }
     for (qsizetype i = 0; i < panels.size(); ++i)
         lineTexts_[i]->setText(diagramLine(i, panels[i]));
-    split_->setText(text("Split into %Ln", int(panels.size())));
+    split_->setText(QCoreApplication::translate("Occlusion", "Split into %Ln", nullptr, pluralCount(panels.size())));
     if (stopped)
         split_->hide();
     else

@@ -1,10 +1,12 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDomain/Flashcards/QuickStats.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace sorvel::FlashcardListRules {
@@ -171,7 +173,7 @@ MoveMenuEntries moveEntries(const MoveTracker& tracker, const QString& setId, co
 
 QString deleteTitle(qsizetype count)
 {
-    return count == 1 ? flashcardsText("Delete card?") : flashcardsText("Delete %Ln cards?", int(count));
+    return count == 1 ? flashcardsText("Delete card?") : QCoreApplication::translate("Flashcards", "Delete %Ln cards?", nullptr, pluralCount(count));
 }
 
 EmptyState emptyState(const QString& searchText, bool hasActiveFilters, const std::optional<FlashcardShelfTile>& drawerTile)

@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
@@ -31,6 +32,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -438,7 +440,7 @@ void FlashcardListView::updateTopBar(const std::optional<FlashcardShelfTile>& ti
     const bool selecting = selectedIds_.has_value();
     const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
     allVisibleSelected_ = selecting && visible.size() == selected;
-    selectedCount_->setText(flashcardsText("%Ln selected", int(selected)));
+    selectedCount_->setText(QCoreApplication::translate("Flashcards", "%Ln selected", nullptr, pluralCount(selected)));
     selectedCount_->setVisible(selecting);
     selectAll_->setText(allVisibleSelected_ ? flashcardsText("Deselect all") : flashcardsText("Select all"));
     selectAll_->setVisible(selecting);

@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/Shelf/FlashcardShelfView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
@@ -7,6 +8,7 @@
 #include "SorvelFeatureFlashcards/Shelf/FlashcardBuckets.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -91,11 +93,11 @@ void FlashcardSetAsideCounts::setStats(const QuickStats& stats)
     spoken_.clear();
     // The stored suspension reads "buried" and the stored buried flag "suspended".
     buried_->setVisible(stats.suspended >= 1);
-    buriedText_->setText(flashcardsText("%Ln buried", int(stats.suspended)));
+    buriedText_->setText(QCoreApplication::translate("Flashcards", "%Ln buried", nullptr, pluralCount(stats.suspended)));
     if (stats.suspended >= 1)
         spoken_ << buriedText_->text();
     suspended_->setVisible(stats.buried >= 1);
-    suspendedText_->setText(flashcardsText("%Ln suspended", int(stats.buried)));
+    suspendedText_->setText(QCoreApplication::translate("Flashcards", "%Ln suspended", nullptr, pluralCount(stats.buried)));
     if (stats.buried >= 1)
         spoken_ << suspendedText_->text();
 }

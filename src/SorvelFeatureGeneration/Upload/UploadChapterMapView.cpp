@@ -1,4 +1,5 @@
 #include "SorvelFeatureGeneration/Upload/UploadChapterMapView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
@@ -211,7 +212,7 @@ void UploadChapterMapView::render()
                             in_.headline.failed ? C::warningText() : C::textSecondary(), QStringLiteral("upload.chapterMap.headline")));
     QString blockedText;
     if (blocked > 0) {
-        blockedText = text("· %Ln sections not written", "uploadObjectives.blockedCount", int(blocked));
+        blockedText = QCoreApplication::translate("Upload", "· %Ln sections not written", "uploadObjectives.blockedCount", pluralCount(blocked));
         status->addWidget(label(blockedText, T::TextStyle::caption, T::Weight::semibold, C::warningText(),
                                 QStringLiteral("upload.chapterMap.blocked")));
     }
@@ -225,14 +226,14 @@ void UploadChapterMapView::render()
     counts->setSpacing(8);
     counts->addWidget(label(QStringLiteral("%1 / %2").arg(processed).arg(total), T::TextStyle::title2, T::Weight::bold, C::textPrimary(),
                             QStringLiteral("upload.chapterMap.processed")));
-    counts->addWidget(label(text("%Ln sections processed", "uploadObjectives.sectionsUnit", int(total)), T::TextStyle::footnote,
+    counts->addWidget(label(QCoreApplication::translate("Upload", "%Ln sections processed", "uploadObjectives.sectionsUnit", pluralCount(total)), T::TextStyle::footnote,
                             T::Weight::regular, C::textSecondary()),
                       1, Qt::AlignBottom);
     summary->addLayout(counts);
     summary->addWidget(new StageBar({.fraction = double(processed) / double(std::max<qint64>(total, 1)),
                                      .finalizing = processed == total}));
-    const QString noun = final ? text("%Ln objectives", "uploadObjectives.countNoun", int(objectives))
-                               : text("%Ln objectives written so far", "uploadObjectives.countNounSoFar", int(objectives));
+    const QString noun = final ? QCoreApplication::translate("Upload", "%Ln objectives", "uploadObjectives.countNoun", pluralCount(objectives))
+                               : QCoreApplication::translate("Upload", "%Ln objectives written so far", "uploadObjectives.countNounSoFar", pluralCount(objectives));
     summary->addWidget(label(noun, T::TextStyle::footnote, T::Weight::regular, C::textSecondary(),
                              QStringLiteral("upload.chapterMap.objectives")));
     auto* summaryBox = new QWidget;

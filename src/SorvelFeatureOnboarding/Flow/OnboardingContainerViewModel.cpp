@@ -1,4 +1,5 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
@@ -299,7 +300,7 @@ bool OnboardingContainerViewModel::showsClearStudyOptions() const
 QString OnboardingContainerViewModel::continueTitle() const
 {
     if (showsClearStudyOptions())
-        return say("Continue (%Ln selected)", int(draft_.studyOptionSelections.size()));
+        return QCoreApplication::translate("Onboarding", "Continue (%Ln selected)", nullptr, pluralCount(draft_.studyOptionSelections.size()));
     if (currentStep_ == Step::reminders && dependencies_.pushPermissionService && dependencies_.pushNotificationRepository)
         return reminderPermissionState() ? say("Save and continue") : say("Turn on reminders");
     if (currentStep_ == Step::track) {
@@ -311,7 +312,7 @@ QString OnboardingContainerViewModel::continueTitle() const
         return say("Build plan");
     }
     if (currentStep_ == Step::studyDates)
-        return say("Set up %Ln study options", int(draft_.studyOptionSelections.size()));
+        return QCoreApplication::translate("Onboarding", "Set up %Ln study options", nullptr, pluralCount(draft_.studyOptionSelections.size()));
     return say("Continue");
 }
 

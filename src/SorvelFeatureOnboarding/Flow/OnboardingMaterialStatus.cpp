@@ -1,4 +1,5 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialStatus.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
@@ -129,7 +130,7 @@ OnboardingBatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus() co
         return {.title = say("Checking your files…")};
     if (SetFile::allStudySourcesFailed(matched))
         return {.title = say("Errata recognized · add study material"),
-                .detail = say("Errata only corrects your material. Remove %Ln and upload the PDF you study from.", int(batch.size()))};
+                .detail = QCoreApplication::translate("Onboarding", "Errata only corrects your material. Remove %Ln and upload the PDF you study from.", nullptr, pluralCount(batch.size()))};
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -9,6 +10,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -213,7 +215,7 @@ void StudyOptionPickerView::render()
         search_->setText(model_->searchText());
     clearSearch_->setVisible(!model_->searchText().isEmpty());
     const QList<OnboardingStudyOption> filtered = model_->filteredOptions();
-    count_->setText(onboardingText("%Ln options", int(filtered.size())));
+    count_->setText(QCoreApplication::translate("Onboarding", "%Ln options", nullptr, pluralCount(filtered.size())));
     empty_->setVisible(filtered.isEmpty());
     empty_->setText(model_->options().isEmpty() ? onboardingText("No study options are available yet.")
                                                 : onboardingText("No matching study options. Try a subject or exam code."));

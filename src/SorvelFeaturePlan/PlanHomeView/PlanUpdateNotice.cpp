@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -8,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -30,8 +32,8 @@ QString PlanUpdateNotice::missedDaysMessage(const SubjectPlanSnapshot::PaceDrift
     const int days = int(impact.missedStudyDays);
     if (const auto sentence =
             paceChangeSentence(impact.requiredEffortPerStudyDayBefore, impact.requiredEffortPerStudyDayAfter))
-        return tr("You missed %Ln study days. %1", nullptr, days).arg(*sentence);
-    return tr("You missed %Ln study days. Today's plan picks up from the latest progress.", nullptr, days);
+        return QCoreApplication::translate("Plan", "You missed %Ln study days. %1", nullptr, pluralCount(days)).arg(*sentence);
+    return QCoreApplication::translate("Plan", "You missed %Ln study days. Today's plan picks up from the latest progress.", nullptr, pluralCount(days));
 }
 
 std::optional<PlanUpdateNotice> PlanUpdateNotice::make(const SubjectPlanSnapshot& snapshot)
@@ -52,8 +54,8 @@ std::optional<PlanUpdateNotice> PlanUpdateNotice::make(const SubjectPlanSnapshot
             message = review ? tr("The plan shifted into review based on your schedule.")
                              : tr("The plan shifted into reading based on your schedule.");
         else
-            message = review ? tr("The plan shifted into review with %Ln days until the exam.", nullptr, int(*phase->daysUntilExam))
-                             : tr("The plan shifted into reading with %Ln days until the exam.", nullptr, int(*phase->daysUntilExam));
+            message = review ? QCoreApplication::translate("Plan", "The plan shifted into review with %Ln days until the exam.", nullptr, pluralCount(*phase->daysUntilExam))
+                             : QCoreApplication::translate("Plan", "The plan shifted into reading with %Ln days until the exam.", nullptr, pluralCount(*phase->daysUntilExam));
         return PlanUpdateNotice{QStringLiteral("phase-%1-%2").arg(phase->transitionDate, word),
                                 review ? tr("Review mode started") : tr("Reading phase started"), message, std::nullopt};
     }

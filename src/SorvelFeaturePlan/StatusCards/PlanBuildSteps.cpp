@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -140,14 +141,14 @@ QList<PlanBuildStep> steps(const QList<SetFile>& files, const IngestMap& ingest,
 
     const int fileCount = clampedCount(files.size());
     PlanBuildStep read = step(PlanBuildStep::Key::read,
-                              readingDone ? tr("Read your files", "planBuild.step.read", fileCount)
-                                          : tr("Reading your files", "planBuild.step.reading", fileCount),
+                              readingDone ? QCoreApplication::translate("Plan", "Read your files", "planBuild.step.read", fileCount)
+                                          : QCoreApplication::translate("Plan", "Reading your files", "planBuild.step.reading", fileCount),
                               readingDone ? PlanBuildStep::State::done
                                           : files.isEmpty() ? PlanBuildStep::State::queued : PlanBuildStep::State::live);
     if (pagesCounted) {
         const qint64 total = totalPages(files, ingest);
         if (total >= 1)
-            read.count = tr("%Ln pages", "planBuild.count.pages", clampedCount(total));
+            read.count = QCoreApplication::translate("Plan", "%Ln pages", "planBuild.count.pages", pluralCount(total));
     } else {
         const auto [done, known] = pagesProgress(files, ingest);
         if (known >= 1)
@@ -200,7 +201,7 @@ PlanBuildStep objectivesStep(const std::optional<SubjectBuildStatus::Facet>& fac
     if (says(QStringLiteral("published"))) {
         std::optional<QString> count;
         if (facet->state == QStringLiteral("published") && facet->count)
-            count = tr("%Ln objectives", nullptr, clampedCount(*facet->count));
+            count = QCoreApplication::translate("Plan", "%Ln objectives", nullptr, pluralCount(*facet->count));
         return step(key, tr("Found learning objectives"), State::done, count);
     }
     if ((facet && facet->state == QStringLiteral("compiling")) || objectivesStageSeen || readingDone)
@@ -244,7 +245,7 @@ QList<PlanBuildStep> composeAndPrepareSteps(const std::optional<SubjectBuildStat
     }
 
     PlanBuildStep prepare = ready ? step(PlanBuildStep::Key::prepare, tr("Prepared your first tasks"), State::done,
-                                         ready->taskCount ? std::optional(tr("%Ln tasks", nullptr, clampedCount(*ready->taskCount))) : std::nullopt)
+                                         ready->taskCount ? std::optional(QCoreApplication::translate("Plan", "%Ln tasks", nullptr, pluralCount(*ready->taskCount))) : std::nullopt)
                                   : step(PlanBuildStep::Key::prepare, tr("Preparing your first tasks"),
                                          planState == QStringLiteral("served") ? State::live : State::queued);
     return {compose, prepare};
@@ -272,8 +273,10 @@ std::optional<QString> remainingTimeNote(qint64 fileCount, qint64 pageCount, dou
         return std::nullopt;
     const double estimate = fileCount > 9 ? 2700 : fileCount >= 2 ? 1800 : std::max(300.0, double(pageCount) * 1.6);
     const double remaining = estimate - elapsedSeconds;
-    if (remaining > 0)
-        return tr("About %Ln minutes remaining", nullptr, clampedCount(qint64(std::ceil(remaining / 60.0))));
+    if (remaining > 0) {
+        const qint64 minutes = qint64(std::ceil(remaining / 60.0));
+        return QCoreApplication::translate("Plan", "About %Ln minutes remaining", nullptr, pluralCount(minutes));
+    }
     return tr("Taking longer than usual \u2014 still working.");
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -12,6 +13,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -220,11 +222,12 @@ void PlanLaterTodaySection::rebuild()
         }
     }
     rows_ = rows;
-    const bool folds = showFullPlan_ || hiddenCount(tasks_, showFullPlan_) > 0;
+    const qint64 hidden = hiddenCount(tasks_, showFullPlan_);
+    const bool folds = showFullPlan_ || hidden > 0;
     QList<QWidget*> groupRows(rows_.begin(), rows_.end());
     if (folds) {
         const QString title = showFullPlan_ ? TaskListText::tr("Show less")
-                                            : TaskListText::tr("Show %Ln more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
+                                            : QCoreApplication::translate("Plan", "Show %Ln more", nullptr, pluralCount(hidden));
         showMoreLabel_->setText(title);
         showMore_->setText(title);
         showMoreChevron_->setSymbol(showFullPlan_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
@@ -250,7 +253,7 @@ void PlanLaterTodaySection::rebuild()
         group->addRow(new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
             .title = tomorrow_->taskTitle,
-            .meta = TaskListText::tr("~%Ln min", nullptr, int(tomorrow_->estimatedMinutes)),
+            .meta = QCoreApplication::translate("Plan", "~%Ln min", nullptr, pluralCount(tomorrow_->estimatedMinutes)),
         }, group));
         column->addWidget(group);
         stack_->addWidget(tomorrowGroup_);

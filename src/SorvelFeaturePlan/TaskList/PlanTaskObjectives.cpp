@@ -9,6 +9,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -81,8 +82,10 @@ PlanTaskObjectivesButton::Label PlanTaskObjectivesButton::label(const PlanTaskOb
 {
     using Kind = PlanTaskObjectivesState::Case;
     switch (state.value) {
-    case Kind::ready:
-        return {TaskListText::tr("%Ln objectives", nullptr, state.entry ? int(state.entry->objectives.size()) : 0), true};
+    case Kind::ready: {
+        const qsizetype count = state.entry ? state.entry->objectives.size() : 0;
+        return {QCoreApplication::translate("Plan", "%Ln objectives", nullptr, pluralCount(count)), true};
+    }
     case Kind::pending:
         return {TaskListText::tr("Pending", "Task row button: objectives not found yet"), false};
     case Kind::none:

@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
@@ -12,6 +13,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskObjectives.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -84,7 +86,7 @@ QString PlanTaskRow::kindSymbol(const PlanTaskKind& kind)
 
 QString PlanTaskRow::metaLine(const SubjectPlanTask& task)
 {
-    return TaskListText::tr("%1 · %Ln min", nullptr, int(task.recommendedMinutes)).arg(kindLabel(task.kind));
+    return QCoreApplication::translate("Plan", "%1 · %Ln min", nullptr, pluralCount(task.recommendedMinutes)).arg(kindLabel(task.kind));
 }
 
 std::optional<QString> PlanTaskRow::sectionLabel(const SubjectPlanTask& task)

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -30,16 +31,13 @@ QString ReviewDueLineModel::text() const
     const int n = int(dueCount);
     switch (kind.value) {
     case Kind::Case::dueToday:
-        return TaskListText::tr("%Ln sections due for review", "Today header when reviews come due every day", n);
+        return QCoreApplication::translate("Plan", "%Ln sections due for review", "Today header when reviews come due every day", pluralCount(n));
     case Kind::Case::reviewDay:
-        return TaskListText::tr("Review day · %Ln due", "Today header on the weekly review day: how many sections are due",
-                                n);
+        return QCoreApplication::translate("Plan", "Review day · %Ln due", "Today header on the weekly review day: how many sections are due", pluralCount(n));
     case Kind::Case::waitsFor:
         break;
     }
-    return TaskListText::tr("Reviews wait for %1 · %Ln due",
-                            "Today header on a day that holds reviews: the review weekday, then how many sections are due",
-                            n)
+    return QCoreApplication::translate("Plan", "Reviews wait for %1 · %Ln due", "Today header on a day that holds reviews: the review weekday, then how many sections are due", pluralCount(n))
         .arg(weekdayName(kind.weekday, false, QLocale()));
 }
 

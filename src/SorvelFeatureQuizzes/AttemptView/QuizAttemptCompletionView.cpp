@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -457,7 +458,7 @@ void QuizAttemptCompletionView::updateParts()
 {
     const qsizetype count = model_->orderedQuestions().size();
     if (QAbstractButton* answers = tabsControl_->segments().value(1))
-        answers->setText(QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr, int(std::min<qsizetype>(count, INT_MAX))));
+        answers->setText(QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr, pluralCount(count)));
     tabsControl_->refresh();
 
     const auto& state = model_->state();

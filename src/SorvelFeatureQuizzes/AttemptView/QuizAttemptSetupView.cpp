@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
@@ -363,7 +364,7 @@ void QuizAttemptSetupView::refresh()
     const QList<QuizQuestion> questions = model_->orderedQuestions();
     title_->setText(QuizAttemptLooks::setupTitle(*model_));
     count_->setText(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
-                                                int(std::min<qsizetype>(questions.size(), INT_MAX))));
+                                                pluralCount(questions.size())));
 
     // The imported question bank's status.
     const QuizImportSummary* summary = state.quiz && state.quiz->importSummary ? &*state.quiz->importSummary : nullptr;
@@ -380,7 +381,7 @@ void QuizAttemptSetupView::refresh()
         importSummary_->setText(model_->imports().importSummaryText());
         importFigures_->setText(QCoreApplication::translate(
             "Quizzes", "%Ln source images could not be recovered. Check the source PDF.", nullptr,
-            int(std::min<qint64>(unavailable, INT_MAX))));
+            pluralCount(unavailable)));
         importRetry_->setText(busy ? text("Retrying failed pages…") : text("Retry failed pages"));
         importRetry_->setEnabled(!busy);
         importError_->setText(model_->imports().importRetryError().value_or(QString()));
@@ -391,7 +392,7 @@ void QuizAttemptSetupView::refresh()
     ungraded_->setVisible(!ungraded.isEmpty());
     if (!ungraded.isEmpty()) {
         ungradedToggle_->setText(QCoreApplication::translate("Quizzes", "Ungraded review · %Ln without a source answer",
-                                                             nullptr, int(std::min<qsizetype>(ungraded.size(), INT_MAX))));
+                                                             nullptr, pluralCount(ungraded.size())));
         ungradedToggle_->setSymbol(ungradedOpen_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
         ungradedToggle_->setChecked(ungradedOpen_);
         ungradedList_->setVisible(ungradedOpen_);

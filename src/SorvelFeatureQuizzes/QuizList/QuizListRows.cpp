@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListRows.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
@@ -77,7 +78,7 @@ QuizRowSubtitle quizRowSubtitle(const Quiz& quiz, const QDateTime& now, const QT
     if (quiz.generationError)
         return {*quiz.generationError, false};
     const qint64 total = quizQuestionTotal(quiz);
-    QStringList parts{QCoreApplication::translate("Quizzes", "%Ln questions", nullptr, int(std::clamp<qint64>(total, INT_MIN, INT_MAX))),
+    QStringList parts{QCoreApplication::translate("Quizzes", "%Ln questions", nullptr, pluralCount(total)),
                       quizKindLabel(quiz.settings)};
     if (quiz.createdAt)
         parts << quizCreatedText(*quiz.createdAt, now, zone);

@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -49,7 +50,7 @@ protected:
 
 QString assessedText(qsizetype count)
 {
-    return QCoreApplication::translate("Quizzes", "%Ln objectives assessed", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
+    return QCoreApplication::translate("Quizzes", "%Ln objectives assessed", nullptr, pluralCount(count));
 }
 
 } // namespace

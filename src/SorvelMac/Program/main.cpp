@@ -1,4 +1,5 @@
 #include "SorvelData/Platform/LinuxProcessUptime.h"
+#include "SorvelDomain/Foundation/PluralForms.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppRootView.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Sorvel"));
     QApplication::setApplicationVersion(InfoDictionary::main().object(QStringLiteral("CFBundleShortVersionString")).toString());
     QApplication::setDesktopFileName(QStringLiteral("sorvel"));
+    installPluralForms();
 
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();

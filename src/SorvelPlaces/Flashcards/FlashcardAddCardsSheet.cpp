@@ -1,4 +1,5 @@
 #include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -120,7 +121,7 @@ QWidget* FlashcardAddCardsSheet::filePage()
     for (const SetFile& file : std::as_const(files_)) {
         std::optional<QString> meta;
         if (file.pageCount)
-            meta = localized("%Ln pages", nullptr, int(*file.pageCount));
+            meta = QCoreApplication::translate("Flashcards", "%Ln pages", nullptr, pluralCount(*file.pageCount));
         group->addRow(new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("doc.text")),
             .title = file.fileName,
