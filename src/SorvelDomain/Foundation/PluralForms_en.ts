@@ -463,7 +463,7 @@
         <comment>planPanel.facts.exam</comment>
         <extracomment>Plan fact: the exam date and the days left</extracomment>
         <translation>
-            <numerusform>Exam %1 · in %Ln day</numerusform>
+            <numerusform>Exam %1 · in %Ln days</numerusform>
             <numerusform>Exam %1 · in %Ln days</numerusform>
         </translation>
     </message>
@@ -472,7 +472,7 @@
         <comment>planPanel.subject.examIn</comment>
         <extracomment>Chip beside a subject&apos;s name: days until its exam</extracomment>
         <translation>
-            <numerusform>Exam in %Ln day</numerusform>
+            <numerusform>Exam in %Ln days</numerusform>
             <numerusform>Exam in %Ln days</numerusform>
         </translation>
     </message>
