@@ -185,7 +185,7 @@ TEST_F(QuizResultsRules, ObjectivesSummaryAndRetry)
         {objectives(Status::pending, 0), false, true, "Updating mastery", true},
         {objectives(Status::pending, 2), false, false, "2 objectives assessed · Updating mastery", false},
         {objectives(Status::settled, 0), false, true, "No objectives mapped to this quiz", false},
-        {objectives(Status::settled, 1), false, true, "1 objectives assessed", false},
+        {objectives(Status::settled, 1), false, true, "1 objective assessed", false},
         {objectives(Status::unavailable, 2), false, false, "2 objectives assessed", false},
         {objectives(Status::unavailable, 2), false, true, "2 objectives assessed · Mastery unavailable", false},
         {objectives(Status::unavailable, 0), false, true, "Mastery unavailable for this completion", false},

@@ -122,7 +122,7 @@ TEST_F(QuizResultsScreen, SummaryShowsScoreCountsAndObjectives)
     // The wrong choice scores 0, the essay 0.75 of 1: 37.5 percent.
     EXPECT_TRUE(shown.contains("38%")) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains("Quiz complete"));
-    EXPECT_TRUE(shown.contains("1 objectives assessed"));
+    EXPECT_TRUE(shown.contains("1 objective assessed"));
     EXPECT_NE(screen->findChild<QWidget*>("quiz.results.objective.lo1"), nullptr);
     screen->findChild<QAbstractButton*>("quizResults.backToTasks")->click();
     EXPECT_EQ(backs, 1);
