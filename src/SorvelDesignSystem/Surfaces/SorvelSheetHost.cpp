@@ -83,12 +83,14 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 {
     QWidget* window = anchor->window();
     auto* host = new SorvelSheetHost(window, anchor, sheet, std::move(onDismiss));
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
-        host->previousFocus_ = focus;
-    // Shown while the keyboard waits for a control turned off (a deletion's refusal): it goes back there.
-    else if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboard(); !focus && waiting && waiting->window() == window) {
+    // Shown while the keyboard waits for a control turned off (a deletion's refusal): it goes back
+    // there, whether the area holding it meanwhile has taken the keyboard yet or not.
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && waiting->window() == window) {
         host->previousFocus_ = waiting;
         host->openerWasWaiting_ = true;
+    } else if (focus && focus->window() == window) {
+        host->previousFocus_ = focus;
     }
     host->relayout();
     sheet->show();

@@ -3,12 +3,16 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <vector>
 
 // Parking: a control turned off while the learner works on it keeps the keyboard for when it is on.
 namespace sorvel {
@@ -105,6 +109,87 @@ TEST_F(KeyboardParking, AControlTurnedOffKeepsTheKeyboardAndTakesItBackOnceOn)
     choose->setEnabled(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(after->hasFocus());
+}
+
+// A row turned off as a whole while its "…" has the keyboard (its file being deleted), then a
+// sheet over the window (the refusal) and the row on again: whichever of these ends first, and
+// whether the keyboard meanwhile is nowhere, in the row's area, or on the next row (where the
+// window's own rule puts a keyboard gone nowhere), the "…" has it back, ringed, once the sheet has
+// gone.
+TEST_F(KeyboardParking, ARowTurnedOffAndASheetOverItGiveTheKeyboardBackToItsControlInAnyOrder)
+{
+    enum Step { off, standIn, settle, sheet, on, dismiss };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"the area takes it, the sheet comes, the row is on, the sheet goes", {off, settle, sheet, settle, on, settle, dismiss}},
+        {"the sheet comes while the next row stands in", {off, standIn, sheet, settle, on, settle, dismiss}},
+        {"the sheet comes and the row is on in one turn", {off, standIn, sheet, on, settle, dismiss}},
+        {"the row is on while the next row stands in, then the sheet", {off, standIn, on, settle, sheet, settle, dismiss}},
+        {"the next row stood in, the area took it, the row is on, then the sheet", {off, standIn, settle, on, sheet, dismiss}},
+        {"the sheet goes while the row is still off", {off, sheet, settle, dismiss, settle, on}},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        const auto addRow = [&](const char* title) {
+            auto* padded = new QWidget;
+            auto* outer = new QVBoxLayout(padded);
+            auto* row = new QWidget;
+            auto* line = new QHBoxLayout(row);
+            auto* main = new SorvelButton(title, SorvelSecondaryButtonStyle{});
+            auto* more = new SorvelButton("…", SorvelSecondaryButtonStyle{});
+            line->addWidget(main);
+            line->addWidget(more);
+            outer->addWidget(row);
+            column->addWidget(padded);
+            KeyboardConventions::keepKeyboardWhileOff(more);
+            return std::pair{row, more};
+        };
+        const auto [row, more] = addRow("First file");
+        QWidget* next = addRow("Second file").first->findChild<SorvelButton*>();
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        more->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(more->hasFocus());
+
+        SorvelSheetHost* host = nullptr;
+        for (const Step step : order.steps) {
+            switch (step) {
+            case off:
+                row->setEnabled(false);
+                break;
+            case standIn:
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            case settle:
+                QCoreApplication::processEvents();
+                break;
+            case sheet: {
+                auto* alert = new QWidget;
+                auto* inside = new QVBoxLayout(alert);
+                inside->addWidget(new SorvelButton("OK", SorvelPrimaryButtonStyle{}));
+                host = SorvelSheetHost::present(&window, alert);
+                break;
+            }
+            case on:
+                row->setEnabled(true);
+                break;
+            case dismiss:
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                ASSERT_TRUE(host->isDismissing());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(more->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->metaObject()->className()) : "nothing");
+        EXPECT_TRUE(KeyboardConventions::hasRing(more));
+    }
 }
 
 } // namespace

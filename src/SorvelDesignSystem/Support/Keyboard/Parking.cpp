@@ -24,9 +24,9 @@ public:
     // else (inside the focus change that turned it off) on the next turn.
     void park(QWidget* control, bool ringed, bool now = false)
     {
-        // Handed back, the nearest part around it that is on: a row turned off as a whole holds no keyboard.
+        // The nearest part around it that is on: a row turned off as a whole holds no keyboard.
         QWidget* area = control->parentWidget();
-        while (now && area && !area->isWindow() && !area->isEnabled())
+        while (area && !area->isWindow() && !area->isEnabled())
             area = area->parentWidget();
         if (!area)
             return;
@@ -34,7 +34,7 @@ public:
         if (parked_.area && parked_.area != area)
             detail::setHoldsKeyboard(parked_.area, parked_.areaHeld);
         const bool held = parked_.area == area ? parked_.areaHeld : holdsKeyboard(area);
-        parked_ = {control, area, ringed, held};
+        parked_ = {control, area, ringed, held, now};
         // The area keeps the keyboard for the control, rather than passing it to its first control.
         detail::setHoldsKeyboard(area, true);
         if (now) {
@@ -42,17 +42,25 @@ public:
             return;
         }
         QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
+            if (!area || parked_.area != area)
+                return;
+            parked_.settled = true;
             // A sheet over the control's window that took the keyboard meanwhile keeps it (one the
             // control is itself in does not).
             bool overTheWindow = false;
             for (const QWidget* at = QApplication::focusWidget(); at && !overTheWindow; at = at->parentWidget())
                 overTheWindow = at->property(layerProperty).toBool() && !at->isAncestorOf(area);
-            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled() && !overTheWindow)
+            if (parked_.control && !parked_.control->isEnabled() && !overTheWindow)
                 area->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
     }
 
     QWidget* waiting() const { return parked_.control; }
+
+    // Whether the keyboard at `focus` still waits for the parked control: nowhere, in its area, or
+    // (until the area takes it on the next turn) wherever Qt moved it as the control turned off,
+    // which is no place the learner chose.
+    bool waitsAt(const QWidget* focus) const { return waitsAt(parked_, focus); }
 
     void unparkIfOn(QWidget* widget)
     {
@@ -67,7 +75,7 @@ private:
         if (parked.area)
             detail::setHoldsKeyboard(parked.area, parked.areaHeld);
         QWidget* focus = QApplication::focusWidget();
-        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
+        if (!parked.control || !parked.control->isVisible() || !waitsAt(parked, focus))
             return;
         if (parked.ringed)
             giveKeyboardWithRing(parked.control);
@@ -80,7 +88,12 @@ private:
         QPointer<QWidget> area;
         bool ringed = false;
         bool areaHeld = false; // the area held the keyboard on purpose before
+        bool settled = true; // the area has taken the keyboard, or a sheet over the window has
     };
+    static bool waitsAt(const Parked& parked, const QWidget* focus)
+    {
+        return parked.control && (!focus || focus == parked.area || !parked.settled);
+    }
     Parked parked_;
 };
 
@@ -118,6 +131,11 @@ void markLayerOverTheWindow(QWidget* layer) { layer->setProperty(layerProperty, 
 bool keepsKeyboardWhileOff(const QWidget* control) { return control->property(keepsWhileOffProperty).toBool(); }
 
 QWidget* controlWaitingForTheKeyboard() { return parking ? parking->waiting() : nullptr; }
+
+QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus)
+{
+    return parking && parking->waitsAt(focus) ? parking->waiting() : nullptr;
+}
 
 void waitForControl(QWidget* control, bool ringed)
 {

@@ -15,6 +15,9 @@ void markLayerOverTheWindow(QWidget* layer);
 bool keepsKeyboardWhileOff(const QWidget* control);
 // The control turned off while it had the keyboard, which takes it back once on, if any.
 QWidget* controlWaitingForTheKeyboard();
+// The same, while the keyboard at `focus` still waits for it: nowhere, in the area holding it, or
+// where Qt moved it as the control turned off (before the area took it); else none.
+QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus);
 // The keyboard waits beside `control`, off for now (the write its sheet started), and goes to it,
 // ringed when `ringed`, once it is on again, unless the learner moved it meanwhile.
 void waitForControl(QWidget* control, bool ringed);
