@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/Settling.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "support/LogCapture.h"
 
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <future>
 
 namespace sorvel {
 namespace {
@@ -84,6 +87,41 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
+
+// The app comes to rest only once every task has answered on screen, every motion has arrived and
+// the queue is empty; the cap is a guard against a hang, and says what still moved.
+TEST_F(MotionTest, TheAppSettlesOnceItsTasksHaveAnsweredAndItsMotionHasArrived)
+{
+    ASSERT_TRUE(Settling::settle()) << Settling::stillMoving().toStdString();
+    QObject owner;
+    std::promise<void> answer;
+    bool shown = false;
+    runTask(&owner, [reply = answer.get_future().share()] { reply.wait(); },
+            // What the answer shows queues more: the rest follows before the app is at rest.
+            [&] { QMetaObject::invokeMethod(&owner, [&] { shown = true; }, Qt::QueuedConnection); }, "test.read");
+    MotionTimeline timeline;
+    timeline.animateTo(1, Theme::Motion::standard());
+    const struct {
+        const char* name;
+        std::function<void()> then;
+        bool settles;
+        const char* stillMoving;
+    } steps[] = {
+        {"a read held and a motion running", [] {}, false, "1 tasks in flight"},
+        {"the read answered, the motion still running", [&] { answer.set_value(); }, false, "motion running"},
+        {"the motion arrived", [&] { step(5s); }, true, ""},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        c.then();
+        // The one short cap of a settle: the guard itself is what is tried here.
+        EXPECT_EQ(Settling::settle(c.settles ? 30s : 300ms), c.settles);
+        const QString moving = Settling::stillMoving();
+        EXPECT_EQ(moving.isEmpty(), c.settles) << moving.toStdString();
+        EXPECT_TRUE(c.settles || moving.startsWith(QLatin1String(c.stillMoving))) << moving.toStdString();
+    }
+    EXPECT_TRUE(shown) << "settled before what the answer queued";
+}
 
 TEST_F(MotionTest, ATimelineMovesOnlyWithTheClockAndFinishesOnce)
 {

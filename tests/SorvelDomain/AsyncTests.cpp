@@ -576,3 +576,59 @@ TEST(SeededRandom, IsReproducibleAndInRange)
     EXPECT_GE(jitter, 0.9);
     EXPECT_LT(jitter, 1.1);
 }
+
+// A task is in flight from its start until its outcome was delivered (or dropped with its owner);
+// a task whose work waits for time to pass (a clock's sleep) is not, unless the pause stands for a
+// read's own time. Other tests' tasks may still be ending: counts are taken against a start.
+TEST_F(AsyncTest, ATaskIsInFlightUntilItsOutcomeArrivesAndNotWhileItWaitsForTime)
+{
+    ASSERT_TRUE(processEventsUntil([] { return tasksInFlight() == 0; }, 30s)) << tasksInFlightNamed().join("; ").toStdString();
+    const auto clock = std::make_shared<ManualClock>();
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        int inFlightWhileItWaits;
+    } cases[] = {
+        {"a read's own pause", [&] {
+             const PauseOfARead read;
+             clock->sleep(5s);
+         }, 1},
+        {"a poll waiting for its turn", [&] { clock->sleep(5s); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject owner;
+        bool delivered = false;
+        runTask(&owner, c.work, [&] { delivered = true; }, "test.work");
+        ASSERT_TRUE(clock->waitForSleepers(1, 30s));
+        EXPECT_EQ(tasksInFlight(), c.inFlightWhileItWaits);
+        clock->advance(5s);
+        ASSERT_TRUE(processEventsUntil([&] { return delivered; }, 30s));
+        EXPECT_EQ(tasksInFlight(), 0);
+    }
+    // A read the server holds, and its outcome until the queue delivers it.
+    {
+        QObject owner;
+        std::promise<void> answer;
+        std::atomic<bool> worked = false;
+        bool delivered = false;
+        runTask(&owner, [&, reply = answer.get_future().share()] {
+            reply.wait();
+            worked = true;
+        }, [&] { delivered = true; }, "test.read");
+        EXPECT_EQ(tasksInFlight(), 1);
+        answer.set_value();
+        while (!worked)
+            std::this_thread::yield();
+        EXPECT_EQ(tasksInFlight(), 1) << "the outcome is still on its way";
+        ASSERT_TRUE(processEventsUntil([&] { return delivered; }, 30s));
+        EXPECT_EQ(tasksInFlight(), 0);
+    }
+    // An outcome dropped with its owner ends its task too.
+    auto owner = std::make_unique<QObject>();
+    std::promise<void> ended;
+    runTask(owner.get(), [&] { ended.set_value(); }, [] {}, "test.work");
+    ended.get_future().wait();
+    owner.reset();
+    EXPECT_TRUE(processEventsUntil([] { return tasksInFlight() == 0; }, 30s)) << tasksInFlightNamed().join("; ").toStdString();
+}

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
 
 #include <QRandomGenerator>
 #include <ctime>
@@ -38,6 +39,7 @@ void SystemClock::sleep(std::chrono::nanoseconds duration)
     checkCancellation();
     if (duration <= std::chrono::nanoseconds::zero())
         return;
+    const WaitingForTime waiting;
     auto wakeup = std::make_shared<Wakeup>();
     CancellationToken::Registration registration;
     if (auto token = currentCancellationToken()) {
@@ -89,6 +91,7 @@ std::chrono::nanoseconds ManualClock::uptime() const
 void ManualClock::sleep(std::chrono::nanoseconds duration)
 {
     checkCancellation();
+    const WaitingForTime waiting;
     auto state = state_;
     // Set under the state's mutex. A cancelled sleeper stops counting as the cancel is made, so a
     // test that waits for sleepers never counts one whose thread has yet to wake.

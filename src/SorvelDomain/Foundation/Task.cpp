@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #if defined(__SANITIZE_THREAD__)
@@ -75,6 +78,24 @@ void happensAfter(void*) {}
 
 char poolJobsEnded;
 
+// The tasks in flight, by the mangled name of their work's type.
+struct InFlight {
+    std::mutex mutex;
+    std::unordered_map<const char*, int> byWork;
+    int total = 0;
+    int waitingForTime = 0;
+};
+
+// Whether this thread runs a pool job now, and how deep it is in pauses of a read.
+thread_local int runningJobs = 0;
+thread_local int readPauses = 0;
+
+InFlight& inFlight()
+{
+    static auto* tasks = new InFlight; // outlives the pool's threads, as the live jobs do
+    return *tasks;
+}
+
 // The tokens of the jobs handed to the pool and not yet ended, so that a quit can cancel them.
 struct LiveJobs {
     std::mutex mutex;
@@ -133,6 +154,10 @@ public:
         happensAfter(this);
         {
             CancellationScope scope(state_->token);
+            ++runningJobs;
+            struct Ran {
+                ~Ran() { --runningJobs; }
+            } ran;
             body_(state_->token);
             // What the work captured (its owner's guard among them) goes here, before the job says it
             // has ended: a thread that waits for the pool's jobs then sees it released.
@@ -265,6 +290,21 @@ bool endPoolJobsForQuit(std::chrono::milliseconds bound)
     return ended;
 }
 
+std::shared_ptr<void> holdInFlight(const char* what)
+{
+    {
+        std::lock_guard lock(inFlight().mutex);
+        ++inFlight().byWork[what];
+        ++inFlight().total;
+    }
+    return std::shared_ptr<void>(nullptr, [what](void*) {
+        std::lock_guard lock(inFlight().mutex);
+        if (--inFlight().byWork[what] == 0)
+            inFlight().byWork.erase(what);
+        --inFlight().total;
+    });
+}
+
 QObject* deliveryReceiver(QObject* owner)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -280,5 +320,46 @@ TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToke
 }
 
 } // namespace detail
+
+int tasksInFlight()
+{
+    std::lock_guard lock(inFlight().mutex);
+    return inFlight().total - inFlight().waitingForTime;
+}
+
+WaitingForTime::WaitingForTime() : counted_(runningJobs > 0 && readPauses == 0)
+{
+    if (!counted_)
+        return;
+    std::lock_guard lock(inFlight().mutex);
+    ++inFlight().waitingForTime;
+}
+
+WaitingForTime::~WaitingForTime()
+{
+    if (!counted_)
+        return;
+    std::lock_guard lock(inFlight().mutex);
+    --inFlight().waitingForTime;
+}
+
+PauseOfARead::PauseOfARead() { ++readPauses; }
+
+PauseOfARead::~PauseOfARead() { --readPauses; }
+
+QStringList tasksInFlightNamed()
+{
+    QStringList names;
+    std::lock_guard lock(inFlight().mutex);
+    for (const auto& [what, count] : inFlight().byWork) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(what, nullptr, nullptr, &status);
+        const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : what);
+        std::free(demangled);
+        for (int index = 0; index < count; ++index)
+            names << name;
+    }
+    return names;
+}
 
 } // namespace sorvel

@@ -6,12 +6,14 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <chrono>
 #include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 // Unstructured background work. A view model (or any QObject) starts blocking work on the shared
 // worker pool; the returned handle cancels it. The result or the error is delivered on the owner's
@@ -81,7 +83,41 @@ bool postBlocking(QObject* context, std::function<void()> call);
 // Where a task's outcome for `owner` is posted: the application object when the owner lives on its
 // thread, else the owner itself.
 QObject* deliveryReceiver(QObject* owner);
+// Counts as work in flight (`tasksInFlight`) while any copy lives: a task holds one from its start
+// until its work ended and its outcome was delivered or dropped. `what` names the work (its type).
+std::shared_ptr<void> holdInFlight(const char* what);
 } // namespace detail
+
+// The tasks started and not yet ended, their outcomes included until delivered or dropped, in this
+// process: nought once every read and write started has answered on the thread that waits for it.
+// Any thread.
+int tasksInFlight();
+// What those tasks are, by the type of their work (demangled), one entry a task.
+QStringList tasksInFlightNamed();
+
+// A task's work waiting for time to pass (a poll's next turn, a toast's life, a retry's backoff),
+// not for an answer: while one lives on a worker, its task does not count in `tasksInFlight`. The
+// clocks' sleeps make one; elsewhere, and on other threads, it does nothing.
+class WaitingForTime {
+public:
+    WaitingForTime();
+    ~WaitingForTime();
+    WaitingForTime(const WaitingForTime&) = delete;
+    WaitingForTime& operator=(const WaitingForTime&) = delete;
+
+private:
+    bool counted_ = false;
+};
+
+// A pause that stands for a read's own time (a demo's slow reads): the sleep inside it still counts
+// as the read in flight.
+class PauseOfARead {
+public:
+    PauseOfARead();
+    ~PauseOfARead();
+    PauseOfARead(const PauseOfARead&) = delete;
+    PauseOfARead& operator=(const PauseOfARead&) = delete;
+};
 
 // Runs `call` on `context`'s thread from its event queue (queued by default; a blocking type waits
 // for it). Every call handed to another thread goes this way, so ThreadSanitizer sees the hand-off.
@@ -110,11 +146,12 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
     QObject* const receiver = detail::deliveryReceiver(owner);
     const bool toOwner = receiver == owner;
     return detail::startOnPool([guard, receiver, toOwner, work = std::move(work), onSuccess = std::move(onSuccess),
-                                onFailure = std::move(onFailure)](const std::shared_ptr<CancellationToken>& token) mutable {
+                                onFailure = std::move(onFailure),
+                                inFlight = detail::holdInFlight(typeid(Work).name())](const std::shared_ptr<CancellationToken>& token) mutable {
         auto deliver = [&](auto call) {
             if (token->isCancelled() || (toOwner && !guard))
                 return;
-            postCall(toOwner ? guard.data() : receiver, [guard, token, call = std::move(call)]() mutable {
+            postCall(toOwner ? guard.data() : receiver, [guard, token, inFlight, call = std::move(call)]() mutable {
                 if (guard && !token->isCancelled())
                     call();
             });
@@ -149,7 +186,8 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, const char* f
 template <class Work>
 TaskHandle runDetached(Work work)
 {
-    return detail::startOnPool([work = std::move(work)](const std::shared_ptr<CancellationToken>&) mutable {
+    return detail::startOnPool([work = std::move(work), inFlight = detail::holdInFlight(typeid(Work).name())](
+                                   const std::shared_ptr<CancellationToken>&) mutable {
         try {
             bestEffort("task.detached", work);
         } catch (const CancellationError&) {
