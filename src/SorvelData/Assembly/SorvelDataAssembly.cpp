@@ -263,9 +263,25 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     };
     // Real time, never the session's clock: a test that moves its clock by hand still sees each
     // read end by itself.
-    if (options.launchArguments.value_or(applicationLaunchArguments()).contains(QStringLiteral("-ui-testing-slow-reads")))
+    if (const std::optional<quint64> seed = readShuffleSeed(arguments))
+        delayReads(bundle, ReadDelay{Clock::system(), {}, std::make_shared<SeededRandom>(*seed)});
+    else if (arguments.contains(QStringLiteral("-ui-testing-slow-reads")))
         delayReads(bundle, ReadDelay{Clock::system(), slowReadDelay});
     return bundle;
+}
+
+std::optional<quint64> readShuffleSeed(const QStringList& launchArguments)
+{
+    const QLatin1String prefix(readShuffleArgument);
+    for (const QString& argument : launchArguments) {
+        if (!argument.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const quint64 seed = argument.mid(prefix.size()).toULongLong(&ok);
+        if (ok)
+            return seed;
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qint64 maxAgeSeconds,

@@ -49,6 +49,13 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 // task is cancelled; writes answer at once.
 inline constexpr std::chrono::milliseconds slowReadDelay{300};
 
+// Under "-ui-testing-read-shuffle=<seed>" each read of the demo answers after a pause of its own,
+// 0 to 1,000 ms drawn from the seed, in real time as above: reads end out of the order they began,
+// so that where a test finds the keyboard cannot hang on which read ends first. The seed, when
+// the arguments hold one that reads as a whole number.
+std::optional<quint64> readShuffleSeed(const QStringList& launchArguments);
+inline constexpr char readShuffleArgument[] = "-ui-testing-read-shuffle=";
+
 // What a demo session's library, support thread and daily time follow: the session's launch arguments (the
 // application's when none are given) and its clock (the system's when none is given). The launch
 // arguments also tell whether its reads are slow.

@@ -1,4 +1,5 @@
 #include "SorvelData/Repositories/DelayedReadRepositories.h"
+#include "SorvelDomain/Foundation/Task.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,7 +11,9 @@ void ReadDelay::pause() const
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
         return;
-    clock->sleep(duration);
+    // The read's own time: it stays in flight while it sleeps.
+    const PauseOfARead read;
+    clock->sleep(shuffle ? std::chrono::milliseconds(qint64(shuffle->next64() % quint64(shuffleSpan.count() + 1))) : duration);
 }
 
 DelayedReadFlashcardSetsRepository::DelayedReadFlashcardSetsRepository(std::shared_ptr<FlashcardSetsRepository> base,

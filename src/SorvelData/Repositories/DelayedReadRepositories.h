@@ -38,6 +38,10 @@ namespace sorvel {
 struct ReadDelay {
     std::shared_ptr<Clock> clock;
     std::chrono::milliseconds duration{0};
+    // When set, each read's pause is drawn from it instead, 0 to `shuffleSpan`: reads started in
+    // one order answer in another.
+    std::shared_ptr<RandomSource> shuffle{};
+    static constexpr std::chrono::milliseconds shuffleSpan{1000};
 
     void pause() const;
 };

@@ -36,6 +36,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace sorvel;
 
@@ -501,4 +502,66 @@ TEST_F(SorvelDataAssemblyTest, UnderSlowReadsTheDemosReadsArriveLateAndACancelle
     ASSERT_TRUE(orphan.waitForFinished());
     QCoreApplication::processEvents();
     EXPECT_FALSE(orphanArrived) << "a read whose owner went";
+}
+
+// Under "-ui-testing-read-shuffle=<seed>" each read of the demo answers after a pause of its own,
+// drawn from the seed within 0 to 1,000 ms, so reads started together end in another order; a
+// seed that is no number leaves the reads quick, and the shuffle wins over the fixed slow reads.
+TEST_F(SorvelDataAssemblyTest, UnderTheReadShuffleEachDemoReadPausesForATimeOfItsOwnDrawnFromTheSeed)
+{
+    using sorvel::testing::processEventsUntil;
+    sorvel::testing::ensureCoreApplication();
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::optional<quint64> seed;
+    } seeds[] = {
+        {"none", {}, std::nullopt},
+        {"plain", {QStringLiteral("-ui-testing-read-shuffle=7")}, 7},
+        {"among others", {QStringLiteral("-ui-testing-support"), QStringLiteral("-ui-testing-read-shuffle=31337")}, 31337},
+        {"no number", {QStringLiteral("-ui-testing-read-shuffle=soon")}, std::nullopt},
+        {"empty", {QStringLiteral("-ui-testing-read-shuffle=")}, std::nullopt},
+    };
+    for (const auto& c : seeds) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SorvelDataAssembly::readShuffleSeed(c.arguments), c.seed);
+        const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context(), {.launchArguments = c.arguments});
+        EXPECT_EQ(std::dynamic_pointer_cast<DelayedReadChatRepository>(demo.chatRepository) != nullptr, c.seed.has_value());
+    }
+
+    // The pauses themselves, on a clock that keeps them: within the span, apart, the same for a
+    // seed and not for another; one on the application's thread is none.
+    const auto pauses = [](quint64 seed) {
+        auto clock = std::make_shared<ManualClock>();
+        const ReadDelay delay{clock, SorvelDataAssembly::slowReadDelay, std::make_shared<SeededRandom>(seed)};
+        delay.pause();
+        constexpr int reads = 12;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            for (int index = 0; index < reads; ++index)
+                delay.pause();
+            done = true;
+        });
+        // Each pause ends once the clock has gone past the longest one.
+        QElapsedTimer guard;
+        guard.start();
+        while (!done && guard.elapsed() < 30000) {
+            if (clock->waitForSleepers(1, std::chrono::milliseconds(10)))
+                clock->advance(ReadDelay::shuffleSpan + std::chrono::milliseconds(1));
+        }
+        reader.join();
+        return clock->requestedSleeps();
+    };
+    const QList<std::chrono::nanoseconds> drawn = pauses(5);
+    ASSERT_EQ(drawn.size(), 12) << "a read on the application's thread paused";
+    for (const std::chrono::nanoseconds pause : drawn) {
+        EXPECT_GE(pause.count(), 0);
+        EXPECT_LE(pause, ReadDelay::shuffleSpan);
+    }
+    QSet<qint64> apart;
+    for (const std::chrono::nanoseconds pause : drawn)
+        apart.insert(pause.count());
+    EXPECT_GT(apart.size(), 6) << "the pauses are drawn apart, not one fixed pause";
+    EXPECT_EQ(pauses(5), drawn);
+    EXPECT_NE(pauses(6), drawn);
 }
