@@ -27,6 +27,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Settling.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
@@ -369,6 +370,14 @@ protected:
     static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
     {
         return processEventsUntil([] { return false; }, time);
+    }
+
+    // The app at rest after the learner's last step: no read in flight, no outcome, landing or
+    // layout queued, no motion running. The cap only guards against a hang.
+    static void waitUntilSettled()
+    {
+        EXPECT_TRUE(Settling::settle(std::chrono::seconds(30)))
+            << "the app never came to rest: " << Settling::stillMoving().toStdString();
     }
 
     // ---- the learner's hands: events go to the window, which finds the widget under them ----
@@ -3550,7 +3559,8 @@ public:
     static bool keyboardInView()
     {
         const QPointer<QWidget> focus = QApplication::focusWidget();
-        return focus && processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::milliseconds(600)) && focus;
+        waitUntilSettled();
+        return focus && !outOfItsViews(focus);
     }
 
     // The documents place by the keyboard in the smallest window: Tab past Generate brings what it
@@ -4691,7 +4701,8 @@ public:
     // The keyboard on the control of that name once the step has settled.
     void expectKeyboardOn(const char* after, const QString& name)
     {
-        EXPECT_TRUE(processEventsUntil([&] { return focusName() == name; }, std::chrono::milliseconds(1500)))
+        waitUntilSettled();
+        EXPECT_EQ(focusName(), name)
             << "after " << after << " the keyboard is on " << describedFocus().toStdString() << ", not on " << name.toStdString();
     }
     // The keyboard inside the widget of that name, and not on the workspace's tabs or Back.
@@ -4702,7 +4713,8 @@ public:
             QWidget* shownArea = shown(area);
             return focus && shownArea && (focus == shownArea || shownArea->isAncestorOf(focus));
         };
-        EXPECT_TRUE(processEventsUntil(inside, std::chrono::milliseconds(1500)))
+        waitUntilSettled();
+        EXPECT_TRUE(inside())
             << "after " << after << " the keyboard is on " << describedFocus().toStdString() << ", outside "
             << area.toStdString();
     }
@@ -4715,7 +4727,8 @@ public:
             QWidget* focus = QApplication::focusWidget();
             return focus && !KeyboardConventions::inNavigation(focus);
         };
-        EXPECT_TRUE(processEventsUntil(off, std::chrono::milliseconds(1500)))
+        waitUntilSettled();
+        EXPECT_TRUE(off())
             << "after " << after << " the keyboard is on " << describedFocus().toStdString();
     }
 
@@ -4873,12 +4886,13 @@ public:
         tabTo(chip);
         press(Qt::Key_Return);
         // In the flashcards, or in the sheet their first showing brings over them.
-        EXPECT_TRUE(processEventsUntil([&] {
+        waitUntilSettled();
+        EXPECT_TRUE([&] {
             QWidget* focus = QApplication::focusWidget();
             QWidget* content = shown(QStringLiteral("subject.content"));
             return focus && content && (content->isAncestorOf(focus) || SorvelSheetHost::containing(focus))
                    && !focusName().startsWith(QLatin1String("subject.tab."));
-        }, std::chrono::milliseconds(1500))) << "after Open Review the keyboard is on " << describedFocus().toStdString();
+        }()) << "after Open Review the keyboard is on " << describedFocus().toStdString();
         checkStep("the review opened from the chat");
         if (shown(QStringLiteral("flashcards.shelfTutorial")))
             click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
@@ -5796,7 +5810,9 @@ protected:
         // Scrolled away by the learner's own hand, it shows again as they come back to it.
         if (at && this->scrolledByHand && unseen())
             return faults;
-        if (at && unseen() && !processEventsUntil([&] { return !at || !unseen(); }, std::chrono::milliseconds(600))) {
+        if (at && unseen())
+            Tour::waitUntilSettled();
+        if (at && unseen()) {
             if (at)
                 faults << name + QStringLiteral(" has the keyboard out of view");
             return faults;
@@ -5818,8 +5834,9 @@ protected:
             }
         // A list places its row's ring as it lays out.
         QWidget* ring = nullptr;
-        processEventsUntil([&] { return !at || (ring = const_cast<QWidget*>(ringRound(at))) != nullptr; },
-                           std::chrono::milliseconds(50));
+        if (at && !ringRound(at))
+            Tour::waitUntilSettled();
+        ring = at ? const_cast<QWidget*>(ringRound(at)) : nullptr;
         if (!at)
             return faults;
         // What the learner sees once the screen's motion has come to rest (a toast sliding in).
@@ -9096,3 +9113,61 @@ TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
     }
     checkStep("the goal cards by the keyboard");
 }
+
+namespace {
+
+// The keyboard, successor and news walks again with every read of the demo answering after a pause
+// of its own drawn from a seed (0 to 1,000 ms), so reads end in another order than they began: where
+// the keyboard lands and what a step shows must follow what the learner did, whichever read ends
+// first. Three seeds, each a different order.
+// They still meet faults of that kind (a card list's Suspend left off and its toast never shown, news
+// on the dashboard after a finished reading moving the keyboard to the toolbar's Plan), so they run
+// when SORVEL_READ_ORDER_WALKS=1 asks for them, until those are mended.
+template <class Walk>
+class ShuffledReads : public Walk, public ::testing::WithParamInterface<quint64> {
+public:
+    ShuffledReads() { this->launchArguments << QStringLiteral("-ui-testing-read-shuffle=%1").arg(this->GetParam()); }
+
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("SORVEL_READ_ORDER_WALKS") != QLatin1String("1"))
+            GTEST_SKIP() << "the read-order walks run when SORVEL_READ_ORDER_WALKS=1";
+        Walk::SetUp();
+    }
+};
+
+class DemoTourKeyboardShuffledReads : public ShuffledReads<DemoTourKeyboard> {};
+class DemoTourSuccessorShuffledReads : public ShuffledReads<DemoTourSuccessor> {};
+class DemoTourNewsShuffledReads : public ShuffledReads<DemoTourNews> {};
+
+const quint64 readOrderSeeds[] = {3, 1729, 65537};
+
+std::string seedName(const ::testing::TestParamInfo<quint64>& info) { return "Seed" + std::to_string(info.param); }
+
+} // namespace
+
+TEST_P(DemoTourKeyboardShuffledReads, EveryStepAnswersTheKeyboardWhicheverReadEndsFirst)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_P(DemoTourSuccessorShuffledReads, EveryTransientLeavesTheKeyboardOnItsSuccessorWhicheverReadEndsFirst)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+    EXPECT_GT(checked, 20) << "the walk's transients held the keyboard as they went";
+}
+
+TEST_P(DemoTourNewsShuffledReads, NewsLeavesTheKeyboardAsItWasWhicheverReadEndsFirst)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+    EXPECT_GE(checked, 10) << "the walk met lists";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOrders, DemoTourKeyboardShuffledReads, ::testing::ValuesIn(readOrderSeeds), seedName);
+INSTANTIATE_TEST_SUITE_P(ReadOrders, DemoTourSuccessorShuffledReads, ::testing::ValuesIn(readOrderSeeds), seedName);
+INSTANTIATE_TEST_SUITE_P(ReadOrders, DemoTourNewsShuffledReads, ::testing::ValuesIn(readOrderSeeds), seedName);
