@@ -10,6 +10,7 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
@@ -889,8 +890,30 @@ public:
         // Its last control shows whole, at the window's least size too.
         expectShownWhole(QStringLiteral("chatSettings.save"));
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
-        click(QStringLiteral("chatSettings.done"));
+
+        // A link that comes while Custom instructions holds typing asks first: Keep Editing keeps the
+        // sheet and the text, Discard follows the link.
+        auto* instructions = waitFor<QPlainTextEdit>(QStringLiteral("chatSettings.instructions"));
+        ASSERT_NE(instructions, nullptr);
+        click(QStringLiteral("chatSettings.instructions"));
+        QTest::keyClicks(instructions, QStringLiteral("Answer in short steps."));
+        const QString typed = instructions->toPlainText();
+        const QString link = QStringLiteral("sorvel://subjects/demo-set-1?tab=chat");
+        environment->handleIncomingURL(QUrl(link));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        checkStep("a link over unsaved chat settings", {QStringLiteral("app.leaveUnsaved")});
+        click(QStringLiteral("app.leaveUnsaved.cancel"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+        ASSERT_NE(shown(QStringLiteral("app.chatSettingsSheet")), nullptr) << "the sheet stays";
+        EXPECT_EQ(instructions->toPlainText(), typed) << "and so does the typing";
+        EXPECT_EQ(shown(QStringLiteral("chat.screen")), nullptr) << "the link was not followed";
+        environment->handleIncomingURL(QUrl(link));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        click(QStringLiteral("app.leaveUnsaved.confirm"));
         waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
+        waitFor(QStringLiteral("chat.screen"));
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
     }
 
     void visitSupport()
@@ -6555,12 +6578,17 @@ private:
             EXPECT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
             expectNothingLeft(false);
             break;
-        case Way::followLink:
+        case Way::followLink: {
+            // Typing not saved yet is asked about first: the learner who followed the link discards it.
+            const bool asks = UnsavedWork::firstIn(root.get()) || shown(QStringLiteral("app.leaveUnsaved"));
             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+            if (asks)
+                click(QStringLiteral("app.leaveUnsaved.confirm"));
             EXPECT_NE(waitFor(QStringLiteral("chat.screen")), nullptr);
             expectNothingLeft(true);
             click(QStringLiteral("chat.composer"));
             break;
+        }
         }
         takenDown_ << step;
         return true;

@@ -319,8 +319,17 @@ void AppEnvironment::handleIncomingURL(const QUrl& url)
         return;
     }
     if (authState_.isSignedIn()) {
-        emit leavingScreens();
-        navigate(*route);
+        // Only while the session it came in lives: an answer after a sign-out follows nothing.
+        const auto leave = [self = QPointer(this), route = *route, scope = std::weak_ptr(sessionScope_)] {
+            if (!self || !self->authState_.isSignedIn() || scope.expired() || scope.lock() != self->sessionScope_)
+                return;
+            emit self->leavingScreens();
+            self->navigate(route);
+        };
+        if (leaveCheck_)
+            leaveCheck_(leave);
+        else
+            leave();
         return;
     }
     // Held until the next sign-in, but only until the first session of the process has ended.

@@ -79,6 +79,10 @@ public:
     // sign-in, while no session has ended yet); a link to the product's own web site over https goes
     // to the browser; anything else is ignored and logged.
     void handleIncomingURL(const QUrl& url);
+    // Asked before a followed link leaves the screens on show: it runs `leave` now, later, or never
+    // (the learner kept what they typed). Without one a link leaves them at once.
+    using LeaveCheck = std::function<void(std::function<void()> leave)>;
+    void setLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
     bool canHandleURL(const QUrl& url) const;
     void navigate(const Route& route);
 
@@ -116,6 +120,7 @@ private:
     AuthSessionState authState_ = AuthSessionState::loading();
     std::shared_ptr<SessionScope> sessionScope_;
     std::optional<Route> pendingRoute_;
+    LeaveCheck leaveCheck_;
     bool hasEndedASession_ = false;
     std::optional<bool> onboardingCompleted_;
 };

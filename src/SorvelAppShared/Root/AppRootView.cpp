@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -213,6 +214,14 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource
     stack_ = new QStackedLayout(this);
     connect(environment_, &AppEnvironment::changed, this, &SorvelAppRootView::refresh);
     connect(environment_, &AppEnvironment::leavingScreens, this, [this] { SorvelSheetHost::closeEverySheet(window()); });
+    // A link asks before it replaces a screen or sheet holding what the learner typed.
+    environment_->setLeaveCheck([self = QPointer(this)](std::function<void()> leave) {
+        if (!self)
+            return leave();
+        if (!self->leaveQuestion_)
+            self->leaveQuestion_ = new LeaveQuestion(self->window());
+        self->leaveQuestion_->askBeforeLeaving(std::move(leave));
+    });
     closeWindowsWithTheirPresenters();
     refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,7 @@ namespace sorvel {
 class AppEnvironment;
 class AppStateSource;
 class AuthView;
+class LeaveQuestion;
 class SorvelLoadingView;
 
 // The content of the application window. It takes the look of the design system (the appearance
@@ -45,6 +47,8 @@ private:
     AuthView* auth_ = nullptr;
     QWidget* signedIn_ = nullptr;
     QString signedInUid_;
+    // Made at the first link that asks: the window is the root's by then.
+    QPointer<LeaveQuestion> leaveQuestion_;
 };
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -101,6 +102,8 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     setObjectName(QStringLiteral("chat.screen"));
     sorvelScreenStyle(this);
     model_ = std::make_unique<ChatViewModel>(inputs_.dependencies, inputs_.scope, inputs_.options, inputs_.services);
+    // A message typed and not sent lives only in this screen's model: a link asks before it goes.
+    new UnsavedWork(this, [this] { return !model_->screenState().composerText.trimmed().isEmpty(); });
 
     auto* body = new QVBoxLayout(this);
     body->setContentsMargins(24, 24, 24, 24);

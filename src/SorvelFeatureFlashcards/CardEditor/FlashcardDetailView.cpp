@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -57,6 +58,8 @@ FlashcardDetailView::FlashcardDetailView(FlashcardDetailViewModel* viewModel, Op
     : QWidget(parent), model_(viewModel), options_(std::move(options))
 {
     model_->setParent(this);
+    // A card being written and not saved: a link asks before it replaces the editor.
+    new UnsavedWork(this, [this] { return model_->hasUnsavedEdits(); });
     build();
     connect(model_, &FlashcardDetailViewModel::changed, this, [this] { refresh(); });
     refresh();

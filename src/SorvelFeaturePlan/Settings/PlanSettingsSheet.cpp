@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -110,6 +111,8 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     sorvelScreenStyle(this);
     model_ = new PlanSettingsSheetModel(port, std::move(onDismiss), std::move(onSaved), std::move(subjectActions),
                                         initialSection, std::move(platform), this);
+    // A link asks before it closes the sheet over changes not saved, as Done does.
+    new UnsavedWork(this, [this] { return model_->hasUnsavedEdits(); });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

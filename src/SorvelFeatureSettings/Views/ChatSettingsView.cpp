@@ -15,6 +15,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,6 +137,8 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     outer->addWidget(messages_);
 
     connect(instructions_, &QPlainTextEdit::textChanged, this, &ChatSettingsView::instructionsEdited);
+    // A link asks before it closes the sheet over changes not saved, as Done does.
+    new UnsavedWork(this, [this] { return holdsUnsavedChanges(); });
     onThemeChange(this, [this] {
         instructions_->setFont(T::body().font());
         const int line = instructions_->fontMetrics().lineSpacing();
@@ -247,13 +250,17 @@ void ChatSettingsView::render()
     ask_->setChecked(s.askBeforeSearchingFiles.value_or(false));
 }
 
+bool ChatSettingsView::holdsUnsavedChanges() const
+{
+    // A tone or instructions on their way to the server are not dropped by leaving.
+    return viewModel_->hasTutorChanges() && !viewModel_->screenState().isSavingTutor;
+}
+
 void ChatSettingsView::leave()
 {
     if (discardQuestion_)
         return;
-    // A tone or instructions on their way to the server are not dropped by leaving.
-    const bool unsaved = viewModel_->hasTutorChanges() && !viewModel_->screenState().isSavingTutor;
-    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("chatSettings.discardChanges"), unsaved, [this] {
+    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("chatSettings.discardChanges"), holdsUnsavedChanges(), [this] {
         if (onDone_)
             onDone_();
     });

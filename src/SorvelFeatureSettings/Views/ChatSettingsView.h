@@ -42,6 +42,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A tone or instructions changed and not on their way to the server.
+    bool holdsUnsavedChanges() const;
     std::optional<TovoProfile> currentProfile() const;
     void render();
     void renderTones();

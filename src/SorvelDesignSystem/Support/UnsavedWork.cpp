@@ -1,0 +1,56 @@
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
+
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+
+
+namespace sorvel {
+
+UnsavedWork::UnsavedWork(QWidget* holder, std::function<bool()> holds)
+    : QObject(holder), holder_(holder), holds_(std::move(holds))
+{
+}
+
+bool UnsavedWork::holds() const { return holder_ && holder_->isVisible() && holds_ && holds_(); }
+
+UnsavedWork* UnsavedWork::firstIn(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (UnsavedWork* work : window->findChildren<UnsavedWork*>())
+        if (work->holds())
+            return work;
+    return nullptr;
+}
+
+LeaveQuestion::LeaveQuestion(QWidget* window) : QObject(window), window_(window) {}
+
+LeaveQuestion::~LeaveQuestion()
+{
+    // Its window goes: the question goes unanswered, with nothing left to leave.
+    leave_ = nullptr;
+}
+
+bool LeaveQuestion::isAsking() const
+{
+    const auto* question = qobject_cast<SorvelSheetHost*>(sheet_.data());
+    return question && !question->isDismissing();
+}
+
+void LeaveQuestion::askBeforeLeaving(std::function<void()> leave)
+{
+    leave_ = std::move(leave);
+    if (isAsking())
+        return;
+    const QPointer<LeaveQuestion> self(this);
+    // The one question over unsaved typing; Discard follows the newest link asked about meanwhile.
+    sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), UnsavedWork::firstIn(window_) != nullptr, [self] {
+        if (self)
+            if (const auto leave = std::exchange(self->leave_, nullptr))
+                leave();
+    });
+}
+
+} // namespace sorvel
+
+#include "moc_UnsavedWork.cpp"

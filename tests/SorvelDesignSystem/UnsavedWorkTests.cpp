@@ -1,0 +1,86 @@
+// Typing not saved yet, and the question a link asks before it replaces the screens holding it.
+#include "DesignSystemTesting.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace sorvel;
+
+namespace {
+
+struct Asked {
+    QWidget window;
+    QWidget* screen = new QWidget(&window);
+    bool holds = false;
+    LeaveQuestion* question = new LeaveQuestion(&window);
+
+    Asked()
+    {
+        new UnsavedWork(screen, [this] { return holds; });
+        window.resize(800, 600);
+        window.show();
+    }
+    QAbstractButton* button(const char* name) const
+    {
+        return window.findChild<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.") + QLatin1String(name));
+    }
+};
+
+} // namespace
+
+TEST(UnsavedWorkTest, ALinkLeavesAtOnceUnlessAShownScreenHoldsTyping)
+{
+    const struct {
+        const char* name;
+        bool holds;
+        bool screenShown;
+        bool asks;
+    } cases[] = {
+        {"nothing typed", false, true, false},
+        {"typing on a screen on show", true, true, true},
+        {"typing on a screen off show", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        asked.holds = c.holds;
+        asked.screen->setVisible(c.screenShown);
+        int left = 0;
+        asked.question->askBeforeLeaving([&] { ++left; });
+        EXPECT_EQ(left, c.asks ? 0 : 1);
+        EXPECT_EQ(asked.question->isAsking(), c.asks);
+        EXPECT_EQ(asked.button("confirm") != nullptr, c.asks);
+    }
+}
+
+TEST(UnsavedWorkTest, KeepEditingStaysAndDiscardFollowsTheNewestLinkOnce)
+{
+    Asked asked;
+    asked.holds = true;
+    QStringList followed;
+    asked.question->askBeforeLeaving([&] { followed << "first"; });
+    ASSERT_NE(asked.button("cancel"), nullptr);
+    QTest::mouseClick(asked.button("cancel"), Qt::LeftButton);
+    EXPECT_TRUE(followed.isEmpty()) << "Keep Editing follows nothing";
+    EXPECT_FALSE(asked.question->isAsking());
+    // Its sheet goes once its dismissal has run.
+    ASSERT_TRUE(sorvel::testing::processEventsUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return asked.button("cancel") == nullptr;
+        },
+        std::chrono::seconds(30)));
+
+    // Two links while one question is up: one question, and Discard follows the newer.
+    asked.question->askBeforeLeaving([&] { followed << "second"; });
+    asked.question->askBeforeLeaving([&] { followed << "third"; });
+    ASSERT_NE(asked.button("confirm"), nullptr);
+    EXPECT_EQ(asked.window.findChildren<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.confirm")).size(), 1);
+    QTest::mouseClick(asked.button("confirm"), Qt::LeftButton);
+    EXPECT_EQ(followed, QStringList{"third"});
+    EXPECT_FALSE(asked.question->isAsking());
+}
