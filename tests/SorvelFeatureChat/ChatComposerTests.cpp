@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -490,10 +492,55 @@ TEST_F(ComposerBarScreen, APastedImageIsAddedAsPng)
     show();
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(Qt::green);
-    emit bar->composer()->field()->imagePasted(image);
+    emit bar->composer()->field()->imagePasted(PastedImage{.image = image});
     ASSERT_TRUE(processEventsUntil([&] { return !model->screenState().attachments.isEmpty(); }));
     EXPECT_EQ(model->screenState().attachments.first(), (ChatAttachment{ChatAttachment::Image{"pasted", "Image 1.png"}}));
     EXPECT_EQ(repository->uploads(), std::vector<QString>{"s1 Image 1.png"});
+}
+
+// Another program's copy comes as encoded bytes: pasted into the field they are taken as they came,
+// nothing decoded on the window's thread; a format the chat does not send is made a PNG there too.
+TEST_F(ComposerBarScreen, AnImagePastedAsBytesIsTakenAsItCameOffTheWindowsThread)
+{
+    QList<QByteArray> uploaded;
+    repository->onUpload = [&uploaded](const QByteArray& data, const QString&) {
+        uploaded << data;
+        return ChatImageUpload{.hash = "pasted" + QString::number(uploaded.size()), .storagePath = "p", .downloadURL = "https://x.test/p"};
+    };
+    repository->onImageURL = [](const QString&) { return QStringLiteral("https://x.test/p"); };
+    show();
+    QImage drawn(40, 30, QImage::Format_RGB32);
+    drawn.fill(Qt::darkMagenta);
+    const auto bytesOf = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        drawn.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QString mime;
+        QByteArray bytes;
+        QByteArray sentHead;
+    } cases[] = {
+        {"a PNG", QStringLiteral("image/png"), bytesOf("PNG"), bytesOf("PNG")},
+        {"a BMP, sent as PNG", QStringLiteral("image/bmp"), bytesOf("BMP"), QByteArray("\x89PNG")},
+    };
+    ChatComposerField* field = bar->composer()->field();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = uploaded.size();
+        auto* copied = new QMimeData;
+        copied->setData(c.mime, c.bytes);
+        QApplication::clipboard()->setMimeData(copied);
+        field->setFocus();
+        field->paste();
+        EXPECT_TRUE(field->toPlainText().isEmpty()) << "no text pasted in its place";
+        ASSERT_TRUE(processEventsUntil([&] { return uploaded.size() == before + 1; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(uploaded.last().startsWith(c.sentHead));
+    }
+    EXPECT_EQ(uploaded.first(), cases[0].bytes) << "the PNG as it came";
 }
 
 TEST_F(ComposerBarScreen, FocusesTheFieldAfterTheDelayOnTheClock)

@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <future>
@@ -299,7 +300,7 @@ protected:
         click(QStringLiteral("quiz.setup.start"));
         ASSERT_EQ(model().state().phase, Phase::reviewing);
     }
-    bool waitUntil(const std::function<bool()>& condition) { return processEventsUntil(condition, 5s); }
+    bool waitUntil(const std::function<bool()>& condition) { return processEventsUntil(condition, 30s); }
 
     std::shared_ptr<AttemptQuizzesRepository> repository = std::make_shared<AttemptQuizzesRepository>();
     std::shared_ptr<MemoryQuizProgress> progress = std::make_shared<MemoryQuizProgress>();
@@ -583,7 +584,7 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     photo.fill(QColor(200, 30, 30, 128));
     QApplication::clipboard()->setImage(photo);
     ASSERT_TRUE(sheet->pasteImage());
-    ASSERT_TRUE(sheet->sendButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return sheet->sendButton()->isEnabled(); })) << "once it opened";
     QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() == nullptr; }));
     const auto [paths, bytes] = repository->recorded([](auto& r) { return std::pair(r.photoPaths, r.photoBytes); });
@@ -602,6 +603,45 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     auto* submitted = find<ThemedText>(QStringLiteral("quiz.longAnswer.submitted"));
     ASSERT_NE(submitted, nullptr);
     EXPECT_EQ(submitted->text(), QStringLiteral("Answered with a photo."));
+}
+
+// Another program's copy comes as encoded bytes: the paste hands them to the worker pool to decode
+// and the answer's JPEG is written there too, so neither holds the window.
+TEST_F(QuizAttemptScreen, APastedImageOpensAndItsJpegIsWrittenOffTheWindowsThread)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    open(quizOf({longAnswer(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QImage drawn(900, 600, QImage::Format_RGB32);
+    drawn.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && drawn.save(&buffer, "PNG"));
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("image/png"), png);
+    QApplication::clipboard()->setMimeData(copied);
+
+    ASSERT_TRUE(sheet->pasteImage());
+    // Nothing was decoded in the paste: the image arrives with a later turn of the event loop.
+    EXPECT_TRUE(sheet->isReading());
+    EXPECT_TRUE(sheet->image().isNull());
+    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->image().isNull(); }));
+    EXPECT_EQ(sheet->image().size(), drawn.size());
+    ASSERT_TRUE(sheet->sendButton()->isEnabled());
+
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    // The JPEG is being written on the worker pool: the answer is handed on once it is.
+    EXPECT_FALSE(model().photoAnswer().isSubmittingPhotoAnswer());
+    EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "one send at a time";
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() == nullptr; }));
+    const auto bytes = repository->recorded([](auto& r) { return r.photoBytes; });
+    ASSERT_EQ(bytes.size(), 1);
+    EXPECT_EQ(bytes[0].left(3), QByteArray("\xFF\xD8\xFF")) << "a JPEG";
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
 namespace {

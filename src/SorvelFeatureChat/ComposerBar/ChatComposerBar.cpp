@@ -120,7 +120,7 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
         {.text = {[model] { return model->screenState().composerText; }, [model](const QString& text) { model->setComposerText(text); }},
          .isSending = [model] { return model->screenState().isSending; },
          .onSend = [model] { model->submit(); },
-         .onPasteImage = [this](const QImage& image) {
+         .onPasteImage = [this](const PastedImage& image) {
              if (inputs_.viewModel->photos().canAttachMoreImages() && !inputs_.viewModel->scope().isMultiSubject())
                  photos_->pastedImage(image);
          }},

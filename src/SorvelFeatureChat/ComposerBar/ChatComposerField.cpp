@@ -1,5 +1,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 
+#include "SorvelDesignSystem/Support/PastedImage.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -56,17 +58,15 @@ void ChatComposerField::keyPressEvent(QKeyEvent* event)
 
 bool ChatComposerField::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasImage() || QPlainTextEdit::canInsertFromMimeData(source);
+    return PastedImage::isOfferedBy(source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void ChatComposerField::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        if (!image.isNull()) {
-            emit imagePasted(image);
-            return;
-        }
+    // Taken as it came, its decoding left to the photo's reading on the worker pool.
+    if (const PastedImage pasted = PastedImage::from(source); !pasted.isEmpty()) {
+        emit imagePasted(pasted);
+        return;
     }
     QPlainTextEdit::insertFromMimeData(source);
 }

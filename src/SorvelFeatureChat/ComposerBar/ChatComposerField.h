@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "SorvelDesignSystem/Support/PastedImage.h"
+
 #include <QPlainTextEdit>
 
 namespace sorvel {
@@ -19,7 +20,7 @@ public:
 
 signals:
     void submitted();
-    void imagePasted(const QImage& image);
+    void imagePasted(const sorvel::PastedImage& image);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

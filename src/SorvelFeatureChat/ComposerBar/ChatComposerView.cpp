@@ -99,7 +99,7 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
         refresh();
     });
     connect(field_, &ChatComposerField::submitted, this, &ChatComposerView::submit);
-    connect(field_, &ChatComposerField::imagePasted, this, [this](const QImage& image) {
+    connect(field_, &ChatComposerField::imagePasted, this, [this](const PastedImage& image) {
         if (inputs_.onPasteImage)
             inputs_.onPasteImage(image);
     });

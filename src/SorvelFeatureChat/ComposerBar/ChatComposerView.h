@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Binding.h"
+#include "SorvelDesignSystem/Support/PastedImage.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
 
 #include <QImage>
@@ -29,7 +30,7 @@ public:
         std::optional<ChatComposerPlusMenu::Inputs> plusMenu{};
         std::function<void()> onSend;
         // A pasted image, for owners that take photos.
-        std::function<void(const QImage&)> onPasteImage{};
+        std::function<void(const PastedImage&)> onPasteImage{};
     };
 
     explicit ChatComposerView(Inputs inputs, QWidget* parent = nullptr);

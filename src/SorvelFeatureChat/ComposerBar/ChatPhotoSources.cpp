@@ -43,14 +43,18 @@ void ChatPhotoSources::presentLibrary(QWidget* parent, int maxCount)
     });
 }
 
-void ChatPhotoSources::pastedImage(const QImage& image)
+void ChatPhotoSources::pastedImage(const PastedImage& image)
 {
-    // Encoded with the pick's reading, on the worker pool: a large picture takes a second or more.
+    // Decoded and encoded with the pick's reading, on the worker pool: a large picture takes a
+    // second or more.
     handlePick({ChatPhotoItem{[image] {
+        if (ChatImageSelection::detectMimeType(image.encoded))
+            return image.encoded;
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        if (const QImage decoded = image.decoded(); !decoded.isNull())
+            decoded.save(&buffer, "PNG");
         return png;
     }}});
 }

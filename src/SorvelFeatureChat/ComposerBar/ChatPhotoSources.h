@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/PastedImage.h"
 #include "SorvelFeatureChat/Images/ChatImageSelection.h"
 
 #include <QByteArray>
@@ -43,8 +44,9 @@ public:
 
     // Opens the chooser; the dialog allows at least one photo.
     void presentLibrary(QWidget* parent, int maxCount);
-    // A photo pasted into the field, as PNG.
-    void pastedImage(const QImage& image);
+    // A photo pasted into the field: its bytes as they came when the chat takes their format, else
+    // as PNG.
+    void pastedImage(const PastedImage& image);
     void handlePick(QList<ChatPhotoItem> items);
 
     // The images read from a pick and the messages of the items that failed, in pick order. Blocks.

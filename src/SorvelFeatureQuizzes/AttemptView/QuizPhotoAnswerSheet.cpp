@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/FileDialogs.h"
+#include "SorvelDesignSystem/Support/PastedImage.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -12,10 +13,13 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "moc_QuizPhotoAnswerSheet.cpp"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -125,13 +129,18 @@ void QuizPhotoAnswerSheet::takeImage(const QImage& image, const QImage& preview)
 
 bool QuizPhotoAnswerSheet::pasteImage()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
+    const PastedImage pasted = PastedImage::from(QGuiApplication::clipboard()->mimeData());
+    if (pasted.isEmpty())
         return false;
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull())
-        return false;
-    setImage(image);
+    // Decoded and shrunk for its preview on the worker pool, as a picked file is.
+    startReading([pasted] {
+        if (!pasted.image.isNull())
+            return ChosenImage{.image = pasted.image, .preview = previewOf(pasted.image)};
+        QByteArray bytes = pasted.encoded;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return readImage(buffer);
+    });
     return true;
 }
 
@@ -152,7 +161,12 @@ QuizPhotoAnswerSheet::ChosenImage QuizPhotoAnswerSheet::readImage(const QString&
     const std::unique_ptr<QFile> file = openPickedFile(path);
     if (!file)
         return {.fault = text("This file can't be read. Choose an image saved on this computer.")};
-    QImageReader reader(file.get());
+    return readImage(*file);
+}
+
+QuizPhotoAnswerSheet::ChosenImage QuizPhotoAnswerSheet::readImage(QIODevice& device)
+{
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {.fault = text("This file is not an image this app can read.")};
@@ -170,13 +184,18 @@ QuizPhotoAnswerSheet::ChosenImage QuizPhotoAnswerSheet::readImage(const QString&
 
 void QuizPhotoAnswerSheet::imageChosen(const QString& path)
 {
+    startReading([path] { return readImage(path); });
+}
+
+void QuizPhotoAnswerSheet::startReading(std::function<ChosenImage()> read)
+{
     reading_.cancel();
     const QPointer<QuizPhotoAnswerSheet> self(this);
     // Opened and decoded on the worker pool: a file that never answers (a named pipe, a share gone
     // quiet) or a large photo holds a worker, never the window; the sheet stays closable, and a new
-    // pick takes the place of this one.
+    // pick or paste takes the place of this one.
     reading_ = runTask(
-        this, [path] { return readImage(path); },
+        this, [read = std::move(read)] { return read(); },
         [self](const ChosenImage& chosen) {
             if (!self)
                 return;
@@ -201,12 +220,15 @@ void QuizPhotoAnswerSheet::imageChosen(const QString& path)
     refresh();
 }
 
-QString QuizPhotoAnswerSheet::writeJpeg(const QImage& image, const QString& folder, RandomSource& random)
+QString QuizPhotoAnswerSheet::jpegPathIn(const QString& folder, RandomSource& random)
 {
-    if (image.isNull() || !QDir().mkpath(folder))
-        return QString();
-    const QString path = QDir(folder).filePath(QStringLiteral("photo-answer-") + randomUuidText(random).toLower() +
-                                               QStringLiteral(".jpg"));
+    return QDir(folder).filePath(QStringLiteral("photo-answer-") + randomUuidText(random).toLower() + QStringLiteral(".jpg"));
+}
+
+bool QuizPhotoAnswerSheet::writeJpeg(const QImage& image, const QString& path)
+{
+    if (image.isNull() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
     QImageWriter writer(path, "jpeg");
     writer.setQuality(85);
     // A JPEG has no transparency: flatten on white.
@@ -218,34 +240,53 @@ QString QuizPhotoAnswerSheet::writeJpeg(const QImage& image, const QString& fold
     }
     if (!writer.write(flat)) {
         QFile::remove(path);
-        return QString();
+        return false;
     }
-    return path;
+    return true;
 }
 
 void QuizPhotoAnswerSheet::send()
 {
     if (!model_ || image_.isNull() || sending_ || !inputs_.random)
         return;
-    const QString path = writeJpeg(image_, inputs_.folder, *inputs_.random);
-    if (path.isEmpty()) {
-        error_->setText(text("The image could not be prepared. Try another one."));
-        error_->show();
-        return;
-    }
+    const QString path = jpegPathIn(inputs_.folder, *inputs_.random);
     sending_ = true;
     error_->hide();
     refresh();
     const QPointer<QuizPhotoAnswerSheet> self(this);
-    model_->photoAnswer().submitPhotoAnswer(path, [self] {
+    const auto failed = [self](const QString& sentence) {
         if (!self)
             return;
         self->sending_ = false;
-        const bool failed = self->model_ && self->model_->photoAnswer().photoAnswerError();
+        self->error_->setText(sentence);
+        self->error_->show();
         self->refresh();
-        if (!failed && self->inputs_.close)
-            self->inputs_.close();
-    });
+    };
+    // Encoded on the worker pool, a large photo taking a second or more; the answer is handed on
+    // whether or not the sheet is still open by then, and no file is left when nothing takes it.
+    runTask(
+        QCoreApplication::instance(), [image = image_, path] { return writeJpeg(image, path); },
+        [self, model = model_, path, failed](bool written) {
+            if (!written)
+                return failed(text("The image could not be prepared. Try another one."));
+            if (!model) {
+                QFile::remove(path);
+                return;
+            }
+            model->photoAnswer().submitPhotoAnswer(path, [self] {
+                if (!self)
+                    return;
+                self->sending_ = false;
+                const bool failed = self->model_ && self->model_->photoAnswer().photoAnswerError();
+                self->refresh();
+                if (!failed && self->inputs_.close)
+                    self->inputs_.close();
+            });
+        },
+        [path, failed](const std::exception_ptr& error) {
+            QFile::remove(path);
+            failed(FeatureLog::userMessage(error));
+        });
 }
 
 void QuizPhotoAnswerSheet::refresh()

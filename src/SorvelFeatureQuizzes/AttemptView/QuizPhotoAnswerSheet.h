@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QLabel;
 class QProgressBar;
 
@@ -43,15 +44,18 @@ public:
     const QImage& image() const { return image_; }
     // A picked file is being opened (on the worker pool).
     bool isReading() const { return reading_.isValid() && !reading_.isCancelled(); }
-    // Takes the clipboard's image, when it holds one.
+    // Takes the clipboard's image, when it holds one: it opens on the worker pool as a pick does.
     bool pasteImage();
     void send();
     void refresh();
 
     SorvelButton* sendButton() const { return send_; }
 
-    // Writes `image` as a JPEG under a new name in `folder`; the path, or empty when it failed.
-    static QString writeJpeg(const QImage& image, const QString& folder, RandomSource& random);
+    // A new name for the answer's JPEG in `folder`.
+    static QString jpegPathIn(const QString& folder, RandomSource& random);
+    // Writes `image` as a JPEG at `path`, making its folder; whether it did (nothing is left when
+    // not). Blocks: the worker pool sends it.
+    static bool writeJpeg(const QImage& image, const QString& path);
 
     // A picked file read as the answer's image, and its preview; or why it is not taken, in kind:
     // no file that can be read, no image, or an image too large to open. Blocks.
@@ -61,11 +65,14 @@ public:
         std::optional<QString> fault{};
     };
     static ChosenImage readImage(const QString& path);
+    static ChosenImage readImage(QIODevice& device);
 
 private:
     // Opens the file dialog; the image arrives in imageChosen once the learner took one.
     void chooseFile();
     void imageChosen(const QString& path);
+    // Runs `read` on the worker pool; its image, or its fault, reaches the sheet while it lives.
+    void startReading(std::function<ChosenImage()> read);
     void takeImage(const QImage& image, const QImage& preview);
     static QImage previewOf(const QImage& image);
 
