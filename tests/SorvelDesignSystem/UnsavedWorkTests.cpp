@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <functional>
 
 using namespace sorvel;
 
@@ -83,4 +87,47 @@ TEST(UnsavedWorkTest, KeepEditingStaysAndDiscardFollowsTheNewestLinkOnce)
     QTest::mouseClick(asked.button("confirm"), Qt::LeftButton);
     EXPECT_EQ(followed, QStringList{"third"});
     EXPECT_FALSE(asked.question->isAsking());
+}
+
+// A sheet that saves once and goes holds what the learner typed into its fields, not what the
+// program put there, and nothing once the learner emptied it again.
+TEST(UnsavedWorkTest, ASheetsTypingIsWhatTheLearnerTypedIntoItsFields)
+{
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit&, QPlainTextEdit&)> act;
+        bool holds;
+    } cases[] = {
+        {"nothing typed", [](QLineEdit&, QPlainTextEdit&) {}, false},
+        {"texts the program set",
+         [](QLineEdit& line, QPlainTextEdit& area) {
+             line.setText(QStringLiteral("Cardio lectures"));
+             area.setPlainText(QStringLiteral("Loaded instructions"));
+         },
+         false},
+        {"a name typed", [](QLineEdit& line, QPlainTextEdit&) { QTest::keyClicks(&line, QStringLiteral("Week one")); }, true},
+        {"a name typed, then emptied",
+         [](QLineEdit& line, QPlainTextEdit&) {
+             QTest::keyClicks(&line, QStringLiteral("W"));
+             QTest::keyClick(&line, Qt::Key_Backspace);
+         },
+         false},
+        {"instructions typed", [](QLineEdit&, QPlainTextEdit& area) { QTest::keyClicks(&area, QStringLiteral("Short answers")); }, true},
+        {"typed, then set again by the program",
+         [](QLineEdit& line, QPlainTextEdit&) {
+             QTest::keyClicks(&line, QStringLiteral("Week one"));
+             line.setText(QStringLiteral("Saved name"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        auto* line = new QLineEdit(asked.screen);
+        auto* area = new QPlainTextEdit(asked.screen);
+        UnsavedWork::ofTypingIn(asked.screen);
+        asked.screen->show();
+        c.act(*line, *area);
+        EXPECT_EQ(UnsavedWork::firstIn(&asked.window) != nullptr, c.holds);
+    }
 }

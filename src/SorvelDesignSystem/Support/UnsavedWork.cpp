@@ -3,12 +3,32 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace sorvel {
 
 UnsavedWork::UnsavedWork(QWidget* holder, std::function<bool()> holds)
     : QObject(holder), holder_(holder), holds_(std::move(holds))
 {
+}
+
+UnsavedWork* UnsavedWork::ofTypingIn(QWidget* holder)
+{
+    return new UnsavedWork(holder, [holder] {
+        // The fields' own flags: set by the learner's edits, cleared by a text the program sets.
+        for (const QLineEdit* field : holder->findChildren<QLineEdit*>())
+            if (field->isModified() && !field->isReadOnly() && !field->text().trimmed().isEmpty())
+                return true;
+        for (const QPlainTextEdit* field : holder->findChildren<QPlainTextEdit*>())
+            if (field->document()->isModified() && !field->isReadOnly() && !field->toPlainText().trimmed().isEmpty())
+                return true;
+        for (const QTextEdit* field : holder->findChildren<QTextEdit*>())
+            if (field->document()->isModified() && !field->isReadOnly() && !field->toPlainText().trimmed().isEmpty())
+                return true;
+        return false;
+    });
 }
 
 bool UnsavedWork::holds() const { return holder_ && holder_->isVisible() && holds_ && holds_(); }

@@ -15,6 +15,10 @@ class UnsavedWork : public QObject {
     Q_OBJECT
 public:
     UnsavedWork(QWidget* holder, std::function<bool()> holds);
+    // For a sheet that saves once and goes (a new focus, a quiz asked for, a note): what the learner
+    // typed into any of its text fields since it opened, and has not emptied again. A text the
+    // program set is nobody's typing.
+    static UnsavedWork* ofTypingIn(QWidget* holder);
 
     // Whether its holder is on screen and holds unsaved typing.
     bool holds() const;

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -275,6 +276,7 @@ GenerationFlowView::GenerationFlowView(GenerationFlowViewModel* viewModel, Optio
 {
     viewModel_->setParent(this);
     setObjectName(QStringLiteral("generation.flow"));
+    UnsavedWork::ofTypingIn(this);
     sorvelScreenStyle(this);
     setMinimumSize(480, 420);
     buildPages();

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -128,6 +129,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     , onChooseFiles_(std::move(onChooseFiles))
 {
     setObjectName(QStringLiteral("focus.editor"));
+    UnsavedWork::ofTypingIn(this);
     cancelButton()->setObjectName(QStringLiteral("focus.editor.cancel"));
     save_ = confirmButton();
     save_->setObjectName(QStringLiteral("focus.editor.save"));

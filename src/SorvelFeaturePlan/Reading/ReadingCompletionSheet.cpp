@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
@@ -31,6 +32,7 @@ ReadingCompletionSheet::ReadingCompletionSheet(SubjectPlanTask task, Actions act
     : QWidget(parent), task_(std::move(task)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("reader.completionSheet"));
+    UnsavedWork::ofTypingIn(this);
     const qint64 planned = ReadingCompletionRules::plannedMinutes(task_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);

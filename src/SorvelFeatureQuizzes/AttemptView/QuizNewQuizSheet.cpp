@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
@@ -33,6 +34,7 @@ QuizNewQuizSheet::QuizNewQuizSheet(Inputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.model)
 {
     setObjectName(QStringLiteral("quiz.forkPractice.sheet"));
+    UnsavedWork::ofTypingIn(this);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
