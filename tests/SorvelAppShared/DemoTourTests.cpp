@@ -8033,6 +8033,52 @@ public:
         checkStep("the figure's cards on the shelf");
     }
 
+    // Figure 3.4 with its first two labels ticked for checking: Fix on the first, saved by Return
+    // in the answer field, covers that label alone; the next one waits on the card, and one Ctrl+Z
+    // brings the first back.
+    void fixALabelByReturn()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        waitFor(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.make"));
+        if (shown(QStringLiteral("occlusion.keepAll"))) {
+            for (const char* id : {"occlusion.ask.7-keep-0", "occlusion.ask.7-keep-1"}) {
+                reveal(QString::fromLatin1(id));
+                click(QString::fromLatin1(id));
+            }
+            reveal(QStringLiteral("occlusion.keepAll"));
+            click(QStringLiteral("occlusion.keepAll"));
+        }
+        const auto reading = [&] { return textOf(QStringLiteral("occlusion.reading")); };
+        for (int label = 0; label < 10 && shown(QStringLiteral("occlusion.leftToCheck")) && reading() != "Spinous process"; ++label)
+            press(Qt::Key_1);
+        ASSERT_EQ(reading(), QStringLiteral("Spinous process"));
+        const QString left = textOf(QStringLiteral("occlusion.leftToCheck"));
+        press(Qt::Key_2);
+        auto* field = waitFor<QLineEdit>(QStringLiteral("occlusion.answerField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Spinous process of T6"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Lamina"; })) << reading().toStdString();
+        const int before = left.section(u' ', 0, 0).toInt();
+        EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")).section(u' ', 0, 0).toInt(), before - 1)
+            << left.toStdString() << " then " << textOf(QStringLiteral("occlusion.leftToCheck")).toStdString();
+        checkStep("a Fix by Return");
+        QTest::keyClick(QApplication::focusWidget()->window()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        settled();
+        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Spinous process"; })) << reading().toStdString();
+        EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")), left) << "one save, one undo";
+        checkStep("the Fix taken back");
+    }
 };
 
 } // namespace
@@ -8101,6 +8147,15 @@ TEST_F(DemoOcclusionQuizTour, AQuizMadeFromAFigureOpensAndIsListed)
         {"Biology 101", &DemoOcclusionQuizTour::openBiology},
         {"a quiz from a figure", &DemoOcclusionQuizTour::makeAQuizFromAFigure},
         {"the quiz in the list", &DemoOcclusionQuizTour::findTheFiguresQuizInTheList},
+    });
+}
+
+TEST_F(DemoOcclusionTour, AFixSavedByReturnCoversThatLabelOnly)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"a Fix by Return", &DemoOcclusionTour::fixALabelByReturn},
     });
 }
 

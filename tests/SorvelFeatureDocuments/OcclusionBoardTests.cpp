@@ -195,6 +195,33 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     EXPECT_FALSE(shown(QStringLiteral("occlusion.undo"))->isEnabled());
 }
 
+// Return in the answer field saves that one label: the key goes no further, so the next label in
+// the queue is not decided by it too, and one Ctrl+Z takes the whole save back.
+TEST_F(OcclusionBoardTest, ReturnThatSavesAFixDecidesThatLabelOnly)
+{
+    keepAllClean();
+    press(Qt::Key_J);
+    ASSERT_EQ(figure().currentLabel()->text, QStringLiteral("Pulmonary artery"));
+    const qsizetype left = figure().queueLabels().size();
+    const QStringList before = table(figure());
+    press(Qt::Key_2);
+    auto* field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Pulmonary trunk"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(figure().labels[1].text, QStringLiteral("Pulmonary trunk"));
+    EXPECT_EQ(figure().labels[1].state, State::cover);
+    ASSERT_TRUE(figure().currentLabel().has_value());
+    EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Septum"));
+    EXPECT_EQ(figure().label(QStringLiteral("m7"))->state, State::open) << "the next label waits for the learner";
+    EXPECT_EQ(figure().queueLabels().size(), left - 1);
+    EXPECT_EQ(panel()->content(), Content::card);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Pulmonary artery"));
+    EXPECT_EQ(table(figure()), before) << "one save, one undo";
+}
+
 // Started by the keyboard, the run leaves it on the board: on the clean step's Keep once the figure
 // is read, and Return keeps the clean labels; never on the sheet's Close, where Return would leave.
 TEST_F(OcclusionBoardTest, StartedByTheKeyboardTheBoardTakesIt)

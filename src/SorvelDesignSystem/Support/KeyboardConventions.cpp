@@ -91,6 +91,8 @@ protected:
                 if (detail::stepInRun(widget, key))
                     return true;
             }
+            if (detail::fieldTakesReturn(widget, *static_cast<QKeyEvent*>(event)))
+                return true;
             if (widget && widget->isWindow() && detail::pressDefault(widget, key)) {
                 event->accept();
                 return true;

@@ -28,7 +28,8 @@ namespace sorvel::KeyboardConventions {
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
 //    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
-//    holds one shown and enabled.
+//    holds one shown and enabled. A line edit that acts on Return (returnPressed is connected)
+//    keeps it: nothing around it acts on the same key once more.
 //  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab (or the program,
 //    a key, a sheet that went) gives the keyboard in one comes into view whole, as far as it fits,
 //    above any panel marked by `markCoveredBy`; a click or a window given back leaves the page be.

@@ -63,6 +63,17 @@ TEST_F(KeyboardDefaultButton, ReturnPressesTheFocusedButtonElseTheNearestDefault
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_EQ(clicks(), std::tuple(2, 1, 1)) << "a control that uses Return keeps it";
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("\n"));
+
+    // A field that acts on Return has it alone, even when its action moved the keyboard on.
+    int submitted = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] {
+        ++submitted;
+        other.button->setFocus();
+    });
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(clicks(), std::tuple(2, 1, 1)) << "no default button acts on the field's Return once more";
 }
 
 TEST_F(KeyboardDefaultButton, ReturnPressesAFocusedRowOrToolButtonButSwitchesNothing)

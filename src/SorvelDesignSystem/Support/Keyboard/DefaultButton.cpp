@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
 
 // Return and Enter that the focused widget leaves unused press the focused button, else the
 // default button nearest the focus.
@@ -14,13 +16,36 @@ namespace {
 
 bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
 
+bool plainReturn(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Whether anything acts on the field's Return (the check is protected on QObject).
+struct ReturnListeners : QLineEdit {
+    static bool any(const QLineEdit* field)
+    {
+        return (field->*(&ReturnListeners::isSignalConnected))(QMetaMethod::fromSignal(&QLineEdit::returnPressed));
+    }
+};
+
 } // namespace
+
+bool fieldTakesReturn(QWidget* widget, QKeyEvent& key)
+{
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    if (!field || field != QApplication::focusWidget() || !plainReturn(key) || !ReturnListeners::any(field))
+        return false;
+    // A line edit leaves Return unused even after acting on it, so its ancestors and the default
+    // button would act once more, on what the field's own action has just put in place.
+    field->event(&key);
+    key.accept();
+    return true;
+}
 
 bool pressDefault(QWidget* window, const QKeyEvent& key)
 {
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
-        return false;
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!plainReturn(key))
         return false;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != window)

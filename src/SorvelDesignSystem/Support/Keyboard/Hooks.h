@@ -69,6 +69,8 @@ void setHoldsKeyboard(QWidget* area, bool holds);
 void keyboardGoesWith(QWidget* going);
 
 // ---- The default button (DefaultButton.cpp) ----
+// Return or Enter on a focused line edit that acts on it: the field has it alone; whether it did.
+bool fieldTakesReturn(QWidget* widget, QKeyEvent& key);
 // Return or Enter that every widget up to `window` left unused; whether it pressed a button.
 bool pressDefault(QWidget* window, const QKeyEvent& key);
 
