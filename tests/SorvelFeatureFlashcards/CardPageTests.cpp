@@ -312,6 +312,49 @@ TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
     }
 }
 
+// A figure taller than the card opens on its asked label, on the question and on the answer, and
+// keeps it in view when the card is resized; a label in view at the top leaves the page where it is.
+TEST_F(CardEngineTest, AFigureTallerThanTheCardOpensOnItsAskedLabel)
+{
+    QImage figure(280, 400, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const QString picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("top"), .box = {0.1, 0.04, 0.3, 0.05}, .label = QStringLiteral("Spinous process")},
+                                          {.id = QStringLiteral("low"), .box = {0.38, 0.88, 0.22, 0.06}, .label = QStringLiteral("Vertebral body")}};
+    const auto card = [&](const QString& target, bool answer) {
+        return OcclusionCardHTML::render({.hash = QString(64, u'c'), .width = 280, .height = 400}, picture, masks, target,
+                                         OcclusionMode::hideAllGuessOne, answer);
+    };
+    // The asked mask's box against the page's window: whether it lies whole inside it, and how far
+    // the page is scrolled.
+    const auto inView = [&](const char* mask) {
+        return evaluate(QStringLiteral("(function(){var r=document.querySelector('[data-occlusion-mask=%1]').getBoundingClientRect();"
+                                       "return r.top>=0&&r.bottom<=window.innerHeight;})()")
+                            .arg(QLatin1String(mask)))
+            .toBool();
+    };
+    const auto scrolled = [&] { return evaluate(QStringLiteral("window.scrollY")).toDouble(); };
+    view->resize(640, 320);
+    struct Case {
+        const char* target;
+        bool answer;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{"low", false, true}, Case{"low", true, true}, Case{"top", false, false}}) {
+        SCOPED_TRACE(std::string(c.target) + (c.answer ? " answer" : " question"));
+        show(card(QString::fromLatin1(c.target), c.answer));
+        EXPECT_TRUE(processEventsUntil([&] { return inView(c.target); })) << "the asked label is below the card's fold";
+        EXPECT_EQ(scrolled() > 0, c.scrolls);
+    }
+    show(card(QStringLiteral("low"), false));
+    ASSERT_TRUE(processEventsUntil([&] { return inView("low"); }));
+    view->resize(640, 220);
+    EXPECT_TRUE(processEventsUntil([&] { return inView("low"); })) << "a smaller card keeps it in view";
+}
+
 // Without the web engine the figure is drawn with its masks: the picture shows round and beside
 // the masks, a covered mask hides what lies under it, a mask that shows leaves the picture open.
 TEST(OcclusionCardFace, DrawsThePictureWithItsMasksWhereNoPageCan)

@@ -299,6 +299,8 @@ void CardHTMLView::pageFinished(bool ok)
 {
     // The appearance in force now, which may have changed while the page loaded.
     surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
+    if (ok)
+        surface_->runScript(CardPage::askedLabelScript());
     const QPointer<CardHTMLView> self(this);
     const int load = loadCount_;
     if (!ok) {

@@ -243,6 +243,17 @@ QString CardPage::appearanceScript(ColorScheme scheme)
         .arg(dark);
 }
 
+QString CardPage::askedLabelScript()
+{
+    return QStringLiteral("(function () {"
+                          " var asked = document.querySelector('.occlusion .occlusion-target');"
+                          " if (!asked) return;"
+                          " asked.style.scrollMargin = '24px';"
+                          " var show = function () { asked.scrollIntoView({block: 'nearest', inline: 'nearest'}); };"
+                          " show(); window.addEventListener('resize', show);"
+                          "})();");
+}
+
 CardPageCoordinator::Action CardPageCoordinator::update(const QString& html, bool reduceMotion, Theme::ColorScheme scheme)
 {
     const bool unchanged = colorScheme_ == scheme;

@@ -21,6 +21,9 @@ QString loadKey(const QString& html, bool reduceMotion);
 QString pageText(const QString& body, bool reduceMotion, Theme::ColorScheme scheme);
 // Swaps the page's appearance classes without reloading it.
 QString appearanceScript(Theme::ColorScheme scheme);
+// Brings a figure's asked label into view, now and whenever the page's window is resized: a
+// figure as wide as the card may be taller than it. A label already in view leaves the page be.
+QString askedLabelScript();
 
 } // namespace CardPage
 
