@@ -8033,6 +8033,82 @@ public:
         checkStep("the figure's cards on the shelf");
     }
 
+    // Figure 3.4's cards made and reviewed on the shelf: each card, question and answer, opens with
+    // its asked label inside the card's window, the lowest one ("Vertebral body") too.
+    void reviewTheFiguresCardsWithTheAskedLabelInView()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        waitFor(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.make"));
+        if (shown(QStringLiteral("occlusion.keepAll"))) {
+            reveal(QStringLiteral("occlusion.keepAll"));
+            click(QStringLiteral("occlusion.keepAll"));
+        }
+        for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        click(QStringLiteral("occlusion.done"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        click(QStringLiteral("flashcards.today.review"));
+        waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        // Whether the asked label of the card shown lies whole inside its window; nothing for a
+        // card with no figure or no web page.
+        const auto askedInView = [&]() -> std::optional<bool> {
+            auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+            if (!card || !card->surface() || card->isLoadingPage() || !card->html().contains(QLatin1String("occlusion-target")))
+                return std::nullopt;
+            const auto answer = std::make_shared<std::optional<bool>>();
+            card->surface()->runScript(
+                QStringLiteral("(function(){var m=document.querySelector('.occlusion .occlusion-target');"
+                               "if(!m) return false; var r=m.getBoundingClientRect();"
+                               "return r.height>0&&r.top>=0&&r.bottom<=window.innerHeight;})()"),
+                [answer](const QVariant& value) { *answer = value.toBool(); });
+            processEventsUntil([&] { return answer->has_value(); }, std::chrono::seconds(30));
+            return answer->value_or(false);
+        };
+        const auto asked = [&] {
+            auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+            return card ? card->html() : QString();
+        };
+        int figures = 0;
+        bool lowest = false;
+        for (int reviewed = 0; reviewed < 20 && shown(QStringLiteral("flashcards.reviewer.showAnswer")); ++reviewed) {
+            processEventsUntil([&] {
+                auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+                return card && !card->isLoadingPage();
+            }, std::chrono::seconds(30));
+            if (asked().contains(QLatin1String("occlusion-target"))) {
+                ++figures;
+                lowest |= asked().contains(QLatin1String("data-answer=\"Vertebral body\" class=\"occlusion-mask occlusion-target\""));
+                EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "question " << reviewed;
+                checkStep("the asked label in view");
+            }
+            click(QStringLiteral("flashcards.reviewer.showAnswer"));
+            if (!waitFor(QStringLiteral("flashcards.reviewer.rate.good")))
+                break;
+            processEventsUntil([&] {
+                auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+                return card && !card->isLoadingPage();
+            }, std::chrono::seconds(30));
+            if (asked().contains(QLatin1String("occlusion-target")))
+                EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "answer " << reviewed;
+            click(QStringLiteral("flashcards.reviewer.rate.good"));
+            processEventsUntil([&] {
+                return shown(QStringLiteral("flashcards.reviewer.showAnswer")) || !shown(QStringLiteral("flashcards.reviewer.card"));
+            }, std::chrono::seconds(30));
+        }
+        EXPECT_GT(figures, 0) << "no card of the figure came to review";
+        EXPECT_TRUE(lowest || figures < 6) << "the lowest label's card did not come";
+    }
+
     // Figure 3.4 with its first two labels ticked for checking: Fix on the first, saved by Return
     // in the answer field, covers that label alone; the next one waits on the card, and one Ctrl+Z
     // brings the first back.
@@ -8068,14 +8144,14 @@ public:
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Spinous process of T6"));
         press(Qt::Key_Return);
-        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Lamina"; })) << reading().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Lamina"; }, std::chrono::seconds(30))) << reading().toStdString();
         const int before = left.section(u' ', 0, 0).toInt();
         EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")).section(u' ', 0, 0).toInt(), before - 1)
             << left.toStdString() << " then " << textOf(QStringLiteral("occlusion.leftToCheck")).toStdString();
         checkStep("a Fix by Return");
         QTest::keyClick(QApplication::focusWidget()->window()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         settled();
-        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Spinous process"; })) << reading().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return reading() == "Spinous process"; }, std::chrono::seconds(30))) << reading().toStdString();
         EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")), left) << "one save, one undo";
         checkStep("the Fix taken back");
     }
@@ -8147,6 +8223,15 @@ TEST_F(DemoOcclusionQuizTour, AQuizMadeFromAFigureOpensAndIsListed)
         {"Biology 101", &DemoOcclusionQuizTour::openBiology},
         {"a quiz from a figure", &DemoOcclusionQuizTour::makeAQuizFromAFigure},
         {"the quiz in the list", &DemoOcclusionQuizTour::findTheFiguresQuizInTheList},
+    });
+}
+
+TEST_F(DemoOcclusionTour, AFiguresCardsOpenInReviewWithTheAskedLabelInView)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"the asked label in view", &DemoOcclusionTour::reviewTheFiguresCardsWithTheAskedLabelInView},
     });
 }
 

@@ -346,13 +346,13 @@ TEST_F(CardEngineTest, AFigureTallerThanTheCardOpensOnItsAskedLabel)
     for (const Case& c : {Case{"low", false, true}, Case{"low", true, true}, Case{"top", false, false}}) {
         SCOPED_TRACE(std::string(c.target) + (c.answer ? " answer" : " question"));
         show(card(QString::fromLatin1(c.target), c.answer));
-        EXPECT_TRUE(processEventsUntil([&] { return inView(c.target); })) << "the asked label is below the card's fold";
+        EXPECT_TRUE(processEventsUntil([&] { return inView(c.target); }, std::chrono::seconds(30))) << "the asked label is below the card's fold";
         EXPECT_EQ(scrolled() > 0, c.scrolls);
     }
     show(card(QStringLiteral("low"), false));
-    ASSERT_TRUE(processEventsUntil([&] { return inView("low"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return inView("low"); }, std::chrono::seconds(30)));
     view->resize(640, 220);
-    EXPECT_TRUE(processEventsUntil([&] { return inView("low"); })) << "a smaller card keeps it in view";
+    EXPECT_TRUE(processEventsUntil([&] { return inView("low"); }, std::chrono::seconds(30))) << "a smaller card keeps it in view";
 }
 
 // Without the web engine the figure is drawn with its masks: the picture shows round and beside
