@@ -422,6 +422,44 @@ TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRe
     ASSERT_TRUE(processEventsUntil([&] { return !model->toast() && !figure().made; }));
 }
 
+// The make's toast waits past its time while the keyboard is on it, so its Undo can still be
+// pressed; once the keyboard leaves, a toast whose time ran out goes.
+TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)
+{
+    using namespace std::chrono_literals;
+    keepAllClean();
+    while (model->currentFigure() && model->currentFigure()->currentLabel())
+        model->decideCurrent(State::cover, std::nullopt);
+    const auto makeAndHold = [&] {
+        click(QStringLiteral("occlusion.queue"));
+        press(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return model->toast() && figure().made; }, 30s));
+        QWidget* undo = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (undo = shown(QStringLiteral("occlusion.undoMake"))) != nullptr; }, 30s));
+        undo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return clock->requestedSleeps().count(std::chrono::nanoseconds(OcclusionFlowViewModel::toastLifetime)) > 0;
+        }, 30s));
+        clock->advance(OcclusionFlowViewModel::toastLifetime + 1s);
+        ASSERT_TRUE(processEventsUntil([&] { return model->toastOverdue(); }, 30s));
+        EXPECT_TRUE(model->toast().has_value());
+        EXPECT_NE(shown(QStringLiteral("occlusion.undoMake")), nullptr);
+    };
+    makeAndHold();
+    ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("occlusion.undoMake"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return !figure().made; }, 30s)) << "the Undo reached late still undoes";
+
+    click(QStringLiteral("occlusion.done.figure.3"));
+    ASSERT_EQ(model->stage(), Stage::review);
+    makeAndHold();
+    shown(QStringLiteral("occlusion.dismissToast"))->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(model->toast().has_value()) << "still on the toast";
+    shown(QStringLiteral("occlusion.done"))->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(processEventsUntil([&] { return !model->toast(); }, 30s)) << "the keyboard left a toast whose time ran out";
+    EXPECT_TRUE(figure().made);
+}
+
 TEST_F(OcclusionBoardTest, ASummaryRowReopensItsFigureAndRetryMakesAFailedOneAgain)
 {
     std::atomic<bool> refuse = true;

@@ -54,6 +54,8 @@ void OcclusionFlowMaking::dismissToast()
 {
     toastTask_.cancel();
     toastTask_ = {};
+    toastHeld_ = false;
+    toastRanOut_ = false;
     if (!toast_)
         return;
     toast_.reset();
@@ -177,10 +179,23 @@ void OcclusionFlowMaking::showToast(OcclusionToast toast)
         restartExpiry<OcclusionFlowMaking>(this, tasks_, toastTask_, owner_.inputs().clock, toastLifetime,
                                            [id](OcclusionFlowMaking& making) {
                                                // Only the toast this timer was started for.
-                                               if (making.toast_ && making.toast_->id == id)
+                                               if (!making.toast_ || making.toast_->id != id)
+                                                   return;
+                                               if (making.toastHeld_)
+                                                   making.toastRanOut_ = true;
+                                               else
                                                    making.dismissToast();
                                            });
     notify();
+}
+
+void OcclusionFlowMaking::holdToast(bool held)
+{
+    if (!toast_)
+        return;
+    toastHeld_ = held;
+    if (!held && toastRanOut_)
+        dismissToast();
 }
 
 void OcclusionFlowMaking::undoMake()

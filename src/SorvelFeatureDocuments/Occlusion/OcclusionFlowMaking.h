@@ -34,6 +34,11 @@ public:
     void setMode(OcclusionMode mode);
     void setProduct(OcclusionProduct product);
     void dismissToast();
+    // The keyboard is on the toast (its Undo, its Dismiss): it stays past its time until the
+    // keyboard leaves it.
+    void holdToast(bool held);
+    // The toast's time ran out while the keyboard was on it: it goes when the keyboard leaves.
+    bool toastOverdue() const { return toastRanOut_; }
     // `advance`: after a first make of the board's figure, the next open figure goes on the board.
     void make(const QString& figureId, bool advance);
     void undoMake();
@@ -58,6 +63,8 @@ private:
     OcclusionProduct product_ = OcclusionProduct::flashcards;
     std::optional<OcclusionToast> toast_;
     TaskHandle toastTask_;
+    bool toastHeld_ = false;
+    bool toastRanOut_ = false;
     // The last save or undo of each figure; never cancelled.
     QHash<QString, TaskHandle> saveTasks_;
     struct PendingLeave {

@@ -172,6 +172,8 @@ void OcclusionFlowViewModel::startClock()
 }
 
 void OcclusionFlowViewModel::dismissToast() { making_->dismissToast(); }
+void OcclusionFlowViewModel::holdToast(bool held) { making_->holdToast(held); }
+bool OcclusionFlowViewModel::toastOverdue() const { return making_->toastOverdue(); }
 
 void OcclusionFlowViewModel::showSummary() { stage_ = Stage::done; }
 

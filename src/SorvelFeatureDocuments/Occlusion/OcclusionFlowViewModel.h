@@ -111,6 +111,8 @@ public:
     void finishIfDone() override;
     void startClock();
     void dismissToast();
+    void holdToast(bool held);
+    bool toastOverdue() const;
 
     // Reading.
     void startDetection();

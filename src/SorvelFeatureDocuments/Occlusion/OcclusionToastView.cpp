@@ -6,7 +6,9 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
 
 namespace sorvel {
 
@@ -32,6 +34,11 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
                                    [viewModel] { viewModel->dismissToast(); }));
     auto* glass = sorvelGlassSurface(content, SorvelShape::capsuleShape(), Theme::Colors::surfaceGlass(), false,
                                      SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
+    // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
+    connect(qApp, &QApplication::focusChanged, this, [this, model = QPointer(viewModel)](QWidget*, QWidget* now) {
+        if (model)
+            model->holdToast(now && isAncestorOf(now));
+    });
     // The flow's toast strip keeps the room around it.
     auto* outer = column(this, 0);
     outer->addWidget(glass);
