@@ -96,6 +96,27 @@ TEST_F(QuizListScreen, ListsQuizzesAndOpensOnlyStartableOnes)
     EXPECT_TRUE(absent("quiz.list.empty"));
 }
 
+// A quiz's age is told from the time the list is shown: back on the list after a while, the row
+// says how long ago it was made now, and the row is the same one.
+TEST_F(QuizListScreen, ARowTellsItsAgeFromWhenTheListIsShownAgain)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("q1");
+    quiz.name = QStringLiteral("Quiz: Cells");
+    quiz.questionCount = 2;
+    quiz.createdAt = clock->now().addSecs(-5 * 60);
+    show({quiz});
+    auto* subtitle = qobject_cast<ThemedText*>(named("quiz.list.subtitle.q1"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_TRUE(subtitle->text().endsWith(QLatin1String("Created 5m ago"))) << subtitle->text().toStdString();
+    view->hide();
+    clock->advance(std::chrono::minutes(6));
+    view->show();
+    EXPECT_TRUE(processEventsUntil([&] { return subtitle->text().endsWith(QLatin1String("Created 11m ago")); }, std::chrono::seconds(30)))
+        << subtitle->text().toStdString();
+    EXPECT_EQ(view->findChild<ThemedText*>("quiz.list.subtitle.q1"), subtitle) << "updated in place";
+}
+
 // The keyboard on a row that goes goes to the next row that can take it (a quiz that failed to
 // generate has no control), ringed only when it was; with no row left, to "Make Quizzes".
 TEST_F(QuizListScreen, TheKeyboardOfARowThatGoesGoesToTheNextRowThatTakesIt)

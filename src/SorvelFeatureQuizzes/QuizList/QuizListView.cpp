@@ -79,6 +79,7 @@ public:
         title_->setObjectName(QStringLiteral("quiz.list.title.") + id);
         labelColumn->layout()->addWidget(title_);
         subtitle_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+        subtitle_->setObjectName(QStringLiteral("quiz.list.subtitle.") + id);
         labelColumn->layout()->addWidget(subtitle_);
         failedHint_ = label(text("Open the source document to try another import."), TextStyle::caption, Colors::textSecondary());
         labelColumn->layout()->addWidget(failedHint_);
@@ -540,9 +541,12 @@ void QuizListView::showEvent(QShowEvent* event)
                      {{QStringLiteral("setId"), model_->setId()},
                       {QStringLiteral("initialQuizId"), model_->initialQuizId().value_or(QStringLiteral("nil"))},
                       {QStringLiteral("loadedCount"), QString::number(model_->quizzes().size())}});
-    // Read once when first shown; after that the change road says when to read again.
+    // Read once when first shown; after that the change road says when to read again. Shown again,
+    // the rows tell their age from now, in place.
     if (!std::exchange(readOnce_, true))
         refresh();
+    else
+        render();
     pollKey_.clear();
     for (const PendingGenerationRecord& record : model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz))
         pollKey_ << record.id;
