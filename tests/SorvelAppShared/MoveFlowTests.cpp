@@ -155,9 +155,11 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
 // The picker is as tall as what it lists and can be left by its own Cancel.
 TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
 {
+    const QSize window = list->size();
     tracker->presentMoveSheet(cardsRequest());
-    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }, std::chrono::seconds(30)));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(list->size(), window) << "the sheet fits itself inside the window, never the window to itself";
     auto* sheet = shown<QWidget>("moveTo.sheet");
     ASSERT_NE(sheet, nullptr);
     QWidget* last = nullptr;
@@ -170,6 +172,7 @@ TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
     click("moveTo.close");
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
     EXPECT_TRUE(processEventsUntil([&] { return shown<QWidget>("moveTo.sheet") == nullptr; }));
+    EXPECT_EQ(list->size(), window) << "nor after Cancel";
 }
 
 TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -177,8 +178,13 @@ void MoveSheetContent::refreshTargets()
     // The sheet as tall as the list's rows (the area asks for its page's height, up to a
     // screenful); more scroll.
     targetsScroll_->updateGeometry();
-    if (QWidget* top = window(); top && top != this && top->isVisible())
-        top->adjustSize();
+    // The sheet lies over the learner's window: its host makes it as tall as it asks, up to the
+    // window's room; the window keeps its size.
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this); host && host->sheet()) {
+        QWidget* sheet = host->sheet();
+        sheet->setSizePolicy(sheet->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+        host->relayout();
+    }
 }
 
 void MoveSheetContent::refresh()

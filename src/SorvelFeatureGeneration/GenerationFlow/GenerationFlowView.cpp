@@ -1,5 +1,7 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -351,8 +353,9 @@ void GenerationFlowView::applySize()
                 peek->requestDetent(SorvelPeekSheet::Detent::large);
             return;
         }
+    // Over the learner's window the sheet's host sizes it: only a window of its own is resized.
     QWidget* top = window();
-    if (top == this || !top->isWindow())
+    if (top == this || !top->isWindow() || SorvelSheetHost::containing(this))
         return;
     int height = openingHeight();
     if (wantsLarge()) {
