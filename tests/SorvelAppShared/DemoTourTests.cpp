@@ -2459,6 +2459,60 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // A review left midway for another place has ended: the flashcards place says so when the
+    // learner comes back, and only then; the next review takes the word away.
+    void leaveAReviewForAnotherPlace()
+    {
+        const QString word = QStringLiteral("flashcards.leftReview");
+        const auto openTheShelf = [&] {
+            click(QStringLiteral("subject.tab.flashcards"));
+            waitFor(QStringLiteral("flashcards.today"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                return shown(QStringLiteral("flashcards.shelfTutorial")) || shown(QStringLiteral("flashcards.shelf"));
+            }, std::chrono::seconds(30)));
+            if (shown(QStringLiteral("flashcards.shelfTutorial"))) {
+                click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+                waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+            }
+        };
+        const auto startAReview = [&] {
+            click(QStringLiteral("flashcards.today.review"));
+            waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        };
+        const auto goHomeAndBack = [&] {
+            click(QStringLiteral("subject.tab.home"));
+            waitFor(QStringLiteral("plan.home"));
+            openTheShelf();
+        };
+        openTheShelf();
+        EXPECT_EQ(shown(word), nullptr) << "a word on a review never left";
+
+        // Left by its own way back: nothing to say.
+        startAReview();
+        click(QStringLiteral("flashcards.reviewer.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+        goHomeAndBack();
+        EXPECT_EQ(shown(word), nullptr) << "a word on a review the learner ended";
+
+        // Left for the plan with a card rated and the next one showing.
+        startAReview();
+        click(QStringLiteral("flashcards.reviewer.showAnswer"));
+        click(QStringLiteral("flashcards.reviewer.rate.good"));
+        waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        goHomeAndBack();
+        auto* said = waitFor<ThemedText>(word);
+        ASSERT_NE(said, nullptr) << "the review ended without a word";
+        EXPECT_EQ(said->text(), "Your review ended when you went to another place. The cards you rated keep their ratings.");
+        checkStep("a review left for another place");
+        startAReview();
+        EXPECT_EQ(shown(word), nullptr) << "the word outlived the next review's start";
+        click(QStringLiteral("flashcards.reviewer.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+        EXPECT_EQ(shown(word), nullptr) << "the word came back after the next review";
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     // A segment of `control` other than the one chosen, clicked; its title.
     QString chooseAnotherSegment(const QString& control)
     {
@@ -4125,6 +4179,13 @@ TEST_F(DemoTour, AChatDraftBesideTheDocumentsOutlivesAVisitToAnotherPlace)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch}});
+}
+
+TEST_F(DemoTour, AReviewLeftForAnotherPlaceIsSaidToHaveEnded)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"a review left for another place", &DemoTour::leaveAReviewForAnotherPlace}});
 }
 
 TEST_F(DemoTour, LeavingASettingsSheetOverAChangeNotSavedAsksFirst)

@@ -293,6 +293,7 @@ SubjectFlashcardsTabContext SubjectReviewView::flashcardsContext()
         .onConsumePayload = consumePayloadAction(),
         .onSelectTab = selectTabAction(),
         .refreshToken = settingsDismissals_,
+        .leftReview = leftReview_,
     };
 }
 

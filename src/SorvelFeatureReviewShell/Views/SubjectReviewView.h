@@ -105,6 +105,7 @@ private:
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
     const std::shared_ptr<SubjectChatDrafts> documentsChats_ = std::make_shared<SubjectChatDrafts>();
+    const std::shared_ptr<SubjectLeftReview> leftReview_ = std::make_shared<SubjectLeftReview>();
     bool macShowsAssistant_ = false;
     bool selecting_ = false;
 

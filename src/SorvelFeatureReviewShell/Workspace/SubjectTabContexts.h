@@ -42,6 +42,12 @@ struct SubjectDocumentsTabContext {
     std::shared_ptr<SubjectChatDrafts> chatDrafts{};
 };
 
+// A review the learner left by going to another place, said once where they come back. Lives with
+// the workspace, which builds a place again on each visit. A passive holder used on the GUI thread.
+struct SubjectLeftReview {
+    bool ended = false;
+};
+
 struct SubjectFlashcardsTabContext {
     QString setId{};
     std::optional<SubjectTabPayload> payload{};
@@ -49,6 +55,7 @@ struct SubjectFlashcardsTabContext {
     SubjectSelectTab onSelectTab{};
     // Grows each time the subject settings close.
     qint64 refreshToken = 0;
+    std::shared_ptr<SubjectLeftReview> leftReview{};
 };
 
 struct SubjectQuizzesTabContext {

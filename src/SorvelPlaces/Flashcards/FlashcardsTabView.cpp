@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -125,6 +126,13 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
 
 FlashcardsTabView::~FlashcardsTabView()
 {
+    // Gone with the place while the learner was rating cards: the review has ended (a rating in its
+    // undo window was written as the reviewer went), and the place built next says so.
+    if (const auto& left = inputs_.context.leftReview)
+        for (const auto& [screen, widget] : pushed_)
+            if (const auto* reviewer = qobject_cast<const FlashcardReviewerView*>(widget.data());
+                reviewer && reviewer->viewModel()->phase() == FlashcardReviewPhase::reviewing)
+                left->ended = true;
     // The sheets live over the window, not inside the tab.
     for (auto& [sheet, host] : sheets_)
         if (host)
@@ -182,6 +190,12 @@ void FlashcardsTabView::buildRoot()
                               .onBrowseAll = act([](FlashcardsTabView& t) { t.nav_.browseAll = true; }),
                           });
     column->addWidget(band_);
+
+    leftReview_ = new ThemedText(localized("Your review ended when you went to another place. The cards you rated keep their ratings."),
+                                 [] { return Theme::Typography::footnote().font(); }, C::textSecondary());
+    leftReview_->setObjectName(QStringLiteral("flashcards.leftReview"));
+    column->insertWidget(0, leftReview_);
+    leftReview_->setVisible(inputs_.context.leftReview && std::exchange(inputs_.context.leftReview->ended, false));
 
     // Before a shelf is loaded: a Review link and "Add cards".
     header_ = new QWidget;
@@ -450,6 +464,8 @@ void FlashcardsTabView::clearField(Pushed screen)
 
 QWidget* FlashcardsTabView::reviewer(Pushed screen)
 {
+    // A new review: the word on the one left before has served.
+    leftReview_->hide();
     const QPointer<FlashcardsTabView> self(this);
     FlashcardReviewerInputs reviewerInputs{
         .dependencies = model_->dependencies(), .setId = model_->setId(), .planDependencies = inputs_.planDependencies};

@@ -151,6 +151,8 @@ private:
     QWidget* loading_ = nullptr;
     FlashcardShelfView* shelfView_ = nullptr;
     ThemedText* error_ = nullptr;
+    // Said once, in the place built after the learner left a review for another place.
+    ThemedText* leftReview_ = nullptr;
 
     // Where the tab is: what is pushed over the shelf and presented over it.
     FlashcardsNavigation nav_;
