@@ -2430,19 +2430,34 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
-    // A question half typed beside the documents, in a new chat and in a past conversation, is
-    // there with its chat after a visit to another place; Back then leaves it for the list.
+    // A question half typed beside the documents, in a new chat, in a past conversation and in a
+    // new chat opened from inside one, is there with its chat after a visit to another place; Back
+    // then leaves it for the list.
     void keepADraftAcrossATabSwitch()
     {
         click(QStringLiteral("subject.tab.documents"));
         waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
-        for (const QString& opener : {QStringLiteral("chat.threads.new"), QStringLiteral("chat.threads.row.demo-conv-1")}) {
+        const QStringList openers[] = {{QStringLiteral("chat.threads.new")},
+                                       {QStringLiteral("chat.threads.row.demo-conv-1")},
+                                       {QStringLiteral("chat.threads.row.demo-conv-1"), QStringLiteral("chat.newChat")}};
+        for (const QStringList& opening : openers) {
+            const QString opener = opening.join(QStringLiteral(" then "));
             SCOPED_TRACE(opener.toStdString());
-            click(opener);
-            auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            QPlainTextEdit* field = nullptr;
+            for (const QString& control : opening) {
+                const QPlainTextEdit* before = field;
+                click(control);
+                EXPECT_TRUE(processEventsUntil([&] {
+                    field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+                    return field && field != before;
+                }, std::chrono::seconds(30))) << "no chat came from " << control.toStdString();
+            }
             ASSERT_NE(field, nullptr);
-            const QString draft = QStringLiteral("Half a question from ") + opener;
-            QTest::keyClicks(field, draft);
+            const QString typed = QStringLiteral("Half a question from ") + opener;
+            QTest::keyClicks(field, typed);
+            // A new chat goes on with what was left unsent in one before.
+            const QString draft = field->toPlainText();
+            EXPECT_TRUE(draft.endsWith(typed)) << draft.toStdString();
             click(QStringLiteral("subject.tab.home"));
             waitFor(QStringLiteral("plan.home"));
             click(QStringLiteral("subject.tab.documents"));
@@ -2455,6 +2470,42 @@ public:
             click(QStringLiteral("chat.back"));
             waitUntilGone(QStringLiteral("chat.threads.chat"));
         }
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The documents place's own chat, opened by a link to a past conversation, is there with the
+    // question half typed in it after a visit to another place; its Back then leaves it for good.
+    void keepThePlacesOwnChatAcrossATabSwitch()
+    {
+        const QString chat = QStringLiteral("documents.chat");
+        const auto composerText = [this] {
+            const auto* field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            return field ? std::optional(field->toPlainText()) : std::nullopt;
+        };
+        const auto visitThePlan = [this] {
+            click(QStringLiteral("subject.tab.home"));
+            waitFor(QStringLiteral("plan.home"));
+            click(QStringLiteral("subject.tab.documents"));
+            waitFor(QStringLiteral("subject.place.documents"));
+        };
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=documents&conversationId=demo-conv-1")));
+        waitFor(chat);
+        EXPECT_TRUE(processEventsUntil([&] { return composerText().has_value(); }, std::chrono::seconds(30)));
+        auto* field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        const QString draft = QStringLiteral("Half a question in the place's own chat");
+        QTest::keyClicks(field, draft);
+        visitThePlan();
+        EXPECT_NE(waitFor(chat), nullptr) << "the chat went";
+        EXPECT_TRUE(processEventsUntil([&] { return composerText() == draft; }, std::chrono::seconds(30)))
+            << "the draft went: " << composerText().value_or(QStringLiteral("no composer")).toStdString();
+        checkStep("the place's own chat across a tab switch");
+        click(QStringLiteral("documents.back"));
+        waitUntilGone(chat);
+        visitThePlan();
+        waitFor(QStringLiteral("documents.chats"));
+        EXPECT_EQ(shown(chat), nullptr) << "a chat left by Back came back";
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -4179,6 +4230,13 @@ TEST_F(DemoTour, AChatDraftBesideTheDocumentsOutlivesAVisitToAnotherPlace)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch}});
+}
+
+TEST_F(DemoTour, ThePlacesOwnChatOutlivesAVisitToAnotherPlace)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"the place's own chat across a tab switch", &DemoTour::keepThePlacesOwnChatAcrossATabSwitch}});
 }
 
 TEST_F(DemoTour, AReviewLeftForAnotherPlaceIsSaidToHaveEnded)

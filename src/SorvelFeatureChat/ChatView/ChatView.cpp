@@ -621,6 +621,21 @@ void ChatView::openNewChat()
         model_->setOpensNewChat(false);
         return;
     }
+    if (inputs_.pushNewChat) {
+        // The host's chat keeps what is typed in it as the host keeps its others.
+        QWidget* screen = inputs_.pushNewChat();
+        if (!screen) {
+            model_->setOpensNewChat(false);
+            return;
+        }
+        pushedNewChat_ = screen;
+        connect(stack, &ChatNavigationStack::popped, this, [this, screen](QWidget* popped) {
+            if (popped == screen)
+                model_->setOpensNewChat(false);
+        });
+        screen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     Inputs fresh{
         .dependencies = inputs_.dependencies,
         .scope = inputs_.scope,

@@ -48,6 +48,9 @@ public:
         std::optional<ChatContextRequest> contextRequest{};
         std::function<void(const QList<ChatAttachment>&)> onContextChange{};
         std::function<void(const QString&)> onComposerChange{};
+        // Pushes the host's own new chat for "New chat" and gives it (none when it could not); the
+        // screen pushes a fresh one of its own when empty.
+        std::function<QWidget*()> pushNewChat{};
         std::function<void(SubjectTab)> onOpenSurface{};
         std::function<void(const ChatQuota&)> onQuota{};
         // How photos are chosen; the image file dialog when empty.

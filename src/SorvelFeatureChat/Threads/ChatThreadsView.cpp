@@ -209,9 +209,12 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
     const std::shared_ptr<SubjectChatDrafts> drafts = in.drafts;
     // The conversation's key: a new chat's draft moves to the conversation it made.
     const auto key = std::make_shared<std::optional<QString>>(conversationId);
+    // Back from a chat pushed over another goes on with the one under it.
+    const std::optional<SubjectChatDrafts::Shown> under = drafts->shown;
     drafts->shown = SubjectChatDrafts::Shown{.conversationId = conversationId, .title = title};
     const QString draft = drafts->draft(conversationId);
-    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, drafts, key, title, draft](const ChatFeatureDependencies& dependencies) {
+    const QPointer<ChatThreadsView> self(this);
+    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, self, drafts, key, title, draft](const ChatFeatureDependencies& dependencies) {
         auto* view = new ChatView({
             .dependencies = dependencies,
             .scope = ChatScope::subject(in.setId, QString()),
@@ -231,6 +234,7 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
             .focusesComposer = false,
             .dismissesOnSurface = true,
             .onComposerChange = [drafts, key](const QString& text) { drafts->setDraft(*key, text); },
+            .pushNewChat = [self]() -> QWidget* { return self ? self->pushConversation(std::nullopt, std::nullopt) : nullptr; },
             .onOpenSurface = in.onOpenSurface,
         });
         // Into the composer itself: an opening draft goes only to a conversation without messages.
@@ -240,9 +244,9 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
     });
     screen->setObjectName(QStringLiteral("chat.threads.chat"));
     // Left by Back (or for an upload): the list is what shows next time.
-    connect(stack, &ChatNavigationStack::popped, screen, [drafts, screen](QWidget* popped) {
+    connect(stack, &ChatNavigationStack::popped, screen, [drafts, screen, under](QWidget* popped) {
         if (popped == screen)
-            drafts->shown.reset();
+            drafts->shown = under;
     });
     stack->push(screen);
     return screen;

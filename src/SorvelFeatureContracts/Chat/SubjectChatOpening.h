@@ -120,6 +120,18 @@ public:
 
     std::optional<Shown> shown{};
 
+    // The place's own chat (opened from a link or an excerpt) as the learner left it.
+    struct Opened {
+        // Absent until a new chat's first question makes its conversation.
+        std::optional<QString> conversationId{};
+        std::optional<QString> title{};
+        QString text{};
+        // What the chat was opened with, until its first question takes it.
+        QList<ChatAttachment> attachments{};
+        bool teaching = false;
+    };
+    std::optional<Opened> opened{};
+
     // The unsent text of a conversation (a new chat's without an id); empty when none.
     QString draft(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
     // An empty text forgets the draft.

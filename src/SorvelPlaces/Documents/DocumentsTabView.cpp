@@ -19,6 +19,7 @@
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
@@ -36,6 +37,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -229,6 +231,9 @@ void DocumentsTabView::clearChat()
     openConversationAttachments_.reset();
     openConversationTeaching_ = false;
     seedsNewChat_ = false;
+    restoresChat_ = false;
+    if (in_.context.chatDrafts)
+        in_.context.chatDrafts->opened.reset();
 }
 
 void DocumentsTabView::uploadFromReader()
@@ -286,6 +291,19 @@ void DocumentsTabView::applyDeepLink()
     if (didApplyDeepLink_ || !isVisible())
         return;
     didApplyDeepLink_ = true;
+    // Built again after a visit to another place, with nothing new asked: the chat left here is back.
+    const auto& drafts = in_.context.chatDrafts;
+    if ((!payload_ || isEmptyPayload(payload_)) && drafts && drafts->opened) {
+        const SubjectChatDrafts::Opened left = *drafts->opened;
+        openConversationId_ = left.conversationId;
+        seedsNewChat_ = !left.conversationId;
+        openConversationDraft_ = left.text;
+        openConversationAttachments_ = left.attachments.isEmpty() ? std::nullopt : std::optional(left.attachments);
+        openConversationTeaching_ = left.teaching;
+        restoresChat_ = true;
+        sync();
+        return;
+    }
     // An empty payload (a new subject's, a link naming only the place) lands on the upload screen
     // only when the subject has nothing to list yet; that is known once its files have been read.
     if (isEmptyPayload(payload_)) {
@@ -597,28 +615,55 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
         // to act in: the keyboard lands in its composer, with the quote, not on the back link.
         const bool actsIn = (openConversationDraft_ && !openConversationDraft_->isEmpty())
                             || (openConversationAttachments_ && !openConversationAttachments_->isEmpty());
-        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self, actsIn](const ChatFeatureDependencies& dependencies) {
+        // Kept with the workspace as it goes on, so a visit to another place does not lose it.
+        const std::shared_ptr<SubjectChatDrafts> drafts = in_.context.chatDrafts;
+        const std::optional<QString> title = seedsNewChat_ ? std::optional(tabTr("PDF excerpt")) : std::nullopt;
+        if (drafts)
+            drafts->opened = SubjectChatDrafts::Opened{.conversationId = openConversationId_,
+                                                       .title = title,
+                                                       .text = openConversationDraft_.value_or(QString()),
+                                                       .attachments = openConversationAttachments_.value_or(QList<ChatAttachment>{}),
+                                                       .teaching = openConversationTeaching_};
+        const std::optional<QString> restoredText =
+            std::exchange(restoresChat_, false) ? openConversationDraft_ : std::optional<QString>();
+        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self, actsIn, drafts, title, restoredText](const ChatFeatureDependencies& dependencies) {
             auto* view = new ChatView({
                 .dependencies = dependencies,
                 .scope = ChatScope::subject(in_.context.setId, QString()),
                 .options = {.conversationId = openConversationId_,
-                            .conversationTitle = seedsNewChat_ ? std::optional(tabTr("PDF excerpt")) : std::nullopt,
+                            .conversationTitle = title,
                             .initialComposerText = openConversationDraft_,
                             .initialAttachments = openConversationAttachments_,
-                            .teaching = openConversationTeaching_},
+                            .teaching = openConversationTeaching_,
+                            .onConversationCreated =
+                                [drafts](const QString& id) {
+                                    if (drafts && drafts->opened) {
+                                        drafts->opened->conversationId = id;
+                                        drafts->opened->attachments.clear();
+                                    }
+                                }},
                 .services = chatTabServices(in_.dependencies),
                 .showsNewChat = true,
                 .focusesComposer = false,
                 .dismissesOnSurface = true,
+                .onComposerChange =
+                    [drafts](const QString& text) {
+                        if (drafts && drafts->opened)
+                            drafts->opened->text = text;
+                    },
                 .onOpenSurface = [self](SubjectTab tab) {
                     if (self)
                         self->openSurface(tab);
                 },
             });
+            // Into the composer itself: an opening draft goes only to a conversation without messages.
+            if (restoredText && !restoredText->isEmpty() && view->viewModel()->screenState().composerText != *restoredText)
+                view->viewModel()->setComposerText(*restoredText);
             if (actsIn)
                 KeyboardConventions::markLanding(view->composerBar()->composer()->field());
             return view;
         });
+        wrapper->setObjectName(QStringLiteral("documents.chat"));
         QWidget* page = withBack(wrapper, back);
         page->setProperty(actsInProperty, actsIn);
         return page;

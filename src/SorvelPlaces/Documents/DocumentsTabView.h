@@ -156,6 +156,8 @@ private:
     std::optional<QList<ChatAttachment>> openConversationAttachments_;
     bool openConversationTeaching_ = false;
     bool seedsNewChat_ = false;
+    // The chat about to be made is the one the learner left here: its text goes into its composer.
+    bool restoresChat_ = false;
     std::optional<RoutedChat> chatAfterPop_;
     bool readerClosing_ = false;
     std::optional<QString> openDocumentId_;
