@@ -287,7 +287,7 @@ TEST_F(ThreadsFixture, AChatOpenedFromTheListTakesTheKeysInItsComposer)
     view->resize(700, 800);
     view->show();
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t1") != nullptr; }));
-    const auto typesIntoTheComposer = [&](const char* how) {
+    const auto typesIntoTheComposer = [&](const char* how, const QString& then = QStringLiteral("why")) {
         SCOPED_TRACE(how);
         auto* chat = view->top()->findChild<ChatView*>();
         if (!chat)
@@ -296,7 +296,7 @@ TEST_F(ThreadsFixture, AChatOpenedFromTheListTakesTheKeysInItsComposer)
         QWidget* field = chat->composerBar()->composer()->field();
         ASSERT_TRUE(processEventsUntil([&] { return view->window()->focusWidget() == field; }));
         QTest::keyClicks(view->window()->focusWidget(), QStringLiteral("why"));
-        EXPECT_EQ(chat->viewModel()->screenState().composerText, QStringLiteral("why"));
+        EXPECT_EQ(chat->viewModel()->screenState().composerText, then);
     };
     view->findChild<QAbstractButton*>("chat.threads.row.t1")->click();
     typesIntoTheComposer("a row");
@@ -305,7 +305,8 @@ TEST_F(ThreadsFixture, AChatOpenedFromTheListTakesTheKeysInItsComposer)
     QTest::keyClick(view->findChild<QAbstractButton*>("chat.threads.new"), Qt::Key_Space);
     typesIntoTheComposer("New");
     view->top()->findChild<ChatView*>()->viewModel()->setOpensNewChat(true);
-    typesIntoTheComposer("the chat's New chat");
+    // A new chat goes on with the text left unsent in a new chat before.
+    typesIntoTheComposer("the chat's New chat", QStringLiteral("whywhy"));
 }
 
 // A conversation's time reads as a date and a time of day, without seconds, in both lists.
