@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <mutex>
 
@@ -437,6 +438,56 @@ TEST_F(CoverageTest, TheSheetAsksOnceForQuickChangesAndSavesThroughTheCard)
     QTest::qWait(10);
     EXPECT_EQ(f.savedRuns, 1) << "once per successful save";
     Announcer::setShared(nullptr);
+}
+
+// Escape over a daily time picked and not saved asks first: Keep Editing keeps the pick, Discard
+// closes the sheet; with nothing changed Escape closes it at once.
+TEST_F(CoverageTest, EscapeOverATimeNotSavedAsksFirst)
+{
+    SheetFixture f;
+    CoverageCard* card = f.card({readyOf(), requestOf()});
+    const auto open = [&]() -> QWidget* {
+        QTest::mouseClick(card->findChild<SorvelButton*>("coverage.card.action"), Qt::LeftButton);
+        QWidget* sheet = card->sheet();
+        EXPECT_TRUE(sheet && processEventsUntil([&] { return sheet->isVisible(); }));
+        return sheet;
+    };
+    const auto question = [&] {
+        for (QWidget* asked : f.host.findChildren<QWidget*>("coverage.discardChanges"))
+            if (asked->isVisible())
+                return asked;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto button = [&](const char* name) { return f.host.findChild<QAbstractButton*>(name); };
+
+    QPointer<QWidget> sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet || !sheet->isVisible(); })) << "an untouched sheet stayed";
+    EXPECT_EQ(question(), nullptr) << "asked with nothing changed";
+
+    sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    DailyStudyTimeSheet* content = SheetFixture::content(sheet);
+    const QList<QAbstractButton*> segments = content->findChild<DailyStudyTimeControl*>()->picker()->segments();
+    QTest::mouseClick(segments[2], Qt::LeftButton);
+    ASSERT_EQ(content->hours(), 1.5);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return question() != nullptr; })) << "left without asking";
+    EXPECT_TRUE(sheet->isVisible());
+    QTest::mouseClick(button("coverage.discardChanges.cancel"), Qt::LeftButton);
+    // Gone for good (a sheet over the window waits for the one before it to be deleted).
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return f.host.findChild<QWidget*>("coverage.discardChanges") == nullptr;
+    }));
+    EXPECT_TRUE(sheet->isVisible()) << "Keep Editing closed the sheet";
+    EXPECT_EQ(content->hours(), 1.5) << "Keep Editing dropped the pick";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return question() != nullptr; }));
+    QTest::mouseClick(button("coverage.discardChanges.confirm"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet || !sheet->isVisible(); })) << "Discard kept the sheet";
+    EXPECT_TRUE(f.saves.isEmpty()) << "Discard saved";
 }
 
 TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossForm.h"
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
 #include "support/CaseNames.h"
@@ -106,6 +107,56 @@ TEST_F(DailyTimeSheet, SavingTheAccountsTimeSendsItRoundedAndCallsBack)
     QTest::mouseClick(sheet->findChild<SorvelButton*>("dashboard.todayBudget.save"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return saved == 1; }));
     EXPECT_EQ(f.onboarding->takeCalls(), QStringList{"save 105"});
+}
+
+// Escape over a time picked and not saved asks first (Keep Editing keeps it, Discard closes the
+// sheet unsaved); the account's own time, or the same one picked again, closes at once.
+TEST_F(DailyTimeSheet, EscapeOverATimeNotSavedAsksFirst)
+{
+    struct Case {
+        const char* name;
+        int segment; // -1: none picked
+        bool asks;
+    };
+    f.onboarding->budget = 60;
+    for (const Case& c : {Case{"nothing picked", -1, false}, Case{"the account's time again", 1, false},
+                          Case{"another time", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(520, 700);
+        window.show();
+        auto* sheet = new DailyTimeAcrossSheet(new DailyTimeAcrossForm(f.onboarding), {});
+        QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet);
+        ASSERT_TRUE(processEventsUntil([&] { return sheet->form()->read() == DailyTimeAcrossForm::Read::loaded; }));
+        ASSERT_EQ(shownChoice(*sheet), "1 hr");
+        if (c.segment >= 0)
+            QTest::mouseClick(sheet->control()->picker()->segments().at(c.segment), Qt::LeftButton);
+        const auto question = [&] { return window.findChild<QWidget*>("dashboard.todayBudget.discardChanges"); };
+        f.onboarding->takeCalls();
+        QTest::keyClick(host, Qt::Key_Escape);
+        if (!c.asks) {
+            ASSERT_TRUE(processEventsUntil([&] { return !host || host->isDismissing(); })) << "the sheet stayed";
+            EXPECT_EQ(question(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return question() != nullptr; })) << "left without asking";
+        QTest::mouseClick(window.findChild<QAbstractButton*>("dashboard.todayBudget.discardChanges.cancel"), Qt::LeftButton);
+        // Gone for good (a sheet over the window waits for the one before it to be deleted).
+        ASSERT_TRUE(processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return question() == nullptr;
+        }));
+        ASSERT_TRUE(host && !host->isDismissing()) << "Keep Editing closed the sheet";
+        EXPECT_EQ(shownChoice(*sheet), "30 min") << "Keep Editing dropped the pick";
+        QTest::keyClick(host, Qt::Key_Escape);
+        ASSERT_TRUE(processEventsUntil([&] {
+            auto* discard = window.findChild<QAbstractButton*>("dashboard.todayBudget.discardChanges.confirm");
+            return discard && discard->isVisible();
+        }));
+        QTest::mouseClick(window.findChild<QAbstractButton*>("dashboard.todayBudget.discardChanges.confirm"), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return !host || host->isDismissing(); })) << "Discard kept the sheet";
+        EXPECT_EQ(f.onboarding->takeCalls(), QStringList{}) << "Discard saved";
+    }
 }
 
 TEST_F(DailyTimeSheet, AFailedReadStillLetsTheLearnerPickAndSave)

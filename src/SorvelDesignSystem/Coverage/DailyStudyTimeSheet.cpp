@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -75,6 +76,10 @@ SorvelSheetHost* DailyStudyTimeSheet::present(QWidget* parent, Inputs inputs, st
     SorvelSheetHost* host =
         presentTitledSheet(parent, QStringLiteral("coverage.sheet"), QString(), content, std::move(onDismiss), SorvelSheetClose::inContent);
     connect(content, &DailyStudyTimeSheet::closeRequested, host, &SorvelSheetHost::dismiss);
+    host->setEscapeAction([content = QPointer(content)] {
+        if (content)
+            content->leave();
+    });
     return host;
 }
 
@@ -278,6 +283,22 @@ void DailyStudyTimeSheet::save()
         self->failure_ = failure;
         Announcer::shared().announce(*failure);
         self->refresh();
+    });
+}
+
+bool DailyStudyTimeSheet::hasUnsavedEdits() const
+{
+    return hours_ != inputs_.request.hours || excludedParts_ != inputs_.request.excludedParts;
+}
+
+void DailyStudyTimeSheet::leave()
+{
+    if (discardQuestion_ || saving_)
+        return;
+    const QPointer<DailyStudyTimeSheet> self(this);
+    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("coverage.discardChanges"), hasUnsavedEdits(), [self] {
+        if (self)
+            emit self->closeRequested();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Coverage/CoveragePreviewLoading.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QTimeZone>
@@ -68,6 +69,10 @@ public:
 
     void save();
     void loadPreview();
+    // A time or parts changed from what the sheet opened with and not saved.
+    bool hasUnsavedEdits() const;
+    // Escape: with a change not saved it asks first, else the sheet closes.
+    void leave();
 
 signals:
     // The whole sheet is to close (saved, or Cancel).
@@ -97,6 +102,8 @@ private:
     QWidget* partsRow_ = nullptr;
     ThemedText* partsSummary_ = nullptr;
     SorvelButton* done_ = nullptr;
+    // Last, so it goes before the parts it asks about.
+    SorvelHeldSheet discardQuestion_;
 };
 
 } // namespace sorvel

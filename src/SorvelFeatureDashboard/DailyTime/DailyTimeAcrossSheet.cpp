@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDashboard/Cards/DashboardText.h"
@@ -113,8 +114,26 @@ DailyTimeAcrossSheet::~DailyTimeAcrossSheet()
 void DailyTimeAcrossSheet::showEvent(QShowEvent* event)
 {
     SorvelFormSheet::showEvent(event);
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+        host->setEscapeAction([self = QPointer(this)] {
+            if (self)
+                self->leave();
+        });
     if (!std::exchange(loaded_, true))
         form_->load();
+}
+
+bool DailyTimeAcrossSheet::hasUnsavedEdits() const { return form_->picked() && form_->picked() != form_->saved(); }
+
+void DailyTimeAcrossSheet::leave()
+{
+    if (discardQuestion_ || form_->saving())
+        return;
+    const QPointer<DailyTimeAcrossSheet> self(this);
+    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("dashboard.todayBudget.discardChanges"), hasUnsavedEdits(), [self] {
+        if (self)
+            self->dismiss();
+    });
 }
 
 void DailyTimeAcrossSheet::render()
