@@ -341,3 +341,55 @@ TEST_F(LibraryListViewTest, RowsStayAsTheyAreReadAgainAndTheBadgeFollowsTheRoad)
     EXPECT_EQ(row("subject:h"), history) << "the same row, changed in place";
     EXPECT_EQ(view->focusWidget(), title);
 }
+
+// The library walks as a tree view does: one Tab stop (no chevron of its own), Down and Up by rows,
+// Right unfolds then goes in, Left folds then goes out.
+TEST_F(LibraryListViewTest, TheTreeIsOneTabStopThatTheArrowsWalkAndFold)
+{
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto title = [&](const QString& key) -> QWidget* {
+        QWidget* found = row(key);
+        return found ? found->findChild<SorvelButton*>("library.title") : nullptr;
+    };
+    const auto on = [&](const QString& key) {
+        return processEventsUntil([&] { return title(key) && QApplication::focusWidget() == title(key); });
+    };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+    };
+    auto* search = view->findChild<QLineEdit*>("library.search");
+    search->setFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 6 && QApplication::focusWidget() && QApplication::focusWidget()->objectName() != "library.title"; ++tab)
+        press(Qt::Key_Tab);
+    ASSERT_TRUE(on("folder:sci")) << "Tab comes into the tree on its first row, not "
+                                  << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + " in " + QApplication::focusWidget()->parentWidget()->objectName() : "nothing");
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(view->findChild<QWidget*>("library.rows")->isAncestorOf(QApplication::focusWidget()))
+        << "a second Tab leaves the tree, on " << qPrintable(QApplication::focusWidget()->objectName());
+    title("folder:sci")->setFocus(Qt::TabFocusReason);
+
+    struct Step {
+        Qt::Key key;
+        const char* on;
+        bool filesShown;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "subject:bio", false}, // past the folder's chevron and the subject's
+        {Qt::Key_Right, "subject:bio", true},  // unfolds
+        {Qt::Key_Right, "file:bio:cells", true}, // goes in
+        {Qt::Key_Left, "subject:bio", true},   // out to the row it lies in
+        {Qt::Key_Left, "subject:bio", false},  // folds
+        {Qt::Key_Left, "folder:sci", false},   // out again
+        {Qt::Key_Down, "subject:bio", false},
+        {Qt::Key_Up, "folder:sci", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        SCOPED_TRACE(step.on);
+        press(step.key);
+        EXPECT_TRUE(on(step.on)) << "on " << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget()->objectName() : "nothing");
+        EXPECT_TRUE(processEventsUntil([&] { return (row("file:bio:cells") != nullptr) == step.filesShown; }));
+    }
+}

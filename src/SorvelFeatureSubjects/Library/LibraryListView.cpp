@@ -185,6 +185,7 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     // A learner's library is a few dozen rows that the keyboard walks end to end: each is made.
     rows_->setMakesEveryRow(true);
     rows_->setEmptyStop(search_);
+    KeyboardConventions::makeTreeRowsOneTabStop(rows_);
     layout->addWidget(rows_);
 
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
@@ -230,6 +231,11 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
 
 bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("library.title")) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !(key->modifiers() & ~Qt::KeypadModifier))
+            return foldByKey(static_cast<QWidget*>(watched), key->key() == Qt::Key_Right);
+    }
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return QWidget::eventFilter(watched, event);
     if (watched->objectName() == QLatin1String("library.folderEditor")) {
@@ -244,6 +250,42 @@ bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool LibraryListView::foldByKey(QWidget* title, bool right)
+{
+    auto* row = static_cast<Row*>(title->parentWidget());
+    const qsizetype index = rows_->keys().indexOf(row->objectName().mid(QStringLiteral("library.row.").size()));
+    if (!viewModel_ || index < 0 || shown_.at(index).kind != Shown::Kind::row)
+        return false;
+    const LibraryRow& current = items_.at(index).row;
+    const bool open = row->toggle && viewModel_->isOpen(current.key);
+    const auto depthAt = [this](qsizetype at) {
+        const LibraryListItem& item = items_.at(at);
+        return item.kind == LibraryListItem::Kind::editor ? item.depth : item.row.depth;
+    };
+    const auto titleAt = [this](qsizetype at) -> QWidget* {
+        if (at < 0 || at >= shown_.size() || shown_.at(at).kind != Shown::Kind::row)
+            return nullptr;
+        auto* found = static_cast<Row*>(rows_->ensureRow(shown_.at(at).key));
+        return found ? found->name : nullptr;
+    };
+    // Right unfolds a closed row, then goes to its first child; Left folds an open row, else goes
+    // to the row it lies in.
+    QWidget* to = nullptr;
+    if (right && row->toggle && !open)
+        row->toggle->click();
+    else if (right && open && index + 1 < items_.size() && depthAt(index + 1) > current.depth)
+        to = titleAt(index + 1);
+    else if (!right && open)
+        row->toggle->click();
+    else if (!right)
+        for (qsizetype at = index - 1; at >= 0 && !to; --at)
+            if (depthAt(at) < current.depth)
+                to = titleAt(at);
+    if (to)
+        to->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void LibraryListView::showNotice()
@@ -352,6 +394,8 @@ LibraryListView::Row* LibraryListView::makeRow(const LibraryRow& row)
             return look;
         }, widget);
         toggle->setObjectName(QStringLiteral("library.toggle"));
+        // A click's, as a tree's branch mark: the keyboard folds by Left and Right on the row.
+        toggle->setFocusPolicy(Qt::NoFocus);
         connect(toggle, &QAbstractButton::clicked, this, [this, key = row.key] {
             if (!viewModel_)
                 return;
@@ -419,6 +463,7 @@ LibraryListView::Row* LibraryListView::makeRow(const LibraryRow& row)
     });
     line->addWidget(name, 1);
     parts.name = name;
+    name->installEventFilter(this);
     // The name, not the chevron before it, takes the keyboard from a row that went.
     KeyboardConventions::markLanding(name);
 

@@ -66,6 +66,8 @@ private:
 
     void refresh();
     void showNotice();
+    // Left or Right on a row's name, as in a tree view; true when the key was the row's.
+    bool foldByKey(QWidget* title, bool right);
     Row* makeShown(qsizetype index);
     void updateShown(Row& row, qsizetype index);
     Row* makeRow(const LibraryRow& row);

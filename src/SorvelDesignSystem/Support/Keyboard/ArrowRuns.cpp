@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace sorvel::KeyboardConventions {
 
@@ -12,7 +13,25 @@ namespace {
 
 constexpr char runProperty[] = "sorvel.keyboardRun";
 constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
+constexpr char runCurrentHolderName[] = "sorvel.keyboardRunCurrentHolder";
+
+// The member a run last had, kept by the run (a child of it) for as long as that member lives.
+class RunCurrent final : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> member;
+};
+
+RunCurrent* runCurrentOf(QWidget* run)
+{
+    if (auto* held = run->findChild<QObject*>(QLatin1String(runCurrentHolderName), Qt::FindDirectChildrenOnly))
+        return static_cast<RunCurrent*>(held);
+    auto* made = new RunCurrent(run);
+    made->setObjectName(QLatin1String(runCurrentHolderName));
+    return made;
+}
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
+constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
 
 // The area marked as one Tab stop that holds `widget`, if any.
 QWidget* runOf(const QWidget* widget)
@@ -47,21 +66,29 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
     QList<QWidget*> members = runMembers(run);
     if (members.isEmpty())
         return;
+    const auto takes = [](const QWidget* member) { return member->isEnabled() && shownOrToShow(member); };
     if (!current) {
+        // The very one it last had; else one of its name (made again since), the first when the
+        // rows share names.
+        if (QWidget* last = runCurrentOf(run)->member; last && members.contains(last) && takes(last))
+            current = last;
         const QString name = run->property(runCurrentProperty).toString();
-        for (QWidget* member : std::as_const(members))
-            if (!name.isEmpty() && member->objectName() == name && member->isEnabled() && shownOrToShow(member))
-                current = member;
+        if (!current && !name.isEmpty())
+            for (QWidget* member : inReadingOrder(members, run))
+                if (!current && member->objectName() == name && takes(member))
+                    current = member;
     }
     if (!current) {
         for (QWidget* member : inReadingOrder(members, run))
-            if (member->isEnabled() && shownOrToShow(member)) {
+            if (takes(member)) {
                 current = member;
                 break;
             }
     }
-    if (current)
+    if (current) {
         run->setProperty(runCurrentProperty, current->objectName());
+        runCurrentOf(run)->member = current;
+    }
     for (QWidget* member : std::as_const(members))
         member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -76,6 +103,8 @@ QWidget* runStep(QWidget* run, QWidget* from, int key)
             members << member;
     const qsizetype at = members.indexOf(from);
     if (at < 0 || members.isEmpty())
+        return nullptr;
+    if ((key == Qt::Key_Right || key == Qt::Key_Left) && run->property(treeRunProperty).toBool())
         return nullptr;
     const auto top = [run](const QWidget* w) { return w->mapTo(run, QPoint()).y(); };
     const auto bottom = [run](const QWidget* w) { return w->mapTo(run, QPoint(0, w->height())).y(); };
@@ -144,6 +173,12 @@ void makeRowsOneTabStop(QWidget* area)
 {
     area->setProperty(runProperty, true);
     applyRun(area);
+}
+
+void makeTreeRowsOneTabStop(QWidget* area)
+{
+    area->setProperty(treeRunProperty, true);
+    makeRowsOneTabStop(area);
 }
 
 QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }

@@ -10,6 +10,9 @@ namespace sorvel::KeyboardConventions {
 // first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
 // Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
 void makeRowsOneTabStop(QWidget* area);
+// The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
+// End to the ends; Left and Right are the rows' own (to fold and unfold).
+void makeTreeRowsOneTabStop(QWidget* area);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
 QWidget* rowsOneTabStopOf(const QWidget* control);
 
