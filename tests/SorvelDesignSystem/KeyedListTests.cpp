@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "support/TestSupport.h"
 
@@ -341,6 +342,56 @@ TEST_F(KeyedListTest, ABoxStandsItsRowsInTheKeysOrderAsALayoutWould)
     EXPECT_EQ(box->rowWidget(QStringLiteral("a")), a) << "a row that stays is kept";
     EXPECT_LT(c->x(), box->rowWidget(QStringLiteral("x"))->x());
     EXPECT_LT(box->rowWidget(QStringLiteral("b"))->x(), a->x());
+    QList<QString> children;
+    for (QObject* child : box->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isHidden())
+            children << child->objectName();
+    EXPECT_EQ(children, second) << "the children stand in the keys' order, the row made last too";
+}
+
+// A row group holding a box of keyed rows, and a row of its own after it, draws a divider above
+// every shown row but the first, across the box's rows as across its own.
+TEST_F(KeyedListTest, ARowGroupDividesTheRowsOfABoxInIt)
+{
+    const struct {
+        const char* what;
+        QList<QString> keys;
+        QSet<QString> hidden;
+        bool trailing; // the group's own row after the box
+        QList<QString> dividedAbove;
+    } steps[] = {
+        {"three rows", {"a", "b", "c"}, {}, false, {"b", "c"}},
+        {"a hidden row in the middle", {"a", "b", "c"}, {"b"}, false, {"c"}},
+        {"the first row hidden", {"a", "b"}, {"a"}, false, {}},
+        {"one row and the group's own", {"a"}, {}, true, {"own"}},
+        {"no rows and the group's own", {}, {}, true, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Window in;
+        auto* group = new SorvelRowGroup;
+        auto* box = new SorvelKeyedBox;
+        auto* own = new SorvelButton(QStringLiteral("own"), SorvelSecondaryButtonStyle{});
+        own->setObjectName(QStringLiteral("own"));
+        own->setVisible(step.trailing);
+        group->setRows({box, own});
+        in.column->addWidget(group);
+        in.column->addStretch(1);
+        box->setRows(step.keys, [&](qsizetype index) -> QWidget* {
+            auto* row = new Row(step.keys[index]);
+            row->setObjectName(step.keys[index]);
+            row->setVisible(!step.hidden.contains(step.keys[index]));
+            return row;
+        });
+        in.show(400);
+        QList<QString> above;
+        for (const QRectF& line : group->dividerRects())
+            for (QWidget* row : group->findChildren<QWidget*>())
+                if (row->isVisible() && (row->parentWidget() == box || row == own)
+                    && row->mapTo(group, QPoint(0, 0)).y() == int(line.top()))
+                    above << row->objectName();
+        EXPECT_EQ(above, step.dividedAbove);
+    }
 }
 
 QList<QString> numbered(int count)

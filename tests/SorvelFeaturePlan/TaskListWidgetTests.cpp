@@ -453,6 +453,54 @@ TEST(PlanLaterTodaySectionView, RowsAreKeyedByTaskAndTheKeyboardStaysInTheList)
     EXPECT_FALSE(section.rows().contains(first.data()));
 }
 
+// The row holding the keyboard goes, or is made again for a task it cannot show: the keyboard goes
+// to the row now in its place (the task's own row made again), else the one before, its ring as it was.
+TEST(PlanLaterTodaySectionView, TheKeyboardOfARowThatGoesLandsOnTheRowInItsPlace)
+{
+    const struct {
+        const char* what;
+        const char* focused;
+        std::function<QList<SubjectPlanTask>(QList<SubjectPlanTask>)> change;
+        const char* expected;
+    } steps[] = {
+        {"a task done from its Start", "plan.start.quiz.t1", [](QList<SubjectPlanTask> tasks) { tasks.removeAt(1); return tasks; },
+         "plan.task.t2"},
+        {"the last task done", "plan.task.t2", [](QList<SubjectPlanTask> tasks) { tasks.removeLast(); return tasks; },
+         "plan.task.t1"},
+        {"its task now names its pages, so its row is made again", "plan.task.t1",
+         [](QList<SubjectPlanTask> tasks) { tasks[1] = pagedTask(QStringLiteral("t1"), PlanTaskKindCase::quiz); return tasks; },
+         "plan.task.t1"},
+        {"the tasks come in another order", "plan.task.t0",
+         [](QList<SubjectPlanTask> tasks) { std::reverse(tasks.begin(), tasks.end()); return tasks; }, "plan.task.t0"},
+    };
+    for (const auto& step : steps)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            QList<SubjectPlanTask> tasks;
+            for (int i = 0; i < 3; ++i)
+                tasks.append(planTask(QStringLiteral("t%1").arg(i), PlanTaskKindCase::quiz));
+            PlanLaterTodaySection section(tasks, std::nullopt, {}, {}, [](const SubjectPlanTask&) {}, [](const SubjectPlanTask&) {},
+                                          true);
+            section.resize(480, 600);
+            section.show();
+            section.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+            auto* control = named<QWidget>(section, QString::fromLatin1(step.focused));
+            ASSERT_TRUE(control);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(control);
+            else
+                QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            section.setTasks(step.change(tasks), {});
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus) << "the keyboard stays in the list";
+            EXPECT_EQ(focus->objectName().toStdString(), step.expected);
+            EXPECT_TRUE(focus->isVisible());
+            EXPECT_EQ(KeyboardConventions::hasRing(focus), ringed) << "ringed as it was";
+        }
+}
+
 TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
 {
     const SubjectPlanSnapshot::NextSessionPreview preview{QStringLiteral("Cells"), 0, QStringLiteral("Biology")};

@@ -180,7 +180,6 @@ successor_not_moved=(
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.cpp
-  SorvelFeaturePlan/TaskList/PlanLaterTodaySection.cpp
   SorvelFeaturePlan/TaskList/PlanTaskSheet.cpp
 )
 forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -111,6 +112,13 @@ QList<QRectF> SorvelRowGroup::dividerRects() const
             continue;
         // A column that makes its rows as they come into view is divided between the rows it
         // made; those not made yet are out of view.
+        // A box of keyed rows is divided between its rows shown.
+        if (auto* box = qobject_cast<const SorvelKeyedBox*>(row.data())) {
+            for (QWidget* made : box->rows())
+                if (!made->isHidden())
+                    divideAbove(made->geometry().translated(box->pos()));
+            continue;
+        }
         if (auto* lazy = qobject_cast<const SorvelLazyColumn*>(row.data())) {
             const QList<QWidget*> made = lazy->madeRows();
             const QList<qsizetype> indexes = lazy->madeIndexes();

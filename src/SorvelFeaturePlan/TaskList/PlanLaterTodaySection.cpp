@@ -2,9 +2,9 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -14,7 +14,6 @@
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -108,6 +107,14 @@ void PlanLaterTodaySection::setShowsAnyOrder(bool showsAnyOrder)
     rebuild();
 }
 
+QList<PlanTaskRow*> PlanLaterTodaySection::rows() const
+{
+    QList<PlanTaskRow*> rows;
+    for (QWidget* row : taskRows_->rows())
+        rows.append(static_cast<PlanTaskRow*>(row));
+    return rows;
+}
+
 SorvelButton* PlanLaterTodaySection::showMoreButton() const
 {
     return showMore_ && !showMore_->isHidden() ? showMore_ : nullptr;
@@ -127,6 +134,7 @@ void PlanLaterTodaySection::build()
     stack_->addWidget(header_);
     group_ = new SorvelRowGroup(std::nullopt, this);
     stack_->addWidget(group_);
+    taskRows_ = new SorvelKeyedBox(Qt::Vertical, group_);
     showMore_ = new SorvelButton(QString(), SorvelTextButtonStyle{}, group_);
     showMore_->setObjectName(QStringLiteral("plan.laterToday.showMore"));
     // The chevron follows the label here; the button's own symbol slot leads.
@@ -146,18 +154,21 @@ void PlanLaterTodaySection::build()
     row->addStretch(1);
     showMore_->setContent(content);
     showMore_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The last row that goes leaves the keyboard on the fold.
+    taskRows_->setEmptyStop(showMore_);
+    group_->setRows({taskRows_, showMore_});
     connect(showMore_, &QAbstractButton::clicked, this, [this] {
         // The rows past the folded ones fade in and out; the others stay put.
         const MotionTransition fold{.curve = Theme::Motion::standard()};
         const int before = height();
         showFullPlan_ = !showFullPlan_;
         if (!showFullPlan_)
-            for (qsizetype i = foldedCount; i < rows_.size(); ++i)
-                drawLeaving(rows_[i], fold, this);
+            for (qsizetype i = foldedCount; i < taskRows_->rows().size(); ++i)
+                drawLeaving(taskRows_->rows()[i], fold, this);
         rebuild();
         if (showFullPlan_)
-            for (qsizetype i = foldedCount; i < rows_.size(); ++i)
-                enterWithMotion(rows_[i], fold);
+            for (qsizetype i = foldedCount; i < taskRows_->rows().size(); ++i)
+                enterWithMotion(taskRows_->rows()[i], fold);
         if (isVisible())
             animateHeight(this, before, sizeHint().height(), fold.curve);
     });
@@ -173,25 +184,21 @@ void PlanLaterTodaySection::build()
 
 void PlanLaterTodaySection::rebuild()
 {
-    // Rows keyed by task: a changed task changes its row, only rows of tasks that came or went are
-    // made or taken away, and the keyboard on a row that goes goes to the next row, else the list's
-    // last, else the fold.
+    // Rows keyed by task: a changed task changes its row in place, and only rows of tasks that came
+    // or went are made or taken away.
     const QList<SubjectPlanTask> visible = visibleTasks(tasks_, showFullPlan_);
-    QHash<QString, PlanTaskRow*> byId;
-    for (PlanTaskRow* row : std::as_const(rows_))
-        byId.insert(row->task().id, row);
-    QList<PlanTaskRow*> rows;
-    QList<PlanTaskRow*> made;
-    for (const SubjectPlanTask& task : visible) {
-        const std::optional<PlanTaskObjectivesState> objectives = objectivesState_ ? objectivesState_(task) : std::nullopt;
-        PlanTaskRow* row = byId.take(task.id);
-        if (row && !row->setTask(task, completing_.contains(task.id), objectives)) {
-            byId.insert(task.id, row); // goes below
-            row = nullptr;
-        }
-        if (!row) {
-            row = new PlanTaskRow(
-                task, completing_.contains(task.id), objectives,
+    QList<QString> ids;
+    for (const SubjectPlanTask& task : visible)
+        ids.append(task.id);
+    const auto objectivesOf = [this](const SubjectPlanTask& task) {
+        return objectivesState_ ? objectivesState_(task) : std::nullopt;
+    };
+    taskRows_->setRows(
+        ids,
+        [&](qsizetype index) -> QWidget* {
+            const SubjectPlanTask& task = visible[index];
+            return new PlanTaskRow(
+                task, completing_.contains(task.id), objectivesOf(task),
                 [this, id = task.id] {
                     if (const SubjectPlanTask* shown = taskWithId(id); shown && onOpen_)
                         onOpen_(*shown);
@@ -199,46 +206,22 @@ void PlanLaterTodaySection::rebuild()
                 [this, id = task.id] {
                     if (const SubjectPlanTask* shown = taskWithId(id); shown && onStart_)
                         onStart_(*shown);
-                },
-                group_);
-            made.append(row);
-        }
-        rows.append(row);
-    }
-    QWidget* focus = QApplication::focusWidget();
-    for (PlanTaskRow* gone : std::as_const(byId)) {
-        if (focus && (gone == focus || gone->isAncestorOf(focus))) {
-            const qsizetype at = rows_.indexOf(gone);
-            QWidget* next = nullptr;
-            for (qsizetype i = at + 1; i < rows_.size() && !next; ++i)
-                if (rows.contains(rows_[i]))
-                    next = rows_[i]->listRow()->mainPart();
-            if (!next && !rows.isEmpty())
-                next = rows.last()->listRow()->mainPart();
-            if (!next && showMore_->isVisible())
-                next = showMore_;
-            if (next)
-                KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
-        }
-    }
-    rows_ = rows;
+                });
+        },
+        [&](QWidget* row, qsizetype index) {
+            const SubjectPlanTask& task = visible[index];
+            return static_cast<PlanTaskRow*>(row)->setTask(task, completing_.contains(task.id), objectivesOf(task));
+        });
     const qint64 hidden = hiddenCount(tasks_, showFullPlan_);
     const bool folds = showFullPlan_ || hidden > 0;
-    QList<QWidget*> groupRows(rows_.begin(), rows_.end());
     if (folds) {
         const QString title = showFullPlan_ ? TaskListText::tr("Show less")
                                             : QCoreApplication::translate("Plan", "Show %Ln more", nullptr, pluralCount(hidden));
         showMoreLabel_->setText(title);
         showMore_->setText(title);
         showMoreChevron_->setSymbol(showFullPlan_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-        groupRows.append(showMore_);
     }
-    group_->setRows(groupRows);
     showMore_->setVisible(folds);
-    for (PlanTaskRow* gone : std::as_const(byId)) {
-        gone->hide();
-        gone->deleteLater();
-    }
     const bool any = !tasks_.isEmpty();
     header_->setVisible(any);
     group_->setVisible(any);

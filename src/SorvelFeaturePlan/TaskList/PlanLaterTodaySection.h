@@ -14,6 +14,7 @@ namespace sorvel {
 
 class PlanTaskRow;
 class SorvelButton;
+class SorvelKeyedBox;
 class SorvelRowGroup;
 class SymbolView;
 class ThemedText;
@@ -47,7 +48,7 @@ public:
     void setTasks(QList<SubjectPlanTask> tasks, QSet<QString> completingTaskIds);
     void setTomorrow(std::optional<SubjectPlanSnapshot::NextSessionPreview> tomorrow);
     void setShowsAnyOrder(bool showsAnyOrder);
-    QList<PlanTaskRow*> rows() const { return rows_; }
+    QList<PlanTaskRow*> rows() const;
     // The fold's button while the list folds; none otherwise.
     SorvelButton* showMoreButton() const;
 
@@ -67,7 +68,8 @@ private:
     QVBoxLayout* stack_ = nullptr;
     QWidget* header_ = nullptr;
     SorvelRowGroup* group_ = nullptr;
-    QList<PlanTaskRow*> rows_;
+    // The shown tasks' rows, by task id.
+    SorvelKeyedBox* taskRows_ = nullptr;
     SorvelButton* showMore_ = nullptr;
     ThemedText* showMoreLabel_ = nullptr;
     SymbolView* showMoreChevron_ = nullptr;
