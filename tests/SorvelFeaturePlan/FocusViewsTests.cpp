@@ -1,5 +1,6 @@
 #include "BookMapFixtures.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
@@ -7,10 +8,12 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -187,6 +190,91 @@ TEST_F(FocusViewsTest, TheBarShowsChipsInOrderAndOnlyWhenFocusesAreOffered)
     gate->markMissing();
     bar.setProjection(std::nullopt);
     EXPECT_FALSE(bar.isShown());
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(nothing)");
+}
+
+// A chip or a file of the checklist that goes while it holds the keyboard hands it to the one now in
+// its place, else the one before, else the add chip or the order above the list, its ring as it was.
+TEST_F(FocusViewsTest, TheKeyboardOfAChipOrAFileThatGoesLandsOnTheOneInItsPlace)
+{
+    const struct {
+        const char* what;
+        QString focused;
+        QList<QString> after; // the focuses or files left
+        QString expected;
+    } chips[] = {
+        {"the middle focus removed", "plan.focus.chip.f2", {"f1", "f3"}, "plan.focus.chip.f3"},
+        {"the last focus removed", "plan.focus.chip.f3", {"f1", "f2"}, "plan.focus.add"},
+        {"the focuses come in another order", "plan.focus.chip.f1", {"f3", "f1", "f2"}, "plan.focus.chip.f1"},
+    },
+      checklist[] = {
+          {"the middle file goes", "focus.editor.file.b", {"a", "c"}, "focus.editor.file.c"},
+          {"the last file goes", "focus.editor.file.c", {"a", "b"}, "focus.editor.file.b"},
+          {"the file of the sections' arrow goes", "focus.editor.sections.a", {"b", "c"}, "focus.editor.file.b"},
+          {"every file goes", "focus.editor.file.a", {}, "focus.editor.order.0"},
+      };
+    const auto hold = [](QWidget& window, const QString& name, bool ringed) {
+        QWidget* control = window.findChild<QWidget*>(name);
+        EXPECT_TRUE(control);
+        if (!control)
+            return false;
+        if (ringed)
+            KeyboardConventions::giveKeyboardWithRing(control);
+        else
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+        return QApplication::focusWidget() == control;
+    };
+    const auto check = [](const QString& expected, bool ringed) {
+        EXPECT_EQ(focusName(), expected);
+        EXPECT_EQ(KeyboardConventions::hasRing(QApplication::focusWidget()), ringed) << "ringed as it was";
+        QApplication::processEvents();
+        EXPECT_EQ(focusName(), expected) << "and nothing later moves it";
+    };
+    for (const bool ringed : {true, false}) {
+        for (const auto& step : chips) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            loadWith(StudyFocuses{{focusOf("f1", {}), focusOf("f2", {}), focusOf("f3", {})}, "d1", true, {}});
+            QWidget window;
+            auto* column = new QVBoxLayout(&window);
+            column->addWidget(new FocusBar(&model, std::nullopt, calendar));
+            column->addStretch(1);
+            window.resize(900, 300);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(hold(window, step.focused, ringed));
+            QList<StudyFocus> left;
+            for (const QString& id : step.after)
+                left.append(focusOf(id, {}));
+            loadWith(StudyFocuses{left, "d2", true, {}});
+            check(step.expected, ringed);
+        }
+        for (const auto& step : checklist) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            const QList<CoverageUnitsFile> three = files + QList{fileOf("c", {unitOf("c1", 0, 1)}, "src-c")};
+            loadWith(StudyFocuses{{}, "d1", true, {}});
+            QWidget window;
+            window.resize(900, 700);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QPointer<FocusEditorSheet> editor = sheet(FocusEditorTarget{}, SectionMapViewModel::Phase::loaded(three)).release();
+            SorvelSheetHost::present(&window, editor);
+            ASSERT_TRUE(processEventsUntil([&] { return editor->isVisible(); }));
+            ASSERT_TRUE(hold(window, step.focused, ringed));
+            QList<CoverageUnitsFile> left;
+            for (const CoverageUnitsFile& file : three)
+                if (step.after.contains(file.fileHash))
+                    left.append(file);
+            editor->setPhase(SectionMapViewModel::Phase::loaded(left));
+            check(step.expected, ringed);
+        }
+    }
 }
 
 TEST_F(FocusViewsTest, MapActionsAddTheSectionAndKeepTheirMessage)

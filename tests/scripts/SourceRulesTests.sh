@@ -166,8 +166,6 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.
 # The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
 keyed_map_not_moved=(
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
-  SorvelFeaturePlan/Focus/FocusEditorSheet.h
-  SorvelFeaturePlan/Focus/FocusViews.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h
   SorvelFeaturePlan/StatusCards/DoneTodaySection.h
 )
@@ -176,7 +174,6 @@ forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed li
   keyed_map_not_moved "${features[@]}"
 # The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
 successor_not_moved=(
-  SorvelFeaturePlan/Focus/FocusEditorSheet.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.cpp

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -107,6 +108,37 @@ QWidget* divider(QWidget* parent)
     });
     return line;
 }
+
+} // namespace
+
+// One file of the checklist: its line (the file's check, the arrow to its sections once it has
+// two or more), its sections' browser while open, and the divider under it.
+class FocusChecklistRow final : public QWidget {
+public:
+    explicit FocusChecklistRow(const QString& fileHash)
+    {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        line = new QWidget(this);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setSpacing(6);
+        file = new SorvelButton(QString(), rowLook(), line);
+        file->setObjectName(QStringLiteral("focus.editor.file.") + fileHash);
+        lineLayout->addWidget(file, 1);
+        column->addWidget(line);
+        column->addWidget(divider(this));
+    }
+
+    QVBoxLayout* column;
+    QWidget* line;
+    SorvelButton* file;
+    SorvelButton* sections = nullptr;
+    QPointer<SorvelBookMapBrowser> browser;
+};
+
+namespace {
 
 QDate planDate(const QString& key, const QTimeZone& zone, const QDate& fallback)
 {
@@ -479,29 +511,10 @@ void FocusEditorSheet::makeChecklistStates(QWidget* checklist)
                                     QStringLiteral("focus.editor.unavailable"), checklist);
     checklist_->addWidget(loadingRow_);
     checklist_->addWidget(unavailableRow_);
-    fileList_ = new QVBoxLayout;
-    fileList_->setContentsMargins(0, 0, 0, 0);
-    fileList_->setSpacing(0);
-    checklist_->addLayout(fileList_);
-}
-
-FocusEditorSheet::FileRow& FocusEditorSheet::fileRow(const SectionMapGroup& group)
-{
-    auto found = fileRows_.find(group.fileHash);
-    if (found != fileRows_.end())
-        return *found;
-    QWidget* parent = loadingRow_->parentWidget();
-    FileRow made;
-    made.row = new QWidget(parent);
-    auto* rowLayout = new QHBoxLayout(made.row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(6);
-    made.file = new SorvelButton(QString(), rowLook(), made.row);
-    made.file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
-    connect(made.file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
-    rowLayout->addWidget(made.file, 1);
-    made.divider = divider(parent);
-    return *fileRows_.insert(group.fileHash, made);
+    fileRows_ = new SorvelKeyedBox(Qt::Vertical, checklist);
+    // The last file that goes leaves the keyboard on the order above the list.
+    fileRows_->setEmptyStop(order_);
+    checklist_->addWidget(fileRows_);
 }
 
 void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
@@ -512,99 +525,84 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
     loadingRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::loading);
     unavailableRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::unavailable);
     const QList<SectionMapGroup> shown = loaded ? groups_ : QList<SectionMapGroup>{};
-    QSet<QString> kept;
+    QList<QString> hashes;
     for (const SectionMapGroup& group : shown)
-        kept.insert(group.fileHash);
-    // Rows that went: the keyboard on one goes to the next row that stays, else the order control.
-    QWidget* focus = QApplication::focusWidget();
-    for (auto it = fileRows_.begin(); it != fileRows_.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        const FileRow gone = *it;
-        it = fileRows_.erase(it);
-        const bool held = focus && (gone.row->isAncestorOf(focus) || (gone.browser && gone.browser->isAncestorOf(focus)));
-        if (held) {
-            QWidget* next = order_;
-            for (const SectionMapGroup& group : shown)
-                if (fileRows_.contains(group.fileHash)) {
-                    next = fileRows_.value(group.fileHash).file;
-                    break;
-                }
-            KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
-        }
-        for (QWidget* widget : {gone.row, static_cast<QWidget*>(gone.browser.data()), gone.divider})
-            if (widget)
-                discardWidget(widget);
+        hashes.append(group.fileHash);
+    fileRows_->setRows(
+        hashes,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new FocusChecklistRow(shown[index].fileHash);
+            connect(row->file, &QAbstractButton::clicked, this, [this, hash = shown[index].fileHash] { toggleFile(hash); });
+            showFile(row, shown[index], draft);
+            return row;
+        },
+        [&](QWidget* row, qsizetype index) {
+            showFile(static_cast<FocusChecklistRow*>(row), shown[index], draft);
+            return true;
+        });
+}
+
+void FocusEditorSheet::showFile(FocusChecklistRow* row, const SectionMapGroup& group, const FocusEditorDraft& draft)
+{
+    const auto check = FocusEditorModel::fileCheck(group, draft.selected);
+    QString name = group.title;
+    const qsizetype place = draft.fileOrder.indexOf(group.fileHash);
+    if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
+        name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
+                   .arg(QString::number(place + 1), group.title);
+    row->file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
+    row->file->setAccessibleDescription(checkWord(check));
+    const bool open = draft.openFiles.contains(group.fileHash);
+    // The arrow to a file's sections comes once it has two sections or more.
+    if (group.tiles.size() >= 2 && !row->sections) {
+        row->sections = new SorvelButton(QString(), sectionsLook(), row->line);
+        row->sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
+        connect(row->sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
+        row->line->layout()->addWidget(row->sections);
     }
-    while (fileList_->count() > 0)
-        delete fileList_->takeAt(0); // the items only: the rows stay, the keyboard with them
-    for (const SectionMapGroup& group : shown) {
-        FileRow& row = fileRow(group);
-        const auto check = FocusEditorModel::fileCheck(group, draft.selected);
-        QString name = group.title;
-        const qsizetype place = draft.fileOrder.indexOf(group.fileHash);
-        if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
-            name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
-                       .arg(QString::number(place + 1), group.title);
-        row.file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
-        row.file->setAccessibleDescription(checkWord(check));
-        const bool open = draft.openFiles.contains(group.fileHash);
-        // The arrow to a file's sections comes once it has two sections or more.
-        if (group.tiles.size() >= 2 && !row.sections) {
-            row.sections = new SorvelButton(QString(), sectionsLook(), row.row);
-            row.sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
-            connect(row.sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
-            row.row->layout()->addWidget(row.sections);
+    if (row->sections) {
+        row->sections->setVisible(group.tiles.size() >= 2);
+        row->sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+        row->sections->setAccessibleName(
+            focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
+        row->sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
+    }
+    if (open && maps_.contains(group.fileHash)) {
+        QSet<QString> picked;
+        for (const CoverageUnit& tile : group.tiles)
+            if (draft.selected.contains(tile.id))
+                picked.insert(tile.id);
+        SorvelBookMapPick pick{SorvelBookMapPick::Granularity::section, picked,
+                               [this, hash = group.fileHash](const QSet<QString>& ids) {
+                                   // After the browser's own signal returns.
+                                   QMetaObject::invokeMethod(
+                                       this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
+                               },
+                               false};
+        // A file's browser lives while the file is open, so its search and chip stay while
+        // sections are picked.
+        if (row->browser) {
+            if (!(row->browser->map() == maps_.value(group.fileHash)))
+                row->browser->setMap(maps_.value(group.fileHash));
+            row->browser->setPick(pick);
+        } else {
+            row->browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
+                                                    QStringLiteral("focus.") + group.fileHash, calendar_.timeZone, pick, {}, row);
+            row->browser->setContentsMargins(24, 0, 0, 0);
+            row->browser->setScrollsItself(false);
+            row->column->insertWidget(1, row->browser);
+            // Shown now, not at the layout's next turn.
+            if (row->isVisible())
+                row->browser->show();
         }
-        if (row.sections) {
-            row.sections->setVisible(group.tiles.size() >= 2);
-            row.sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-            row.sections->setAccessibleName(
-                focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
-            row.sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
-        }
-        fileList_->addWidget(row.row);
-        if (open && maps_.contains(group.fileHash)) {
-            QSet<QString> picked;
-            for (const CoverageUnit& tile : group.tiles)
-                if (draft.selected.contains(tile.id))
-                    picked.insert(tile.id);
-            SorvelBookMapPick pick{SorvelBookMapPick::Granularity::section, picked,
-                                   [this, hash = group.fileHash](const QSet<QString>& ids) {
-                                       // After the browser's own signal returns.
-                                       QMetaObject::invokeMethod(
-                                           this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
-                                   },
-                                   false};
-            // A file's browser lives while the file is open, so its search and chip stay while
-            // sections are picked.
-            if (row.browser) {
-                if (!(row.browser->map() == maps_.value(group.fileHash)))
-                    row.browser->setMap(maps_.value(group.fileHash));
-                row.browser->setPick(pick);
-            } else {
-                row.browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
-                                                       QStringLiteral("focus.") + group.fileHash, calendar_.timeZone, pick, {},
-                                                       row.row->parentWidget());
-                row.browser->setContentsMargins(24, 0, 0, 0);
-                row.browser->setScrollsItself(false);
-            }
-            fileList_->addWidget(row.browser);
-        } else if (row.browser) {
-            // Closed: the keyboard inside its sections goes to the arrow that closed them.
-            if (focus && row.browser->isAncestorOf(focus))
-                KeyboardConventions::returnKeyboardToOpener(row.sections ? row.sections : row.file,
-                                                                 !KeyboardConventions::hasRing(focus));
-            discardWidget(row.browser);
-            row.browser = nullptr;
-        }
-        fileList_->addWidget(row.divider);
-        // Shown now, not at the layout's next turn.
-        for (QWidget* widget : {row.row, static_cast<QWidget*>(row.browser.data()), row.divider})
-            if (widget && !widget->isVisible() && loadingRow_->parentWidget()->isVisible())
-                widget->show();
+    } else if (row->browser) {
+        // Closed: the keyboard inside its sections goes to the arrow that closed them.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && row->browser->isAncestorOf(focus))
+            KeyboardConventions::returnKeyboardToOpener(row->sections ? row->sections : row->file,
+                                                             !KeyboardConventions::hasRing(focus));
+        discardWidget(row->browser);
+        row->browser = nullptr;
     }
 }
 

@@ -17,8 +17,10 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class FocusChecklistRow;
 class SorvelBookMapBrowser;
 class SorvelButton;
+class SorvelKeyedBox;
 class SorvelSegmentedControl;
 
 // The sheet in which one study focus is created, edited or removed: name, optional finish-by
@@ -59,18 +61,11 @@ signals:
 private:
     void reseed();
     void edit(const std::function<FocusEditorDraft(FocusEditorDraft)>& change);
-    // One file of the checklist: its row, the arrow to its sections, its sections while open.
-    struct FileRow {
-        QWidget* row = nullptr;
-        SorvelButton* file = nullptr;
-        SorvelButton* sections = nullptr;
-        QPointer<SorvelBookMapBrowser> browser;
-        QWidget* divider = nullptr;
-    };
     void render();
     void makeChecklistStates(QWidget* checklist);
-    FileRow& fileRow(const SectionMapGroup& group);
     void renderChecklist(const FocusEditorDraft& draft);
+    // Sets what the file's row shows: its check, its arrow, its sections while open.
+    void showFile(FocusChecklistRow* row, const SectionMapGroup& group, const FocusEditorDraft& draft);
     void handleOutcome(const FocusSaveOutcome& outcome);
 
     QPointer<FocusesViewModel> focuses_;
@@ -96,8 +91,8 @@ private:
     QVBoxLayout* checklist_;
     QWidget* loadingRow_ = nullptr;
     QWidget* unavailableRow_ = nullptr;
-    QVBoxLayout* fileList_ = nullptr;
-    QHash<QString, FileRow> fileRows_;
+    // The files' rows, by file.
+    SorvelKeyedBox* fileRows_ = nullptr;
     QLabel* outOfPlanLine_;
     QWidget* chooseFiles_ = nullptr;
     QLabel* errorLine_;

@@ -2,8 +2,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -104,7 +104,10 @@ void FocusBar::makeContent()
         if (model)
             model->setEditor(FocusEditorTarget{});
     });
-    chips_->addWidget(add_);
+    // The focuses' chips and the add chip after them, by focus.
+    chipRow_ = new SorvelKeyedBox(Qt::Horizontal, content_);
+    chipRow_->setSpacing(6);
+    chips_->addWidget(chipRow_);
     chips_->addStretch();
     column_->addLayout(chips_);
     layout()->addWidget(content_);
@@ -127,68 +130,34 @@ void FocusBar::rebuild()
                              : focusTr("Everything, in order",
                                        "Chip shown when there are no focuses: the plan reads every file in book order"));
     everything_->setVisible(focuses.isEmpty());
-    QSet<QString> listed;
+    // The add chip stands last, under a key no focus chip has.
+    QList<QString> keys;
     for (const StudyFocus& focus : focuses)
-        listed.insert(focus.id);
-    for (auto it = chipsById_.begin(); it != chipsById_.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
+        keys.append(QStringLiteral("focus.") + focus.id);
+    keys.append(QStringLiteral("add"));
+    const auto show = [this, &focuses](QWidget* row, qsizetype index) {
+        if (index < focuses.size()) {
+            auto* button = static_cast<SorvelButton*>(row);
+            button->setText(FocusPace::chipText(focuses.at(index), calendar_));
+            button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focuses.at(index).title));
         }
-        SorvelButton* gone = it.value();
-        // The keyboard on a chip that goes goes to the chip after it (the add chip last).
-        if (gone->hasFocus()) {
-            const int at = chips_->indexOf(gone);
-            QWidget* next = add_;
-            for (int index = at + 1; index < chips_->count(); ++index) {
-                auto* button = qobject_cast<SorvelButton*>(chips_->itemAt(index)->widget());
-                if (button && (button == add_ || listed.contains(chipsById_.key(button)))) {
-                    next = button;
-                    break;
-                }
-            }
-            if (KeyboardConventions::hasRing(gone))
-                KeyboardConventions::giveKeyboardWithRing(next);
-            else
-                next->setFocus(Qt::OtherFocusReason);
-        }
-        chips_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-        it = chipsById_.erase(it);
-    }
-    for (qsizetype i = 0; i < focuses.size(); ++i) {
-        const StudyFocus& focus = focuses.at(i);
-        SorvelButton* button = chipsById_.value(focus.id);
-        if (!button) {
-            button = chip(QString(), QStringLiteral("plan.focus.chip.") + focus.id, false, content_);
-            connect(button, &QAbstractButton::clicked, this, [model = focuses_, id = focus.id] {
+        return true;
+    };
+    chipRow_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            if (index == focuses.size())
+                return add_;
+            const QString id = focuses.at(index).id;
+            SorvelButton* button = chip(QString(), QStringLiteral("plan.focus.chip.") + id, false, nullptr);
+            connect(button, &QAbstractButton::clicked, this, [model = focuses_, id] {
                 if (model)
                     model->setEditor(FocusEditorTarget{id, {}});
             });
-            chipsById_.insert(focus.id, button);
-        }
-        button->setText(FocusPace::chipText(focus, calendar_));
-        button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focus.title));
-        // After the "everything" label, in the focuses' order.
-        if (chips_->indexOf(button) != int(i) + 1) {
-            chips_->removeWidget(button);
-            chips_->insertWidget(int(i) + 1, button);
-        }
-    }
-    // Tab and the list of children follow the chips as they read, the add chip last, however
-    // late a chip was made.
-    QWidget* previous = nullptr;
-    for (const StudyFocus& focus : focuses) {
-        SorvelButton* button = chipsById_.value(focus.id);
-        button->raise();
-        if (previous)
-            setTabOrder(previous, button);
-        previous = button;
-    }
-    add_->raise();
-    if (previous)
-        setTabOrder(previous, add_);
+            show(button, index);
+            return button;
+        },
+        show);
     std::optional<QString> line;
     QString spoken;
     if (!focuses.isEmpty()) {

@@ -19,6 +19,7 @@ namespace sorvel {
 
 class FocusesViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 
 // The focus chips of a subject and the line forecasting each focus at the plan's pace. A chip
 // sets the editor target of the view model; the screen presents the editor for it.
@@ -46,7 +47,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     QHBoxLayout* chips_ = nullptr;
     QLabel* everything_ = nullptr;
-    QHash<QString, SorvelButton*> chipsById_;
+    SorvelKeyedBox* chipRow_ = nullptr;
     SorvelButton* add_ = nullptr;
     QLabel* pace_ = nullptr;
 };
