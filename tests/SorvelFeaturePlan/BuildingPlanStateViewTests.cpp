@@ -4,8 +4,11 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -88,6 +91,60 @@ TEST(BuildingPlanStateView, QuickQuizRowsSayWhetherTheyWereOpened)
     EXPECT_EQ(buttons[1]->text(), QStringLiteral("Open quick quiz"));
     buttons[1]->click();
     EXPECT_EQ(calls.tabs, (QList<std::pair<QString, std::optional<QString>>>{{"quizzes", "q2"}}));
+}
+
+// A quick quiz that goes while its Start holds the keyboard hands it to the Start of the quiz now in
+// its place, else the one before, else the documents, ringed as it was.
+TEST(BuildingPlanStateView, TheKeyboardOfAQuizThatGoesLandsOnTheQuizInItsPlace)
+{
+    const auto stateWith = [](const QList<QString>& ids) {
+        BuildingPlanState state;
+        for (const QString& id : ids) {
+            Quiz quiz;
+            quiz.id = id;
+            quiz.questionCount = 3;
+            state.readyWarmupQuizzes.append(quiz);
+        }
+        return state;
+    };
+    const auto where = [] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return QStringLiteral("(nothing)");
+        return focus->objectName() == QStringLiteral("readyNow.start") ? focus->parentWidget()->objectName() : focus->objectName();
+    };
+    const struct {
+        const char* what;
+        QString focused;
+        QList<QString> after;
+        QString expected;
+    } steps[] = {
+        {"the middle quiz goes", "q2", {"q1", "q3"}, "plan.building.quiz.q3"},
+        {"the last quiz goes", "q3", {"q1", "q2"}, "plan.building.quiz.q2"},
+        {"every quiz goes", "q1", {}, "plan.building.documents"},
+    };
+    for (const auto& step : steps)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            Calls calls;
+            BuildingPlanStateView view(stateWith({"q1", "q2", "q3"}), calls.actions());
+            view.resize(600, 900);
+            view.show();
+            view.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+            auto* row = view.findChild<QWidget*>(QStringLiteral("plan.building.quiz.") + step.focused);
+            ASSERT_TRUE(row);
+            auto* start = row->findChild<SorvelButton*>(QStringLiteral("readyNow.start"));
+            ASSERT_TRUE(start);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(start);
+            else
+                start->setFocus(Qt::MouseFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), start);
+            view.setState(stateWith(step.after));
+            EXPECT_EQ(where(), step.expected);
+            EXPECT_EQ(KeyboardConventions::hasRing(QApplication::focusWidget()), ringed) << "ringed as it was";
+        }
 }
 
 TEST(BuildingPlanStateView, OnlyAChangedStatusLineIsAnnounced)

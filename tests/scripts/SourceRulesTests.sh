@@ -166,7 +166,6 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.
 # The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
 keyed_map_not_moved=(
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
-  SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h
   SorvelFeaturePlan/StatusCards/DoneTodaySection.h
 )
 forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
@@ -176,7 +175,6 @@ forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed li
 successor_not_moved=(
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h
-  SorvelFeaturePlan/StatusCards/BuildingPlanStateView.cpp
   SorvelFeaturePlan/TaskList/PlanTaskSheet.cpp
 )
 forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -12,7 +13,6 @@
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -135,10 +135,9 @@ void BuildingPlanStateView::build()
     quizzes->addWidget(label(text("Ready now"), Typography::TextStyle::headline, Colors::textPrimary()));
     quizzes->addWidget(label(text("A short quiz from what we have read so far. Your plan keeps building while you take it."),
                              Typography::TextStyle::footnote, Colors::textSecondary()));
-    quizRows_ = new QVBoxLayout;
-    quizRows_->setContentsMargins(0, 0, 0, 0);
+    quizRows_ = new SorvelKeyedBox(Qt::Vertical, quizzes_);
     quizRows_->setSpacing(16);
-    quizzes->addLayout(quizRows_);
+    quizzes->addWidget(quizRows_);
     stack->addWidget(quizzes_);
 
     documents_ = new SorvelButton(text("Review your documents"), SorvelSecondaryButtonStyle{});
@@ -148,6 +147,8 @@ void BuildingPlanStateView::build()
             actions_.openTab(QStringLiteral("documents"), std::nullopt);
     });
     stack->addWidget(documents_);
+    // The last quick quiz that goes leaves the keyboard on the documents.
+    quizRows_->setEmptyStop(documents_);
     retry_ = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
     retry_->setObjectName(QStringLiteral("plan.building.retry"));
     // Off while the plan is read again: the panel holds the keyboard for it meanwhile.
@@ -222,34 +223,55 @@ QWidget* BuildingPlanStateView::makeInfo()
     return info;
 }
 
-BuildingPlanStateView::QuizRow& BuildingPlanStateView::quizRow(const Quiz& quiz)
+// One quick quiz ready while the plan builds: its name, its questions, its Start.
+class BuildingQuizRow final : public QWidget {
+public:
+    explicit BuildingQuizRow(const QString& quizId)
+    {
+        setObjectName(QStringLiteral("plan.building.quiz.") + quizId);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        name = label({}, Typography::TextStyle::body, Colors::textPrimary());
+        name->setObjectName(QStringLiteral("name"));
+        name->setMaximumLines(2);
+        texts->addWidget(name);
+        detail = label({}, Typography::TextStyle::caption, Colors::textSecondary());
+        detail->setObjectName(QStringLiteral("detail"));
+        texts->addWidget(detail);
+        line->addLayout(texts, 1);
+        start = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+        start->setObjectName(QStringLiteral("readyNow.start"));
+        line->addWidget(start);
+    }
+
+    ThemedText* name;
+    ThemedText* detail;
+    SorvelButton* start;
+};
+
+QWidget* BuildingPlanStateView::makeQuizRow(const Quiz& quiz)
 {
-    if (auto found = quizRowsById_.find(quiz.id); found != quizRowsById_.end())
-        return *found;
-    QuizRow made;
-    made.row = new QWidget(quizzes_);
-    made.row->setObjectName(QStringLiteral("plan.building.quiz.") + quiz.id);
-    auto* line = new QHBoxLayout(made.row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    made.name = label({}, Typography::TextStyle::body, Colors::textPrimary());
-    made.name->setObjectName(QStringLiteral("name"));
-    made.name->setMaximumLines(2);
-    texts->addWidget(made.name);
-    made.detail = label({}, Typography::TextStyle::caption, Colors::textSecondary());
-    made.detail->setObjectName(QStringLiteral("detail"));
-    texts->addWidget(made.detail);
-    line->addLayout(texts, 1);
-    made.start = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-    made.start->setObjectName(QStringLiteral("readyNow.start"));
-    connect(made.start, &QAbstractButton::clicked, this, [this, id = quiz.id] {
+    auto* row = new BuildingQuizRow(quiz.id);
+    connect(row->start, &QAbstractButton::clicked, this, [this, id = quiz.id] {
         if (actions_.openTab)
             actions_.openTab(QStringLiteral("quizzes"), id);
     });
-    line->addWidget(made.start);
-    return *quizRowsById_.insert(quiz.id, made);
+    showQuiz(row, quiz);
+    return row;
+}
+
+void BuildingPlanStateView::showQuiz(QWidget* row, const Quiz& quiz) const
+{
+    auto* shown = static_cast<BuildingQuizRow*>(row);
+    const bool opened = state_.warmupOpenedIds.contains(quiz.id);
+    shown->name->setText(quiz.name.value_or(text("Quick quiz")));
+    const qint64 count = questionCount(quiz);
+    shown->detail->setText(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
+                                  : counted("%Ln question", "%Ln questions", count));
+    shown->start->setText(opened ? text("Open quick quiz") : text("Start quick quiz"));
 }
 
 void BuildingPlanStateView::rebuild()
@@ -266,43 +288,15 @@ void BuildingPlanStateView::rebuild()
 
     const bool building = state_.stage != PlanBuildStage::stalled;
     const QList<Quiz> quizzes = building ? state_.readyWarmupQuizzes : QList<Quiz>{};
-    QSet<QString> kept;
+    QList<QString> ids;
     for (const Quiz& quiz : quizzes)
-        kept.insert(quiz.id);
-    QWidget* focus = QApplication::focusWidget();
-    for (auto it = quizRowsById_.begin(); it != quizRowsById_.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        QWidget* gone = it->row;
-        it = quizRowsById_.erase(it);
-        // The quiz's row went with the keyboard on its Start: the next quiz's, else the documents.
-        if (focus && gone->isAncestorOf(focus)) {
-            QWidget* next = documents_;
-            for (const Quiz& quiz : quizzes)
-                if (quizRowsById_.contains(quiz.id)) {
-                    next = quizRowsById_.value(quiz.id).start;
-                    break;
-                }
-            KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
-        }
-        discardWidget(gone);
-    }
-    while (quizRows_->count() > 0)
-        delete quizRows_->takeAt(0); // the items only: the rows stay
-    for (const Quiz& quiz : quizzes) {
-        QuizRow& row = quizRow(quiz);
-        const bool opened = state_.warmupOpenedIds.contains(quiz.id);
-        row.name->setText(quiz.name.value_or(text("Quick quiz")));
-        const qint64 count = questionCount(quiz);
-        row.detail->setText(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
-                                   : counted("%Ln question", "%Ln questions", count));
-        row.start->setText(opened ? text("Open quick quiz") : text("Start quick quiz"));
-        quizRows_->addWidget(row.row);
-        if (isVisible())
-            row.row->show();
-    }
+        ids.append(quiz.id);
+    quizRows_->setRows(
+        ids, [&](qsizetype index) { return makeQuizRow(quizzes[index]); },
+        [&](QWidget* row, qsizetype index) {
+            showQuiz(row, quizzes[index]);
+            return true;
+        });
     quizzes_->setVisible(!quizzes.isEmpty());
     retry_->setVisible(state_.stage == PlanBuildStage::stalled || state_.buildElapsedSeconds >= retryAfterSeconds);
     retry_->setEnabled(!state_.isLoading);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // What the building state shows, as the plan home's view model gives it on each redraw.
@@ -62,17 +63,11 @@ public:
     SorvelButton* retryButton() const;
 
 private:
-    // One quick quiz ready while the plan builds.
-    struct QuizRow {
-        QWidget* row = nullptr;
-        ThemedText* name = nullptr;
-        ThemedText* detail = nullptr;
-        SorvelButton* start = nullptr;
-    };
     void build();
     void rebuild();
     QWidget* makeInfo();
-    QuizRow& quizRow(const Quiz& quiz);
+    QWidget* makeQuizRow(const Quiz& quiz);
+    void showQuiz(QWidget* row, const Quiz& quiz) const;
 
     BuildingPlanState state_;
     Actions actions_;
@@ -81,8 +76,8 @@ private:
     QVBoxLayout* infoSlot_ = nullptr;
     QWidget* info_ = nullptr;
     QWidget* quizzes_ = nullptr;
-    QVBoxLayout* quizRows_ = nullptr;
-    QHash<QString, QuizRow> quizRowsById_;
+    // The quick quizzes' rows, by quiz.
+    SorvelKeyedBox* quizRows_ = nullptr;
     SorvelButton* documents_ = nullptr;
     SorvelButton* retry_ = nullptr;
 };
