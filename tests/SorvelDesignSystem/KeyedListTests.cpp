@@ -342,11 +342,6 @@ TEST_F(KeyedListTest, ABoxStandsItsRowsInTheKeysOrderAsALayoutWould)
     EXPECT_EQ(box->rowWidget(QStringLiteral("a")), a) << "a row that stays is kept";
     EXPECT_LT(c->x(), box->rowWidget(QStringLiteral("x"))->x());
     EXPECT_LT(box->rowWidget(QStringLiteral("b"))->x(), a->x());
-    QList<QString> children;
-    for (QObject* child : box->children())
-        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isHidden())
-            children << child->objectName();
-    EXPECT_EQ(children, second) << "the children stand in the keys' order, the row made last too";
 }
 
 // A row group holding a box of keyed rows, and a row of its own after it, draws a divider above

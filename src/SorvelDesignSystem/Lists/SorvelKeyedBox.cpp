@@ -50,20 +50,14 @@ void SorvelKeyedBox::setRows(QList<QString> keys, MakeRow make, UpdateRow update
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!rows[i])
             fresh.append(rows[i] = make(i));
-    bool moved = !fresh.isEmpty();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         made_.insert(keys_[i], rows[i]);
         if (layout_->indexOf(rows[i]) == int(i))
             continue;
-        moved = true;
         layout_->removeWidget(rows[i]);
         layout_->insertWidget(int(i), rows[i], stretch_, alignment_);
     }
     rows_ = std::move(rows);
-    // The list of children (what a screen reader walks) follows the keys, however late a row was made.
-    if (moved)
-        for (QWidget* row : std::as_const(rows_))
-            row->raise();
     // Shown now, as the layout would a turn later, so the keyboard can go to a new row at once.
     for (QWidget* row : std::as_const(fresh))
         if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))

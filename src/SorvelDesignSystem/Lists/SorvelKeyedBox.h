@@ -17,8 +17,8 @@ namespace sorvel {
 // QBoxLayout would, with the stretch and alignment its owner gives every row. Beside the lazy
 // lists, for the few rows of a card, a panel or a sheet, it keeps the keyed rows' contract and
 // their keyboard rule (SorvelKeyedRows.h). A row that `make` hid stays hidden (a row a search
-// leaves out, shown again by its update); the keyboard passes over hidden rows. Its children
-// stand in the keys' order, and a row group it lies in draws its dividers between its rows.
+// leaves out, shown again by its update); the keyboard passes over hidden rows. A row group it
+// lies in draws its dividers between its rows.
 class SorvelKeyedBox : public QWidget {
     Q_OBJECT
 public:
