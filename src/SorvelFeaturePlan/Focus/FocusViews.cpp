@@ -158,6 +158,9 @@ void FocusBar::rebuild()
             return button;
         },
         show);
+    // The list of children follows the chips as they read, the add chip last, however late a chip was made.
+    for (QWidget* row : chipRow_->rows())
+        row->raise();
     std::optional<QString> line;
     QString spoken;
     if (!focuses.isEmpty()) {
