@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMutex>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -502,10 +503,17 @@ TEST_F(ComposerBarScreen, APastedImageIsAddedAsPng)
 // nothing decoded on the window's thread; a format the chat does not send is made a PNG there too.
 TEST_F(ComposerBarScreen, AnImagePastedAsBytesIsTakenAsItCameOffTheWindowsThread)
 {
-    QList<QByteArray> uploaded;
-    repository->onUpload = [&uploaded](const QByteArray& data, const QString&) {
-        uploaded << data;
-        return ChatImageUpload{.hash = "pasted" + QString::number(uploaded.size()), .storagePath = "p", .downloadURL = "https://x.test/p"};
+    // Uploaded on the worker pool, read here: under a lock.
+    QMutex lock;
+    QList<QByteArray> sent;
+    repository->onUpload = [&](const QByteArray& data, const QString&) {
+        const QMutexLocker locked(&lock);
+        sent << data;
+        return ChatImageUpload{.hash = "pasted" + QString::number(sent.size()), .storagePath = "p", .downloadURL = "https://x.test/p"};
+    };
+    const auto uploadedNow = [&] {
+        const QMutexLocker locked(&lock);
+        return sent;
     };
     repository->onImageURL = [](const QString&) { return QStringLiteral("https://x.test/p"); };
     show();
@@ -530,17 +538,17 @@ TEST_F(ComposerBarScreen, AnImagePastedAsBytesIsTakenAsItCameOffTheWindowsThread
     ChatComposerField* field = bar->composer()->field();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype before = uploaded.size();
+        const qsizetype before = uploadedNow().size();
         auto* copied = new QMimeData;
         copied->setData(c.mime, c.bytes);
         QApplication::clipboard()->setMimeData(copied);
         field->setFocus();
         field->paste();
         EXPECT_TRUE(field->toPlainText().isEmpty()) << "no text pasted in its place";
-        ASSERT_TRUE(processEventsUntil([&] { return uploaded.size() == before + 1; }, std::chrono::seconds(30)));
-        EXPECT_TRUE(uploaded.last().startsWith(c.sentHead));
+        ASSERT_TRUE(processEventsUntil([&] { return uploadedNow().size() == before + 1; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(uploadedNow().last().startsWith(c.sentHead));
     }
-    EXPECT_EQ(uploaded.first(), cases[0].bytes) << "the PNG as it came";
+    EXPECT_EQ(uploadedNow().first(), cases[0].bytes) << "the PNG as it came";
 }
 
 TEST_F(ComposerBarScreen, FocusesTheFieldAfterTheDelayOnTheClock)
