@@ -8220,8 +8220,9 @@ public:
             if (asked().contains(QLatin1String("occlusion-target")))
                 EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "answer " << reviewed;
             click(QStringLiteral("flashcards.reviewer.rate.good"));
+            // The next card, or the review's end: between two cards neither may show for a while.
             processEventsUntil([&] {
-                return shown(QStringLiteral("flashcards.reviewer.showAnswer")) || !shown(QStringLiteral("flashcards.reviewer.card"));
+                return shown(QStringLiteral("flashcards.reviewer.showAnswer")) || shown(QStringLiteral("flashcards.reviewer.summary"));
             }, std::chrono::seconds(30));
         }
         EXPECT_GT(figures, 0) << "no card of the figure came to review";
