@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -386,7 +387,7 @@ TEST_F(LibraryListViewTest, TheTreeIsOneTabStopThatTheArrowsWalkAndFold)
         {Qt::Key_Up, "folder:sci", false},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         SCOPED_TRACE(step.on);
         press(step.key);
         EXPECT_TRUE(on(step.on)) << "on " << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget()->objectName() : "nothing");
