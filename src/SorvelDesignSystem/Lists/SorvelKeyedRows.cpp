@@ -67,15 +67,6 @@ QWidget* mainControlOf(QWidget* row)
 
 namespace {
 
-QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
-{
-    QHash<QString, qsizetype> places;
-    places.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        places.insert(keys[i], i);
-    return places;
-}
-
 // The place among the new keys the row at `index` among `oldKeys` stood at: its own when its key
 // stays, else after the nearest row before it that stays.
 qsizetype placeAfter(qsizetype index, const QList<QString>& oldKeys, const QHash<QString, qsizetype>& places)
@@ -89,6 +80,15 @@ qsizetype placeAfter(qsizetype index, const QList<QString>& oldKeys, const QHash
 }
 
 } // namespace
+
+QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        places.insert(keys[i], i);
+    return places;
+}
 
 std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& oldKeys, const QList<QString>& newKeys)
 {

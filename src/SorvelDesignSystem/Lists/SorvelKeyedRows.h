@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -72,6 +73,8 @@ std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& ol
 // else its first Tab stop (a button of a run made one Tab stop counts); none when it has no control
 // to take it.
 QWidget* mainControlOf(QWidget* row);
+// Each key's place in `keys`.
+QHash<QString, qsizetype> placesOf(const QList<QString>& keys);
 
 } // namespace KeyedRows
 

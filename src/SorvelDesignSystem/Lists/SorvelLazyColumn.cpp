@@ -21,15 +21,6 @@ int measure(QWidget* row, int width)
     return std::max(1, forWidth > 0 ? forWidth : row->sizeHint().height());
 }
 
-QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
-{
-    QHash<QString, qsizetype> places;
-    places.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        places.insert(keys[i], i);
-    return places;
-}
-
 } // namespace
 
 SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFill_(new QTimer(this))
@@ -81,7 +72,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     QHash<QString, qsizetype> indexOf;
     const bool anyMade = !made_.isEmpty();
     if (anyMade) {
-        indexOf = placesOf(keys);
+        indexOf = KeyedRows::placesOf(keys);
         for (size_t old = 0; old < rows_.size(); ++old) {
             QWidget* row = rows_[old];
             if (!row)
@@ -383,7 +374,7 @@ void SorvelLazyColumn::settleIfChanged()
 qsizetype SorvelLazyColumn::placeOf(const QString& key) const
 {
     if (!indexed_) {
-        indexOf_ = placesOf(keys_);
+        indexOf_ = KeyedRows::placesOf(keys_);
         indexed_ = true;
     }
     return indexOf_.value(key, -1);
