@@ -8197,16 +8197,18 @@ public:
             auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
             return card ? card->html() : QString();
         };
-        int figures = 0;
-        bool lowest = false;
-        for (int reviewed = 0; reviewed < 20 && shown(QStringLiteral("flashcards.reviewer.showAnswer")); ++reviewed) {
+        // Each label asked once: a slow page may still hold the last card's question for a moment,
+        // so labels are counted, not questions.
+        static const QRegularExpression target(QStringLiteral("data-answer=\"([^\"]*)\" class=\"occlusion-mask occlusion-target\""));
+        QSet<QString> labels;
+        for (int reviewed = 0; reviewed < 60 && shown(QStringLiteral("flashcards.reviewer.showAnswer")); ++reviewed) {
             processEventsUntil([&] {
                 auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
                 return card && !card->isLoadingPage();
             }, std::chrono::seconds(30));
             if (asked().contains(QLatin1String("occlusion-target"))) {
-                ++figures;
-                lowest |= asked().contains(QLatin1String("data-answer=\"Vertebral body\" class=\"occlusion-mask occlusion-target\""));
+                if (const auto match = target.match(asked()); match.hasMatch())
+                    labels << match.captured(1);
                 EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "question " << reviewed;
                 checkStep("the asked label in view");
             }
@@ -8225,8 +8227,9 @@ public:
                 return shown(QStringLiteral("flashcards.reviewer.showAnswer")) || shown(QStringLiteral("flashcards.reviewer.summary"));
             }, std::chrono::seconds(30));
         }
-        EXPECT_GT(figures, 0) << "no card of the figure came to review";
-        EXPECT_TRUE(lowest || figures < 6) << "the lowest label's card did not come";
+        EXPECT_FALSE(labels.isEmpty()) << "no card of the figure came to review";
+        EXPECT_TRUE(labels.contains(QStringLiteral("Vertebral body")) || labels.size() < 6)
+            << "the lowest label's card did not come: " << QStringList(labels.cbegin(), labels.cend()).join(u", ").toStdString();
     }
 
     // Figure 3.4 with its first two labels ticked for checking: Fix on the first, saved by Return
