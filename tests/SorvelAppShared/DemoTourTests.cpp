@@ -9268,6 +9268,8 @@ constexpr Landing landings[] = {
     {"the tutor chat", "chat.composer"},
     {"the PDF search sheet", "pdfViewer.search.field"},
     {"a new note", "documents.editor.title"},
+    {"a note's editor", "documents.editor.title"},
+    {"the generated study guide", "documents.editor.title"},
     {"the new-subject sheet", "newSubject.name"},
     {"how long the reading took", "reader.completion.measured"},
 };

@@ -188,6 +188,10 @@ void SetDocumentEditorView::render()
         title_->setText(model.title());
     if (tags_->text() != model.tagsText())
         tags_->setText(model.tagsText());
+    // A saved note whose text is edited in the web app opens on its title, the first thing it lets
+    // the learner change, not on the "…" before it.
+    if (model.documentId())
+        KeyboardConventions::markLanding(title_, model.isReadyToEdit() && !model.canEditBody());
     title_->setEnabled(model.isReadyToEdit());
     tags_->setEnabled(model.isReadyToEdit());
     if (model.canEditBody()) {
