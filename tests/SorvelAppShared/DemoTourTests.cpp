@@ -8197,15 +8197,21 @@ public:
             auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
             return card ? card->html() : QString();
         };
-        // Each label asked once: a slow page may still hold the last card's question for a moment,
-        // so labels are counted, not questions.
+        // The labels asked, each once.
         static const QRegularExpression target(QStringLiteral("data-answer=\"([^\"]*)\" class=\"occlusion-mask occlusion-target\""));
         QSet<QString> labels;
-        for (int reviewed = 0; reviewed < 60 && shown(QStringLiteral("flashcards.reviewer.showAnswer")); ++reviewed) {
+        // The card's next face, loaded: a slow machine shows Show Answer or the ratings a moment
+        // before the face they go with.
+        QString face;
+        const auto nextFace = [&] {
             processEventsUntil([&] {
                 auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
-                return card && !card->isLoadingPage();
+                return card && !card->isLoadingPage() && !card->html().isEmpty() && card->html() != face;
             }, std::chrono::seconds(30));
+            face = asked();
+        };
+        for (int reviewed = 0; reviewed < 60 && shown(QStringLiteral("flashcards.reviewer.showAnswer")); ++reviewed) {
+            nextFace();
             if (asked().contains(QLatin1String("occlusion-target"))) {
                 if (const auto match = target.match(asked()); match.hasMatch())
                     labels << match.captured(1);
@@ -8215,10 +8221,7 @@ public:
             click(QStringLiteral("flashcards.reviewer.showAnswer"));
             if (!waitFor(QStringLiteral("flashcards.reviewer.rate.good")))
                 break;
-            processEventsUntil([&] {
-                auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
-                return card && !card->isLoadingPage();
-            }, std::chrono::seconds(30));
+            nextFace();
             if (asked().contains(QLatin1String("occlusion-target")))
                 EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "answer " << reviewed;
             click(QStringLiteral("flashcards.reviewer.rate.good"));
