@@ -9275,6 +9275,7 @@ constexpr Landing landings[] = {
     {"the generated study guide", "documents.editor.title"},
     {"the new-subject sheet", "newSubject.name"},
     {"how long the reading took", "reader.completion.measured"},
+    {"a finished reading and the day's goal", "reader.dailyGoal."},
 };
 
 class DemoTourLanding : public DemoTour {

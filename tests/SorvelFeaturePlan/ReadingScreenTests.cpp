@@ -606,6 +606,51 @@ TEST_F(ReadingScreenTest, TheServersAnswerConfirmsWithdrawsOrKeepsTheOptimisticR
     }
 }
 
+// Mark done: the keyboard goes to what the learner does next, ringed, whichever answer comes
+// last: the day's goal when it is met (and stays met on the server), else the finished card's
+// next task or Done; never left behind under the goal's scrim or on the reader's Back.
+TEST_F(ReadingScreenTest, AFinishedReadingGivesTheKeyboardToItsNextStep)
+{
+    SubjectPlanTask current = readingTask();
+    current.effortPoints = 10;
+    const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
+    SubjectPlanTask done = current;
+    done.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    struct Case {
+        const char* name;
+        qint64 target;
+        QList<SubjectPlanTask> after;
+        const char* takes;
+    };
+    const Case cases[] = {
+        {"the goal met, a task next", 20, {done, next}, "reader.dailyGoal.keepGoing"},
+        {"the goal met, nothing next", 20, {next, done}, "reader.dailyGoal.backHome"},
+        {"the goal short, a task next", 60, {done, next}, "reader.complete.next"},
+        {"the goal short, nothing next", 60, {next, done}, "reader.complete.done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(current);
+        PdfStudySessionViewModel* session = model.get();
+        auto view = open({.currentSnapshot = planWith(c.target, 15, {current, next}), .nextTask = next});
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        auto* back = view->findChild<QWidget*>(QStringLiteral("reader.back"));
+        ASSERT_NE(back, nullptr);
+        back->setFocus(Qt::MouseFocusReason);
+        PlanTaskCompletionResult answer;
+        answer.snapshot = planWith(c.target, 25, c.after);
+        EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([&](auto&, auto&, auto&) { return std::optional(answer); });
+        view->runCompletion(ReadingCompletionChoice::automatic(), false);
+        settle([&] { return !session->isCompleting(); });
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(processEventsUntil([&] { return (focus = QApplication::focusWidget()) && focus->objectName() == c.takes; }))
+            << "on " << (focus ? focus->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus));
+    }
+}
+
 TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheError)
 {
     cachePdf();

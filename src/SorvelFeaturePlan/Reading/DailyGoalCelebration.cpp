@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -94,6 +95,9 @@ DailyGoalCelebrationView::DailyGoalCelebrationView(std::function<void()> onKeepG
     connect(backHome_, &SorvelButton::clicked, this, [onBackHome = std::move(onBackHome)] { onBackHome(); });
     buttons->addWidget(keepGoing_);
     buttons->addWidget(backHome_);
+    // Keep going when there is a next task, else Back to home: the first of the two shown.
+    KeyboardConventions::markLanding(keepGoing_);
+    KeyboardConventions::markLanding(backHome_);
     stack->addLayout(buttons);
     upNext_ = new ThemedText({}, [] { return Theme::Typography::caption().font(); }, Theme::Colors::textSecondary());
     upNext_->setWrap(false);
@@ -116,6 +120,8 @@ void DailyGoalCelebrationView::present(const DailyGoalCelebration& celebration, 
     backHome_->update();
     show();
     raise();
+    // It covers the page and takes its clicks: the keyboard goes with it, not on under it.
+    KeyboardConventions::landIn(this);
 }
 
 QString DailyGoalCelebrationView::progressText() const { return progress_->text(); }

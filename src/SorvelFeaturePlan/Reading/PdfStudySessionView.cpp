@@ -23,6 +23,7 @@
 #include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -539,8 +540,17 @@ void PdfStudySessionView::setCelebration(std::optional<DailyGoalCelebration> cel
         celebrationView_->present(*dailyGoalCelebration_, model_->task().recommendedMinutes);
         celebrationView_->setGeometry(rect());
     } else {
+        const bool held = celebrationView_->isAncestorOf(QApplication::focusWidget());
         celebrationView_->hide();
+        if (held)
+            landOnTheCompleteCard();
     }
+}
+
+void PdfStudySessionView::landOnTheCompleteCard()
+{
+    QWidget* focus = QApplication::focusWidget();
+    KeyboardConventions::landIn(completeCard_, focus && isAncestorOf(focus) && focus->isVisible() ? focus : nullptr);
 }
 
 void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool confirmed)
@@ -557,6 +567,9 @@ void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool con
             setCelebration(DailyGoalCelebration::of(optimistic, completedNextTask_));
         refresh();
     }
+    // The learner acts next on the finished card (the day's goal takes it as it comes).
+    if (!dailyGoalCelebration_)
+        landOnTheCompleteCard();
     QPointer<PdfStudySessionView> self(this);
     model_->completeReading(choice, confirmed, [self, opened, completedBefore, task](std::optional<PlanTaskStartResult> result) {
         if (!self)

@@ -120,6 +120,8 @@ private:
     void layoutOverlays();
     void closeSheet();
     void setCelebration(std::optional<DailyGoalCelebration> celebration);
+    // The keyboard to the finished card's next step, now or as it shows.
+    void landOnTheCompleteCard();
     std::optional<SubjectPlanTask> shownNextTask() const;
     void dismiss();
     void applicationStateChanged(Qt::ApplicationState state);

@@ -219,6 +219,9 @@ ReadingCompleteCard::ReadingCompleteCard(std::function<void()> onDone, std::func
     onClick(next_, std::move(onOpenNext));
     row->addWidget(done_);
     row->addWidget(next_);
+    // A finished reading's next step is here, whichever of the two it shows.
+    KeyboardConventions::markLanding(done_);
+    KeyboardConventions::markLanding(next_);
     bare(this)->addWidget(glassCard(row));
 }
 
