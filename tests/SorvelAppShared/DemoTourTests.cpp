@@ -9276,6 +9276,7 @@ constexpr Landing landings[] = {
     {"the new-subject sheet", "newSubject.name"},
     {"how long the reading took", "reader.completion.measured"},
     {"a finished reading and the day's goal", "reader.dailyGoal."},
+    {"the subject settings", "subjectSettings.name"},
 };
 
 class DemoTourLanding : public DemoTour {

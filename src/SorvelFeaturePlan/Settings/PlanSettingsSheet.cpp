@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelConfirmationSheet.h"
@@ -274,6 +275,7 @@ QWidget* PlanSettingsSheet::makeGeneralPage()
     if (model_->subjectActions()) {
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("subjectSettings.name"));
+        KeyboardConventions::markLanding(field);
         field->setPlaceholderText(tr("Subject name"));
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (!refreshing_)
@@ -345,6 +347,8 @@ QWidget* PlanSettingsSheet::makePlanPage()
     layout->setSpacing(24);
 
     auto* exam = dayPicker(QStringLiteral("subjectSettings.examDate"));
+    // Each section opens on its first field (the exam's Set date opens here, on the date), not on Done.
+    KeyboardConventions::markLanding(exam);
     connect(exam, &QDateEdit::dateChanged, this, [this](QDate day) { editForm([day](auto& form) { form.examDate = day; }); });
     auto* firstPass = new QCheckBox(tr("Set a first-pass target"));
     firstPass->setObjectName(QStringLiteral("subjectSettings.firstPass"));
@@ -594,6 +598,7 @@ QWidget* PlanSettingsSheet::makeFlashcardsPage()
 
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("subjectSettings.newCardsPerDay"));
+    KeyboardConventions::markLanding(field);
     field->setPlaceholderText(tr("New cards per day"));
     connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!refreshing_)

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,25 @@ struct SheetFixture {
 };
 
 } // namespace
+
+// Opened on a section, the sheet lands the keyboard on that section's first field, not on Done.
+TEST(PlanSettingsSheetWidget, EachSectionOpensOnItsFirstField)
+{
+    const std::pair<PlanSettingsSection, const char*> sections[] = {
+        {PlanSettingsSection::general, "subjectSettings.name"},
+        {PlanSettingsSection::plan, "subjectSettings.examDate"},
+        {PlanSettingsSection::flashcards, "subjectSettings.newCardsPerDay"},
+    };
+    for (const auto& [section, field] : sections) {
+        SCOPED_TRACE(field);
+        SheetFixture f(section);
+        QWidget* landing = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            landing = KeyboardConventions::landingStopIn(f.sheet.get());
+            return landing && landing->objectName() == field;
+        })) << "lands on " << (landing ? landing->objectName().toStdString() : "nothing");
+    }
+}
 
 TEST(PlanSettingsSheetWidget, ExamDateAndDailyTimeAreSavedInOrder)
 {
