@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
@@ -8,7 +9,9 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -593,14 +596,24 @@ TEST_F(SubjectChatFixture, TheHistoryOpensAndDeletesConversations)
     EXPECT_TRUE(open->isChecked()) << "the open conversation is marked";
     EXPECT_FALSE(history->findChild<SorvelButton*>(QStringLiteral("chat.history.c2"))->isChecked());
 
-    history->findChild<SorvelButton*>(QStringLiteral("chat.history.delete.c1"))->click();
+    // Deleted by the keyboard: it goes on to the conversation in its place, ringed.
+    auto* trash = history->findChild<SorvelButton*>(QStringLiteral("chat.history.delete.c1"));
+    trash->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(trash->window()));
+    trash->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(trash, Qt::Key_Space);
     SorvelSheetHost* confirm = history->deleteConfirmation();
     ASSERT_NE(confirm, nullptr);
     const QUuid before = screen.shown();
+    repository->onListThreads = [] { return QList<ChatThread>{listed(QStringLiteral("c2"))}; };
     confirm->findChild<QAbstractButton*>(QStringLiteral("chat.history.confirmDelete.confirm"))->click();
     ASSERT_TRUE(processEventsUntil([&] { return screen.shown() != before; })) << "deleting the open chat starts a new one";
     EXPECT_EQ(repository->deleted, QStringList{"c1"});
     EXPECT_EQ(screen.thread()->id, std::nullopt);
+    auto* next = history->findChild<SorvelButton*>(QStringLiteral("chat.history.c2"));
+    EXPECT_TRUE(processEventsUntil([&] { return history->visibleThreads().size() == 1 && next->hasFocus(); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(next));
 
     history->findChild<SorvelButton*>(QStringLiteral("chat.history.c2"))->click();
     ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
@@ -619,21 +632,25 @@ TEST_F(SubjectChatFixture, TheHistoryShowsLoadingThenItsRowsOrThatThereAreNone)
     SubjectChatScreen& screen = show(SubjectChatOpening());
     screen.showHistory();
     SubjectChatHistory* history = screen.history();
+    const auto shownIn = [](SubjectChatHistory* in, const char* name) {
+        auto* part = in->findChild<QWidget*>(QString::fromLatin1(name));
+        return part && part->isVisibleTo(in) ? part : nullptr;
+    };
     ASSERT_TRUE(processEventsUntil([&] { return listing.hasCaller(); }));
-    ASSERT_TRUE(processEventsUntil([&] { return history->findChild<QWidget*>(QStringLiteral("chat.history.loading")); }));
-    EXPECT_EQ(history->findChild<QWidget*>(QStringLiteral("chat.history.empty")), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return shownIn(history, "chat.history.loading"); }));
+    EXPECT_EQ(shownIn(history, "chat.history.empty"), nullptr);
     listing.open();
     ASSERT_TRUE(processEventsUntil([&] { return history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1")); }));
     EXPECT_EQ(history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1"))->text(), QStringLiteral("Conversation"));
-    EXPECT_EQ(history->findChild<QWidget*>(QStringLiteral("chat.history.loading")), nullptr);
+    EXPECT_EQ(shownIn(history, "chat.history.loading"), nullptr);
 
     // A folder scope hides the subject's conversations: none of them is the folder's.
     screen.historySheet()->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
     screen.selectFolder(ChatScope::folder(QStringLiteral("f1"), QStringLiteral("Year 1"), {QStringLiteral("s1")}));
     screen.showHistory();
-    ASSERT_TRUE(processEventsUntil([&] { return screen.history()->findChild<QWidget*>(QStringLiteral("chat.history.empty")); }));
-    EXPECT_EQ(screen.history()->findChild<QWidget*>(QStringLiteral("chat.history.loading")), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return shownIn(screen.history(), "chat.history.empty"); }));
+    EXPECT_EQ(shownIn(screen.history(), "chat.history.loading"), nullptr);
 }
 
 TEST_F(SubjectChatFixture, ADeletionFinishesAfterTheSheetClosedAndAFailedOneChangesNothing)

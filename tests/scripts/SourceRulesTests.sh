@@ -180,6 +180,18 @@ successor_not_moved=(
 forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \
   'QWidget\* *([A-Za-z_]+::)?successor[A-Za-z]*\(|\bhandKeyboard[A-Za-z]*\(|for \((qsizetype|int|auto) before = [^;]*- 1;|\b(gone|going)\b[^;]*isAncestorOf\((focus|QApplication::focusWidget\(\))' \
   successor_not_moved "${features[@]}"
+# The screens that still empty a layout to make its rows or parts again on each render, one line
+# each; a line goes as its screen gives its rows to a keyed list or sets its parts in place.
+remade_not_moved=(
+  SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerView.cpp
+  SorvelFeatureChat/AttachmentPicker/ChatPdfChapterPickerView.cpp
+  SorvelFeatureChat/ChatActionCard/ChatActionCard.cpp
+  SorvelFeatureChat/ChatView/AssessmentProposalCard.cpp
+  SorvelFeatureChat/ComposerBar/ChatComposerBar.cpp
+  SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
+)
+forbid_but "rows or parts made again on each render (a keyed list, or parts set in place)" \
+  '\bclearLayout\(' remade_not_moved "${features[@]}"
 if ((show_sites)); then
   echo "sites left: $sites"
 fi

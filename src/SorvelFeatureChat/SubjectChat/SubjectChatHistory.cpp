@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -56,10 +57,28 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sorvelListBackground(scroll);
     auto* content = new QWidget;
-    rows_ = new QVBoxLayout(content);
-    rows_->setContentsMargins(24, 24, 24, 24);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(10);
+    stack->setAlignment(Qt::AlignTop);
+    loading_ = new QWidget;
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    auto* loadingText = chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+    loadingText->setObjectName(QStringLiteral("chat.history.loading"));
+    loadingRow->addWidget(loadingText, 1);
+    error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText());
+    error_->setObjectName(QStringLiteral("chat.history.error"));
+    empty_ = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+    empty_->setObjectName(QStringLiteral("chat.history.empty"));
+    // The conversations by their ids: a row deleted hands the keyboard to the one in its place,
+    // the last one to New chat.
+    rows_ = new SorvelKeyedBox;
     rows_->setSpacing(10);
-    rows_->setAlignment(Qt::AlignTop);
+    rows_->setEmptyStop(newChat);
+    for (QWidget* part : {loading_, static_cast<QWidget*>(error_), static_cast<QWidget*>(empty_), static_cast<QWidget*>(rows_)})
+        stack->addWidget(part);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     connect(model_, &ChatThreadsViewModel::changed, this, &SubjectChatHistory::render);
@@ -106,76 +125,102 @@ void SubjectChatHistory::askToDelete(const ChatThread& thread)
     connect(confirmation_.get(), &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
-void SubjectChatHistory::render()
-{
-    clearLayout(rows_);
-    const QList<ChatThread> visible = visibleThreads();
-    if (model_->isLoading() && visible.isEmpty()) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* loading = chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        loading->setObjectName(QStringLiteral("chat.history.loading"));
-        row->addWidget(loading, 1);
-        rows_->addLayout(row);
-    }
-    if (const auto& error = model_->errorMessage()) {
-        auto* line = chatText(*error, TextStyle::footnote, Weight::regular, Colors::dangerText());
-        line->setObjectName(QStringLiteral("chat.history.error"));
-        rows_->addWidget(line);
-    }
-    if (visible.isEmpty() && !model_->isLoading()) {
-        auto* none = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        none->setObjectName(QStringLiteral("chat.history.empty"));
-        rows_->addWidget(none);
-    }
-    for (const ChatThread& thread : visible) {
-        const bool open = inputs_.openId && *inputs_.openId == thread.id;
+namespace {
+
+// One past conversation: its title, last message and time, opened by the row, deleted by the
+// trash; set in place as the list is read again.
+class ConversationRow final : public ChatPanel {
+public:
+    ConversationRow(std::function<void()> onOpen, std::function<void()> onDelete)
+        : ChatPanel(std::optional(Colors::surface()), std::nullopt, 14)
+    {
         auto* label = new QWidget;
         auto* lines = new QVBoxLayout(label);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(chatText(thread.displayTitle(), TextStyle::subheadline, Weight::semibold,
-                                  open ? Colors::accentText() : Colors::textPrimary()));
-        if (thread.lastMessagePreview && !thread.lastMessagePreview->isEmpty()) {
-            auto* preview = chatText(*thread.lastMessagePreview, TextStyle::caption, Weight::regular, Colors::textSecondary());
-            preview->setMaximumLines(1);
-            lines->addWidget(preview);
-        }
-        if (thread.updatedAt) {
-            auto* time = chatText(chatConversationTime(*thread.updatedAt), TextStyle::caption, Weight::regular, Colors::textSecondary());
-            time->setObjectName(QStringLiteral("chat.history.time"));
-            lines->addWidget(time);
-        }
-        auto* openButton = new SorvelButton(thread.displayTitle(),
-                                            chatRowLook([] { return Colors::surface(); }, QMarginsF(0, 0, 0, 0), 0, 0));
-        openButton->setContent(label);
-        openButton->setObjectName(QStringLiteral("chat.history.") + thread.id);
-        openButton->setCheckable(true);
-        openButton->setChecked(open);
-        connect(openButton, &QAbstractButton::clicked, this, [this, thread] {
-            dismiss();
-            if (inputs_.onOpen)
-                inputs_.onOpen(thread);
-        });
-        auto* trash = new SorvelButton(QString(), [](const SorvelButton&) {
+        title_ = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+        preview_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        preview_->setMaximumLines(1);
+        time_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        time_->setObjectName(QStringLiteral("chat.history.time"));
+        lines->addWidget(title_);
+        lines->addWidget(preview_);
+        lines->addWidget(time_);
+        open_ = new SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(0, 0, 0, 0), 0, 0));
+        open_->setContent(label);
+        open_->setCheckable(true);
+        connect(open_, &QAbstractButton::clicked, this, std::move(onOpen));
+        trash_ = new SorvelButton(QString(), [](const SorvelButton&) {
             ButtonLook look;
             look.labelColor = Colors::textSecondary();
             look.fixedSize = QSizeF(44, 44);
             return look;
         });
-        trash->setSymbol(QStringLiteral("trash"));
-        trash->setAccessibleName(chatTr("Delete conversation"));
-        trash->setObjectName(QStringLiteral("chat.history.delete.") + thread.id);
-        connect(trash, &QAbstractButton::clicked, this, [this, thread] { askToDelete(thread); });
-        auto* surface = new ChatPanel(std::optional(Colors::surface()), std::nullopt, 14);
-        auto* line = new QHBoxLayout(surface);
+        trash_->setSymbol(QStringLiteral("trash"));
+        trash_->setAccessibleName(chatTr("Delete conversation"));
+        connect(trash_, &QAbstractButton::clicked, this, std::move(onDelete));
+        auto* line = new QHBoxLayout(this);
         line->setContentsMargins(16, 16, 16, 16);
         line->setSpacing(16);
-        line->addWidget(openButton, 1);
-        line->addWidget(trash, 0, Qt::AlignTop);
-        rows_->addWidget(surface);
+        line->addWidget(open_, 1);
+        line->addWidget(trash_, 0, Qt::AlignTop);
     }
-    showChatLayout(rows_);
+
+    void set(const ChatThread& thread, bool open)
+    {
+        open_->setObjectName(QStringLiteral("chat.history.") + thread.id);
+        trash_->setObjectName(QStringLiteral("chat.history.delete.") + thread.id);
+        title_->setText(thread.displayTitle());
+        title_->setColor(open ? Colors::accentText() : Colors::textPrimary());
+        open_->setText(thread.displayTitle());
+        open_->setChecked(open);
+        const QString preview = thread.lastMessagePreview.value_or(QString());
+        preview_->setText(preview);
+        preview_->setVisible(!preview.isEmpty());
+        time_->setText(thread.updatedAt ? chatConversationTime(*thread.updatedAt) : QString());
+        time_->setVisible(thread.updatedAt.has_value());
+    }
+
+private:
+    ThemedText* title_;
+    ThemedText* preview_;
+    ThemedText* time_;
+    SorvelButton* open_;
+    SorvelButton* trash_;
+};
+
+} // namespace
+
+void SubjectChatHistory::render()
+{
+    const QList<ChatThread> visible = visibleThreads();
+    loading_->setVisible(model_->isLoading() && visible.isEmpty());
+    const std::optional<QString>& error = model_->errorMessage();
+    error_->setText(error.value_or(QString()));
+    error_->setVisible(error.has_value());
+    empty_->setVisible(visible.isEmpty() && !model_->isLoading());
+    QList<QString> keys;
+    for (const ChatThread& thread : visible)
+        keys << thread.id;
+    const auto set = [this, visible](QWidget* row, qsizetype index) {
+        static_cast<ConversationRow*>(row)->set(visible[index], inputs_.openId && *inputs_.openId == visible[index].id);
+        return true;
+    };
+    rows_->setRows(
+        keys,
+        [this, visible, set](qsizetype index) -> QWidget* {
+            const ChatThread thread = visible[index];
+            auto* row = new ConversationRow(
+                [this, thread] {
+                    dismiss();
+                    if (inputs_.onOpen)
+                        inputs_.onOpen(thread);
+                },
+                [this, thread] { askToDelete(thread); });
+            set(row, index);
+            return row;
+        },
+        set);
 }
 
 } // namespace sorvel

@@ -11,11 +11,11 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
 class ChatThreadsViewModel;
+class SorvelKeyedBox;
+class ThemedText;
 
 // The past conversations of a subject chat's scope, in a sheet: a row reopens one, the pencil
 // starts a new one (both close the sheet first), the trash deletes one after a confirmation. A
@@ -51,7 +51,10 @@ private:
 
     Inputs inputs_;
     ChatThreadsViewModel* model_;
-    QVBoxLayout* rows_;
+    QWidget* loading_;
+    ThemedText* error_;
+    ThemedText* empty_;
+    SorvelKeyedBox* rows_;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet confirmation_;
 };
