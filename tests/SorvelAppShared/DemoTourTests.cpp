@@ -2422,6 +2422,32 @@ public:
         EXPECT_NE(SorvelSheetHost::containing(conversations), nullptr) << "a sheet of the window, not a dialog of its own";
         waitFor(QStringLiteral("chat.history.demo-conv-1"));
         checkStep("the conversations");
+        // The open conversation deleted by the keyboard: the keyboard goes on to the one in its place.
+        QList<QAbstractButton*> rows;
+        for (auto* row : conversations->findChildren<QAbstractButton*>())
+            if (row->isCheckable() && row->isVisible() && row->objectName().startsWith(QStringLiteral("chat.history.")))
+                rows << row;
+        std::sort(rows.begin(), rows.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(conversations, QPoint()).y() < b->mapTo(conversations, QPoint()).y();
+        });
+        const auto open = std::find_if(rows.cbegin(), rows.cend(), [](QAbstractButton* row) { return row->isChecked(); });
+        ASSERT_NE(open, rows.cend()) << "the open conversation is marked";
+        ASSERT_GT(rows.size(), 1);
+        const QString id = (*open)->objectName().mid(int(qstrlen("chat.history.")));
+        const QString inItsPlace = (open + 1 != rows.cend() ? *(open + 1) : *(open - 1))->objectName();
+        auto* trash = waitFor(QStringLiteral("chat.history.delete.") + id);
+        ASSERT_NE(trash, nullptr);
+        trash->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        auto* confirm = waitFor(QStringLiteral("chat.history.confirmDelete.confirm"));
+        ASSERT_NE(confirm, nullptr);
+        confirm->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("chat.history.") + id) == nullptr && QApplication::focusWidget()
+                && QApplication::focusWidget()->objectName() == inItsPlace;
+        })) << "the keyboard is on " << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : "nothing");
+        checkStep("the open conversation deleted");
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
