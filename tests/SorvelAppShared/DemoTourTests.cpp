@@ -7566,8 +7566,9 @@ protected:
         clock->advance(std::chrono::seconds(280));
         const QuizShown finished = shownResults(false);
         // The time ends the attempt as it stands: the answer left open is not taken, and the
-        // attempt's time is that of its answers, as the server keeps it.
-        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 20s", "1", "0", "0"}));
+        // attempt's time is that of its answers, as the server keeps it; the question left open
+        // earned nothing and counts as a wrong one.
+        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 20s", "1", "0", "1"}));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         checkStep("a timed test at its end");
         expectTheSameWhenReopened(finished, "a timed test");

@@ -714,6 +714,74 @@ TEST_F(QuizAttemptAnswering, TheTestTimerCountsFromTheStartAndEndsTheAttempt)
     EXPECT_FALSE(model->clocks().timerRemainingSeconds());
 }
 
+// However a question is left without an answer, it counts among the wrong ones at the end. The
+// attempt's time is that of its answers, the one the server keeps and an attempt opened again
+// shows: a question never answered has none there, and one answered on a later visit carries the
+// time of every visit.
+TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
+{
+    struct Case {
+        const char* name;
+        qint64 timerMinutes;
+        std::function<void()> walk;
+        qint64 durationMs;
+        qint64 correct;
+        qint64 wrong;
+    };
+    const auto until = [this](auto&& done) { ASSERT_TRUE(processEventsUntil(done)); };
+    const std::vector<Case> cases{
+        {"the test's time runs out on the first question", 1,
+         [&] {
+             until([&] { return clock->sleeperCount() == 1; });
+             clock->advance(60s);
+             until([&] { return state().phase == Phase::completed; });
+         },
+         0, 0, 2},
+        {"the time runs out after one answer", 1,
+         [&] {
+             clock->advance(15s);
+             answer(QStringLiteral("A"));
+             until([&] { return clock->sleeperCount() == 1; });
+             clock->advance(45s);
+             until([&] { return state().phase == Phase::completed; });
+         },
+         15000, 1, 1},
+        {"a skipped question", 30,
+         [&] {
+             clock->advance(40s);
+             model->answers().skipQuestion();
+             ASSERT_EQ(current(), QStringLiteral("q2"));
+             clock->advance(20s);
+             answer(QStringLiteral("A"));
+         },
+         20000, 1, 1},
+        {"a question left for the one before", 30,
+         [&] {
+             clock->advance(10s);
+             answer(QStringLiteral("A"));
+             clock->advance(30s);
+             model->answers().goToPreviousQuestion();
+             ASSERT_EQ(current(), QStringLiteral("q1"));
+             model->answers().goToNextQuestion();
+             ASSERT_EQ(current(), QStringLiteral("q2"));
+             clock->advance(5s);
+             answer(QStringLiteral("A"));
+         },
+         45000, 2, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        model.reset();
+        started(quizOf(choices(2)), QuizReviewMode::test, {}, each.timerMinutes);
+        each.walk();
+        ASSERT_EQ(state().phase, Phase::completed);
+        EXPECT_EQ(state().durationMs, each.durationMs);
+        EXPECT_EQ(model->answers().correctCount(), each.correct);
+        EXPECT_EQ(model->answers().partialCount(), 0);
+        EXPECT_EQ(model->answers().incorrectCount(), each.wrong);
+    }
+}
+
 TEST_F(QuizAttemptAnswering, ActiveTimeStopsAfterFiveIdleMinutesAndTheQuestionClockPerQuestion)
 {
     make({.preloadedQuiz = quizOf(choices(2))});

@@ -21,6 +21,7 @@ struct QuizAttemptTimeAndScore {
     std::optional<qint64> durationMs{};
     qint64 correct = 0;
     qint64 partial = 0;
+    // Wrong or unanswered: the questions that earned nothing, long answers still being graded aside.
     qint64 wrong = 0;
 
     // The questions in attempt order with the grades they have and the time each one took. The time

@@ -100,6 +100,7 @@ void QuizAttemptAnswers::clearSheet()
     sheet_.imageAnswerQuestionIds.clear();
     sheet_.skippedQuestionIds.clear();
     sheet_.hintRevealedQuestionIds.clear();
+    model_.clocks().forgetQuestionTiming();
 }
 
 void QuizAttemptAnswers::restoreSheet(const QuizProgressSnapshot& snapshot)
@@ -125,6 +126,7 @@ void QuizAttemptAnswers::restoreSheet(const QuizProgressSnapshot& snapshot)
     sheet_.skippedQuestionIds = QSet<QString>(snapshot.skippedQuestionIds.cbegin(), snapshot.skippedQuestionIds.cend());
     sheet_.hintRevealedQuestionIds =
         QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
+    model_.clocks().forgetQuestionTiming();
 }
 
 void QuizAttemptAnswers::setAnswerInFlight(bool inFlight) { sheet_.isAnswerInFlight = inFlight; }

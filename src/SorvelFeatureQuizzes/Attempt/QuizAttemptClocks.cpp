@@ -52,12 +52,18 @@ std::optional<qint64> QuizAttemptClocks::stopQuestionTime(const QString& id, qin
     return questionTimingAccumulatedMs_;
 }
 
-void QuizAttemptClocks::reset()
+void QuizAttemptClocks::forgetQuestionTiming()
 {
-    timerRemainingSeconds_.reset();
     questionTimingQuestionId_.reset();
     questionTimingAccumulatedMs_ = 0;
     questionTimingStartedAtMs_.reset();
+    spentMsByQuestionId_.clear();
+}
+
+void QuizAttemptClocks::reset()
+{
+    timerRemainingSeconds_.reset();
+    forgetQuestionTiming();
     timing_.activeDurationMs = 0;
     timing_.activeTimingStartedAtMs.reset();
     timing_.activeLastActivityAtMs.reset();
@@ -233,8 +239,15 @@ void QuizAttemptClocks::startQuestionTimingIfNeeded(qint64 now)
 
 void QuizAttemptClocks::switchQuestionTiming(const std::optional<QString>& id, qint64 now)
 {
+    // A question left (skipped, or for another) keeps the time spent on it, and its answer, when it
+    // comes, carries all of it.
+    if (questionTimingQuestionId_) {
+        stopQuestionTiming(now);
+        spentMsByQuestionId_.insert(*questionTimingQuestionId_, questionTimingAccumulatedMs_);
+    }
     questionTimingQuestionId_ = id;
-    questionTimingAccumulatedMs_ = 0;
+    questionTimingAccumulatedMs_ =
+        id ? spentMsByQuestionId_.value(*id, std::max<qint64>(0, state_.elapsedMsByQuestionId.value(*id, 0))) : 0;
     questionTimingStartedAtMs_.reset();
     if (id && state_.phase == QuizAttemptPhase::reviewing && !state_.showingAnswer)
         questionTimingStartedAtMs_ = now;

@@ -3,6 +3,9 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPart.h"
 
+#include <QMap>
+#include <QString>
+
 #include <optional>
 
 namespace sorvel {
@@ -51,6 +54,9 @@ public:
     // The time spent on `questionId` when it is the question being timed, its running stretch
     // counted and stopped; none for another question.
     std::optional<qint64> stopQuestionTime(const QString& questionId, qint64 nowMs);
+    // Another answer sheet is taken (a start, a restore): no question is timed and none has time
+    // spent on it beyond what the sheet says.
+    void forgetQuestionTiming();
     // A reset attempt: no countdown, no question timed, no active time.
     void reset();
 
@@ -62,6 +68,8 @@ private:
     std::optional<QString> questionTimingQuestionId_{};
     qint64 questionTimingAccumulatedMs_ = 0;
     std::optional<qint64> questionTimingStartedAtMs_{};
+    // The time spent on each question left so far, answered or not; an answer records its question's.
+    QMap<QString, qint64> spentMsByQuestionId_{};
     TaskHandle timerTask_;
 };
 
