@@ -7558,6 +7558,8 @@ protected:
         click(QStringLiteral("quiz.setup.mode.test"));
         click(QStringLiteral("quiz.setup.timer.5"));
         click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        testOrder = shownOptions();
         click(QStringLiteral("quiz.option.q1.Nucleus"));
         clock->advance(std::chrono::seconds(20));
         click(QStringLiteral("quiz.footer.sure"));
@@ -7585,6 +7587,7 @@ protected:
             clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
             click(QStringLiteral("quiz.completed.answer.") + QLatin1String(row));
             waitFor(QStringLiteral("quiz.question.") + QLatin1String(opens));
+            EXPECT_EQ(shownOptions(), testOrder) << "the review lists the options as the attempt did";
             checkStep("an answer reviewed");
             click(QStringLiteral("quiz.footer.done"));
             waitFor(QStringLiteral("quiz.completed.answers"));
@@ -7624,6 +7627,8 @@ protected:
     }
 
     QStringList goalsShown;
+    // The options of the timed test's first question, as its attempt listed them.
+    QStringList testOrder;
 };
 
 class DemoTourFigures : public FiguresTour {};

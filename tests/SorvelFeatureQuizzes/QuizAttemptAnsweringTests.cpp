@@ -12,6 +12,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.h"
 #include "support/DurableQuizStack.h"
 #include "support/LoopbackQuizServer.h"
 #include "support/LoopbackServer.h"
@@ -779,6 +780,36 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
         EXPECT_EQ(model->answers().correctCount(), each.correct);
         EXPECT_EQ(model->answers().partialCount(), 0);
         EXPECT_EQ(model->answers().incorrectCount(), each.wrong);
+    }
+}
+
+// The finished quiz's answers list each question's options as its attempt did, from what the
+// attempt's cursor tells the server: shuffled by the session, or as stored when not shuffled.
+TEST_F(QuizAttemptAnswering, TheAnswersOfAFinishedQuizListTheOptionsAsTheAttemptDid)
+{
+    const QList<QString> stored{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                                QStringLiteral("E")};
+    for (const bool shuffled : {true, false}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "as stored");
+        model.reset();
+        progress = std::make_shared<MemoryQuizProgress>();
+        make({.preloadedQuiz = quizOf({single(QStringLiteral("q1"), stored)}), .preloadedAttempt = noServerAttempt()});
+        bool done = false;
+        model->loading().load([&done] { done = true; });
+        ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+        model->session().setShuffleAnswers(shuffled);
+        model->session().start();
+        const QuizQuestion question = *model->question(QStringLiteral("q1"));
+        const QList<QString> attempt = model->answers().shuffledOptions(question);
+        EXPECT_EQ(attempt != stored, shuffled);
+        answer(QStringLiteral("A"));
+        model->answers().goToNextQuestion();
+        ASSERT_EQ(state().phase, Phase::completed);
+
+        QuizCompletionResults results;
+        results.quiz = *state().quiz;
+        results.attempt.cursor = model->cursorSync().remoteCursor(QuizAttemptProgress::snapshot(*model, nowMs()));
+        EXPECT_EQ(QuizResultsAnswers::shownOptions(results, question), attempt);
     }
 }
 

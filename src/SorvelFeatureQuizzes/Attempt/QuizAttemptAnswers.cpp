@@ -184,11 +184,8 @@ std::optional<QuizStimulus> QuizAttemptAnswers::stimulusForQuestion(const QuizQu
 
 QList<QString> QuizAttemptAnswers::shuffledOptions(const QuizQuestion& question) const
 {
-    const QList<QString> options = question.options().value_or(QList<QString>());
-    if (!state_.shuffleAnswers)
-        return options;
-    return QuizAttemptOrder::seededOrder(options, state_.sessionId + QLatin1Char(':') + question.id() +
-                                                      QStringLiteral(":answers"));
+    return QuizAttemptOrder::optionOrder(question.options().value_or(QList<QString>()), state_.sessionId, question.id(),
+                                         state_.shuffleAnswers);
 }
 
 QuizOptionVisualState QuizAttemptAnswers::optionVisualState(const QString& option, const QuizQuestion& question) const

@@ -52,4 +52,11 @@ QList<QString> seededOrder(QList<QString> items, const QString& seed)
 
 QString questionSeed(const QString& sessionId) { return sessionId + QStringLiteral(":questions"); }
 
+QList<QString> optionOrder(QList<QString> options, const QString& sessionId, const QString& questionId, bool shuffled)
+{
+    if (!shuffled)
+        return options;
+    return seededOrder(std::move(options), sessionId + QLatin1Char(':') + questionId + QStringLiteral(":answers"));
+}
+
 } // namespace sorvel::QuizAttemptOrder

@@ -17,5 +17,9 @@ bool answerOrderPrecedes(const QString& seed, const QString& a, const QString& b
 QList<QString> seededOrder(QList<QString> items, const QString& seed);
 // The seed of a session's question order.
 QString questionSeed(const QString& sessionId);
+// The options of question `questionId` as an attempt of `sessionId` lists them: in the session's
+// seeded order when its answers are shuffled, else as stored. The attempt and every later look
+// at its answers take them from here, so they list them alike.
+QList<QString> optionOrder(QList<QString> options, const QString& sessionId, const QString& questionId, bool shuffled);
 
 } // namespace sorvel::QuizAttemptOrder

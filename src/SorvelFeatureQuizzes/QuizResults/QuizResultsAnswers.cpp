@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsGradingFeedback.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
@@ -146,6 +147,16 @@ void QuizResultsAnswers::setCompletion(QuizCompletionResults completion)
         }
 }
 
+QList<QString> QuizResultsAnswers::shownOptions(const QuizCompletionResults& completion, const QuizQuestion& question)
+{
+    const QuizAttemptCursor& cursor = completion.attempt.cursor;
+    const QString session = cursor.sessionId ? cursor.sessionId->trimmed() : QString();
+    // As an attempt reopened from the server does, a cursor that says nothing means shuffled;
+    // without its session the shuffle cannot be told again, and the stored order is the one left.
+    return QuizAttemptOrder::optionOrder(question.options().value_or(QList<QString>{}), session, question.id(),
+                                         !session.isEmpty() && cursor.shuffleAnswers.value_or(true));
+}
+
 QList<QuizQuestion> QuizResultsAnswers::orderedQuestions(const QuizCompletionResults& completion)
 {
     const QList<QuizQuestion> questions = completion.quiz.questions.value_or(QList<QuizQuestion>{});
@@ -264,7 +275,7 @@ QWidget* QuizResultsAnswers::answerCard(qsizetype position, const QuizQuestion& 
                                                             : question.mcqMultiple()->correctAnswers;
         auto* options = new QWidget;
         auto* optionColumn = columnOf(options, 10);
-        for (const QString& option : question.options().value_or(QList<QString>{}))
+        for (const QString& option : shownOptions(completion_, question))
             optionColumn->addWidget(optionRow(option, record, correct, question));
         column->addWidget(options);
         const std::optional<QString> reason = question.mcqSingle() ? question.mcqSingle()->reason : question.mcqMultiple()->reason;

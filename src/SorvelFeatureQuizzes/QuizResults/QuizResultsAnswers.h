@@ -28,6 +28,8 @@ public:
     void setCompletion(QuizCompletionResults completion);
 
     static QList<QuizQuestion> orderedQuestions(const QuizCompletionResults& completion);
+    // The options of `question` in the order its attempt listed them.
+    static QList<QString> shownOptions(const QuizCompletionResults& completion, const QuizQuestion& question);
     // The note under `option`: only when the question gives the option a reason.
     static std::optional<QuizOptionNote> optionNote(const QuizQuestion& question, const QString& option, bool chosen,
                                                     bool correct);
