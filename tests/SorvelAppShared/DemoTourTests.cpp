@@ -3989,6 +3989,8 @@ public:
     {
         tap(QStringLiteral("onboarding.materials.noPdf"));
         waitFor(QStringLiteral("onboarding.track"));
+        // The count goes on from the materials step; it does not start again at one.
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.stepCount")), QStringLiteral("Step 2 of 3"));
         type(QStringLiteral("onboarding.examName"), QStringLiteral("Biology"));
         // "No PDF yet" proposes an exam a month ahead: the calendar shows inline; a day later by keys.
         reveal(QStringLiteral("onboarding.goalDate.calendar"));
