@@ -89,7 +89,6 @@ QDateEdit* datePicker(const QString& accessibleName, QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
     SorvelCalendar::useIn(picker);
-    picker->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
     picker->setAccessibleName(accessibleName);
     return picker;
 }

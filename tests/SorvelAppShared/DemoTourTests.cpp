@@ -2749,6 +2749,8 @@ public:
         press(Qt::Key_Backtab);
         ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("newSubject.name"))->hasFocus());
         const QDate exam = shown<QDateEdit>(QStringLiteral("newSubject.examDate"))->date();
+        // The field writes its day as every date of the program reads.
+        EXPECT_EQ(shown<QDateEdit>(QStringLiteral("newSubject.examDate"))->text(), LocaleText::longDate(exam));
         press(Qt::Key_Return);
         // The demo keeps the exam date: the subject is made with no notice to read first.
         waitUntilGone(QStringLiteral("newSubject.name"));
@@ -2768,6 +2770,7 @@ public:
         auto* date = waitFor<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
         ASSERT_NE(date, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return date->date() == exam; })) << date->date().toString().toStdString();
+        EXPECT_EQ(date->text(), LocaleText::longDate(exam)) << "the settings write the day another way than the new subject";
         checkStep("the new subject's exam date", {QStringLiteral("subjectSettings")});
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
@@ -8855,7 +8858,7 @@ public:
         auto* picker = waitFor<QCalendarWidget>(QStringLiteral("map.date.picker"));
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->maximumDate(), exam);
-        const QString day = LocaleText::day(exam, QStringLiteral("MMMd"), QLocale());
+        const QString day = LocaleText::shortDate(exam);
         auto* why = waitFor<QLabel>(QStringLiteral("map.date.capped"));
         EXPECT_EQ(why ? why->text() : QString(), "Finish-by days run up to your exam on " + day + ".");
         checkStep("a finish-by day up to the exam", {QStringLiteral("map.sheet.dialog"), QStringLiteral("map.date")});

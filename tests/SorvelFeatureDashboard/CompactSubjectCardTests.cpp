@@ -63,7 +63,7 @@ TEST(CompactSubjectCardValues, TheExamLineReadsTheDaysFirstTenCharacters)
     EXPECT_EQ(CompactSubjectCardValues::examLabelFor(std::nullopt), QStringLiteral("Exam not set"));
     EXPECT_EQ(CompactSubjectCardValues::examLabelFor(QStringLiteral("soon")), QStringLiteral("Exam not set"));
     EXPECT_EQ(CompactSubjectCardValues::examLabelFor(QStringLiteral("2025-06-03T00:00:00Z")),
-              QStringLiteral("Exam ") + LocaleText::day(QDate(2025, 6, 3), QStringLiteral("MMMd"), QLocale()));
+              QStringLiteral("Exam Jun 3"));
 }
 
 struct PassedCase {

@@ -4,6 +4,7 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ TEST(SetAsideToastText, OneCardIsSingular)
         {FlashcardStateChange::unbury(), 1, "1 card unsuspended"},
         {FlashcardStateChange::unsuspend(), 2, "2 cards unburied"},
         {FlashcardStateChange::unsuspend(), 1, "1 card unburied"},
-        {FlashcardStateChange::suspend(until), 1, "1 card buried until " + QLocale().toString(until.date(), "MMM d")},
+        {FlashcardStateChange::suspend(until), 1, "1 card buried until " + LocaleText::shortDate(until.date())},
         {FlashcardStateChange::bury(), 0, "0 cards suspended"},
     };
     for (const auto& c : cases) {

@@ -474,7 +474,7 @@ TEST(SupportPresenceText, CountsWholeStepsAndFallsBackToTheDay)
     }
     const QDateTime weekAgo = now.addSecs(-604800);
     EXPECT_EQ(SupportViewModel::presenceText({false, weekAgo}, now),
-              "Last online " + LocaleText::day(weekAgo.toLocalTime().date(), "MMMd", QLocale()));
+              "Last online " + LocaleText::shortDate(weekAgo.toLocalTime().date()));
 }
 
 TEST_F(SupportViewModelTest, TheLoadingPlaceholderWaitsForMessagesOfAKnownThread)

@@ -204,6 +204,18 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# Dates: a day is written for the learner by LocaleText's dates alone (the locale's pattern for a
+# long, short or weekday date, and its pickers' format), so two screens never write one day two ways.
+# Machine forms ("yyyy-MM-dd" keys, log stamps) name no month or weekday and pass.
+handMadeDate='"[^"]*\b(MMM|MMMM|ddd|dddd|EEE|EEEE|MMMd|yMMMd|MMMEd|dd/MM|MM/dd|d/M|M/d)\b[^"]*"|setDisplayFormat\(|(date|dateTime)Format\(QLocale|Qt::(TextDate|RFC2822Date)'
+found=$(grep -rnE --include='*.h' --include='*.cpp' "$handMadeDate" "$src" \
+  | grep -vE '^[^:]+:[0-9]+: *//' \
+  | grep -v -e '/SorvelDomain/Foundation/LocaleText.cpp:' -e '/SorvelDesignSystem/Controls/SorvelCalendar.cpp:')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a date written in a format of its own (use LocaleText's longDate, shortDate, weekdayDate or weekday)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

@@ -63,7 +63,7 @@ QString SorvelBookMapText::shortDate(const QString& dayKey, const QTimeZone& zon
     const std::optional<QDateTime> day = parseDayKey(dayKey, zone);
     if (!day)
         return dayKey;
-    return LocaleText::day(day->date(), withWeekday ? QStringLiteral("EEE MMM d") : QStringLiteral("MMMd"), QLocale());
+    return withWeekday ? LocaleText::weekdayDate(day->date()) : LocaleText::shortDate(day->date());
 }
 
 std::optional<QString> SorvelBookMapText::pageLabel(std::optional<qint64> printedPage, std::optional<qint64> startPage)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QDateEdit>
 #include <QPainter>
@@ -41,6 +42,8 @@ SorvelCalendar* SorvelCalendar::useIn(QDateEdit* field)
     if (auto* own = qobject_cast<SorvelCalendar*>(field->calendarWidget()); own && field->calendarPopup())
         return own;
     field->setCalendarPopup(true);
+    // The field writes its day as every other date of the program is written.
+    field->setDisplayFormat(LocaleText::longDateFieldFormat());
     auto* calendar = new SorvelCalendar;
     field->setCalendarWidget(calendar);
     return calendar;

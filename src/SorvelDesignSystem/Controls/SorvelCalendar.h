@@ -17,7 +17,8 @@ class SorvelCalendar : public QCalendarWidget {
 public:
     explicit SorvelCalendar(QWidget* parent = nullptr);
 
-    // Gives `field` this calendar as its pop-up (the field's own would be Qt's); call before
+    // Gives `field` this calendar as its pop-up (the field's own would be Qt's) and the long date's
+    // display format of the locale; call before
     // anything connects to the field's calendar.
     static SorvelCalendar* useIn(QDateEdit* field);
 

@@ -63,7 +63,7 @@ QString CoverageCopy::dateText(const QString& dateKey)
     const auto day = parseDateKey(dateKey, zone);
     if (!day)
         return dateKey;
-    return LocaleText::day(day->toTimeZone(zone).date(), QStringLiteral("EEE MMM d"), QLocale());
+    return LocaleText::weekdayDate(day->toTimeZone(zone).date());
 }
 
 QString CoverageCopy::dailyLine(const OnboardingPlanPreview::Ready& ready, std::optional<double> hours)

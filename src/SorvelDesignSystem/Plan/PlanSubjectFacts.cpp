@@ -15,7 +15,7 @@ QString tr(const char* text, const char* key, qint64 n = -1)
     return QCoreApplication::translate("Plan", text, key, int(std::min<qint64>(n, std::numeric_limits<int>::max())));
 }
 
-QString examDayText(QDate day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
+QString examDayText(QDate day) { return LocaleText::weekdayDate(day); }
 
 QString todayText(qint64 today)
 {

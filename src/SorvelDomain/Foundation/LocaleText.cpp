@@ -71,8 +71,7 @@ icu::SimpleDateFormat* dayFormat(const QLocale& locale, const QString& skeleton)
     return found->second.get();
 }
 
-} // namespace
-
+// The calendar day written from a skeleton in the pattern the locale prefers for it.
 QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
 {
     if (!day.isValid())
@@ -84,6 +83,82 @@ QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
     icu::UnicodeString text;
     format->format(UDate(noon.toMSecsSinceEpoch()), text);
     return fromIcu(text);
+}
+
+// The skeletons of the learner's dates; nothing else in the program names a date's fields.
+const QString longSkeleton = QStringLiteral("yMMMd");
+const QString shortSkeleton = QStringLiteral("MMMd");
+const QString weekdayDateSkeleton = QStringLiteral("MMMEd");
+const QString weekdaySkeleton = QStringLiteral("EEE");
+
+} // namespace
+
+QString longDate(const QDate& day, const QLocale& locale) { return LocaleText::day(day, longSkeleton, locale); }
+
+QString shortDate(const QDate& day, const QLocale& locale) { return LocaleText::day(day, shortSkeleton, locale); }
+
+QString weekdayDate(const QDate& day, const QLocale& locale) { return LocaleText::day(day, weekdayDateSkeleton, locale); }
+
+QString weekday(const QDate& day, const QLocale& locale) { return LocaleText::day(day, weekdaySkeleton, locale); }
+
+QString dateInYear(const QDate& day, const QDate& today, const QLocale& locale)
+{
+    return day.year() == today.year() ? shortDate(day, locale) : longDate(day, locale);
+}
+
+QString longDateFieldFormat(const QLocale& locale)
+{
+    icu::SimpleDateFormat* format = dayFormat(locale, longSkeleton);
+    if (!format)
+        return QStringLiteral("yyyy-MM-dd");
+    icu::UnicodeString pattern;
+    format->toPattern(pattern);
+    const QString icu = fromIcu(pattern);
+    // ICU's letters and Qt's differ in the year (any run of y is the full year in ICU), the
+    // weekday (E, c) and the stand-alone month (L); quoted literals read the same in both.
+    QString qt;
+    bool quoted = false;
+    for (qsizetype i = 0; i < icu.size();) {
+        const QChar letter = icu.at(i);
+        if (letter == u'\'') {
+            quoted = !quoted;
+            qt.append(letter);
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < icu.size() && icu.at(i + run) == letter)
+            ++run;
+        i += run;
+        // Only ASCII letters are fields; the rest (punctuation, 年 and 月) are the pattern's text.
+        if (quoted || letter.unicode() > 0x7f || !letter.isLetter()) {
+            qt.append(QString(run, letter));
+            continue;
+        }
+        switch (letter.unicode()) {
+        case u'y':
+        case u'Y':
+        case u'u':
+            qt.append(run == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
+            break;
+        case u'M':
+        case u'L':
+            qt.append(QString(qMin<qsizetype>(run, 4), u'M'));
+            break;
+        case u'd':
+            qt.append(QString(qMin<qsizetype>(run, 2), u'd'));
+            break;
+        case u'E':
+        case u'c':
+        case u'e':
+            qt.append(run >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd"));
+            break;
+        default:
+            // A field a date picker does not show (an era, say) is left out.
+            break;
+        }
+    }
+    return qt.trimmed();
 }
 
 QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale)

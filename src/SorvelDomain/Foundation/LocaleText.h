@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
-// Locale texts that Qt does not give in the platform's form, shared by every feature: days from
-// skeletons through the locale's best pattern, weekday names, whole percents, title case and "or"
+// Locale texts that Qt does not give in the platform's form, shared by every feature: the dates
+// (the one place a date's fields are chosen), weekday names, whole percents, title case and "or"
 // lists.
 namespace sorvel::LocaleText {
 
@@ -16,9 +16,18 @@ namespace sorvel::LocaleText {
 // translated text is "%Ln" for the same reason.
 QString count(qint64 value, const QLocale& locale = QLocale());
 
-// The calendar day written from a skeleton ("EEE MMM d", "MMMd", "yMMMd", "EEE") in the pattern the
-// locale prefers for it, with the locale's default digits.
-QString day(const QDate& day, const QString& skeleton, const QLocale& locale);
+// The learner's dates, each in the pattern the locale prefers for its fields and with the locale's
+// default digits, so that every screen writes a day the same way. In English (United States):
+// the long date "Mar 4, 2027", the short date "Mar 4", the weekday date "Thu, Mar 4" and the
+// weekday "Thu". An invalid date gives the empty text.
+QString longDate(const QDate& day, const QLocale& locale = QLocale());
+QString shortDate(const QDate& day, const QLocale& locale = QLocale());
+QString weekdayDate(const QDate& day, const QLocale& locale = QLocale());
+QString weekday(const QDate& day, const QLocale& locale = QLocale());
+// The short date when the day lies in the year of `today`, else the long date.
+QString dateInYear(const QDate& day, const QDate& today, const QLocale& locale = QLocale());
+// The long date's pattern in the form a Qt date field displays ("MMM d, yyyy"), for the pickers.
+QString longDateFieldFormat(const QLocale& locale = QLocale());
 
 // The instant as the locale writes a medium date with a short time ("Mar 5, 2026, 9:41 AM"), in
 // `zone`.

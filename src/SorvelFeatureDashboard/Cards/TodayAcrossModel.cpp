@@ -128,7 +128,7 @@ std::optional<QString> TodayAcrossModel::carriedLabel(const QString& dayKey, con
     if (!day)
         return std::nullopt;
     // A calendar day, not an instant: written as the very day in every time zone.
-    return tr("From %1").arg(LocaleText::day(*day, QStringLiteral("MMMd"), locale));
+    return tr("From %1").arg(LocaleText::shortDate(*day, locale));
 }
 
 } // namespace sorvel

@@ -113,7 +113,7 @@ QString CompactSubjectCardValues::examLabelFor(const std::optional<QString>& nex
     const std::optional<QDate> day = DayKeys::date(QStringView(*nextAssessmentDate).left(10));
     if (!day)
         return localized("Exam not set");
-    return localized("Exam %1").arg(LocaleText::day(*day, QStringLiteral("MMMd"), QLocale()));
+    return localized("Exam %1").arg(LocaleText::shortDate(*day));
 }
 
 CompactSubjectCardValues CompactSubjectCardValues::make(const PlannerHomeSubjectSummary& subject,

@@ -11,6 +11,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ constexpr int headerSpacing = 10;
 
 QString shortDate(const QDateTime& date, const QTimeZone& zone)
 {
-    return QLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("MMM d"));
+    return LocaleText::shortDate(date.toTimeZone(zone).date());
 }
 
 QFont font(TextStyle style, Weight weight) { return Theme::Typography::font(style, Design::default_, weight); }

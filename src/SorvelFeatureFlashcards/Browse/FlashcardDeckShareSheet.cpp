@@ -17,6 +17,7 @@
 #include <QMenu>
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -108,7 +109,7 @@ void FlashcardDeckShareSheet::refresh()
         body_->addWidget(link);
         text(flashcardsText("%1 cards · updated %2")
                  .arg(share->cardCount)
-                 .arg(QLocale().toString(share->updatedAt.date(), QStringLiteral("MMM d, yyyy"))),
+                 .arg(LocaleText::longDate(share->updatedAt.date())),
              TextStyle::caption, C::textSecondary(), QStringLiteral("flashcards.share.count"));
         const QUrl url(share->url, QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) {

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -40,7 +41,7 @@ QString FlashcardBrowseUndoToast::message(const FlashcardBrowseUndo& undo)
     const int count = int(undo.cardIds.size());
     if (const auto* suspend = std::get_if<FlashcardStateChange::Suspend>(&undo.change.value))
         return flashcardsCounted("%Ln card buried until ", "%Ln cards buried until ", count) +
-               QLocale().toString(suspend->until.date(), QStringLiteral("MMM d"));
+               LocaleText::shortDate(suspend->until.date());
     if (std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value))
         return flashcardsCounted("%Ln card unburied", "%Ln cards unburied", count);
     if (std::holds_alternative<FlashcardStateChange::Bury>(undo.change.value))

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureFlashcards/BrowseActions/WallTime.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QLocale>
 #include <QMenu>
@@ -48,7 +49,7 @@ QDateTime FlashcardSuspendPresets::presetDate(const QDateTime& now, int days, co
 
 QString FlashcardSuspendPresets::dateLabel(const QDateTime& date, const QTimeZone& zone)
 {
-    return QLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("ddd, MMM d"));
+    return LocaleText::weekdayDate(date.toTimeZone(zone).date());
 }
 
 void FlashcardSuspendPresets::addTo(QMenu* menu, const QDateTime& now, const QTimeZone& zone) const

@@ -154,7 +154,6 @@ void CurrentFocusPicker::build()
     date_->setObjectName(QStringLiteral("onboarding.currentFocus.finishByDate"));
     date_->setAccessibleName(label);
     SorvelCalendar::useIn(date_);
-    date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     connect(date_, &QDateEdit::dateChanged, this, [this](QDate day) { setFinishBy(day); });
     row->addWidget(date_);
     auto* clear = new SorvelButton(onboardingText("Clear"), SorvelTextButtonStyle{});

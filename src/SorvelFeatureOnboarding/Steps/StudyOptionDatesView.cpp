@@ -70,7 +70,6 @@ StudyOptionDatesView::StudyOptionDatesView(Inputs inputs, QWidget* parent) : QWi
     readingFinish_->setObjectName(QStringLiteral("onboarding.studyOptions.readingFinish"));
     readingFinish_->setAccessibleName(finishLabel);
     SorvelCalendar::useIn(readingFinish_);
-    readingFinish_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     connect(readingFinish_, &QDateEdit::dateChanged, this, &StudyOptionDatesView::setReadingFinish);
     finishRow->addWidget(readingFinish_);
     finishColumn->addLayout(finishRow);

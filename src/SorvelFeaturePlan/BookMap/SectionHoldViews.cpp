@@ -73,7 +73,7 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
     // Why the last days cannot be picked.
     if (range_.cappedByExam) {
         auto* note = footnoteLabel(holdTr("Finish-by days run up to your exam on %1.")
-                                       .arg(LocaleText::day(range_.upper, QStringLiteral("MMMd"), QLocale())),
+                                       .arg(LocaleText::shortDate(range_.upper)),
                                    QString(), this);
         note->setObjectName(QStringLiteral("map.date.capped"));
         layout->addWidget(note);

@@ -19,6 +19,7 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsChoiceList.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsPort.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsTexts.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +91,6 @@ QDateEdit* dayPicker(const QString& name)
     auto* picker = new QDateEdit;
     picker->setObjectName(name);
     SorvelCalendar::useIn(picker);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     return picker;
 }
 
@@ -382,7 +382,7 @@ QWidget* PlanSettingsSheet::makePlanPage()
             form.hasReviewStartDate
                 ? tr("Sorvel aims to cover required material by %1. It then shifts toward retrieval, official questions, "
                      "weak-spot repair, and exam practice.")
-                      .arg(QLocale().toString(form.reviewStartDate, QStringLiteral("MMM d")))
+                      .arg(LocaleText::shortDate(form.reviewStartDate))
                 : tr("Set a first-pass target to reserve time for retrieval, official questions, weak-spot repair, and "
                      "exam practice.");
         showLine(status, model_->planDateValidationMessage(), explanation);

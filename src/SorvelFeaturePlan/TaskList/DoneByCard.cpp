@@ -92,7 +92,7 @@ QString DoneByCard::doneByLine(const QTimeZone& timeZone, const Forecast& foreca
 QString DoneByCard::dayText(const QString& dayKey, const QTimeZone& timeZone)
 {
     const auto day = dayOf(dayKey, timeZone);
-    return day ? LocaleText::day(*day, QStringLiteral("EEE MMM d"), QLocale()) : dayKey;
+    return day ? LocaleText::weekdayDate(*day) : dayKey;
 }
 
 QString DoneByCard::compactDayText(const QString& dayKey, const QString& reference, const QTimeZone& timeZone)
@@ -102,7 +102,7 @@ QString DoneByCard::compactDayText(const QString& dayKey, const QString& referen
         return dayKey;
     const QString limit = dayKeyByAddingDays(reference, 6, timeZone).value_or(reference);
     const bool beyondWeek = limit < dayKey;
-    return LocaleText::day(*day, beyondWeek ? QStringLiteral("MMMd") : QStringLiteral("EEE"), QLocale());
+    return beyondWeek ? LocaleText::shortDate(*day) : LocaleText::weekday(*day);
 }
 
 DoneByCard::Line DoneByCard::line(const SubjectPlanSnapshot::SourceMilestone& milestone,

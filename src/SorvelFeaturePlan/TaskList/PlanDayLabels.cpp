@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanDayLabels.h"
 
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -14,7 +15,7 @@ QString forecastDayLabel(const QString& dayKey, const QString& studyDate, const 
         return dayKey;
     const QString limit = dayKeyByAddingDays(studyDate, 6, zone).value_or(studyDate);
     const QDate date = day->toTimeZone(zone).date();
-    return QLocale().toString(date, dayKey <= limit ? QStringLiteral("ddd") : QStringLiteral("MMM d"));
+    return dayKey <= limit ? LocaleText::weekday(date) : LocaleText::shortDate(date);
 }
 
 QString doneByDayLabel(const QString& dayKey, const QTimeZone& zone)
@@ -22,7 +23,7 @@ QString doneByDayLabel(const QString& dayKey, const QTimeZone& zone)
     const auto day = parseDayKey(dayKey, zone);
     if (!day)
         return dayKey;
-    return QLocale().toString(day->toTimeZone(zone).date(), QStringLiteral("ddd, MMM d"));
+    return LocaleText::weekdayDate(day->toTimeZone(zone).date());
 }
 
 QString doneByNote(const QTimeZone& zone, const DoneByState& state)

@@ -76,8 +76,7 @@ QString dayKeyFormatter(const QString& dayKey, const QLocale& locale, const QDat
     const QDate day = QDate::fromString(dayKey, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         return dayKey;
-    const bool thisYear = day.year() == now.toLocalTime().date().year();
-    return LocaleText::day(day, thisYear ? QStringLiteral("MMMd") : QStringLiteral("yMMMd"), locale);
+    return LocaleText::dateInYear(day, now.toLocalTime().date(), locale);
 }
 
 UpcomingDeadlinesCard::UpcomingDeadlinesCard(QList<UpcomingDeadlineItem> deadlines, const QDateTime& now, QWidget* parent)

@@ -60,7 +60,7 @@ QString quizCreatedText(const QDateTime& createdAt, const QDateTime& now, const 
     const qint64 days = std::max<qint64>(createdDay.daysTo(today), 0);
     if (days > 6)
         return text("Created %1", "quiz.item.createdOn")
-            .arg(QLocale().toString(createdAt.toTimeZone(zone).date(), QStringLiteral("MMM d, yyyy")));
+            .arg(LocaleText::longDate(createdAt.toTimeZone(zone).date()));
     return text("Created %1d ago", "quiz.item.createdDaysAgo").arg(std::max<qint64>(days, 1));
 }
 

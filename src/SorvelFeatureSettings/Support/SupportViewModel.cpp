@@ -175,7 +175,7 @@ QString SupportViewModel::presenceText(const SupportPresence& presence, const QD
         return localized("Last online %1h ago").arg(seconds / 3600);
     if (seconds < 604800)
         return localized("Last online %1d ago").arg(seconds / 86400);
-    return localized("Last online %1").arg(LocaleText::day(presence.lastSeenAt->toLocalTime().date(), QStringLiteral("MMMd"), QLocale()));
+    return localized("Last online %1").arg(LocaleText::shortDate(presence.lastSeenAt->toLocalTime().date()));
 }
 
 void SupportViewModel::hostAppeared(bool appActive)

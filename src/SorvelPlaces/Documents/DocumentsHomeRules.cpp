@@ -154,7 +154,7 @@ QString DocumentsHomeRules::documentDeleteTitle(const SetDocumentListItem& docum
 
 QString DocumentsHomeRules::updatedLabel(const QDateTime& updatedAt, const QTimeZone& zone)
 {
-    return homeTr("Updated %1").arg(LocaleText::day(updatedAt.toTimeZone(zone).date(), QStringLiteral("MMM d"), QLocale()));
+    return homeTr("Updated %1").arg(LocaleText::shortDate(updatedAt.toTimeZone(zone).date()));
 }
 
 } // namespace sorvel

@@ -58,7 +58,7 @@ std::optional<DocumentsScheduleDatePick> documentsScheduleDatePick(QStringView r
 QString documentsDayLabel(const QString& dayKey, const SetFileStudyCalendar& calendar)
 {
     const auto day = calendarDay(dayKey, calendar);
-    return day ? LocaleText::day(*day, QStringLiteral("EEE MMM d"), QLocale()) : dayKey;
+    return day ? LocaleText::weekdayDate(*day) : dayKey;
 }
 
 std::optional<QString> documentsScheduleStatus(const SetFileSchedule& schedule, const SetFileStudyCalendar& calendar)
@@ -137,7 +137,7 @@ QString documentsRelativeDayLabel(const QDateTime& date, const QDateTime& now, c
     const QDate day = date.toTimeZone(zone).date();
     if (day == now.toTimeZone(zone).date())
         return documentsTr("Today");
-    return LocaleText::day(day, QStringLiteral("MMM d"), QLocale());
+    return LocaleText::shortDate(day);
 }
 
 std::optional<QString> documentsNoFitDay(const std::optional<QString>& finishBy, const SetFileStudyCalendar& calendar)

@@ -23,8 +23,6 @@ const QTimeZone utc(QTimeZone::utc());
 
 QDateTime at(int day, int hour, int minute = 0) { return QDateTime(QDate(2026, 6, day), QTime(hour, minute), utc); }
 
-QString examOn(QDate day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
-
 } // namespace
 
 TEST(PlanSubjectFacts, ExamDaysCountCalendarDaysInTheGivenZone)
@@ -74,11 +72,11 @@ TEST(PlanSubjectFacts, FactTextsAndRowTextFollowThePlanAndCounts)
     EXPECT_EQ(noPlan.subjectRowText(), QStringLiteral("No plan yet"));
 
     const PlanSubjectFacts full = PlanSubjectFacts::make(QStringLiteral("2026-06-12"), 3, 12, true, at(3, 9), utc);
-    const QString exam = QStringLiteral("Exam %1 · in 9 days").arg(examOn(QDate(2026, 6, 12)));
+    const QString exam = QStringLiteral("Exam Fri, Jun 12 · in 9 days");
     EXPECT_EQ(full.factTexts(), (QStringList{exam, "3 today", "12 due"}));
     EXPECT_EQ(full.factsLine(), exam + QStringLiteral(" · 3 today · 12 due"));
     EXPECT_EQ(full.examChipText(), QStringLiteral("Exam in 9 days"));
-    EXPECT_EQ(full.subjectRowText(), QStringLiteral("Exam %1 · 3 today").arg(examOn(QDate(2026, 6, 12))));
+    EXPECT_EQ(full.subjectRowText(), QStringLiteral("Exam Fri, Jun 12 · 3 today"));
     EXPECT_EQ(PlanSubjectFacts::make(QStringLiteral("2026-06-04"), 0, 0, true, at(3, 9), utc).examChipText(),
               QStringLiteral("Exam in 1 days"))
         << "one English wording for every count";
