@@ -224,7 +224,12 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
     for (const auto& t : titles)
         EXPECT_EQ(ReaderAskChatView::threadTitle(titled("x", t.title)), t.shown);
 
-    repository->threads = {titled("b", QStringLiteral("Second")), titled("a", std::nullopt)};
+    // Two untitled chats are told apart by when each was last written in, as the lists tell them.
+    ChatThread morning = titled("c", std::nullopt);
+    morning.updatedAt = QDateTime(QDate(2027, 2, 1), QTime(9, 5), QTimeZone::systemTimeZone());
+    ChatThread evening = titled("d", std::nullopt);
+    evening.updatedAt = QDateTime(QDate(2027, 2, 1), QTime(18, 40), QTimeZone::systemTimeZone());
+    repository->threads = {titled("b", QStringLiteral("Second")), titled("a", std::nullopt), morning, evening};
     ReaderAskChatView& view = show();
     ASSERT_TRUE(processEventsUntil([&] { return !view.pastChatsButton()->isHidden(); }));
     std::unique_ptr<QMenu> menu(view.makePastChatsMenu(nullptr));
@@ -232,7 +237,9 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
     for (QAction* action : menu->actions())
         rows << action->text();
     // An untitled chat reads as it does in the documents' and the subject chat's lists.
-    EXPECT_EQ(rows, (QStringList{"Second", "Conversation"}));
+    // ICU sets a narrow no-break space before the day period.
+    EXPECT_EQ(rows, (QStringList{"Second", "Conversation", QString::fromUtf8("Conversation · Feb 1, 2027, 9:05\u202fAM"),
+                                 QString::fromUtf8("Conversation · Feb 1, 2027, 6:40\u202fPM")}));
     menu->actions().at(1)->trigger();
     EXPECT_EQ(bound, QStringLiteral("a"));
     ASSERT_NE(view.chat(), nullptr);

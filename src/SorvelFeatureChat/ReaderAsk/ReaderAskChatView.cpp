@@ -61,6 +61,14 @@ ChatFeatureDependencies sheetDependencies(ChatFeatureDependencies dependencies, 
 
 QString ReaderAskChatView::threadTitle(const ChatThread& thread) { return thread.displayTitle(); }
 
+QString ReaderAskChatView::pastChatLabel(const ChatThread& thread)
+{
+    if (!thread.updatedAt)
+        return threadTitle(thread);
+    // The title, then when the chat was last written in.
+    return chatTr("%1 · %2").arg(threadTitle(thread), chatConversationTime(*thread.updatedAt));
+}
+
 ReaderAskFirstTurn ReaderAskChatView::makeFirstTurn(const std::optional<QString>& text,
                                                     const QList<ChatImageSelection>& images, const ChatScope& scope,
                                                     ChatRepository& repository)
@@ -192,7 +200,7 @@ QMenu* ReaderAskChatView::makePastChatsMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("reader.ask.pastChats.menu"));
     for (const ChatThread& thread : std::as_const(threads_)) {
-        QAction* row = menu->addAction(threadTitle(thread));
+        QAction* row = menu->addAction(pastChatLabel(thread));
         row->setObjectName(QStringLiteral("reader.ask.pastChats.") + thread.id);
         connect(row, &QAction::triggered, this, [this, thread] { openThread(thread); });
     }

@@ -73,8 +73,11 @@ public:
     // A conversation the embedded chat made itself reaches the reader when the sheet goes.
     void adoptMadeThread();
 
-    // A thread's title without surrounding blanks, else "New chat".
+    // A thread's title without surrounding blanks, else "Conversation", as every chat list names it.
     static QString threadTitle(const ChatThread& thread);
+    // A past chat's row: its title and, when it has one, the time it was last written in, so two
+    // chats of one name can be told apart.
+    static QString pastChatLabel(const ChatThread& thread);
     // Makes the first turn of a new conversation. Blocks; throws what the upload or creation throws.
     static ReaderAskFirstTurn makeFirstTurn(const std::optional<QString>& text, const QList<ChatImageSelection>& images,
                                             const ChatScope& scope, ChatRepository& repository);
