@@ -1,6 +1,9 @@
 #include "SorvelDomain/SetFiles/SetDocument.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QCoreApplication>
 
 namespace sorvel {
 
@@ -49,6 +52,12 @@ constexpr auto setDocumentListItemFields = json::fields(
 SetDocumentListItem SetDocumentListItem::fromJson(const QJsonValue& value)
 {
     return json::decodeFields(setDocumentListItemFields, value);
+}
+
+QString SetDocumentListItem::displayTitle() const
+{
+    const QString trimmed = text::trimmed(title.value_or(QString()));
+    return trimmed.isEmpty() ? QCoreApplication::translate("Documents", "Untitled document") : trimmed;
 }
 
 QJsonValue SetDocumentListItem::toJson() const

@@ -33,6 +33,10 @@ struct SetDocumentListItem {
     std::optional<QDateTime> createdAt{};
     std::optional<QDateTime> updatedAt{};
 
+    // The document's name wherever it is listed: its title trimmed, or "Untitled document" while it
+    // has none (a blank title included: a note saved without one would list as an empty row).
+    QString displayTitle() const;
+
     static SetDocumentListItem fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const SetDocumentListItem&) const = default;

@@ -190,7 +190,7 @@ void ChatAttachmentPickerView::render()
         if (model_->documents().isEmpty() && !model_->isLoading())
             note(chatTr("No set documents yet."), Colors::textSecondary(), "chat.picker.noNotes");
         for (const SetDocumentListItem& document : model_->documents()) {
-            const QString title = document.title.value_or(chatTr("Untitled document"));
+            const QString title = document.displayTitle();
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);

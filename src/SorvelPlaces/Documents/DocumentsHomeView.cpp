@@ -682,7 +682,7 @@ QWidget* DocumentsHomeView::documentRow(const SetDocumentListItem& document, boo
     const auto& updated = document.updatedAt;
     auto* row = new SorvelListRow({
         .icon = SorvelRowIcon::symbol(guide ? QStringLiteral("sparkles") : QStringLiteral("square.and.pencil")),
-        .title = document.title ? *document.title : homeTr("Untitled document"),
+        .title = document.displayTitle(),
         .meta = updated ? std::optional(DocumentsHomeRules::updatedLabel(*updated, model_->inputs().deviceZone)) : std::nullopt,
         // One line: a long title is cut with an ellipsis, and its tooltip reads it whole.
         .titleLineLimit = 1,
@@ -718,7 +718,7 @@ void DocumentsHomeView::updateDocumentRow(QWidget* shown, const SetDocumentListI
     auto* row = shown->findChild<SorvelListRow*>();
     if (!row)
         return;
-    row->setTitle(document.title ? *document.title : homeTr("Untitled document"));
+    row->setTitle(document.displayTitle());
     const auto& updated = document.updatedAt;
     row->setMeta(updated ? std::optional(DocumentsHomeRules::updatedLabel(*updated, model_->inputs().deviceZone)) : std::nullopt);
 }

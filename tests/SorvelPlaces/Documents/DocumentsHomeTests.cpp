@@ -790,6 +790,30 @@ TEST_F(DocumentsHomeModelTest, ALongNoteTitleIsOneLineCutWithAnEllipsis)
     EXPECT_EQ(row->height(), plain->height()) << "no room for a line that is not drawn";
 }
 
+// A note saved without a title lists under a name, not as a row with nothing to read.
+TEST_F(DocumentsHomeModelTest, ANoteWithoutATitleListsAsUntitled)
+{
+    ON_CALL(*documents_, listDocuments(QString("set"))).WillByDefault(Return(QList<SetDocumentListItem>{
+        {.id = "absent"}, {.id = "empty", .title = QString()}, {.id = "blank", .title = QStringLiteral(" \n ")},
+        {.id = "named", .title = QStringLiteral(" Cells ")}}));
+    DocumentsHomeView view(makeModel(false).release(), {});
+    view.resize(520, 800);
+    view.show();
+    const struct {
+        const char* id;
+        const char* title;
+    } rows[] = {{"absent", "Untitled document"}, {"empty", "Untitled document"}, {"blank", "Untitled document"}, {"named", "Cells"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        SorvelListRow* row = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            row = qobject_cast<SorvelListRow*>(testing::shownWidget(QStringLiteral("documents.document.") + QLatin1String(r.id)));
+            return row != nullptr;
+        }));
+        EXPECT_EQ(row->titleText()->text(), QString::fromLatin1(r.title));
+    }
+}
+
 struct NoticeCase {
     const char* name;
     SorvelDomainEvent change;
