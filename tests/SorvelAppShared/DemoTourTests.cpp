@@ -9289,7 +9289,7 @@ namespace {
 // One row per step of the walk; the rows the walk never reached fail the test.
 struct Landing {
     const char* step;
-    const char* control; // the object name of the control that takes the keyboard, or a part of it ending in '.'
+    const char* control; // the object name of the control that takes the keyboard, or a part of it ending in '.' or '-'
 };
 
 constexpr Landing landings[] = {
@@ -9314,6 +9314,7 @@ constexpr Landing landings[] = {
     {"how long the reading took", "reader.completion.measured"},
     {"a finished reading and the day's goal", "reader.dailyGoal."},
     {"the subject settings", "subjectSettings.name"},
+    {"the conversations", "chat.history.demo-"},
 };
 
 class DemoTourLanding : public DemoTour {
@@ -9327,8 +9328,9 @@ protected:
             const QString expected = QString::fromUtf8(landing.control);
             const auto landed = [&] {
                 const QWidget* focus = QApplication::focusWidget();
-                return focus && (expected.endsWith(QLatin1Char('.')) ? focus->objectName().contains(expected)
-                                                                     : focus->objectName() == expected);
+                return focus && (expected.endsWith(QLatin1Char('.')) || expected.endsWith(QLatin1Char('-'))
+                                     ? focus->objectName().contains(expected)
+                                     : focus->objectName() == expected);
             };
             // Until nothing is pending: a sheet's read, a page that loads.
             EXPECT_TRUE(processEventsUntil(landed, std::chrono::seconds(30)))

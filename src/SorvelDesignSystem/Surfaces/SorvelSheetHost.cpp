@@ -183,13 +183,11 @@ void SorvelSheetHost::takeKeyboard()
     }
     setFocus(Qt::OtherFocusReason);
     focusNextPrevChild(true);
-    // A sheet opened to act in marks where the learner acts (a name, a time): the keyboard goes
-    // there, at once or as it shows once the sheet's read has answered, not to its Cancel.
-    const QList<QWidget*> inside = sheet_->findChildren<QWidget*>();
-    if (std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) { return KeyboardConventions::isLanding(widget); })) {
-        QWidget* stand = QApplication::focusWidget();
-        KeyboardConventions::landIn(sheet_, stand && sheet_->isAncestorOf(stand) ? stand : nullptr);
-    }
+    // A sheet opened to act in marks where the learner acts (a name, a time, the first of the rows
+    // its read brings): the keyboard goes there, at once or as it shows once the sheet's read has
+    // answered, not to its Cancel.
+    QWidget* stand = QApplication::focusWidget();
+    KeyboardConventions::landIn(sheet_, stand && sheet_->isAncestorOf(stand) ? stand : nullptr);
 }
 
 SorvelSheetHost* SorvelSheetHost::topmost(const QWidget* window)

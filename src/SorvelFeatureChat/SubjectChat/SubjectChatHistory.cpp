@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -149,6 +150,8 @@ public:
         open_ = new SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(0, 0, 0, 0), 0, 0));
         open_->setContent(label);
         open_->setCheckable(true);
+        // The sheet opens on its first conversation, the one the learner most likely came for.
+        KeyboardConventions::markLanding(open_);
         connect(open_, &QAbstractButton::clicked, this, std::move(onOpen));
         trash_ = new SorvelButton(QString(), [](const SorvelButton&) {
             ButtonLook look;

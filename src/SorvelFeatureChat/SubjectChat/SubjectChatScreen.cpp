@@ -322,12 +322,14 @@ void SubjectChatScreen::openThread(const SubjectChatThread& thread, const QList<
     refreshControls();
 }
 
-void SubjectChatScreen::startNewChat()
+void SubjectChatScreen::startNewChat() { openNewChat(true); }
+
+void SubjectChatScreen::openNewChat(bool focusesComposer)
 {
     QList<ChatAttachment> pick;
     if (isSubjectOrFile(scope_) && pinned_)
         pick.append(*pinned_);
-    openThread(SubjectChatThread{.scope = scope_, .focusesComposer = true}, pick, std::nullopt);
+    openThread(SubjectChatThread{.scope = scope_, .focusesComposer = focusesComposer}, pick, std::nullopt);
 }
 
 void SubjectChatScreen::openPastConversation(const ChatThread& picked)
@@ -342,7 +344,8 @@ void SubjectChatScreen::conversationDeleted(const QString& conversationId)
         return;
     if (isSubjectOrFile(scope_))
         storeConversationId(std::nullopt);
-    startNewChat();
+    // The learner deleted it in the conversations, where the keyboard stays (on the one in its place).
+    openNewChat(false);
 }
 
 void SubjectChatScreen::showHistory()

@@ -107,6 +107,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void openNewChat(bool focusesComposer);
     ChatScope subjectScope() const;
     static bool isSubjectOrFile(const ChatScope& scope);
     std::optional<QString> storedConversationId() const;
