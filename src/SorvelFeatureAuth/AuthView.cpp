@@ -109,12 +109,14 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     auto* column = new QWidget;
     column->setFixedWidth(420);
     auto* form = new QVBoxLayout(column);
-    form->setContentsMargins(24, 32, 24, 32);
-    form->setSpacing(16);
+    // Tight enough that the whole form, "Explore the Demo" too, fits a 1080x720 screen's window
+    // without a scroll.
+    form->setContentsMargins(24, 10, 24, 10);
+    form->setSpacing(10);
 
     auto* header = new QVBoxLayout;
-    header->setSpacing(6);
-    header->setContentsMargins(0, 0, 0, 4);
+    header->setSpacing(4);
+    header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(new LogoView, 0, Qt::AlignHCenter);
     auto* title = new ThemedText(
         QStringLiteral("Sorvel"), [] { return T::font(T::TextStyle::title, T::Design::default_, T::Weight::semibold); },

@@ -77,6 +77,19 @@ TEST_F(AuthViewTest, TypingAndSubmittingSignsInThroughTheSession)
     EXPECT_EQ(submit->text(), QStringLiteral("Sign In"));
 }
 
+// In a window on a 1080x720 screen (its title bar and menu bar take some 44 px) the whole form is in
+// view, "Explore the Demo" too, with nothing to scroll.
+TEST_F(AuthViewTest, TheWholeFormFitsASmallScreensWindow)
+{
+    view.resize(1080, 676);
+    auto* scroll = find<QScrollArea>("auth.scroll");
+    auto* demo = find<SorvelButton>("auth.demo");
+    ASSERT_TRUE(processEventsUntil([&] { return scroll->viewport()->height() <= 676; }));
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(demo->mapTo(scroll->viewport(), QPoint(0, demo->height())).y(), scroll->viewport()->height());
+}
+
 TEST_F(AuthViewTest, TheModeSwitchChangesTheFormAndTheMessages)
 {
     auto* mode = find<SorvelSegmentedControl>("auth.mode");
