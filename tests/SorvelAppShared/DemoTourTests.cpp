@@ -7129,6 +7129,16 @@ protected:
             doneMinutes += qRound64(item.minutesCredited.value_or(0));
             doneIds << item.taskId;
         }
+        // Done today lists the tasks in the order they were done.
+        QList<QString> byTime = doneIds;
+        std::stable_sort(byTime.begin(), byTime.end(), [&](const QString& one, const QString& other) {
+            const auto at = [&](const QString& id) {
+                return std::find_if(doneToday.cbegin(), doneToday.cend(), [&](const DoneTodayItem& item) { return item.taskId == id; })
+                    ->completedAt;
+            };
+            return QDateTime::fromString(at(one), Qt::ISODate) < QDateTime::fromString(at(other), Qt::ISODate);
+        });
+        wrong(QStringLiteral("done today's order, listed and done"), doneIds.join(u','), byTime.join(u','));
         wrong(QStringLiteral("minutes done, plan and done today"), d.minutesDone, doneMinutes);
         wrong(QStringLiteral("tasks done, plan and done today"), done, qint64(doneIds.size()));
         return d;
@@ -7177,6 +7187,18 @@ protected:
             const bool tasks = badge && badge->isVisible() && badge->toolTip().endsWith(QLatin1String("in today's plan"));
             place(QStringLiteral("the library's badge"), tasks ? badge->text() : QStringLiteral("none"),
                   d.open > 0 ? QString::number(d.open) : QStringLiteral("none"));
+        }
+        // The card's count and the tasks the dashboard lists of it come from one summary: each open
+        // task it counts is the card's row, the up-next bar's task or one of its "+N more".
+        if (const QWidget* card = shown(QStringLiteral("dashboard.planSubject.") + subjectId)) {
+            qint64 listed = shown(QStringLiteral("dashboard.bar")) ? 1 : 0;
+            for (const QWidget* row : card->findChildren<QWidget*>())
+                listed += row->isVisible() && row->objectName().startsWith(QLatin1String("dashboard.task."));
+            if (const auto* more = shown<ThemedText>(QStringLiteral("dashboard.queue.text.") + subjectId))
+                if (const QRegularExpressionMatch folded = QRegularExpression(QStringLiteral("^\\+(\\d+) more$")).match(more->text());
+                    folded.hasMatch())
+                    listed += folded.captured(1).toLongLong();
+            place(QStringLiteral("the open tasks the dashboard lists"), QString::number(listed), QString::number(d.open));
         }
         if (const auto* streak = shown<ThemedText>(QStringLiteral("dashboard.streak.done")))
             place(QStringLiteral("the streak card"), streak->text().section(QStringLiteral(" \u00B7 "), -1), d.streakDone);
