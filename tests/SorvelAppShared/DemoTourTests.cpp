@@ -7653,6 +7653,22 @@ protected:
         });
     }
 
+    void aMinuteLater() { clock->advance(std::chrono::minutes(1)); }
+
+    // The last task of the plan done first: Done today lists it first all the same.
+    void walkOutOfOrder()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"every place as the day begins", &FiguresTour::visitEveryPlace},
+            {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
+            {"a minute later", &FiguresTour::aMinuteLater},
+            {"every place after the review", &FiguresTour::visitEveryPlace},
+            {"a reading marked done in its sheet", &FiguresTour::markTheReadingDone},
+            {"every place after both", &FiguresTour::visitEveryPlace},
+        });
+    }
+
     QStringList goalsShown;
     // The options of the timed test's first question, as its attempt listed them.
     QStringList testOrder;
@@ -7673,6 +7689,11 @@ TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
 TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
 {
     walkTheChanges();
+}
+
+TEST_F(DemoTourFigures, DoneTodayListsTheTasksInTheOrderTheyWereDone)
+{
+    walkOutOfOrder();
 }
 
 TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
