@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
@@ -429,6 +431,23 @@ TEST_F(TextPaintingTest, ACutTextShowsItsWholeTextAsATooltip)
         EXPECT_FALSE(text.isCut());
         QApplication::sendEvent(&text, &hover);
         EXPECT_EQ(QToolTip::text(), QString());
+    }
+}
+
+// An emoji in a file's or a subject's name is drawn as itself, from a font that has it, never as
+// the empty box of a missing glyph.
+TEST_F(TextPaintingTest, AnEmojiInANameIsDrawnFromAFontThatHasIt)
+{
+    for (const QString& name : {QStringLiteral("Notes \U0001F4DA.pdf"), QStringLiteral("Biology \U0001F9EC")}) {
+        SCOPED_TRACE(name.toStdString());
+        QTextLayout layout(name, T::body().font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            EXPECT_FALSE(glyphs.contains(0)) << "a missing glyph in " << run.rawFont().familyName().toStdString();
+        }
     }
 }
 
