@@ -1,6 +1,7 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
@@ -364,10 +365,22 @@ TEST_F(ComposerBarScreen, RemovingTheMiddleChipRemovesExactlyIt)
     auto* remove = bar->findChild<QAbstractButton*>("chat.attachment.remove.1");
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(remove->accessibleName(), "Remove attachment");
-    remove->click();
+    // By the keyboard: it goes on to the chip now in its place, then to the question.
+    bar->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar->window()));
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
     EXPECT_EQ(model->screenState().attachments, (QList<ChatAttachment>{three[0], three[2]}));
-    ASSERT_NE(bar->findChild<QAbstractButton*>("chat.attachment.remove.1"), nullptr);
+    auto* inItsPlace = bar->findChild<QAbstractButton*>("chat.attachment.remove.1");
+    ASSERT_NE(inItsPlace, nullptr);
     EXPECT_EQ(bar->findChild<QAbstractButton*>("chat.attachment.remove.2"), nullptr);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"); };
+    EXPECT_TRUE(inItsPlace->hasFocus()) << "the keyboard is on " << focusName();
+    EXPECT_TRUE(KeyboardConventions::hasRing(inItsPlace));
+    QTest::keyClick(inItsPlace, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(model->screenState().attachments.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), bar->composer()->field()) << "the keyboard is on " << focusName();
 }
 
 TEST_F(ComposerBarScreen, TeachingIsAnnouncedOnceEachTimeItIsTurnedOn)

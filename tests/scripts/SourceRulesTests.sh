@@ -187,7 +187,6 @@ remade_not_moved=(
   SorvelFeatureChat/AttachmentPicker/ChatPdfChapterPickerView.cpp
   SorvelFeatureChat/ChatActionCard/ChatActionCard.cpp
   SorvelFeatureChat/ChatView/AssessmentProposalCard.cpp
-  SorvelFeatureChat/ComposerBar/ChatComposerBar.cpp
   SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
 )
 forbid_but "rows or parts made again on each render (a keyed list, or parts set in place)" \

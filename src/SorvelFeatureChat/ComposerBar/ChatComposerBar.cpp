@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -56,9 +59,14 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
     chipsArea_->setWidgetResizable(true);
     chipsArea_->viewport()->setAutoFillBackground(false);
     auto* chipsContent = new QWidget;
-    chips_ = new QHBoxLayout(chipsContent);
-    chips_->setContentsMargins(inset, 0, inset, 0);
+    auto* chipsRow = new QHBoxLayout(chipsContent);
+    chipsRow->setContentsMargins(inset, 0, inset, 0);
+    chipsRow->setSpacing(0);
+    // The chips by what each attaches: one removed hands the keyboard to the one in its place.
+    chips_ = new SorvelKeyedBox(Qt::Horizontal);
     chips_->setSpacing(6);
+    chipsRow->addWidget(chips_);
+    chipsRow->addStretch(1);
     chipsArea_->setWidget(chipsContent);
     stack->addWidget(chipsArea_);
 
@@ -126,6 +134,8 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
          }},
         this);
     stack->addWidget(composer_);
+    // The last chip removed: the keyboard goes on to the question being written.
+    chips_->setEmptyStop(composer_->field());
 
     connect(model, &ChatViewModel::changed, this, &ChatComposerBar::refresh);
     refresh();
@@ -194,41 +204,85 @@ void ChatComposerBar::announceTeachingIfOwed()
     postAccessibilityAnnouncement(chatTr("Teaching on", "chat.teaching.on"));
 }
 
+namespace {
+
+// One attachment waiting to go with the question: its tile and its remove button, named by its
+// place among the chips.
+class AttachmentChip final : public ChatPanel {
+public:
+    AttachmentChip(ChatAttachmentPreview* preview, std::function<void()> onRemove)
+        : ChatPanel(Colors::surfaceMuted(), std::nullopt, -1), preview_(preview)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 4, 6, 4);
+        row->setSpacing(6);
+        row->addWidget(preview_);
+        remove_ = chatRemoveButton(chatTr("Remove attachment"), QString());
+        connect(remove_, &QAbstractButton::clicked, this, std::move(onRemove));
+        row->addWidget(remove_);
+    }
+
+    void set(qsizetype place, const std::optional<QUrl>& imageURL)
+    {
+        setObjectName(QStringLiteral("chat.attachment.%1").arg(place));
+        remove_->setObjectName(QStringLiteral("chat.attachment.remove.%1").arg(place));
+        preview_->setImageURL(imageURL);
+    }
+
+private:
+    ChatAttachmentPreview* preview_;
+    SorvelButton* remove_;
+};
+
+// Each attachment's key: what it attaches, and which of equal ones it is.
+QList<QString> attachmentKeys(const QList<ChatAttachment>& attachments)
+{
+    QList<QString> keys;
+    QHash<QString, int> seen;
+    for (const ChatAttachment& attachment : attachments) {
+        QJsonObject wrapped;
+        wrapped.insert(QStringLiteral("a"), attachment.toJson());
+        const QString what = QString::fromUtf8(QJsonDocument(wrapped).toJson(QJsonDocument::Compact));
+        keys << what + QLatin1Char('#') + QString::number(seen[what]++);
+    }
+    return keys;
+}
+
+} // namespace
+
 void ChatComposerBar::rebuildChips()
 {
     ChatViewModel* model = inputs_.viewModel;
-    const QList<ChatAttachment>& attachments = model->screenState().attachments;
-    clearLayout(chips_);
-    previews_.clear();
-    for (qsizetype index = 0; index < attachments.size(); ++index) {
-        const ChatAttachment& attachment = attachments[index];
-        auto* chip = new ChatPanel(Colors::surfaceMuted(), std::nullopt, -1);
-        chip->setObjectName(QStringLiteral("chat.attachment.%1").arg(index));
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(10, 4, 6, 4);
-        row->setSpacing(6);
-        auto* preview = new ChatAttachmentPreview({.attachment = attachment, .imageURL = model->photos().imageURL(attachment),
-                                                   .compact = true,
-                                                   .loadImage = [model = QPointer<ChatViewModel>(model)](const QString& hash) {
-                                                       if (model)
-                                                           model->photos().loadImageURL(hash);
-                                                   },
-                                                   .fetcher = model->services().imageFetcher});
-        previews_.append(preview);
-        row->addWidget(preview);
-        auto* remove = chatRemoveButton(chatTr("Remove attachment"), QStringLiteral("chat.attachment.remove.%1").arg(index));
-        connect(remove, &QAbstractButton::clicked, this, [model, index] {
-            QList<ChatAttachment> list = model->screenState().attachments;
-            if (index < list.size()) {
-                list.removeAt(index);
-                model->setAttachments(list);
-            }
-        });
-        row->addWidget(remove);
-        chips_->addWidget(chip);
-    }
-    chips_->addStretch(1);
-    showChatLayout(chips_);
+    const QList<ChatAttachment> attachments = model->screenState().attachments;
+    const QList<QString> keys = attachmentKeys(attachments);
+    const auto set = [model, attachments](QWidget* chip, qsizetype index) {
+        static_cast<AttachmentChip*>(chip)->set(index, model->photos().imageURL(attachments[index]));
+        return true;
+    };
+    chips_->setRows(
+        keys,
+        [this, model, attachments, keys, set](qsizetype index) -> QWidget* {
+            const ChatAttachment& attachment = attachments[index];
+            auto* preview = new ChatAttachmentPreview({.attachment = attachment, .imageURL = model->photos().imageURL(attachment),
+                                                       .compact = true,
+                                                       .loadImage = [model = QPointer<ChatViewModel>(model)](const QString& hash) {
+                                                           if (model)
+                                                               model->photos().loadImageURL(hash);
+                                                       },
+                                                       .fetcher = model->services().imageFetcher});
+            auto* chip = new AttachmentChip(preview, [this, model, key = keys[index]] {
+                // The chip's place now, which a chip removed before it has moved.
+                const qsizetype place = chips_->keys().indexOf(key);
+                QList<ChatAttachment> list = model->screenState().attachments;
+                if (place >= 0 && place < list.size()) {
+                    list.removeAt(place);
+                    model->setAttachments(list);
+                }
+            });
+            set(chip, index);
+            return chip;
+        },
+        set);
 }
 
 void ChatComposerBar::refresh()
@@ -240,9 +294,9 @@ void ChatComposerBar::refresh()
         rebuildChips();
     } else {
         // A URL learnt since: the tiles take it.
-        for (qsizetype i = 0; i < previews_.size() && i < state.attachments.size(); ++i)
-            if (previews_[i])
-                previews_[i]->setImageURL(model->photos().imageURL(state.attachments[i]));
+        const QList<QWidget*>& chips = chips_->rows();
+        for (qsizetype i = 0; i < chips.size() && i < state.attachments.size(); ++i)
+            static_cast<AttachmentChip*>(chips[i])->set(i, model->photos().imageURL(state.attachments[i]));
     }
     chipsArea_->setVisible(!state.attachments.isEmpty());
     if (!state.attachments.isEmpty())

@@ -16,6 +16,7 @@ class QScrollArea;
 namespace sorvel {
 
 class ChatAttachmentPreview;
+class SorvelKeyedBox;
 class ChatComposerView;
 class ChatPhotoSources;
 class ChatViewModel;
@@ -60,13 +61,12 @@ private:
 
     Inputs inputs_;
     QScrollArea* chipsArea_;
-    QHBoxLayout* chips_;
+    SorvelKeyedBox* chips_;
     QWidget* uploadLine_;
     QWidget* teachingChip_;
     ChatComposerView* composer_;
     ChatPhotoSources* photos_;
     std::optional<QList<ChatAttachment>> shownAttachments_;
-    QList<QPointer<ChatAttachmentPreview>> previews_;
     bool appeared_ = false;
     TaskHandle focusTask_;
     // Last: the sheet goes before what it reads.
