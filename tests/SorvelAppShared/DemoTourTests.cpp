@@ -3838,6 +3838,19 @@ public:
         EXPECT_EQ(shown(QStringLiteral("chat.plus.menu")), nullptr) << "Space reopens no menu";
         checkStep("the composer after Add to context");
         field->clear();
+        // A note added, then removed by the keyboard: the keyboard goes back to the question, not
+        // to another pane.
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.addContext"));
+        click(QStringLiteral("chat.picker.note.doc-1"));
+        waitUntilGone(QStringLiteral("chat.picker"));
+        auto* remove = waitFor(QStringLiteral("chat.attachment.remove.0"));
+        ASSERT_NE(remove, nullptr);
+        remove->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("chat.attachment.remove.0")) && QApplication::focusWidget() == field; }))
+            << "the keyboard is on " << focusName().toStdString();
+        checkStep("a context chip removed by the keyboard");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
