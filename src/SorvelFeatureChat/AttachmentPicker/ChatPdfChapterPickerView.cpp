@@ -1,5 +1,7 @@
 #include "SorvelFeatureChat/AttachmentPicker/ChatPdfChapterPickerView.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -12,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvel {
 
 using Theme::Typography::TextStyle;
@@ -21,9 +25,27 @@ namespace Colors = Theme::Colors;
 ChatPdfChapterPickerView::ChatPdfChapterPickerView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("chat.picker.chapters"));
-    rows_ = new QVBoxLayout(this);
-    rows_->setContentsMargins(16, 16, 16, 16);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    loadingLine_ = new QWidget;
+    auto* loading = new QHBoxLayout(loadingLine_);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    loading->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    auto* text = chatText(QCoreApplication::translate("Chat", "Loading…"), TextStyle::footnote, Weight::regular,
+                          Colors::textSecondary());
+    text->setObjectName(QStringLiteral("chat.picker.chapters.loading"));
+    loading->addWidget(text, 1);
+    error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText());
+    error_->setObjectName(QStringLiteral("chat.picker.chapters.error"));
+    // The chapters by their ids, each set in place.
+    rows_ = new SorvelKeyedBox;
     rows_->setSpacing(8);
+    column->addWidget(loadingLine_);
+    column->addWidget(error_);
+    column->addWidget(rows_);
+    column->addStretch(1);
     render();
 }
 
@@ -67,45 +89,69 @@ void ChatPdfChapterPickerView::load()
         }));
 }
 
-void ChatPdfChapterPickerView::render()
-{
-    clearLayout(rows_);
-    if (loading_) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* text = chatText(QCoreApplication::translate("Chat", "Loading…"), TextStyle::footnote, Weight::regular,
-                              Colors::textSecondary());
-        text->setObjectName(QStringLiteral("chat.picker.chapters.loading"));
-        row->addWidget(text, 1);
-        rows_->addLayout(row);
-    }
-    if (errorMessage_) {
-        auto* error = chatText(*errorMessage_, TextStyle::footnote, Weight::regular, Colors::dangerText());
-        error->setObjectName(QStringLiteral("chat.picker.chapters.error"));
-        rows_->addWidget(error);
-    }
-    for (const PdfChapter& chapter : chapters_) {
+namespace {
+
+// One chapter: its title and its pages, the whole row a button.
+class ChapterRow final : public SorvelButton {
+public:
+    explicit ChapterRow(std::function<void()> onChoose)
+        : SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)))
+    {
         auto* content = new QWidget;
         auto* line = new QHBoxLayout(content);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(chatText(chapter.title, TextStyle::body, Weight::regular, Colors::textPrimary()), 1);
-        auto* pages = chatText(pageRange(chapter), TextStyle::caption, Weight::regular, Colors::textSecondary());
-        pages->setWrap(false);
-        line->addWidget(pages);
-        auto* button = new SorvelButton(chapter.title, chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)));
-        button->setContent(content);
-        button->setObjectName(QStringLiteral("chat.picker.chapter.") + chapter.id);
-        connect(button, &QAbstractButton::clicked, this, [this, chapter] {
-            inputs_.onSelect(ChatAttachment{ChatAttachment::PdfChapter{
-                .fileHash = inputs_.file.id, .chapterId = chapter.id, .outlineSource = QStringLiteral("toc"),
-                .label = chapter.title, .startPage = chapter.startPage, .endPage = chapter.endPage}});
-        });
-        rows_->addWidget(button);
+        title_ = chatText(QString(), TextStyle::body, Weight::regular, Colors::textPrimary());
+        line->addWidget(title_, 1);
+        pages_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        pages_->setWrap(false);
+        line->addWidget(pages_);
+        setContent(content);
+        connect(this, &QAbstractButton::clicked, this, std::move(onChoose));
     }
-    rows_->addStretch(1);
-    showChatLayout(rows_);
+
+    void set(const PdfChapter& chapter)
+    {
+        setObjectName(QStringLiteral("chat.picker.chapter.") + chapter.id);
+        setText(chapter.title);
+        title_->setText(chapter.title);
+        pages_->setText(ChatPdfChapterPickerView::pageRange(chapter));
+    }
+
+private:
+    ThemedText* title_;
+    ThemedText* pages_;
+};
+
+} // namespace
+
+void ChatPdfChapterPickerView::render()
+{
+    loadingLine_->setVisible(loading_);
+    error_->setText(errorMessage_.value_or(QString()));
+    error_->setVisible(errorMessage_.has_value());
+    QList<QString> keys;
+    for (const PdfChapter& chapter : std::as_const(chapters_))
+        keys << chapter.id;
+    const auto set = [this](QWidget* row, qsizetype index) {
+        static_cast<ChapterRow*>(row)->set(chapters_.at(index));
+        return true;
+    };
+    rows_->setRows(
+        keys,
+        [this, set](qsizetype index) -> QWidget* {
+            auto* row = new ChapterRow([this, id = chapters_.at(index).id] {
+                const auto chapter = std::find_if(chapters_.cbegin(), chapters_.cend(), [&](const PdfChapter& one) { return one.id == id; });
+                if (chapter == chapters_.cend())
+                    return;
+                inputs_.onSelect(ChatAttachment{ChatAttachment::PdfChapter{
+                    .fileHash = inputs_.file.id, .chapterId = chapter->id, .outlineSource = QStringLiteral("toc"),
+                    .label = chapter->title, .startPage = chapter->startPage, .endPage = chapter->endPage}});
+            });
+            set(row, index);
+            return row;
+        },
+        set);
 }
 
 } // namespace sorvel

@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
 
 namespace sorvel {
+
+class SorvelKeyedBox;
+class ThemedText;
 
 // "Pick Chapter": the PDF's outline chapters, loaded once each time the screen is shown; a
 // chapter becomes a chapter attachment of that PDF.
@@ -48,7 +50,9 @@ private:
     bool loading_ = false;
     std::optional<QString> errorMessage_;
     QList<PdfChapter> chapters_;
-    QVBoxLayout* rows_;
+    QWidget* loadingLine_;
+    ThemedText* error_;
+    SorvelKeyedBox* rows_;
     TaskBag tasks_; // last member
 };
 
