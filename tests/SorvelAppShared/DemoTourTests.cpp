@@ -8169,10 +8169,10 @@ TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
 namespace {
 
 class DemoOcclusionTour : public DemoTour {
-public:
-    // Two figures made one after the other, the first by the keyboard, which then stays on the
-    // second's board; the Undo of the second's toast takes back only the second's cards: the first stays made in the summary's list, and leaving asks about the second.
-    void undoTheSecondOfTwoFigures()
+protected:
+    // The shelf's Add cards > Image occlusion, these figures picked and started: the first one's
+    // board open.
+    void openTheBoardOn(std::initializer_list<const char*> picks)
     {
         click(QStringLiteral("subject.tab.flashcards"));
         waitFor(QStringLiteral("flashcards.today"));
@@ -8180,10 +8180,19 @@ public:
             click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
         click(QStringLiteral("flashcards.addCards"));
         click(QStringLiteral("flashcards.addCards.occlusion"));
-        waitFor(QStringLiteral("occlusion.pick.3"));
-        click(QStringLiteral("occlusion.pick.3"));
-        click(QStringLiteral("occlusion.pick.8"));
+        waitFor(QString::fromLatin1(*picks.begin()));
+        for (const char* pick : picks)
+            click(QString::fromLatin1(pick));
         click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.make"));
+    }
+
+public:
+    // Two figures made one after the other, the first by the keyboard, which then stays on the
+    // second's board; the Undo of the second's toast takes back only the second's cards: the first stays made in the summary's list, and leaving asks about the second.
+    void undoTheSecondOfTwoFigures()
+    {
+        openTheBoardOn({"occlusion.pick.3", "occlusion.pick.8"});
         for (const char* figure : {"first", "second"}) {
             SCOPED_TRACE(figure);
             waitFor(QStringLiteral("occlusion.make"));
@@ -8249,16 +8258,7 @@ public:
     // its asked label inside the card's window, the lowest one ("Vertebral body") too.
     void reviewTheFiguresCardsWithTheAskedLabelInView()
     {
-        click(QStringLiteral("subject.tab.flashcards"));
-        waitFor(QStringLiteral("flashcards.today"));
-        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
-            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
-        click(QStringLiteral("flashcards.addCards"));
-        click(QStringLiteral("flashcards.addCards.occlusion"));
-        waitFor(QStringLiteral("occlusion.pick.8"));
-        click(QStringLiteral("occlusion.pick.8"));
-        click(QStringLiteral("occlusion.start"));
-        waitFor(QStringLiteral("occlusion.make"));
+        openTheBoardOn({"occlusion.pick.8"});
         if (shown(QStringLiteral("occlusion.keepAll"))) {
             reveal(QStringLiteral("occlusion.keepAll"));
             click(QStringLiteral("occlusion.keepAll"));
@@ -8333,16 +8333,7 @@ public:
     // brings the first back.
     void fixALabelByReturn()
     {
-        click(QStringLiteral("subject.tab.flashcards"));
-        waitFor(QStringLiteral("flashcards.today"));
-        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
-            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
-        click(QStringLiteral("flashcards.addCards"));
-        click(QStringLiteral("flashcards.addCards.occlusion"));
-        waitFor(QStringLiteral("occlusion.pick.8"));
-        click(QStringLiteral("occlusion.pick.8"));
-        click(QStringLiteral("occlusion.start"));
-        waitFor(QStringLiteral("occlusion.make"));
+        openTheBoardOn({"occlusion.pick.8"});
         if (shown(QStringLiteral("occlusion.keepAll"))) {
             for (const char* id : {"occlusion.ask.7-keep-0", "occlusion.ask.7-keep-1"}) {
                 reveal(QString::fromLatin1(id));
@@ -8386,15 +8377,7 @@ class DemoOcclusionQuizTour : public DemoOcclusionTour {
 public:
     void makeAQuizFromAFigure()
     {
-        click(QStringLiteral("subject.tab.flashcards"));
-        waitFor(QStringLiteral("flashcards.today"));
-        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
-            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
-        click(QStringLiteral("flashcards.addCards"));
-        click(QStringLiteral("flashcards.addCards.occlusion"));
-        click(QStringLiteral("occlusion.pick.3"));
-        click(QStringLiteral("occlusion.start"));
-        waitFor(QStringLiteral("occlusion.make"));
+        openTheBoardOn({"occlusion.pick.3"});
         reveal(QStringLiteral("occlusion.keepAll"));
         click(QStringLiteral("occlusion.keepAll"));
         for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
