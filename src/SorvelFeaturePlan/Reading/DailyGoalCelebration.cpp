@@ -118,10 +118,13 @@ void DailyGoalCelebrationView::present(const DailyGoalCelebration& celebration, 
                                           : QString());
     prominentHome_ = !celebration.nextTask;
     backHome_->update();
+    const bool coming = isHidden();
     show();
     raise();
-    // It covers the page and takes its clicks: the keyboard goes with it, not on under it.
-    KeyboardConventions::landIn(this);
+    // It covers the page and takes its clicks: the keyboard goes with it as it comes, not on under
+    // it; the server's answer setting it again leaves the keyboard where the learner has it.
+    if (coming)
+        KeyboardConventions::landIn(this);
 }
 
 QString DailyGoalCelebrationView::progressText() const { return progress_->text(); }
