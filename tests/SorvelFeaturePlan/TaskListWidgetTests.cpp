@@ -376,6 +376,39 @@ TEST(PlanTaskSheetView, SkipAndKeepHandTheKeyboardToWhatTakesTheirPlace)
     EXPECT_TRUE(KeyboardConventions::hasRing(sheet.skipButton()));
 }
 
+// The actions stand as rows of one card, a hairline between each two shown, the question in
+// Skip's place while it asks.
+TEST(PlanTaskSheetView, ActionRowsAreDividedWhereTheyShow)
+{
+    PlanTaskSheet sheet(planTask(QStringLiteral("t")), false, PlanRowNarrationStatus::idle, [] {}, [] {}, [] {}, [] {});
+    sheet.resize(480, 600);
+    sheet.show();
+    auto* group = sheet.findChild<SorvelRowGroup*>();
+    ASSERT_NE(group, nullptr);
+    // The hairlines lie over the top edges of the rows shown but the first, once the rows have
+    // come to rest.
+    const auto dividedAbove = [&](const QList<QWidget*>& rows) -> ::testing::AssertionResult {
+        const auto tops = [&] {
+            QList<int> tops;
+            for (const QRectF& line : group->dividerRects())
+                tops.append(int(line.top()));
+            return tops;
+        };
+        const auto wanted = [&] {
+            QList<int> wanted;
+            for (QWidget* row : rows)
+                wanted.append(row->mapTo(group, QPoint()).y());
+            return wanted;
+        };
+        if (processEventsUntil([&] { return tops() == wanted(); }, std::chrono::seconds(30)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "dividers at " << tops().size() << " places, not over the rows shown";
+    };
+    EXPECT_TRUE(dividedAbove({sheet.completeButton(), sheet.skipButton()}));
+    sheet.setConfirmingSkip(true);
+    EXPECT_TRUE(dividedAbove({sheet.completeButton(), sheet.confirmation()}));
+}
+
 TEST(PlanLaterTodaySectionView, FoldsUnfoldsAndHandsTasksBack)
 {
     QList<SubjectPlanTask> tasks;

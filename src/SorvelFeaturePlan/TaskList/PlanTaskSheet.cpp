@@ -1,9 +1,9 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -12,7 +12,6 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -80,25 +79,34 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     stack->addWidget(new PlanPeekLead(task_.title, PlanTaskRow::metaLine(task_), nullptr, content));
 
     auto* group = new SorvelRowGroup(std::nullopt, content);
+    // Skip and its question are both rows of the list, one of them hidden: the list hands the
+    // keyboard from the one that hides to the one standing in its place.
+    actions_ = new SorvelKeyedBox(Qt::Vertical, group);
+    group->setRows({actions_});
+    QList<QString> keys;
+    QList<QWidget*> rows;
     if (const auto shown = narrationAction(narrationStatus)) {
-        narration_ = actionRow(shown->title, shown->symbol, QStringLiteral("plan.taskSheet.narration"), group);
+        narration_ = actionRow(shown->title, shown->symbol, QStringLiteral("plan.taskSheet.narration"), actions_);
         narration_->setEnabled(shown->enabled);
         connect(narration_, &QAbstractButton::clicked, this, [onPrepareNarration] { onPrepareNarration(); });
-        group->addRow(narration_);
+        keys << QStringLiteral("narration");
+        rows << narration_;
     }
     if (offersMarkDone(task_.kind)) {
-        complete_ = actionRow(TaskListText::tr("Mark done"), QStringLiteral("checkmark"), QStringLiteral("plan.taskSheet.complete"), group);
+        complete_ = actionRow(TaskListText::tr("Mark done"), QStringLiteral("checkmark"), QStringLiteral("plan.taskSheet.complete"), actions_);
         complete_->setEnabled(!isCompleting);
         connect(complete_, &QAbstractButton::clicked, this, [onComplete] { onComplete(); });
-        group->addRow(complete_);
+        keys << QStringLiteral("complete");
+        rows << complete_;
     }
-    skip_ = actionRow(TaskListText::tr("Skip"), QStringLiteral("forward"), QStringLiteral("plan.taskSheet.skip"), group);
+    skip_ = actionRow(TaskListText::tr("Skip"), QStringLiteral("forward"), QStringLiteral("plan.taskSheet.skip"), actions_);
     skip_->setRole(SorvelButton::Role::destructive);
     skip_->setEnabled(!isCompleting);
     connect(skip_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(true); });
-    group->addRow(skip_);
+    keys << QStringLiteral("skip");
+    rows << skip_;
 
-    confirmation_ = new QWidget(group);
+    confirmation_ = new QWidget(actions_);
     confirmation_->setMinimumHeight(52);
     confirmationLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, confirmation_);
     confirmationLayout_->setContentsMargins(16, 4, 8, 4);
@@ -120,7 +128,9 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     buttons->addWidget(skipConfirm_);
     confirmation_->installEventFilter(this);
     confirmation_->hide();
-    group->addRow(confirmation_);
+    keys << QStringLiteral("skipQuestion");
+    rows << confirmation_;
+    actions_->setRows(keys, [&rows](qsizetype index) { return rows[index]; });
     stack->addWidget(group);
     stack->addStretch(1);
 
@@ -145,20 +155,17 @@ void PlanTaskSheet::setConfirmingSkip(bool on)
         drawLeaving(on ? skip_ : confirmation_, swap);
         enterWithMotion(on ? confirmation_ : skip_, swap);
     }
-    // The control the learner worked goes; the one standing in its place takes the keyboard, its
-    // ring as it was: Keep (the answer that changes nothing) for Skip, Skip again for Keep.
-    QWidget* going = on ? static_cast<QWidget*>(skip_) : confirmation_;
-    QWidget* focus = QApplication::focusWidget();
-    const bool heldKeyboard = focus && (focus == going || going->isAncestorOf(focus));
-    const bool ringed = heldKeyboard && KeyboardConventions::hasRing(focus);
+    // The row the learner worked hides; the list hands its keyboard to the one standing in its
+    // place, its ring as it was: Keep (the answer that changes nothing, the question's main
+    // control) for Skip, Skip again for Keep.
     confirmingSkip_ = on;
-    (on ? static_cast<QWidget*>(confirmation_) : skip_)->setVisible(true);
-    if (heldKeyboard) {
-        QWidget* next = on ? static_cast<QWidget*>(keep_) : skip_;
-        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
-    }
-    skip_->setVisible(!on);
-    confirmation_->setVisible(on);
+    actions_->setRows(actions_->keys(), {}, [this](QWidget* row, qsizetype) {
+        if (row == skip_)
+            skip_->setVisible(!confirmingSkip_);
+        else if (row == confirmation_)
+            confirmation_->setVisible(confirmingSkip_);
+        return true;
+    });
     arrangeConfirmation();
 }
 

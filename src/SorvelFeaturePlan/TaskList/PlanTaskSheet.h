@@ -11,6 +11,7 @@ class QBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelKeyedBox;
 class SorvelPeekSheet;
 class ThemedText;
 
@@ -58,6 +59,7 @@ private:
     SubjectPlanTask task_;
     bool confirmingSkip_ = false;
     SorvelPeekSheet* sheet_ = nullptr;
+    SorvelKeyedBox* actions_ = nullptr;
     SorvelButton* narration_ = nullptr;
     SorvelButton* complete_ = nullptr;
     SorvelButton* skip_ = nullptr;
