@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
@@ -12,6 +13,7 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -190,6 +192,69 @@ TEST_F(PickerScreen, AFailedChapterLoadShowsItsSentence)
     shown<QAbstractButton>("chat.picker.pdf.h1")->click();
     shown<QAbstractButton>("chat.picker.wholePdf")->click();
     EXPECT_EQ(chosen, (QList<ChatAttachment>{ChatAttachment{ChatAttachment::Pdf{"h1", "Cells.pdf"}}}));
+}
+
+// A reload sets the rows in place: the row the keyboard is on stays the same control with its ring
+// when its file changes, and when its file goes the keyboard passes to the row in its place, else
+// the one before.
+TEST_F(PickerScreen, AReloadKeepsTheKeyboardOnItsRowOrHandsItToTheOneInItsPlace)
+{
+    const auto pdf = [](const QString& id, std::optional<qint64> pages = std::nullopt) {
+        SetFile one = file(id, id + ".pdf", SetFileIngestState::ready);
+        one.pageCount = pages;
+        return one;
+    };
+    const auto document = [](const QString& id, const QString& title) { return SetDocumentListItem{.id = id, .title = title}; };
+    struct Step {
+        const char* what;
+        QList<SetFile> files;
+        QList<SetDocumentListItem> documents;
+        QString on;       // the row the keyboard is put on first ("" leaves it where it is)
+        QString expected; // the row it is on after the reload
+        bool sameRow;     // that row is the one the keyboard was on, kept in place
+        QString shows{};  // a line that row shows
+    };
+    const QList<SetDocumentListItem> notes{document("n1", "One"), document("n2", "2")};
+    const QList<Step> steps{
+        {"a file's pages come", {pdf("a"), pdf("b", 12), pdf("c")}, notes, "chat.picker.pdf.b", "chat.picker.pdf.b", true, "12 pages"},
+        {"the middle file goes", {pdf("a"), pdf("c")}, notes, "", "chat.picker.pdf.c", false},
+        {"the last file goes", {pdf("a")}, notes, "", "chat.picker.pdf.a", false},
+        {"a document is renamed", {pdf("a")}, {document("n1", "One"), document("n2", "Two")}, "chat.picker.note.n2",
+         "chat.picker.note.n2", true, "Two"},
+        {"the last document goes", {pdf("a")}, {document("n1", "One")}, "", "chat.picker.note.n1", false},
+    };
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig).WillByDefault(Return(QList<SetFile>{pdf("a"), pdf("b"), pdf("c")}));
+    ON_CALL(*documents, listDocuments).WillByDefault(Return(notes));
+    show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing");
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.on.isEmpty()) {
+            ASSERT_NE(shown(step.on), nullptr);
+            KeyboardConventions::giveKeyboardWithRing(shown(step.on));
+        }
+        QWidget* before = QApplication::focusWidget();
+        ON_CALL(*setFiles, fetchSetFilesWithPlanConfig).WillByDefault(Return(step.files));
+        ON_CALL(*documents, listDocuments).WillByDefault(Return(step.documents));
+        view->viewModel()->load();
+        ASSERT_TRUE(processEventsUntil([this] { return !view->viewModel()->isLoading(); }));
+        QWidget* after = shown(step.expected);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), after) << "the keyboard is on " << focusName();
+        EXPECT_EQ(after == before, step.sameRow);
+        EXPECT_TRUE(KeyboardConventions::hasRing(after));
+        if (!step.shows.isEmpty()) {
+            QStringList lines;
+            for (const ThemedText* text : after->findChildren<ThemedText*>())
+                if (text->isVisibleTo(after))
+                    lines << text->text();
+            EXPECT_TRUE(lines.contains(step.shows)) << lines.join(" | ").toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -89,6 +90,7 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     rows_ = new QVBoxLayout(root);
     rows_->setContentsMargins(16, 8, 16, 16);
     rows_->setSpacing(10);
+    makeRoot();
     stack_->addWidget(scrolling(root));
     layout->addWidget(stack_, 1);
     titles_ << chatTr("Add to context");
@@ -147,108 +149,227 @@ void ChatAttachmentPickerView::choose(const ChatAttachment& attachment)
         inputs_.onDismiss();
 }
 
-void ChatAttachmentPickerView::render()
+namespace {
+
+QWidget* rowContent(QVBoxLayout*& column)
 {
-    clearLayout(rows_);
-    const auto note = [&](const QString& text, ThemeColor color, const char* name) {
-        auto* line = chatText(text, TextStyle::footnote, Weight::regular, std::move(color));
-        line->setObjectName(QString::fromLatin1(name));
-        rows_->addWidget(line);
-    };
-    if (model_->isLoading()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* text = chatText(chatTr("Loading…"), TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        text->setObjectName(QStringLiteral("chat.picker.loading"));
-        row->addWidget(text, 1);
-        rows_->addLayout(row);
-    }
-    if (const auto& error = model_->errorMessage())
-        note(*error, Colors::dangerText(), "chat.picker.error");
-    if (const auto readiness = model_->readinessNote())
-        note(*readiness, Colors::textSecondary(), "chat.picker.readiness");
-
-    if (model_->fileCount() >= 2) {
-        rows_->addWidget(new SorvelSectionHeader(chatTr("All files")));
-        auto* all = new SorvelButton(chatTr("All files"), SorvelActionRowButtonStyle{});
-        all->setSymbol(QStringLiteral("books.vertical"));
-        all->setObjectName(QStringLiteral("chat.picker.allFiles"));
-        connect(all, &QAbstractButton::clicked, this,
-                [this] { choose(ChatAttachment{ChatAttachment::Corpus{QString(), chatTr("All files")}}); });
-        rows_->addWidget(all);
-    }
-
-    rows_->addWidget(new SorvelSectionHeader(chatTr("PDFs")));
-    if (model_->pdfs().isEmpty() && !model_->isLoading())
-        note(chatTr("No PDFs uploaded yet."), Colors::textSecondary(), "chat.picker.noPdfs");
-    for (const SetFile& file : model_->pdfs())
-        rows_->addWidget(pdfRow(file));
-
-    if (inputs_.showNotes) {
-        rows_->addWidget(new SorvelSectionHeader(chatTr("Notes")));
-        if (model_->documents().isEmpty() && !model_->isLoading())
-            note(chatTr("No set documents yet."), Colors::textSecondary(), "chat.picker.noNotes");
-        for (const SetDocumentListItem& document : model_->documents()) {
-            const QString title = document.displayTitle();
-            auto* content = new QWidget;
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(2);
-            column->addWidget(chatText(title, TextStyle::headline, Weight::semibold, Colors::textPrimary()));
-            if (document.updatedAt) {
-                column->addWidget(chatText(chatTr("Updated %1").arg(chatConversationTime(*document.updatedAt)), TextStyle::caption, Weight::regular,
-                                           Colors::textSecondary()));
-            }
-            auto* button = new SorvelButton(title, chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)));
-            button->setContent(content);
-            button->setObjectName(QStringLiteral("chat.picker.note.") + document.id);
-            connect(button, &QAbstractButton::clicked, this, [this, document, title] {
-                choose(ChatAttachment{ChatAttachment::SetDocument{document.fileHash.value_or(QString()), document.id, title}});
-            });
-            rows_->addWidget(button);
-        }
-    }
-    rows_->addStretch(1);
-    showChatLayout(rows_);
-}
-
-QWidget* ChatAttachmentPickerView::pdfRow(const SetFile& file)
-{
-    const std::optional<SetFileIngestStatus> status =
-        file.ingestStatus(inputs_.dependencies.isReadingFile(inputs_.setId, file.id));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(10);
-    line->addWidget(chatText(file.fileName, TextStyle::headline, Weight::semibold, Colors::textPrimary()), 1);
-    if (status) {
-        auto* label = chatText(status->label, TextStyle::caption, Weight::semibold, toneColor(status->tone));
-        label->setWrap(false);
-        label->setObjectName(QStringLiteral("chat.picker.pdf.status"));
-        line->addWidget(label);
+    return content;
+}
+
+ThemedText* caption(QVBoxLayout* column)
+{
+    auto* line = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+    column->addWidget(line);
+    return line;
+}
+
+// One PDF: its name, its reading state, its pages and its analysis, the whole row a button that
+// opens the file's scope options; set in place as the file's state moves.
+class PdfRow final : public SorvelButton {
+public:
+    explicit PdfRow(std::function<void(const SetFile&)> onOpen)
+        : SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)))
+    {
+        QVBoxLayout* column = nullptr;
+        QWidget* content = rowContent(column);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        name_ = chatText(QString(), TextStyle::headline, Weight::semibold, Colors::textPrimary());
+        line->addWidget(name_, 1);
+        status_ = chatText(QString(), TextStyle::caption, Weight::semibold, Colors::textSecondary());
+        status_->setWrap(false);
+        status_->setObjectName(QStringLiteral("chat.picker.pdf.status"));
+        line->addWidget(status_);
+        column->addLayout(line);
+        pages_ = caption(column);
+        analysis_ = caption(column);
+        setContent(content);
+        connect(this, &QAbstractButton::clicked, this, [this, onOpen = std::move(onOpen)] { onOpen(file_); });
     }
-    column->addLayout(line);
-    if (file.pageCount)
-        column->addWidget(chatText(QCoreApplication::translate("Chat", "%Ln pages", nullptr, int(*file.pageCount)),
-                                   TextStyle::caption, Weight::regular, Colors::textSecondary()));
-    if (status && status->analysis)
-        column->addWidget(chatText(status->analysis->label, TextStyle::caption, Weight::regular,
-                                   status->analysis->kind == SetFileAnalysisMarkKind::failed ? Colors::warning()
-                                                                                             : Colors::textSecondary()));
-    auto* button = new SorvelButton(file.fileName, chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)));
-    button->setContent(content);
-    button->setObjectName(QStringLiteral("chat.picker.pdf.") + file.id);
-    button->setEnabled(!(status && status->indexState == SetFileIngestState::processing));
-    connect(button, &QAbstractButton::clicked, this, [this, file] {
-        push(new ChatPdfScopePickerView({.dependencies = inputs_.dependencies, .setId = inputs_.setId, .file = file,
-                                         .onSelect = [this](const ChatAttachment& attachment) { choose(attachment); },
-                                         .push = [this](QWidget* screen, const QString& title) { push(screen, title); }}),
-             chatTr("Scope Options"));
-    });
-    return button;
+
+    void set(const SetFile& file, const std::optional<SetFileIngestStatus>& status)
+    {
+        file_ = file;
+        setObjectName(QStringLiteral("chat.picker.pdf.") + file.id);
+        setText(file.fileName);
+        name_->setText(file.fileName);
+        status_->setVisible(status.has_value());
+        if (status) {
+            status_->setText(status->label);
+            status_->setColor(toneColor(status->tone));
+        }
+        pages_->setVisible(file.pageCount.has_value());
+        if (file.pageCount)
+            pages_->setText(QCoreApplication::translate("Chat", "%Ln pages", nullptr, int(*file.pageCount)));
+        const bool analysed = status && status->analysis;
+        analysis_->setVisible(analysed);
+        if (analysed) {
+            analysis_->setText(status->analysis->label);
+            analysis_->setColor(status->analysis->kind == SetFileAnalysisMarkKind::failed ? Colors::warning()
+                                                                                          : Colors::textSecondary());
+        }
+        setEnabled(!(status && status->indexState == SetFileIngestState::processing));
+    }
+
+private:
+    SetFile file_;
+    ThemedText* name_;
+    ThemedText* status_;
+    ThemedText* pages_;
+    ThemedText* analysis_;
+};
+
+// One set document: its title and when it last changed, the whole row a button that picks it.
+class NoteRow final : public SorvelButton {
+public:
+    explicit NoteRow(std::function<void(const SetDocumentListItem&)> onChoose)
+        : SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)))
+    {
+        QVBoxLayout* column = nullptr;
+        QWidget* content = rowContent(column);
+        title_ = chatText(QString(), TextStyle::headline, Weight::semibold, Colors::textPrimary());
+        column->addWidget(title_);
+        updated_ = caption(column);
+        setContent(content);
+        connect(this, &QAbstractButton::clicked, this, [this, onChoose = std::move(onChoose)] { onChoose(document_); });
+    }
+
+    void set(const SetDocumentListItem& document)
+    {
+        document_ = document;
+        const QString title = document.displayTitle();
+        setObjectName(QStringLiteral("chat.picker.note.") + document.id);
+        setText(title);
+        title_->setText(title);
+        updated_->setVisible(document.updatedAt.has_value());
+        if (document.updatedAt)
+            updated_->setText(chatTr("Updated %1").arg(chatConversationTime(*document.updatedAt)));
+    }
+
+private:
+    SetDocumentListItem document_;
+    ThemedText* title_;
+    ThemedText* updated_;
+};
+
+} // namespace
+
+void ChatAttachmentPickerView::makeRoot()
+{
+    const auto note = [this](ThemeColor color, const char* name) {
+        auto* line = chatText(QString(), TextStyle::footnote, Weight::regular, std::move(color));
+        line->setObjectName(QString::fromLatin1(name));
+        rows_->addWidget(line);
+        return line;
+    };
+    loadingLine_ = new QWidget;
+    auto* loading = new QHBoxLayout(loadingLine_);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    loading->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    auto* text = chatText(chatTr("Loading…"), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+    text->setObjectName(QStringLiteral("chat.picker.loading"));
+    loading->addWidget(text, 1);
+    rows_->addWidget(loadingLine_);
+    error_ = note(Colors::dangerText(), "chat.picker.error");
+    readiness_ = note(Colors::textSecondary(), "chat.picker.readiness");
+
+    allHeader_ = new SorvelSectionHeader(chatTr("All files"));
+    rows_->addWidget(allHeader_);
+    all_ = new SorvelButton(chatTr("All files"), SorvelActionRowButtonStyle{});
+    all_->setSymbol(QStringLiteral("books.vertical"));
+    all_->setObjectName(QStringLiteral("chat.picker.allFiles"));
+    connect(all_, &QAbstractButton::clicked, this,
+            [this] { choose(ChatAttachment{ChatAttachment::Corpus{QString(), chatTr("All files")}}); });
+    rows_->addWidget(all_);
+
+    rows_->addWidget(new SorvelSectionHeader(chatTr("PDFs")));
+    noPdfs_ = note(Colors::textSecondary(), "chat.picker.noPdfs");
+    noPdfs_->setText(chatTr("No PDFs uploaded yet."));
+    // The files and documents by their ids, each set in place; the keyboard on one that goes
+    // passes to the one in its place.
+    pdfs_ = new SorvelKeyedBox;
+    pdfs_->setSpacing(rows_->spacing());
+    rows_->addWidget(pdfs_);
+
+    notesHeader_ = new SorvelSectionHeader(chatTr("Notes"));
+    rows_->addWidget(notesHeader_);
+    noNotes_ = note(Colors::textSecondary(), "chat.picker.noNotes");
+    noNotes_->setText(chatTr("No set documents yet."));
+    notes_ = new SorvelKeyedBox;
+    notes_->setSpacing(rows_->spacing());
+    rows_->addWidget(notes_);
+    rows_->addStretch(1);
+}
+
+void ChatAttachmentPickerView::render()
+{
+    const bool loading = model_->isLoading();
+    loadingLine_->setVisible(loading);
+    const auto note = [](ThemedText* line, const std::optional<QString>& text) {
+        line->setText(text.value_or(QString()));
+        line->setVisible(text.has_value());
+    };
+    note(error_, model_->errorMessage());
+    note(readiness_, model_->readinessNote());
+    const bool offersAll = model_->fileCount() >= 2;
+    allHeader_->setVisible(offersAll);
+    all_->setVisible(offersAll);
+
+    const QList<SetFile>& pdfs = model_->pdfs();
+    noPdfs_->setVisible(pdfs.isEmpty() && !loading);
+    QList<QString> pdfKeys;
+    for (const SetFile& file : pdfs)
+        pdfKeys << file.id;
+    const auto setPdf = [this](QWidget* row, qsizetype index) {
+        const SetFile& file = model_->pdfs().at(index);
+        static_cast<PdfRow*>(row)->set(file, file.ingestStatus(inputs_.dependencies.isReadingFile(inputs_.setId, file.id)));
+        return true;
+    };
+    pdfs_->setRows(
+        pdfKeys,
+        [this, setPdf](qsizetype index) -> QWidget* {
+            auto* row = new PdfRow([this](const SetFile& file) { openPdf(file); });
+            setPdf(row, index);
+            return row;
+        },
+        setPdf);
+    pdfs_->setVisible(!pdfKeys.isEmpty());
+
+    const QList<SetDocumentListItem> documents = inputs_.showNotes ? model_->documents() : QList<SetDocumentListItem>();
+    notesHeader_->setVisible(inputs_.showNotes);
+    noNotes_->setVisible(inputs_.showNotes && documents.isEmpty() && !loading);
+    QList<QString> noteKeys;
+    for (const SetDocumentListItem& document : documents)
+        noteKeys << document.id;
+    const auto setNote = [this](QWidget* row, qsizetype index) {
+        static_cast<NoteRow*>(row)->set(model_->documents().at(index));
+        return true;
+    };
+    notes_->setRows(
+        noteKeys,
+        [this, setNote](qsizetype index) -> QWidget* {
+            auto* row = new NoteRow([this](const SetDocumentListItem& document) {
+                choose(ChatAttachment{ChatAttachment::SetDocument{document.fileHash.value_or(QString()), document.id,
+                                                                   document.displayTitle()}});
+            });
+            setNote(row, index);
+            return row;
+        },
+        setNote);
+    notes_->setVisible(!noteKeys.isEmpty());
+}
+
+void ChatAttachmentPickerView::openPdf(const SetFile& file)
+{
+    push(new ChatPdfScopePickerView({.dependencies = inputs_.dependencies, .setId = inputs_.setId, .file = file,
+                                     .onSelect = [this](const ChatAttachment& attachment) { choose(attachment); },
+                                     .push = [this](QWidget* screen, const QString& title) { push(screen, title); }}),
+         chatTr("Scope Options"));
 }
 
 } // namespace sorvel

@@ -14,6 +14,7 @@ namespace sorvel {
 class ChatAttachmentPickerViewModel;
 struct SetFile;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // The "Add to context" sheet: all of the subject's files, one PDF (whole, a chapter or a focus, on
@@ -44,14 +45,26 @@ protected:
 
 private:
     void choose(const ChatAttachment& attachment);
+    // The list's parts, made once; `render` sets them.
+    void makeRoot();
     void render();
-    QWidget* pdfRow(const SetFile& file);
+    void openPdf(const SetFile& file);
     void updateHeader();
 
     Inputs inputs_;
     ChatAttachmentPickerViewModel* model_;
     QStackedWidget* stack_;
     QVBoxLayout* rows_;
+    QWidget* loadingLine_;
+    ThemedText* error_;
+    ThemedText* readiness_;
+    QWidget* allHeader_;
+    SorvelButton* all_;
+    ThemedText* noPdfs_;
+    SorvelKeyedBox* pdfs_;
+    QWidget* notesHeader_;
+    ThemedText* noNotes_;
+    SorvelKeyedBox* notes_;
     ThemedText* title_;
     SorvelButton* back_;
     QStringList titles_;
