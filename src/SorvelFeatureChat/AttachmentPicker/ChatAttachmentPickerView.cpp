@@ -330,15 +330,14 @@ void ChatAttachmentPickerView::render()
         static_cast<PdfRow*>(row)->set(file, file.ingestStatus(inputs_.dependencies.isReadingFile(inputs_.setId, file.id)));
         return true;
     };
-    pdfs_->setRows(
-        pdfKeys,
+    setChatRows(
+        pdfs_, pdfKeys,
         [this, setPdf](qsizetype index) -> QWidget* {
             auto* row = new PdfRow([this](const SetFile& file) { openPdf(file); });
             setPdf(row, index);
             return row;
         },
         setPdf);
-    pdfs_->setVisible(!pdfKeys.isEmpty());
 
     const QList<SetDocumentListItem> documents = inputs_.showNotes ? model_->documents() : QList<SetDocumentListItem>();
     notesHeader_->setVisible(inputs_.showNotes);
@@ -350,8 +349,8 @@ void ChatAttachmentPickerView::render()
         static_cast<NoteRow*>(row)->set(model_->documents().at(index));
         return true;
     };
-    notes_->setRows(
-        noteKeys,
+    setChatRows(
+        notes_, noteKeys,
         [this, setNote](qsizetype index) -> QWidget* {
             auto* row = new NoteRow([this](const SetDocumentListItem& document) {
                 choose(ChatAttachment{ChatAttachment::SetDocument{document.fileHash.value_or(QString()), document.id,
@@ -361,7 +360,6 @@ void ChatAttachmentPickerView::render()
             return row;
         },
         setNote);
-    notes_->setVisible(!noteKeys.isEmpty());
 }
 
 void ChatAttachmentPickerView::openPdf(const SetFile& file)

@@ -11,7 +11,6 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -365,13 +364,7 @@ void FileSearchConfirmCard::renderOpen()
     enabled.append({without_, !busy_});
     all_->setVisible(!options.isEmpty());
     enabled.append({all_, !busy_});
-    // Turned off together, the control with the keyboard goes last: Qt would otherwise hand the
-    // keyboard along the others on their way out, and it waits for the one the learner pressed.
-    const QWidget* focus = QApplication::focusWidget();
-    for (const bool focused : {false, true})
-        for (const auto& [control, on] : std::as_const(enabled))
-            if ((control == focus) == focused)
-                control->setEnabled(on);
+    setChatControlsEnabled(enabled);
     setChatButtonWorking(confirm_, busy_);
     confirm_->setEnabled(confirms);
     error_->setVisible(localError_.has_value());

@@ -1,9 +1,11 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -129,6 +131,32 @@ void setChatButtonTitle(SorvelButton* button, const QString& title)
         text->setText(title);
     button->setText(title);
     button->setAccessibleName(title);
+}
+
+void setChatControlsEnabled(const QList<std::pair<QWidget*, bool>>& controls)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    for (const bool focused : {false, true})
+        for (const auto& [control, on] : controls)
+            if ((control == focus) == focused)
+                control->setEnabled(on);
+}
+
+void turnChatControlsOff(const QList<QWidget*>& controls)
+{
+    QList<std::pair<QWidget*, bool>> off;
+    for (QWidget* control : controls)
+        off.append({control, false});
+    setChatControlsEnabled(off);
+}
+
+void setChatRows(SorvelKeyedBox* box, QList<QString> keys, MakeRow make, UpdateRow update)
+{
+    const bool any = !keys.isEmpty();
+    if (any)
+        box->show();
+    box->setRows(std::move(keys), std::move(make), std::move(update));
+    box->setVisible(any);
 }
 
 void showChatLayout(QLayout* layout)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
@@ -15,6 +16,7 @@ class QBoxLayout;
 // that are buttons, and buttons that show a spinner while their work runs.
 namespace sorvel {
 
+class SorvelKeyedBox;
 class ThemedText;
 
 // Text shown verbatim in the theme's font of that style and weight.
@@ -52,6 +54,18 @@ void setChatButtonTitle(SorvelButton* button, const QString& title);
 
 // The round "x" that takes something off the composer (a chip, the teaching mode, a quote).
 SorvelButton* chatRemoveButton(const QString& accessibleName, const QString& objectName, QWidget* parent = nullptr);
+
+// Turns controls on or off together, the one with the keyboard last: Qt would otherwise hand the
+// keyboard along the others on their way out, and it waits (KeyboardConventions::keepKeyboardWhileOff)
+// for the one the learner pressed.
+void setChatControlsEnabled(const QList<std::pair<QWidget*, bool>>& controls);
+// All of them off, as a decision is sent.
+void turnChatControlsOff(const QList<QWidget*>& controls);
+
+// Sets a keyed box's rows; the box stands in its layout only while it has rows, so an empty one
+// adds no spacing. It is shown before its rows change, so the keyboard of a row that goes can pass
+// to a new one.
+void setChatRows(SorvelKeyedBox* box, QList<QString> keys, MakeRow make, UpdateRow update);
 
 // Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
 // so what was rebuilt can be used at once (nested layouts included). Widgets a parent not yet
