@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -8,6 +9,7 @@
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -285,6 +287,53 @@ TEST_F(ActionCardScreen, ButtonsSendTheirDecisionsByKeys)
     QTest::keyClick(retry, Qt::Key_Space);
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps[0], (ChatActionTap{.decision = "confirm", .retryAt = stalled.retryAt}));
+}
+
+// The card sets its parts in place: a pick, a new revision and a decision keep the keyboard on the
+// control the learner is on, with its ring; a button that goes hands it to the one in its place.
+TEST_F(ActionCardScreen, TheKeyboardStaysOnItsControlAcrossNewValues)
+{
+    auto card = withChoices(proposal("open"), false);
+    show(card);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing");
+    };
+    const auto expectKeyboardOn = [&](QWidget* control) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), control) << "the keyboard is on " << focusName();
+        EXPECT_TRUE(KeyboardConventions::hasRing(control));
+    };
+
+    SorvelButton* chemistry = button("chat.action.choice.b");
+    ASSERT_NE(chemistry, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(chemistry);
+    QTest::keyClick(chemistry, Qt::Key_Space);
+    EXPECT_EQ(button("chat.action.choice.b"), chemistry);
+    EXPECT_TRUE(chemistry->isChecked());
+    expectKeyboardOn(chemistry);
+
+    SorvelButton* confirm = button("chat.action.confirm");
+    ASSERT_NE(confirm, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(confirm);
+    card.revision = 4;
+    card.title = {QStringLiteral("t"), QStringLiteral("Move 3 cards")};
+    view->setCard(card);
+    EXPECT_EQ(button("chat.action.confirm"), confirm);
+    expectKeyboardOn(confirm);
+
+    QTest::keyClick(confirm, Qt::Key_Space);
+    ASSERT_EQ(taps.size(), 1);
+    answer(ChatActionTapAnswer::done);
+    EXPECT_EQ(button("chat.action.confirm"), confirm);
+    expectKeyboardOn(confirm);
+
+    card.state = QStringLiteral("applied");
+    card.undo = ChatActionProposal::Undo{.available = true, .until = t0.addSecs(3600)};
+    view->setCard(card);
+    EXPECT_EQ(button("chat.action.confirm"), nullptr);
+    expectKeyboardOn(button("chat.action.undo"));
 }
 
 struct AnswerCase {

@@ -1,7 +1,8 @@
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -32,11 +33,16 @@ QString pickOneText() { return chatTr("Pick one to continue.", "chatActions.card
 // A thin bar filled to done of total.
 class ProgressBar final : public QWidget {
 public:
-    ProgressBar(qint64 done, qint64 total, QWidget* parent = nullptr)
-        : QWidget(parent), total_(std::max<qint64>(total, 1)), done_(std::min(done, total))
+    explicit ProgressBar(QWidget* parent = nullptr) : QWidget(parent)
     {
         setFixedHeight(4);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void set(qint64 done, qint64 total)
+    {
+        total_ = std::max<qint64>(total, 1);
+        done_ = std::min(done, total);
+        update();
     }
     double fraction() const { return std::clamp(double(done_) / double(total_), 0.0, 1.0); }
 
@@ -53,9 +59,26 @@ protected:
     }
 
 private:
-    qint64 total_;
-    qint64 done_;
+    qint64 total_ = 1;
+    qint64 done_ = 0;
 };
+
+// A footer row's key: its kind, and for notes their place among the notes, so a row of the same
+// key is always of the same kind and is set in place.
+QList<QString> footerKeys(const QList<ChatActionCardPresentation::Row>& rows)
+{
+    QList<QString> keys;
+    int notes = 0;
+    for (const ChatActionCardPresentation::Row& row : rows)
+        keys << std::visit(Overloaded{
+                               [&notes](const ChatActionCardPresentation::Note&) { return QStringLiteral("note.%1").arg(notes++); },
+                               [](const ChatActionCardPresentation::Row::Status&) { return QStringLiteral("status"); },
+                               [](const ChatActionCardPresentation::Row::Progress&) { return QStringLiteral("progress"); },
+                               [](Action action) { return QStringLiteral("action.%1").arg(int(action)); },
+                           },
+                           row.value);
+    return keys;
+}
 
 } // namespace
 
@@ -65,9 +88,16 @@ ChatActionCard::ChatActionCard(ChatActionProposal card, ChatActionDecisionHandle
 {
     setObjectName(QStringLiteral("chat.action.card"));
     auto* content = new QWidget;
-    content_ = new QVBoxLayout(content);
-    content_->setContentsMargins(0, 0, 0, 0);
-    content_->setSpacing(8);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    body_ = new ChatActionCardBody;
+    column->addWidget(body_);
+    // The notes, status, progress and buttons by their kind: a pick, a decision in flight or a new
+    // revision sets them in place, and a button the keyboard is on that goes hands it on.
+    footer_ = new SorvelKeyedBox;
+    footer_->setSpacing(8);
+    column->addWidget(footer_);
     shell_ = new ChatCardShell(chatTr("Suggested change", "chatActions.card.region"), content, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +160,6 @@ void ChatActionCard::render()
         return;
     rendered_ = p;
     renderedBusy_ = busy_;
-    clearLayout(content_);
     std::function<void(const QString&)> onChoice;
     if (p.actions.contains(Action::confirm) && !busy_) {
         onChoice = [this, revision = card_.revision](const QString& id) {
@@ -138,43 +167,58 @@ void ChatActionCard::render()
             render();
         };
     }
-    content_->addWidget(new ChatActionCardBody(p.details, onChoice));
-    for (const ChatActionCardPresentation::Row& row : p.rows())
-        content_->addWidget(rowView(row, p));
-    showChatLayout(content_);
+    // A decision sent turns every control off at once, so the keyboard waits on the one pressed.
+    if (busy_) {
+        QList<QWidget*> controls;
+        for (QAbstractButton* control : body_->findChildren<QAbstractButton*>())
+            controls << control;
+        for (QAbstractButton* control : footer_->findChildren<QAbstractButton*>())
+            controls << control;
+        turnChatControlsOff(controls);
+    }
+    body_->set(p.details, onChoice);
+    const QList<ChatActionCardPresentation::Row> rows = p.rows();
+    footerRows_ = rows;
+    const auto update = [this](QWidget* row, qsizetype index) {
+        setRowView(row, footerRows_.at(index));
+        return true;
+    };
+    setChatRows(
+        footer_, footerKeys(rows),
+        [this, update](qsizetype index) -> QWidget* {
+            QWidget* row = rowView(footerRows_.at(index));
+            update(row, index);
+            return row;
+        },
+        update);
 }
 
-QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row, const ChatActionCardPresentation& p)
+QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row)
 {
     return std::visit(
         Overloaded{
-            [](const ChatActionCardPresentation::Note& note) -> QWidget* {
-                const ThemeColor color = note.tone == Tone::caution    ? Colors::warningText()
-                                         : note.tone == Tone::critical ? Colors::dangerText()
-                                                                       : Colors::textSecondary();
-                auto* text = chatText(note.text, TextStyle::caption, Weight::regular, color);
+            [](const ChatActionCardPresentation::Note&) -> QWidget* {
+                auto* text = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
                 text->setObjectName(QStringLiteral("chat.action.note"));
                 return text;
             },
-            [](const ChatActionCardPresentation::Row::Status& status) -> QWidget* {
-                auto* text = chatText(status.text, TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+            [](const ChatActionCardPresentation::Row::Status&) -> QWidget* {
+                auto* text = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
                 text->setObjectName(QStringLiteral("chat.action.status"));
                 return text;
             },
-            [&p](const ChatActionCardPresentation::Row::Progress& progress) -> QWidget* {
-                auto* bar = new ProgressBar(progress.done, progress.total);
+            [](const ChatActionCardPresentation::Row::Progress&) -> QWidget* {
+                auto* bar = new ProgressBar;
                 bar->setObjectName(QStringLiteral("chat.action.progress"));
                 bar->setAccessibleName(chatTr("Suggested change", "chatActions.card.region"));
-                bar->setAccessibleDescription(p.status.value_or(QString()));
                 return bar;
             },
-            [this, &p](Action action) -> QWidget* {
+            [this](Action action) -> QWidget* {
                 SorvelButton* button = nullptr;
                 switch (action) {
                 case Action::confirm:
                     button = chatWorkingButton(chatTr("Confirm", "chatActions.card.confirm"), SorvelPrimaryButtonStyle{},
                                                QStringLiteral("chat.action.confirm"));
-                    button->setAccessibleDescription(p.needsPick ? pickOneText() : QString());
                     connect(button, &QAbstractButton::clicked, this, [this] { confirm(); });
                     break;
                 case Action::cancel:
@@ -197,14 +241,43 @@ QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row, con
                 }
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
                 button->setMinimumHeight(44);
-                if (action == Action::cancel)
-                    button->setEnabled(!busy_);
-                else
-                    setChatButtonWorking(button, busy_);
+                // A decision being sent turns the buttons off: the card holds the keyboard meanwhile
+                // and gives it back to the button pressed when they are on again.
+                KeyboardConventions::keepKeyboardWhileOff(button);
                 return button;
             },
         },
         row.value);
+}
+
+void ChatActionCard::setRowView(QWidget* view, const ChatActionCardPresentation::Row& row)
+{
+    std::visit(Overloaded{
+                   [view](const ChatActionCardPresentation::Note& note) {
+                       auto* text = static_cast<ThemedText*>(view);
+                       text->setText(note.text);
+                       text->setColor(note.tone == Tone::caution    ? Colors::warningText()
+                                      : note.tone == Tone::critical ? Colors::dangerText()
+                                                                    : Colors::textSecondary());
+                   },
+                   [view](const ChatActionCardPresentation::Row::Status& status) {
+                       static_cast<ThemedText*>(view)->setText(status.text);
+                   },
+                   [this, view](const ChatActionCardPresentation::Row::Progress& progress) {
+                       static_cast<ProgressBar*>(view)->set(progress.done, progress.total);
+                       view->setAccessibleDescription(rendered_->status.value_or(QString()));
+                   },
+                   [this, view](Action action) {
+                       auto* button = static_cast<SorvelButton*>(view);
+                       if (action == Action::confirm)
+                           button->setAccessibleDescription(rendered_->needsPick ? pickOneText() : QString());
+                       if (action == Action::cancel)
+                           button->setEnabled(!busy_);
+                       else
+                           setChatButtonWorking(button, busy_);
+                   },
+               },
+               row.value);
 }
 
 void ChatActionCard::confirm()

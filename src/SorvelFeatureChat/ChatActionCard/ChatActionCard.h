@@ -9,11 +9,11 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
+class ChatActionCardBody;
 class ChatCardShell;
+class SorvelKeyedBox;
 
 // The owner's handler of a decision: called on the GUI thread with the tap; it calls exactly one of
 // the two callbacks, on the GUI thread, when the decision has been answered or has failed.
@@ -58,7 +58,9 @@ private:
     void confirm();
     void send(const ChatActionTap& tap);
     void finish(const std::optional<QString>& error);
-    QWidget* rowView(const ChatActionCardPresentation::Row& row, const ChatActionCardPresentation& presentation);
+    // A footer row's view, made once for its key; `setRowView` sets the row's values on it.
+    QWidget* rowView(const ChatActionCardPresentation::Row& row);
+    void setRowView(QWidget* view, const ChatActionCardPresentation::Row& row);
 
     ChatActionProposal card_;
     ChatActionDecisionHandler onDecision_;
@@ -69,7 +71,9 @@ private:
     std::optional<ChatActionCardPresentation> rendered_;
     bool renderedBusy_ = false;
     ChatCardShell* shell_;
-    QVBoxLayout* content_;
+    QList<ChatActionCardPresentation::Row> footerRows_;
+    ChatActionCardBody* body_;
+    SorvelKeyedBox* footer_;
     ChatActionCardTime* time_;
 };
 

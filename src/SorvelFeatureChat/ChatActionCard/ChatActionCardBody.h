@@ -7,17 +7,30 @@
 
 namespace sorvel {
 
+class ChatPanel;
+class SorvelKeyedBox;
+class ThemedText;
+
 // The details of a suggested change: its title, lines, items, and the prompt with one row per
-// option. Options can be tapped only when `onChoice` is given and the option is available.
+// option. Made once; `set` brings every part up to date in place, so an option the learner is on
+// stays the same control across a pick or a new revision. Options can be tapped only while
+// `onChoice` is given and the option is available.
 class ChatActionCardBody final : public QWidget {
     Q_OBJECT
 public:
-    ChatActionCardBody(const ChatActionCardPresentation::Details& details, std::function<void(const QString&)> onChoice,
-                       QWidget* parent = nullptr);
+    explicit ChatActionCardBody(QWidget* parent = nullptr);
+
+    void set(const ChatActionCardPresentation::Details& details, std::function<void(const QString&)> onChoice);
 
 private:
-    QWidget* optionRow(const ChatActionCardPresentation::Details::Option& option,
-                       const std::function<void(const QString&)>& onChoice);
+    ChatActionCardPresentation::Details details_;
+    std::function<void(const QString&)> onChoice_;
+    ThemedText* title_;
+    SorvelKeyedBox* lines_;
+    ChatPanel* items_;
+    SorvelKeyedBox* itemRows_;
+    ThemedText* prompt_;
+    SorvelKeyedBox* options_;
 };
 
 } // namespace sorvel
