@@ -381,6 +381,73 @@ TEST(AssessmentCard, OneDecisionAtATime)
     EXPECT_EQ(card.localError(), "This proposal is missing its preview. Ask the chat again.");
 }
 
+// A new payload sets the card's parts in place: the control the keyboard is on stays, with its ring;
+// a pathway that goes hands the keyboard to the one in its place, else the one before; a pathway
+// sent and refused takes the keyboard back.
+TEST(AssessmentCard, TheKeyboardStaysOnItsControlAcrossNewPayloads)
+{
+    using namespace std::chrono_literals;
+    const auto pathways = [](QStringList ids) {
+        AnyCodable::Array options;
+        for (const QString& id : ids)
+            options.append(AnyCodable::object({{"pathwayId", AnyCodable::string(id)}, {"name", AnyCodable::string(id.toUpper())}}));
+        return ChatUiAssessmentProposal{assessment({{"status", text("needs_input")}, {"pathwayOptions", AnyCodable::array(options)}})};
+    };
+    const auto preview = [](const char* summary) {
+        return ChatUiAssessmentProposal{assessment({{"status", text("preview")}, {"summary", text(summary)}})};
+    };
+    AssessmentProposalCard::Done pending;
+    AssessmentProposalCard card({.proposal = preview("Ten questions"), .onConfirm = [](auto) {},
+                                 .onPickPathway = [&](const QString&, AssessmentProposalCard::Done done) { pending = std::move(done); }});
+    card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    const auto shown = [&card](const QString& name) -> QWidget* {
+        for (QWidget* widget : card.findChildren<QWidget*>(name))
+            if (widget->isVisibleTo(&card))
+                return widget;
+        return nullptr;
+    };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing");
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString on;       // the control the keyboard is put on first ("" leaves it where it is)
+        QString expected; // where it is after the step
+        bool same;        // the control it was on, kept
+    };
+    const QList<Step> steps{
+        {"a new summary", [&] { card.setProposal(preview("Twelve questions")); }, "chat.assessment.confirm", "chat.assessment.confirm",
+         true},
+        {"the pathways come", [&] { card.setProposal(pathways({"p1", "p2", "p3"})); }, "", "", false},
+        {"a pathway is picked and refused", [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             ASSERT_TRUE(pending);
+             std::exchange(pending, nullptr)(std::make_exception_ptr(SorvelError::validation("No pathway now.")));
+         }, "chat.assessment.pathway.p2", "chat.assessment.pathway.p2", true},
+        {"the middle pathway goes", [&] { card.setProposal(pathways({"p1", "p3"})); }, "", "chat.assessment.pathway.p3", false},
+        {"the last pathway goes", [&] { card.setProposal(pathways({"p1"})); }, "", "chat.assessment.pathway.p1", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.on.isEmpty()) {
+            ASSERT_NE(shown(step.on), nullptr);
+            KeyboardConventions::giveKeyboardWithRing(shown(step.on));
+        }
+        QWidget* before = QApplication::focusWidget();
+        step.act();
+        if (step.expected.isEmpty())
+            continue;
+        QWidget* after = shown(step.expected);
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == after; }, 30s)) << "the keyboard is on " << focusName();
+        EXPECT_EQ(after == before, step.same);
+        EXPECT_TRUE(KeyboardConventions::hasRing(after));
+    }
+}
+
 TEST(SurfaceChips, OnePerKnownHintInOrder)
 {
     using C = ChatSurfaceHint::Case;

@@ -2,6 +2,8 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -32,6 +34,53 @@ AssessmentProposalCard::AssessmentProposalCard(Inputs inputs, QWidget* parent) :
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
+    // Every part is made once, in reading order; `render` sets their values and which show.
+    const auto caption = [this](ThemeColor color, const char* name = nullptr) {
+        auto* line = chatText(QString(), TextStyle::caption, Weight::regular, std::move(color));
+        if (name)
+            line->setObjectName(QString::fromLatin1(name));
+        layout_->addWidget(line);
+        return line;
+    };
+    title_ = chatText(QString(), TextStyle::caption, Weight::semibold, Colors::warningText());
+    title_->setObjectName(QStringLiteral("chat.assessment.title"));
+    layout_->addWidget(title_);
+    tokensHolder_ = new QWidget;
+    auto* tokens = new QVBoxLayout(tokensHolder_);
+    tokens->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(tokensHolder_);
+    summary_ = chatText(QString(), TextStyle::subheadline, Weight::regular, Colors::textPrimary());
+    layout_->addWidget(summary_);
+    items_ = new SorvelKeyedBox;
+    items_->setSpacing(layout_->spacing());
+    layout_->addWidget(items_);
+    more_ = caption(Colors::textSecondary(), "chat.assessment.more");
+    note_ = caption(Colors::textSecondary());
+    superseded_ = caption(Colors::textSecondary(), "chat.assessment.superseded");
+    superseded_->setText(chatTr("Replaced by the newer proposal below."));
+    pathwayMessage_ = caption(Colors::textSecondary());
+    // The pathways by their ids: a decision in flight turns them off in place.
+    pathways_ = new SorvelKeyedBox;
+    pathways_->setSpacing(layout_->spacing());
+    layout_->addWidget(pathways_);
+    refused_ = caption(Colors::dangerText(), "chat.assessment.refused");
+    confirm_ = chatWorkingButton(QString(), SorvelPrimaryButtonStyle{}, QStringLiteral("chat.assessment.confirm"));
+    connect(confirm_, &QAbstractButton::clicked, this, [this] { decide(inputs_.onConfirm); });
+    layout_->addWidget(confirm_);
+    confirmNote_ = caption(Colors::textSecondary());
+    receiptRefused_ = caption(Colors::dangerText(), "chat.assessment.receiptRefused");
+    queued_ = caption(Colors::textSecondary(), "chat.assessment.queued");
+    openQuizzes_ = new SorvelButton(chatTr("Open Quizzes"), SorvelSecondaryButtonStyle{});
+    openQuizzes_->setObjectName(QStringLiteral("chat.assessment.openQuizzes"));
+    connect(openQuizzes_, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.onOpenQuizzes)
+            inputs_.onOpenQuizzes();
+    });
+    layout_->addWidget(openQuizzes_);
+    error_ = caption(Colors::dangerText(), "chat.assessment.error");
+    // A decision being sent turns its button off: the card holds the keyboard meanwhile and gives it
+    // back to the button when a failure turns it on again.
+    KeyboardConventions::keepKeyboardWhileOff(confirm_);
     render();
 }
 
@@ -69,88 +118,106 @@ void AssessmentProposalCard::decide(std::function<void(Done)> decision)
 
 void AssessmentProposalCard::render()
 {
-    clearLayout(layout_);
     const ChatUiAssessmentProposal& p = inputs_.proposal;
     const QString status = p.status();
     const bool needsInput = status == u"needs_input";
     const bool superseded = isSuperseded();
     const bool hasReceipt = p.receipt().has_value();
-    const auto caption = [&](const QString& text, ThemeColor color, const char* name = nullptr) {
-        auto* line = chatText(text, TextStyle::caption, Weight::regular, std::move(color));
-        if (name)
-            line->setObjectName(QString::fromLatin1(name));
-        layout_->addWidget(line);
-        return line;
+    const auto line = [](ThemedText* text, const std::optional<QString>& value) {
+        text->setText(value.value_or(QString()));
+        text->setVisible(value.has_value());
     };
+    const auto when = [](bool shown, const QString& text) { return shown ? std::optional(text) : std::nullopt; };
 
-    auto* title = chatText(needsInput ? chatTr("Pick a pathway") : chatTr("Ready to generate"), TextStyle::caption,
-                           Weight::semibold, Colors::warningText());
-    title->setObjectName(QStringLiteral("chat.assessment.title"));
-    layout_->addWidget(title);
-    const QList<ChatUiPlanSummaryToken> tokens = p.tokens();
-    if (!needsInput && !tokens.isEmpty())
-        layout_->addWidget(new FlowTokensView(tokens));
-    if (const auto summary = p.summary())
-        layout_->addWidget(chatText(*summary, TextStyle::subheadline, Weight::regular, Colors::textPrimary()));
-    const QStringList items = p.items();
-    for (qsizetype i = 0; i < std::min(items.size(), shownItems); ++i) {
-        auto* line = caption(chatTr("• %1").arg(items[i]), Colors::textSecondary(), "chat.assessment.item");
-        line->setMaximumLines(1);
-        line->setWrap(false);
+    // A decision sent turns every answer off at once, so the keyboard waits on the one pressed.
+    if (busy_) {
+        QList<QWidget*> answers{confirm_};
+        for (QWidget* pathway : pathways_->rows())
+            answers << pathway;
+        turnChatControlsOff(answers);
     }
-    if (const qsizetype more = items.size() - shownItems; more > 0)
-        caption(QCoreApplication::translate("Chat", "+%Ln more", nullptr, pluralCount(more)), Colors::textSecondary(), "chat.assessment.more");
-    if (const auto note = p.note())
-        caption(*note, Colors::textSecondary());
-    if (superseded)
-        caption(chatTr("Replaced by the newer proposal below."), Colors::textSecondary(), "chat.assessment.superseded");
-    if (needsInput && !superseded) {
-        caption(p.message().value_or(chatTr("This exam blueprint needs a pathway before it can be generated.")),
-                Colors::textSecondary());
-        for (const auto& option : p.pathwayOptions()) {
-            auto* button = new SorvelButton(option.name, SorvelSecondaryButtonStyle{});
-            button->setObjectName(QStringLiteral("chat.assessment.pathway.") + option.id);
-            button->setEnabled(!busy_);
-            connect(button, &QAbstractButton::clicked, this, [this, id = option.id] {
+    title_->setText(needsInput ? chatTr("Pick a pathway") : chatTr("Ready to generate"));
+    // The tokens only show what they are made with; new tokens take the old ones' place.
+    const QList<ChatUiPlanSummaryToken> tokens = needsInput ? QList<ChatUiPlanSummaryToken>() : p.tokens();
+    if (tokens != shownTokens_) {
+        shownTokens_ = tokens;
+        if (tokens_)
+            discardWidget(tokens_);
+        tokens_ = tokens.isEmpty() ? nullptr : new FlowTokensView(tokens);
+        if (tokens_)
+            tokensHolder_->layout()->addWidget(tokens_);
+    }
+    tokensHolder_->setVisible(tokens_ != nullptr);
+    line(summary_, p.summary());
+
+    const QStringList items = p.items().mid(0, shownItems);
+    QList<QString> itemKeys;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        itemKeys << QString::number(i);
+    const auto setItem = [items](QWidget* row, qsizetype index) {
+        static_cast<ThemedText*>(row)->setText(chatTr("• %1").arg(items.at(index)));
+        return true;
+    };
+    setChatRows(
+        items_, itemKeys,
+        [setItem](qsizetype index) -> QWidget* {
+            auto* item = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+            item->setObjectName(QStringLiteral("chat.assessment.item"));
+            item->setMaximumLines(1);
+            item->setWrap(false);
+            setItem(item, index);
+            return item;
+        },
+        setItem);
+    const qsizetype more = p.items().size() - shownItems;
+    line(more_, when(more > 0, QCoreApplication::translate("Chat", "+%Ln more", nullptr, pluralCount(std::max<qsizetype>(more, 0)))));
+    line(note_, p.note());
+    superseded_->setVisible(superseded);
+
+    const bool picksPathway = needsInput && !superseded;
+    line(pathwayMessage_, when(picksPathway, p.message().value_or(chatTr("This exam blueprint needs a pathway before it can be generated."))));
+    const QList<ChatUiAssessmentProposal::PathwayOption> options =
+        picksPathway ? p.pathwayOptions() : QList<ChatUiAssessmentProposal::PathwayOption>();
+    QList<QString> pathwayKeys;
+    for (const auto& option : options)
+        pathwayKeys << option.id;
+    const auto setPathway = [this, options](QWidget* row, qsizetype index) {
+        auto* button = static_cast<SorvelButton*>(row);
+        button->setText(options.at(index).name);
+        button->setEnabled(!busy_);
+        return true;
+    };
+    setChatRows(
+        pathways_, pathwayKeys,
+        [this, options, setPathway](qsizetype index) -> QWidget* {
+            auto* button = new SorvelButton(QString(), SorvelSecondaryButtonStyle{});
+            button->setObjectName(QStringLiteral("chat.assessment.pathway.") + options.at(index).id);
+            KeyboardConventions::keepKeyboardWhileOff(button);
+            connect(button, &QAbstractButton::clicked, this, [this, id = options.at(index).id] {
                 decide(inputs_.onPickPathway ? std::function<void(Done)>([this, id](Done done) { inputs_.onPickPathway(id, done); })
                                              : std::function<void(Done)>());
             });
-            layout_->addWidget(button);
-        }
-    }
-    if (status == u"refused")
-        caption(p.message().value_or(chatTr("This selection cannot be generated.")), Colors::dangerText(),
-                "chat.assessment.refused");
-    if (status == u"preview" && !superseded) {
-        const QString label = p.isCommitted() ? chatTr("Generation queued")
-                              : busy_         ? chatTr("Confirming…")
-                                              : chatTr("Confirm and generate");
-        auto* confirm = chatWorkingButton(label, SorvelPrimaryButtonStyle{}, QStringLiteral("chat.assessment.confirm"));
-        setChatButtonWorking(confirm, busy_);
-        confirm->setEnabled(!busy_ && !hasReceipt && !p.resolvesToNothing());
-        connect(confirm, &QAbstractButton::clicked, this, [this] { decide(inputs_.onConfirm); });
-        layout_->addWidget(confirm);
-        caption(p.resolvesToNothing() ? chatTr("This selection resolves to nothing. Ask for a wider scope.")
-                                      : chatTr("Nothing is generated until you press this."),
-                Colors::textSecondary());
-    }
-    if (hasReceipt && !p.isCommitted())
-        caption(p.receiptMessage().value_or(chatTr("The confirmation was refused.")), Colors::dangerText(),
-                "chat.assessment.receiptRefused");
-    if (p.isCommitted()) {
-        caption(p.isDuplicateReceipt() ? chatTr("Already queued from this confirmation. The original request stands.")
-                                       : chatTr("Generation is queued. It appears in this subject's quizzes when it completes."),
-                Colors::textSecondary(), "chat.assessment.queued");
-        if (inputs_.onOpenQuizzes) {
-            auto* open = new SorvelButton(chatTr("Open Quizzes"), SorvelSecondaryButtonStyle{});
-            open->setObjectName(QStringLiteral("chat.assessment.openQuizzes"));
-            connect(open, &QAbstractButton::clicked, this, [this] { inputs_.onOpenQuizzes(); });
-            layout_->addWidget(open);
-        }
-    }
-    if (localError_)
-        caption(*localError_, Colors::dangerText(), "chat.assessment.error");
-    showChatLayout(layout_);
+            setPathway(button, index);
+            return button;
+        },
+        setPathway);
+    line(refused_, when(status == u"refused", p.message().value_or(chatTr("This selection cannot be generated."))));
+
+    const bool previews = status == u"preview" && !superseded;
+    setChatButtonTitle(confirm_, p.isCommitted() ? chatTr("Generation queued")
+                                 : busy_         ? chatTr("Confirming…")
+                                                 : chatTr("Confirm and generate"));
+    setChatButtonWorking(confirm_, busy_);
+    confirm_->setEnabled(previews && !busy_ && !hasReceipt && !p.resolvesToNothing());
+    confirm_->setVisible(previews);
+    line(confirmNote_, when(previews, p.resolvesToNothing() ? chatTr("This selection resolves to nothing. Ask for a wider scope.")
+                                                            : chatTr("Nothing is generated until you press this.")));
+    line(receiptRefused_, when(hasReceipt && !p.isCommitted(), p.receiptMessage().value_or(chatTr("The confirmation was refused."))));
+    line(queued_, when(p.isCommitted(), p.isDuplicateReceipt()
+                                             ? chatTr("Already queued from this confirmation. The original request stands.")
+                                             : chatTr("Generation is queued. It appears in this subject's quizzes when it completes.")));
+    openQuizzes_->setVisible(p.isCommitted() && inputs_.onOpenQuizzes);
+    line(error_, localError_);
 }
 
 } // namespace sorvel

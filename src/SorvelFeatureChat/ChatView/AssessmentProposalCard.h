@@ -11,6 +11,11 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class FlowTokensView;
+class SorvelButton;
+class SorvelKeyedBox;
+class ThemedText;
+
 // A proposed practice set or mock exam: its chips, summary and items, then what the learner may
 // decide (a pathway while one is needed, the confirmation of a ready preview) and the server's
 // receipt. One decision at a time; a failure shows its sentence. The card has no frame of its own.
@@ -43,6 +48,24 @@ private:
     bool busy_ = false;
     std::optional<QString> localError_;
     QVBoxLayout* layout_;
+    ThemedText* title_;
+    QWidget* tokensHolder_;
+    FlowTokensView* tokens_ = nullptr;
+    QList<ChatUiPlanSummaryToken> shownTokens_;
+    ThemedText* summary_;
+    SorvelKeyedBox* items_;
+    ThemedText* more_;
+    ThemedText* note_;
+    ThemedText* superseded_;
+    ThemedText* pathwayMessage_;
+    SorvelKeyedBox* pathways_;
+    ThemedText* refused_;
+    SorvelButton* confirm_;
+    ThemedText* confirmNote_;
+    ThemedText* receiptRefused_;
+    ThemedText* queued_;
+    SorvelButton* openQuizzes_;
+    ThemedText* error_;
 };
 
 } // namespace sorvel
