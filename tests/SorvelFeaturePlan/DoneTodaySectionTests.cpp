@@ -2,12 +2,18 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <mutex>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -180,6 +186,77 @@ TEST_F(DoneTodayFixture, NewTasksDrawTheListAgainInPlaceAndTheSameTasksLeaveIt)
     EXPECT_EQ(section->findChild<SorvelRowGroup*>(), group) << "the same list, drawn in place";
     EXPECT_EQ(section->findChildren<SorvelListRow*>(), rows) << "the same rows";
     EXPECT_EQ(section->sizeHint().height(), height) << "before any event is handled";
+}
+
+// The work done is a keyed list: a row that stays keeps the keyboard, and the keyboard on a row
+// that goes (or on Try again that brought the list) goes to the row in its place, else the one
+// before, its ring with it, never on to the controls after the list.
+TEST_F(DoneTodayFixture, TheKeyboardOnARowThatGoesGoesToTheRowInItsPlace)
+{
+    const auto quiz = [](const char* id) { return item(id, QStringLiteral("q-") + id, QStringLiteral("e-") + id); };
+    struct Case {
+        const char* name;
+        QList<DoneTodayItem> before;
+        const char* focused; // a receipt's event, or "retry" for Try again
+        QList<DoneTodayItem> after;
+        const char* expected;
+    } cases[] = {
+        {"a middle row goes", {quiz("1"), quiz("2"), quiz("3")}, "e-2", {quiz("1"), quiz("3")}, "e-3"},
+        {"the last row goes", {quiz("1"), quiz("2")}, "e-2", {quiz("1")}, "e-1"},
+        {"the next row has no control", {quiz("1"), quiz("2"), item("3")}, "e-2", {quiz("1"), item("3")}, "e-1"},
+        {"a row that stays, moved", {quiz("1"), quiz("2")}, "e-2", {quiz("2"), quiz("1"), quiz("3")}, "e-2"},
+        {"Try again brings the list", {}, "retry", {item("1"), quiz("2")}, "e-2"},
+    };
+    // Every receipt still pending, so each load asks for the receipt of every quiz done.
+    mastery->progress = [](const QString&) { return receipt(true, {}); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto section = make();
+        column->addWidget(section.get());
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        column->addWidget(after);
+        std::mutex lock;
+        std::optional<QList<DoneTodayItem>> served = c.before;
+        if (QByteArray(c.focused) == "retry")
+            served.reset();
+        plan->doneToday = [&] {
+            std::lock_guard hold(lock);
+            if (!served)
+                throw Error(QStringLiteral("offline"));
+            return *served;
+        };
+        const auto quizzes = [](const QList<DoneTodayItem>& items) {
+            return std::count_if(items.cbegin(), items.cend(), [](const DoneTodayItem& done) { return done.quizId.has_value(); });
+        };
+        qsizetype asked = mastery->asked().size() + (served ? quizzes(*served) : 0);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto named = [&](const QString& name) -> QWidget* {
+            return name == QStringLiteral("retry") ? section->findChild<QWidget*>(QStringLiteral("plan.doneToday.retry"))
+                                                   : section->findChild<QWidget*>(QStringLiteral("plan.receipt.") + name);
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return named(QString::fromUtf8(c.focused)) != nullptr && mastery->asked().size() == asked; }, 30s));
+        KeyboardConventions::giveKeyboardWithRing(named(QString::fromUtf8(c.focused)));
+        {
+            std::lock_guard hold(lock);
+            served = c.after;
+        }
+        asked += quizzes(c.after);
+        section->reload();
+        ASSERT_TRUE(processEventsUntil([&] { return section->items().size() == c.after.size() && !section->errorMessage(); }, 30s));
+        QWidget* expected = named(QString::fromUtf8(c.expected));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+        EXPECT_TRUE(KeyboardConventions::hasRing(expected));
+        // Nothing the receipts' reads bring moves it on.
+        ASSERT_TRUE(processEventsUntil([&] { return mastery->asked().size() == asked; }, 30s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        section.reset();
+    }
 }
 
 TEST_F(DoneTodayFixture, WithoutTheResultsActionThereAreNoReceiptButtons)

@@ -166,7 +166,6 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.
 # The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
 keyed_map_not_moved=(
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
-  SorvelFeaturePlan/StatusCards/DoneTodaySection.h
 )
 forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
   '(QHash|QMap|std::map|std::unordered_map)<QString, *(const )?[A-Za-z_:]+ *\*> +[a-zA-Z]+_;|(QHash|QMap|std::map|std::unordered_map)<QString, *[A-Za-z_:]*(Row|Parts|Entry|Note)> +[a-zA-Z]+_;|QList<std::pair<QString, *[A-Za-z_:]+ *\*>> +[a-zA-Z]+_;' \

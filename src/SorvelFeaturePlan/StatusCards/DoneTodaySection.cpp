@@ -1,7 +1,7 @@
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -16,7 +16,6 @@
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
 #include <QGuiApplication>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -230,29 +229,58 @@ void DoneTodaySection::build()
     column->addWidget(StatusCardViews::label(text("Done today"), Typography::TextStyle::headline, Colors::textPrimary()));
     group_ = new SorvelRowGroup(inSheet_ ? SorvelRowGroupFill::muted : SorvelRowGroupFill::surface);
     group_->setObjectName(QStringLiteral("plan.doneToday"));
+    rows_ = new SorvelKeyedBox(Qt::Vertical, group_);
+    group_->setRows({rows_});
     column->addWidget(group_);
     layout_->addWidget(body_);
     // Shown at once: until a layout's own show comes, the list would take no room.
     body_->show();
 }
 
-void DoneTodaySection::makeErrorRow()
+namespace {
+
+// The line saying the list could not be read, with "Try again".
+class DoneTodayErrorRow : public QWidget {
+public:
+    DoneTodayErrorRow(const std::function<void()>& retry, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("plan.doneToday.error"));
+        setMinimumHeight(56);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(16, 0, 8, 0);
+        line->setSpacing(12);
+        text_ = StatusCardViews::label({}, Typography::TextStyle::footnote, Colors::textSecondary());
+        line->addWidget(text_, 1);
+        auto* again = new SorvelButton(text("Try again"), SorvelTextButtonStyle{});
+        again->setObjectName(QStringLiteral("plan.doneToday.retry"));
+        connect(again, &QAbstractButton::clicked, this, retry);
+        line->addWidget(again);
+    }
+    void setMessage(const QString& message) { text_->setText(message); }
+
+private:
+    ThemedText* text_;
+};
+
+const QString errorKey = QStringLiteral("error");
+
+QString keyOf(const DoneTodayItem& item) { return QStringLiteral("item:") + item.id(); }
+
+} // namespace
+
+QString DoneTodaySection::metaOf(const DoneTodayItem& item) const
 {
-    errorRow_ = new QWidget(group_);
-    errorRow_->setObjectName(QStringLiteral("plan.doneToday.error"));
-    errorRow_->setMinimumHeight(56);
-    auto* line = new QHBoxLayout(errorRow_);
-    line->setContentsMargins(16, 0, 8, 0);
-    line->setSpacing(12);
-    errorText_ = StatusCardViews::label({}, Typography::TextStyle::footnote, Colors::textSecondary());
-    line->addWidget(errorText_, 1);
-    retry_ = new SorvelButton(text("Try again"), SorvelTextButtonStyle{});
-    retry_->setObjectName(QStringLiteral("plan.doneToday.retry"));
-    connect(retry_, &QAbstractButton::clicked, this, &DoneTodaySection::reload);
-    line->addWidget(retry_);
+    QString meta = DoneTodayTexts::metaFirstLine(item, tasks_);
+    if (item.quizId) {
+        const auto receipt = receiptByQuizId_.constFind(*item.quizId);
+        if (receipt != receiptByQuizId_.cend())
+            if (const auto summary = DoneTodayTexts::objectivesSummaryText(*receipt))
+                meta += QLatin1Char('\n') + *summary;
+    }
+    return meta;
 }
 
-SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item, const QString& meta)
+SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item)
 {
     SorvelButton* receiptButton = nullptr;
     if (const auto reference = item.completionReference(setId_); reference && onOpenQuizResults_) {
@@ -267,11 +295,24 @@ SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item, const QStrin
     auto* row = new SorvelListRow({
         .icon = SorvelRowIcon::symbol(QStringLiteral("checkmark")),
         .title = item.title,
-        .meta = meta,
+        .meta = metaOf(item),
         .trailing = receiptButton,
-    }, group_);
+    }, rows_);
     row->setObjectName(QStringLiteral("plan.doneToday.item.") + item.id());
     return row;
+}
+
+bool DoneTodaySection::updateRow(SorvelListRow& row, const DoneTodayItem& item)
+{
+    // The receipt button is made with the row, for the completion the row's key names.
+    const bool receipt = item.completionReference(setId_).has_value() && bool(onOpenQuizResults_);
+    if (receipt != (row.trailing() != nullptr))
+        return false;
+    row.setTitle(item.title);
+    row.setMeta(metaOf(item));
+    if (QWidget* button = row.trailing())
+        button->setAccessibleName(text("Receipt for %1").arg(item.title));
+    return true;
 }
 
 void DoneTodaySection::rebuild()
@@ -283,48 +324,31 @@ void DoneTodaySection::rebuild()
         build();
     }
     // Rows keyed by the work done: a receipt that came changes its row's line in place, and only
-    // rows of work that came or went are made or taken away.
-    QHash<QString, Row> before;
-    before.swap(rows_);
-    QList<QWidget*> shown;
-    QWidget* focus = QApplication::focusWidget();
-    for (const DoneTodayItem& item : std::as_const(items_)) {
-        QString meta = DoneTodayTexts::metaFirstLine(item, tasks_);
-        if (item.quizId) {
-            const auto receipt = receiptByQuizId_.constFind(*item.quizId);
-            if (receipt != receiptByQuizId_.cend())
-                if (const auto summary = DoneTodayTexts::objectivesSummaryText(*receipt))
-                    meta += QLatin1Char('\n') + *summary;
-        }
-        const bool receipt = item.completionReference(setId_).has_value() && bool(onOpenQuizResults_);
-        Row row = before.take(item.id());
-        if (row.row && (row.receipt != receipt || row.title != item.title)) {
-            before.insert(item.id(), row); // made anew below: what it offers changed
-            row = {};
-        }
-        if (!row.row)
-            row = {makeRow(item, meta), receipt, item.title};
-        else
-            row.row->setMeta(meta);
-        rows_.insert(item.id(), row);
-        shown.append(row.row);
-    }
-    if (errorMessage_ && !errorRow_)
-        makeErrorRow();
-    if (errorMessage_) {
-        errorText_->setText(*errorMessage_);
-        shown.append(errorRow_);
-    } else if (errorRow_ && focus && errorRow_->isAncestorOf(focus) && !shown.isEmpty()) {
-        // Try again did its work: the keyboard goes to the list it brought.
-        KeyboardConventions::returnKeyboardToOpener(shown.last(), !KeyboardConventions::hasRing(focus));
-    }
-    group_->setRows(shown);
-    if (errorRow_)
-        errorRow_->setVisible(errorMessage_.has_value());
-    for (const Row& gone : std::as_const(before)) {
-        gone.row->hide();
-        gone.row->deleteLater();
-    }
+    // rows of work that came or went are made or taken away. Try again that did its work hands
+    // its keyboard to the list it brought, by the list's rule.
+    QList<QString> keys;
+    keys.reserve(items_.size() + 1);
+    for (const DoneTodayItem& item : std::as_const(items_))
+        keys.append(keyOf(item));
+    if (errorMessage_)
+        keys.append(errorKey);
+    const auto isError = [&](qsizetype index) { return index == items_.size(); };
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            if (!isError(index))
+                return makeRow(items_[index]);
+            auto* error = new DoneTodayErrorRow([this] { reload(); }, rows_);
+            error->setMessage(*errorMessage_);
+            return error;
+        },
+        [&](QWidget* row, qsizetype index) {
+            if (isError(index)) {
+                static_cast<DoneTodayErrorRow*>(row)->setMessage(*errorMessage_);
+                return true;
+            }
+            return updateRow(*static_cast<SorvelListRow*>(row), items_[index]);
+        });
     body_->setVisible(!items_.isEmpty() || errorMessage_);
 }
 

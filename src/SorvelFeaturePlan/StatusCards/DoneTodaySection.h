@@ -17,10 +17,9 @@ class QVBoxLayout;
 
 namespace sorvel {
 
-class SorvelButton;
+class SorvelKeyedBox;
 class SorvelListRow;
 class SorvelRowGroup;
-class ThemedText;
 class MasteryRepository;
 class SubjectPlanRepository;
 
@@ -65,17 +64,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // One row of work done, and what it was made to offer.
-    struct Row {
-        SorvelListRow* row = nullptr;
-        bool receipt = false;
-        QString title;
-    };
     void startLoad();
     void build();
-    void makeErrorRow();
     void rebuild();
-    SorvelListRow* makeRow(const DoneTodayItem& item, const QString& meta);
+    QString metaOf(const DoneTodayItem& item) const;
+    SorvelListRow* makeRow(const DoneTodayItem& item);
+    // Brings the row of `item` up to date; false when it offers other actions and is made again.
+    bool updateRow(SorvelListRow& row, const DoneTodayItem& item);
 
     std::shared_ptr<SubjectPlanRepository> repository_;
     std::shared_ptr<MasteryRepository> masteryRepository_;
@@ -96,10 +91,8 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* body_ = nullptr;
     SorvelRowGroup* group_ = nullptr;
-    QHash<QString, Row> rows_;
-    QWidget* errorRow_ = nullptr;
-    ThemedText* errorText_ = nullptr;
-    SorvelButton* retry_ = nullptr;
+    // The work done, keyed by item, then the error row while the list could not be read.
+    SorvelKeyedBox* rows_ = nullptr;
 };
 
 } // namespace sorvel
