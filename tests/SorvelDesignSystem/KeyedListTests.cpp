@@ -156,9 +156,14 @@ const Case cases[] = {
 template <class List>
 void checkTheKeyboardRule()
 {
+    // How the keyboard came to the control: by a key (ringed), by the learner's click into it, or
+    // handed back to it by a sheet that went by a click.
+    enum class Came { ringed, clickedInto, givenBack };
     for (const Case& step : cases)
-        for (const bool ringed : {true, false}) {
-            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+        for (const Came came : {Came::ringed, Came::clickedInto, Came::givenBack}) {
+            const bool ringed = came == Came::ringed;
+            SCOPED_TRACE(std::string(step.what)
+                         + (ringed ? ", ringed" : came == Came::clickedInto ? ", clicked into" : ", given back after a click"));
             Window in;
             List* list = placeList<List>(in);
             in.show(600);
@@ -173,10 +178,15 @@ void checkTheKeyboardRule()
             QApplication::processEvents();
             QWidget* control = named(in.window, step.focused);
             ASSERT_NE(control, nullptr);
-            if (ringed)
+            if (ringed) {
                 KeyboardConventions::giveKeyboardWithRing(control);
-            else
+            } else if (came == Came::clickedInto) {
                 QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+            } else {
+                // The learner clicked elsewhere (a sheet's button); the sheet went and gave it back.
+                QTest::mouseClick(in.empty, Qt::LeftButton, {}, in.empty->rect().center());
+                KeyboardConventions::returnKeyboardToOpener(control, true);
+            }
             ASSERT_EQ(QApplication::focusWidget(), control);
             ASSERT_EQ(KeyboardConventions::hasRing(control), ringed);
             const QPointer<QWidget> had(control);
@@ -196,7 +206,11 @@ void checkTheKeyboardRule()
                 return true;
             });
             EXPECT_EQ(focusName(), step.expected);
-            EXPECT_EQ(KeyboardConventions::hasRing(QApplication::focusWidget()), ringed) << "ringed as it was";
+            // Unringed only where the learner's click put it: handed on from where a sheet gave it
+            // back, it is ringed as the program moved it.
+            const bool moved = QApplication::focusWidget() != had.data();
+            EXPECT_EQ(KeyboardConventions::hasRing(QApplication::focusWidget()), ringed || (came == Came::givenBack && moved))
+                << "ringed as it was";
             if (step.sameWidget)
                 EXPECT_EQ(QApplication::focusWidget(), had.data()) << "the same control keeps it";
             // Only the keys that came, and the rows refused, were made.

@@ -263,7 +263,8 @@ TEST_F(ThreadsFixture, ADeletedConversationsRowHandsTheKeyboardOnRingedAsItWas)
             if (ringed)
                 KeyboardConventions::giveKeyboardWithRing(row);
             else
-                KeyboardConventions::returnKeyboardToOpener(row, true);
+                // As a click into it gives it: without a ring.
+                row->setFocus(Qt::MouseFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), row);
             auto* list = qobject_cast<ChatThreadsView*>(view->top());
             ASSERT_NE(list, nullptr);

@@ -301,7 +301,8 @@ TEST_F(PdfViewerScreenTest, AHitThatGoesHandsTheKeyboardToTheHitInItsPlace)
             if (ringed)
                 KeyboardConventions::giveKeyboardWithRing(row);
             else
-                KeyboardConventions::returnKeyboardToOpener(row, true);
+                // As a click into it gives it: without a ring.
+                row->setFocus(Qt::MouseFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), row);
             view->model().runSearch();
             ASSERT_TRUE(processEventsUntil([&] { return !view->model().isSearching() && find(view.get(), going) == nullptr; }));

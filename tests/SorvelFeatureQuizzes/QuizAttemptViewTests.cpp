@@ -1030,7 +1030,8 @@ TEST_F(QuizAttemptCompletionScreen, AnAnswersRowThatGoesHandsTheKeyboardToTheRow
             if (ringed)
                 KeyboardConventions::giveKeyboardWithRing(row);
             else
-                KeyboardConventions::returnKeyboardToOpener(row, true);
+                // As a click into it gives it: without a ring.
+                row->setFocus(Qt::MouseFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), row);
             Quiz shorter = quiz;
             shorter.questions->removeIf([&](const QuizQuestion& question) { return question.id() == QLatin1String(step.gone); });

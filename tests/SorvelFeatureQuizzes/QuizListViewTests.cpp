@@ -147,7 +147,8 @@ TEST_F(QuizListScreen, TheKeyboardOfARowThatGoesGoesToTheNextRowThatTakesIt)
             if (ringed)
                 KeyboardConventions::giveKeyboardWithRing(dismiss);
             else
-                KeyboardConventions::returnKeyboardToOpener(dismiss, true);
+                // As a click into it gives it: without a ring.
+                dismiss->setFocus(Qt::MouseFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), dismiss);
             store.setRecords({});
             QWidget* focus = QApplication::focusWidget();

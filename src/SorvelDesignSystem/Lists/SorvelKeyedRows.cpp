@@ -40,8 +40,10 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
     const qsizetype index = indexOf(row);
     if (index < 0 || index >= keys.size())
         return std::nullopt;
-    return Holder{keys[index], index, container->window(), row, focus, KeyboardConventions::hasRing(focus),
-                  KeyboardConventions::keepsKeyboardWhileOff(focus)};
+    // Unringed only where the learner's click put it: one a sheet gone by a click handed back goes
+    // on ringed, as the program moves it.
+    const bool ringed = KeyboardConventions::hasRing(focus) || KeyboardConventions::givenBackAfterAClick(focus);
+    return Holder{keys[index], index, container->window(), row, focus, ringed, KeyboardConventions::keepsKeyboardWhileOff(focus)};
 }
 
 QWidget* mainControlOf(QWidget* row)

@@ -26,7 +26,8 @@ namespace sorvel {
 //  - When the row holding the keyboard goes, is made again, or its update takes the keyboard out of
 //    it (turns off or hides the control holding it), the keyboard goes to the row now in its place
 //    (the next row), else the one before, else the stop the owner names (`setEmptyStop`), ringed
-//    when it was ringed. In a row it goes to the row's main control: its marked landing
+//    when it was ringed or a sheet gone by a click handed it back there (unringed only where the
+//    learner's own click put it). In a row it goes to the row's main control: its marked landing
 //    (KeyboardConventions::markLanding), else the row itself when it is a control (a button the
 //    row wide), else its first Tab stop. A row not made yet is made for it.
 //  - A control that keeps the keyboard while it is off (KeyboardConventions::keepKeyboardWhileOff)

@@ -277,6 +277,7 @@ public:
         if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
             return;
         clickedInto_ = target;
+        handedBackUnringed_ = nullptr;
         clearRing();
     }
 
@@ -299,6 +300,12 @@ public:
     FocusRing* shownRing() const { return ring_; }
 
     bool clickedLast() const { return clickedLast_; }
+    // Unringed as a sheet gone by a click handed it back, and neither clicked into since nor ringed.
+    bool handedBackUnringed(const QWidget* control) const
+    {
+        return control && handedBackUnringed_ && handedBackUnringed_ == detail::ringTarget(const_cast<QWidget*>(control))
+               && clickedInto_ == handedBackUnringed_ && !rings(control);
+    }
 
     // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
     // click, as a click into the control would, else ringed.
@@ -484,6 +491,8 @@ void giveKeyboardWithRing(QWidget* control)
 bool hasRing(const QWidget* control) { return keeper && keeper->rings(control); }
 
 bool lastInputWasAClick() { return keeper && keeper->clickedLast(); }
+
+bool givenBackAfterAClick(const QWidget* control) { return keeper && keeper->handedBackUnringed(control); }
 
 void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {

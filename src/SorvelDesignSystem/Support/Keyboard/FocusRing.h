@@ -14,6 +14,10 @@ bool hasRing(const QWidget* control);
 // Whether the learner's last input was a click: no key of theirs came since (typing into a text and
 // the program's chords aside).
 bool lastInputWasAClick();
+// Whether `control` has the keyboard without a ring because a sheet that went by a click handed it
+// back (`returnKeyboardToOpener`), not because the learner clicked into it: where the program moves
+// it on from there, the learner's click did not put it, and it is ringed.
+bool givenBackAfterAClick(const QWidget* control);
 // Hands the keyboard back to `control` (its opener) as a sheet, dialog or menu goes: with its ring
 // round it when the learner closed that by a key (Escape, Return or Space on one of its buttons) or
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
