@@ -2,6 +2,7 @@
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
@@ -152,10 +153,8 @@ TEST_F(PlanHomeTabTest, APlanReadAgainKeepsTodaysWorkShownWhileItIsReadAgain)
         if (!shown || shown->items().isEmpty())
             emptied << QStringLiteral("render %1: today's work").arg(renders);
         // A section that is still hidden has no room yet: the column would be laid out twice.
-        QLayout* column = view->findChild<QWidget*>(QStringLiteral("plan.column"))->layout();
-        for (int i = 0; i < column->count(); ++i)
-            if (QWidget* section = column->itemAt(i)->widget();
-                section && section->isHidden() && !section->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        for (QWidget* section : view->findChild<SorvelKeyedBox*>(QStringLiteral("plan.sections"))->rows())
+            if (section->isHidden() && !section->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 emptied << QStringLiteral("render %1: %2 not shown").arg(renders).arg(section->objectName());
     });
     auto* refresh = view->findChild<QAction*>(QStringLiteral("plan.refresh"));

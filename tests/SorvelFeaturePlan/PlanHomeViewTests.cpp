@@ -402,6 +402,7 @@ TEST(PlanHomeViewColumn, ANewPlanKeepsEachSectionsWidgetAndTheKeyboard)
     QWidget* now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
     EXPECT_TRUE(now == tiles || tiles->isAncestorOf(now)) << now->objectName().toStdString();
+    EXPECT_TRUE(KeyboardConventions::hasRing(now)) << "the ring goes with it";
 }
 
 TEST(PlanReadNoticeView, DrawsByPresentationAndRetriesOncePerPress)

@@ -172,8 +172,6 @@ forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed li
   keyed_map_not_moved "${features[@]}"
 # The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
 successor_not_moved=(
-  SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
-  SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h
 )
 forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \
   'QWidget\* *([A-Za-z_]+::)?successor[A-Za-z]*\(|\bhandKeyboard[A-Za-z]*\(|for \((qsizetype|int|auto) before = [^;]*- 1;|\b(gone|going)\b[^;]*isAncestorOf\((focus|QApplication::focusWidget\(\))' \

@@ -6,9 +6,9 @@
 
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -41,7 +41,6 @@
 #include "SorvelFeaturePlan/TaskList/ReviewDueLine.h"
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -104,7 +103,15 @@ QWidget* PlanHomeColumn::makePlanScreen(const SubjectPlanSnapshot& snapshot)
     view_.column_->setObjectName(QStringLiteral("plan.column"));
     auto* stack = new QVBoxLayout(view_.column_);
     stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(16);
+    // The sections are a keyed list, which hands the keyboard of a section that goes to the one in
+    // its place; what the column does not fill stays below them.
+    sections_ = new SorvelKeyedBox(Qt::Vertical, view_.column_);
+    sections_->setObjectName(QStringLiteral("plan.sections"));
+    sections_->setSpacing(16);
+    // With no section left, the screen's main control.
+    sections_->setEmptyStop(&view_);
+    stack->addWidget(sections_);
+    stack->addStretch(1);
     view_.planScroll_ = scrollAround(view_.column_, QStringLiteral("plan.scroll"));
     view_.planViewport_ = view_.planScroll_->viewport();
     view_.planViewport_->installEventFilter(&view_);
@@ -115,24 +122,25 @@ QWidget* PlanHomeColumn::makePlanScreen(const SubjectPlanSnapshot& snapshot)
 
 QWidget* PlanHomeColumn::sectionWidget(Section section) const
 {
-    if (partsColumn_ != view_.column_)
+    if (partsColumn_ != view_.column_ || !sections_)
         return nullptr;
-    const auto found = parts_.find(section);
-    return found == parts_.end() ? nullptr : found->second.data();
+    return sections_->rowWidget(keyOf(section));
+}
+
+QString PlanHomeColumn::keyOf(Section section)
+{
+    return QString::number(int(section));
 }
 
 void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
 {
-    auto* stack = static_cast<QVBoxLayout*>(view_.column_->layout());
     const int scrolled = view_.planScroll_->verticalScrollBar()->value();
     // A new column starts with no sections.
     if (partsColumn_ != view_.column_) {
-        parts_.clear();
         madeFor_.clear();
         coverageMadeFor_.reset();
         partsColumn_ = view_.column_;
     }
-    const QList<Section> oldOrder = view_.sections_;
 
     const std::optional<PlanUpdateNotice> notice = view_.focusOnly_ ? std::nullopt : PlanUpdateNotice::make(snapshot);
     PlanHomeContent::ColumnInputs in;
@@ -145,123 +153,46 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
     in.outOfPlanNoticeCount = view_.viewModel_->build().outOfPlanNoticeCount();
     in.snapshotHasTasks = !snapshot.tasks.isEmpty();
     in.hasReviewDueLine = ReviewDueLineModel::fromSnapshot(snapshot).has_value();
-    view_.sections_ = PlanHomeContent::columnSections(in);
 
-    // The widget the keyboard was on inside the column: it stays unless its section goes.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const bool focusInColumn = focus && view_.column_->isAncestorOf(focus);
-
-    // Each section kept is told the new plan; one that shows other facts, or none yet, is made.
-    QList<std::pair<Section, QPointer<QWidget>>> gone;
+    // A section kept is told the new plan in place; one that shows other facts, or none yet, is
+    // made; one with nothing to show now (no successor row) is left out.
+    std::map<Section, QWidget*> made;
     QList<Section> shown;
-    for (const Section section : std::as_const(view_.sections_)) {
-        QPointer<QWidget>& part = parts_[section];
+    QList<QString> keys;
+    for (const Section section : PlanHomeContent::columnSections(in)) {
+        QWidget* part = sectionWidget(section);
         const QString facts = madeFor(section, snapshot);
-        if (part && (madeFor_[section] != facts || !updateSection(section, part, snapshot))) {
-            gone.append({section, part});
-            part = nullptr;
-        }
-        if (!part) {
-            part = makeSection(section, snapshot);
+        if (!part || madeFor_[section] != facts || !updatesInPlace(section, part)) {
+            QWidget* widget = makeSection(section, snapshot);
+            if (!widget)
+                continue;
+            made[section] = widget;
             madeFor_[section] = facts;
             if (section == Section::coverageCard)
                 coverageMadeFor_ = view_.coverage_;
         }
-        if (part)
-            shown.append(section);
-        else
-            parts_.erase(section);
+        shown.append(section);
+        keys.append(keyOf(section));
     }
+    for (auto it = madeFor_.begin(); it != madeFor_.end();)
+        it = shown.contains(it->first) ? std::next(it) : madeFor_.erase(it);
     view_.sections_ = shown;
-
-    // In the new order; a widget that stays is moved, never made again.
-    QList<QWidget*> order;
-    for (const Section section : std::as_const(shown))
-        order.append(parts_[section]);
-    bool inPlace = stack->count() == order.size() + 1;
-    for (qsizetype i = 0; inPlace && i < order.size(); ++i)
-        inPlace = stack->itemAt(int(i))->widget() == order[i];
-    if (!inPlace) {
-        while (QLayoutItem* item = stack->takeAt(0))
-            delete item; // the layout's hold on a widget, not the widget
-        for (QWidget* widget : std::as_const(order))
-            stack->addWidget(widget);
-        stack->addStretch(1);
-    }
-    for (QWidget* widget : std::as_const(order))
-        // Shown now, not on the layout's next turn of the event loop: a widget still hidden
-        // gets no room below, and the column would be laid out without it, then with it.
-        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && view_.column_->isVisible() && widget->isHidden())
-            widget->show();
-
-    // The sections that went: the keyboard on one goes to its successor in the column first.
-    for (auto it = parts_.begin(); it != parts_.end();) {
-        if (shown.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        if (it->second)
-            gone.append({it->first, it->second});
-        madeFor_.erase(it->first);
-        it = parts_.erase(it);
-    }
-    for (const auto& [section, widget] : std::as_const(gone)) {
-        if (!widget)
-            continue;
-        QWidget* now = QApplication::focusWidget();
-        if (now && widget->isAncestorOf(now))
-            if (QWidget* next = successorOfSection(section, oldOrder)) {
-                if (KeyboardConventions::hasRing(now))
-                    KeyboardConventions::giveKeyboardWithRing(next);
-                else
-                    next->setFocus(Qt::OtherFocusReason);
-            }
-        stack->removeWidget(widget);
-        discardWidget(widget);
-    }
-    // A control hidden inside a section that stays (a notice's button gone with its form) hands the
-    // keyboard on the same way.
-    if (focusInColumn && focus && !focus->isVisible()) {
-        QWidget* now = QApplication::focusWidget();
-        if (!now || now == focus || !view_.column_->isAncestorOf(now) || !now->isVisible())
-            for (const Section section : std::as_const(shown))
-                if (parts_[section]->isAncestorOf(focus)) {
-                    QWidget* next = KeyboardConventions::firstTabStop(parts_[section]);
-                    if (!next)
-                        next = successorOfSection(section, oldOrder);
-                    if (next)
-                        next->setFocus(Qt::OtherFocusReason);
-                    break;
-                }
-    }
+    // In the new order: a section that stays is moved, never made again, and keeps the keyboard;
+    // the keyboard of one that goes, or that its new plan hides, goes by the list's rule.
+    sections_->setRows(
+        keys, [&](qsizetype index) { return made.at(shown[index]); },
+        [&](QWidget* widget, qsizetype index) {
+            if (made.contains(shown[index]))
+                return false;
+            updateSection(shown[index], widget, snapshot);
+            return true;
+        });
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
-    stack->activate();
+    sections_->layout()->activate();
+    view_.column_->layout()->activate();
     QCoreApplication::postEvent(view_.planScroll_, new QEvent(QEvent::LayoutRequest));
     view_.planScroll_->verticalScrollBar()->setValue(scrolled);
-}
-
-QWidget* PlanHomeColumn::successorOfSection(Section gone, const QList<Section>& oldOrder) const
-{
-    const auto controlOf = [this](Section section) -> QWidget* {
-        const auto found = parts_.find(section);
-        return found != parts_.end() && found->second ? KeyboardConventions::firstTabStop(found->second) : nullptr;
-    };
-    // What took its place, else the next section that stays, else the one before it.
-    if (view_.sections_.contains(gone))
-        if (QWidget* control = controlOf(gone))
-            return control;
-    const qsizetype at = oldOrder.indexOf(gone);
-    for (qsizetype i = at + 1; at >= 0 && i < oldOrder.size(); ++i)
-        if (QWidget* control = controlOf(oldOrder[i]))
-            return control;
-    for (const Section section : std::as_const(view_.sections_))
-        if (oldOrder.indexOf(section) < 0 || oldOrder.indexOf(section) > at)
-            if (QWidget* control = controlOf(section))
-                return control;
-    if (QWidget* landing = KeyboardConventions::landingIn(&view_))
-        return landing;
-    return KeyboardConventions::firstTabStop(view_.column_);
 }
 
 QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot& snapshot)
@@ -379,33 +310,31 @@ QString PlanHomeColumn::madeFor(Section section, const SubjectPlanSnapshot& snap
     return QString();
 }
 
-bool PlanHomeColumn::updateSection(Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot)
+void PlanHomeColumn::updateSection(Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot)
 {
     const FocusCalendar calendar = view_.focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
         if (coverageMadeFor_ == view_.coverage_)
-            return true;
+            return;
         // A newer preview goes onto the card there is, so a sheet open over it stays.
-        if (auto* card = qobject_cast<CoverageCard*>(widget)) {
-            card->setPreview(view_.viewModel_->settings().withStudyBudgetHours(view_.coverage_->request), *view_.coverage_);
-            coverageMadeFor_ = view_.coverage_;
-            return true;
-        }
-        return false;
+        static_cast<CoverageCard*>(widget)->setPreview(view_.viewModel_->settings().withStudyBudgetHours(view_.coverage_->request),
+                                                       *view_.coverage_);
+        coverageMadeFor_ = view_.coverage_;
+        return;
     case Section::preparation:
     case Section::planUpdateCard:
     case Section::filesOutOfPlan:
     case Section::successorRow:
         // Each follows its own model, or is made for the facts `madeFor` names.
-        return true;
+        return;
     case Section::quickQuizSummary:
         if (auto* text = widget->findChild<ThemedText*>(QStringLiteral("plan.quickQuizSummary.text")))
             text->setText(*view_.viewModel_->objectives().warmupCreditText());
-        return true;
+        return;
     case Section::readNotice:
         static_cast<PlanReadNotice*>(widget)->setPresentation(view_.viewModel_->reads().planReadPresentation());
-        return true;
+        return;
     case Section::todayCard: {
         auto* card = static_cast<TodayPlanCard*>(widget);
         card->setGlance(todayGlance(snapshot));
@@ -413,41 +342,46 @@ bool PlanHomeColumn::updateSection(Section section, QWidget* widget, const Subje
             done->setTasks(snapshot.tasks);
             done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
         }
-        return true;
+        return;
     }
     case Section::glanceTiles:
         static_cast<PlanGlanceTiles*>(widget)->setGlance(glanceOf(*view_.viewModel_, snapshot));
-        return true;
+        return;
     case Section::focusBar:
         static_cast<FocusBar*>(widget)->setContext(snapshot.coverageProjection, calendar);
-        return true;
+        return;
     case Section::reviewDueLine:
         static_cast<ReviewDueLine*>(widget)->setModel(*ReviewDueLineModel::fromSnapshot(snapshot));
-        return true;
+        return;
     case Section::laterToday: {
         auto* later = static_cast<PlanLaterTodaySection*>(widget);
         later->setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
         later->setTomorrow(view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt);
         later->setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
-        return true;
+        return;
     }
     case Section::allSections: {
         const auto [sectionCount, dueCount] = bookMapCounts(snapshot.tasks, reviewDueIds(snapshot), true);
         static_cast<AllSectionsRow*>(widget)->setCounts(sectionCount, dueCount);
-        return true;
+        return;
     }
     case Section::doneBy:
         static_cast<DoneByCard*>(widget)->setMilestones(sourceMilestones(snapshot), calendar.examDate, calendar.timeZone);
-        return true;
+        return;
     case Section::doneToday: {
         // The list reads itself: made again, it would show nothing until its read came back.
         auto* done = static_cast<DoneTodaySection*>(widget);
         done->setTasks(snapshot.tasks);
         done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
-        return true;
+        return;
     }
     }
-    return false;
+}
+
+bool PlanHomeColumn::updatesInPlace(Section section, QWidget* widget) const
+{
+    // A card of the host's that is no coverage card cannot take a newer preview.
+    return section != Section::coverageCard || coverageMadeFor_ == view_.coverage_ || qobject_cast<CoverageCard*>(widget);
 }
 
 QWidget* PlanHomeColumn::makeQuickQuizSummary(const QString& text)

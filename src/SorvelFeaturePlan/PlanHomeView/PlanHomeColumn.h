@@ -18,6 +18,7 @@ class QWidget;
 namespace sorvel {
 
 class PlanHomeView;
+class SorvelKeyedBox;
 struct SubjectPlanSnapshot;
 struct SubjectPlanTask;
 
@@ -34,7 +35,8 @@ public:
     // The scrolling column of the day's plan; the screen's column and scroll area are set to it.
     QWidget* makePlanScreen(const SubjectPlanSnapshot& snapshot);
     // Shows a new plan: the sections that stay are told it in place (the keyboard stays where it
-    // is), those that come are made in their place, those that go hand the keyboard on first.
+    // is), those that come are made in their place; the keyboard of those that go goes on by the
+    // keyed list's rule.
     void fill(const SubjectPlanSnapshot& snapshot);
     // The widget showing `section` in the column; none when the column does not show it.
     QWidget* sectionWidget(PlanHomeContent::Section section) const;
@@ -46,8 +48,11 @@ public:
 
 private:
     QWidget* makeSection(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot);
-    // Tells the section's widget the new plan; false when it shows other facts and is made again.
-    bool updateSection(PlanHomeContent::Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot);
+    // Whether the section's widget can be told a new plan, rather than made again.
+    bool updatesInPlace(PlanHomeContent::Section section, QWidget* widget) const;
+    // Tells the section's widget the new plan.
+    void updateSection(PlanHomeContent::Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot);
+    static QString keyOf(PlanHomeContent::Section section);
     // What a section made again for other facts is made for (the notice's id, the successor row's kind, ...).
     QString madeFor(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot) const;
     TodayPlanCard::Glance todayGlance(const SubjectPlanSnapshot& snapshot) const;
@@ -55,13 +60,10 @@ private:
     QWidget* makeSuccessorRow();
     std::pair<std::optional<qint64>, qint64> bookMapCounts(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due,
                                                            bool plannerOn);
-    // The control that takes the keyboard from `gone` (in `oldOrder`): the first control
-    // of what replaced it, else of the next section that stays, else the screen's main control.
-    QWidget* successorOfSection(PlanHomeContent::Section gone, const QList<PlanHomeContent::Section>& oldOrder) const;
 
     PlanHomeView& view_;
-    // The widget of each section shown, made once for the column.
-    std::map<PlanHomeContent::Section, QPointer<QWidget>> parts_;
+    // The sections shown, made once for the column, keyed by section.
+    QPointer<SorvelKeyedBox> sections_;
     std::map<PlanHomeContent::Section, QString> madeFor_;
     // The preview the coverage card shows: another preview is another card.
     std::optional<CoveragePreviewLoaded> coverageMadeFor_;
