@@ -1,5 +1,6 @@
 #include "DashboardFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 // Today across subjects: the view model's reloads and toast on the manual clock, and the card's
 // rows, notes and actions offscreen.
@@ -198,6 +201,8 @@ TEST(TodayAcrossCard, ANewDayKeepsItsRowsAndTheKeyboard)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QPointer<QWidget> row = card->findChild<QWidget*>("dashboard.today.row.t");
+    QPointer<QWidget> gone = card->findChild<QWidget*>("dashboard.today.row.s");
+    ASSERT_TRUE(gone);
     auto* start = card->findChild<SorvelButton*>("dashboard.today.start.u");
     ASSERT_NE(start, nullptr);
     start->setFocus(Qt::TabFocusReason);
@@ -212,11 +217,66 @@ TEST(TodayAcrossCard, ANewDayKeepsItsRowsAndTheKeyboard)
     EXPECT_FALSE(card->findChild<QWidget*>("dashboard.today.start.t")->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), start) << "the keyboard stays on the row it was on";
     EXPECT_EQ(card->findChild<ThemedText*>("dashboard.today.meta")->text(), TodayAcrossModel::plannedLabel(30, 60));
-    QPointer<QWidget> gone = card->findChild<QWidget*>("dashboard.today.row.s");
     ASSERT_TRUE(gone);
     EXPECT_FALSE(gone->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull()) << "the row that went is deleted";
+}
+
+// The tasks are a keyed list: the keyboard on a task that goes goes to the task in its place (over
+// the divider), else the one before, ringed as it was, never on past the card; a task that stays
+// keeps it wherever it moves.
+TEST(TodayAcrossCard, TheKeyboardOnATaskThatGoesGoesToTheTaskInItsPlace)
+{
+    const auto without = [](const char* id) {
+        TodayAcrossModel model = cardModel();
+        model.rows.removeIf([id](const TodayAcrossModel::Row& row) { return row.item.taskId == QLatin1String(id); });
+        return model;
+    };
+    TodayAcrossModel leftDone = cardModel();
+    leftDone.rows.remove(2, 2); // done and skipped only
+    TodayAcrossModel reordered = cardModel();
+    reordered.rows.move(3, 0);
+    reordered.rows[0].startsOverflow = false;
+    struct Case {
+        const char* name;
+        bool asks;
+        const char* focused;
+        TodayAcrossModel next;
+        const char* expected;
+    } cases[] = {
+        {"a task goes: the next one's start, over the divider", false, "dashboard.today.start.t", without("t"), "dashboard.today.start.u"},
+        {"the last task goes: the one before", false, "dashboard.today.start.u", without("u"), "dashboard.today.start.t"},
+        {"no task left that takes it: the card's menu", false, "dashboard.today.start.u", leftDone, "dashboard.today.menu"},
+        {"a task that stays, moved first", false, "dashboard.today.start.u", reordered, "dashboard.today.start.u"},
+        {"with menus: the next one's first control", true, "plan.task.menu.s", without("s"), "plan.task.menu.t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        TodayAcrossCard::Inputs inputs{.model = cardModel(), .onStart = [](const TodayAcrossModel::Row&) {}};
+        if (c.asks)
+            inputs.onAsk = [](const TodayAcrossModel::Row&) {};
+        auto* card = new TodayAcrossCard(inputs, &window);
+        column->addWidget(card);
+        column->addWidget(new QPushButton(QStringLiteral("After"), &window));
+        window.resize(600, 700);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* focused = card->findChild<QWidget*>(QString::fromLatin1(c.focused));
+        ASSERT_NE(focused, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(focused);
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+
+        card->setModel(c.next);
+        auto* expected = card->findChild<QWidget*>(QString::fromLatin1(c.expected));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(KeyboardConventions::hasRing(expected));
+    }
 }
 
 // A row's carried day, check, skipped label and start button and the card's divider and notes are

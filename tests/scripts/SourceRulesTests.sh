@@ -163,19 +163,12 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
 # row that goes to the row in its place. A screen keeps no map of its row widgets and picks no
 # successor itself.
-# The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
-keyed_map_not_moved=(
-  SorvelFeatureDashboard/Cards/TodayAcrossCard.h
-)
-forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
+forbid "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
   '(QHash|QMap|std::map|std::unordered_map)<QString, *(const )?[A-Za-z_:]+ *\*> +[a-zA-Z]+_;|(QHash|QMap|std::map|std::unordered_map)<QString, *[A-Za-z_:]*(Row|Parts|Entry|Note)> +[a-zA-Z]+_;|QList<std::pair<QString, *[A-Za-z_:]+ *\*>> +[a-zA-Z]+_;' \
-  keyed_map_not_moved "${features[@]}"
-# The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
-successor_not_moved=(
-)
-forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \
+  "${features[@]}"
+forbid "a successor picked by hand (a keyed list hands the keyboard on)" \
   'QWidget\* *([A-Za-z_]+::)?successor[A-Za-z]*\(|\bhandKeyboard[A-Za-z]*\(|for \((qsizetype|int|auto) before = [^;]*- 1;|\b(gone|going)\b[^;]*isAncestorOf\((focus|QApplication::focusWidget\(\))' \
-  successor_not_moved "${features[@]}"
+  "${features[@]}"
 # The screens that still empty a layout to make its rows or parts again on each render, one line
 # each; a line goes as its screen gives its rows to a keyed list or sets its parts in place.
 remade_not_moved=(

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/LatePart.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <utility>
 
 namespace sorvel {
@@ -197,7 +197,7 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
     meta_->setObjectName(QStringLiteral("dashboard.today.meta"));
     meta_->setWrap(false);
     trailingRow->addWidget(meta_);
-    trailingRow->addWidget(makeDashboardMenuButton(
+    QWidget* menu = makeDashboardMenuButton(
         QStringLiteral("dashboard.today.menu"), localized("More options for Today"), TextStyle::body,
         [this](QMenu* menu) {
             QAction* budget = menu->addAction(localized("Daily time across subjects…"));
@@ -207,10 +207,14 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
                     inputs_.onDailyTime();
             });
         },
-        trailing), 0, Qt::AlignVCenter);
+        trailing);
+    trailingRow->addWidget(menu, 0, Qt::AlignVCenter);
     column->addWidget(new SorvelSectionHeader(localized("Today"), trailing, this));
 
     group_ = new SorvelRowGroup(std::nullopt, this);
+    rows_ = new SorvelKeyedBox(Qt::Vertical, group_);
+    // With no task left that takes the keyboard, the card's own menu.
+    rows_->setEmptyStop(menu);
     column->addWidget(group_);
     setModel(inputs_.model);
 }
@@ -227,44 +231,49 @@ void TodayAcrossCard::setModel(const TodayAcrossModel& model)
 {
     inputs_.model = model;
     meta_->setText(TodayAcrossModel::plannedLabel(model.planned, model.cap));
-    const bool cuts = std::any_of(model.rows.cbegin(), model.rows.cend(), [](const TodayAcrossModel::Row& row) { return row.startsOverflow; });
-    note(cut_, cuts, [this] {
-        auto* cut = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), group_);
-        cut->setObjectName(QStringLiteral("dashboard.today.cut"));
-        cut->setContentsMargins(16, 6, 16, 6);
-        cut->setAccessibleDescription(localized("Heading"));
-        return cut;
-    });
     note(anyOrder_, model.anyOrder, [this] {
         return footnote(localized("Any order. Skipping one blocks nothing."), QStringLiteral("dashboard.today.anyOrder"), group_);
     });
     note(truncated_, model.truncated, [this] {
         return footnote(localized("Some subjects are not in this list. Open them below."), QStringLiteral("dashboard.today.truncated"), group_);
     });
-    QList<QWidget*> order;
-    QHash<QString, TodayAcrossRow*> kept;
+    // The tasks keyed by task, the divider before the first task past the cap: a task that stays
+    // is set in place, and the keyboard on one that goes goes on to the row in its place.
+    const QString cutKey = QStringLiteral("cut");
+    QList<QString> keys;
+    QList<qsizetype> rowOf; // each key's row of the model; -1 for the divider
+    keys.reserve(model.rows.size() + 1);
+    rowOf.reserve(model.rows.size() + 1);
     bool cutPlaced = false;
-    for (const TodayAcrossModel::Row& row : model.rows) {
-        if (row.startsOverflow && !std::exchange(cutPlaced, true))
-            order << cut_;
-        TodayAcrossRow* shown = rows_.take(row.item.taskId);
-        if (shown)
-            shown->set(row);
-        else
-            shown = new TodayAcrossRow(row, &inputs_, group_);
-        kept.insert(row.item.taskId, shown);
-        order << shown;
+    for (qsizetype i = 0; i < model.rows.size(); ++i) {
+        if (model.rows[i].startsOverflow && !std::exchange(cutPlaced, true)) {
+            keys.append(cutKey);
+            rowOf.append(-1);
+        }
+        keys.append(QStringLiteral("task:") + model.rows[i].item.taskId);
+        rowOf.append(i);
     }
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            if (rowOf[index] >= 0)
+                return new TodayAcrossRow(model.rows[rowOf[index]], &inputs_, rows_);
+            auto* cut = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), rows_);
+            cut->setObjectName(QStringLiteral("dashboard.today.cut"));
+            cut->setContentsMargins(16, 6, 16, 6);
+            cut->setAccessibleDescription(localized("Heading"));
+            return cut;
+        },
+        [&](QWidget* row, qsizetype index) {
+            if (rowOf[index] >= 0)
+                static_cast<TodayAcrossRow*>(row)->set(model.rows[rowOf[index]]);
+            return true;
+        });
+    QList<QWidget*> order{rows_};
     for (ThemedText* line : {anyOrder_, truncated_})
         if (line)
             order << line;
     group_->setRows(order);
-    // The tasks no longer listed go; the keyboard on one of them goes on to the next.
-    for (TodayAcrossRow* gone : std::as_const(rows_)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    rows_ = std::move(kept);
 }
 
 } // namespace sorvel

@@ -2,23 +2,23 @@
 
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 
-#include <QHash>
 #include <QWidget>
 #include <functional>
 
 namespace sorvel {
 
+class SorvelKeyedBox;
 class SorvelRowGroup;
 class ThemedText;
-class TodayAcrossRow;
 
 // The "Today" card: the planned minutes against the cap with the daily-time entry in its menu, then
 // one row per task (lane, subject, carried day, title, minutes, and done, skipped or a start
 // button), the overflow divider before the first task past the cap and the any-order and truncated
 // notes. Starting, asking and the daily time are the host's. Built once: a new model is set on the
-// rows in place, keyed by task, so the keyboard stays on the row it is on. The divider, the notes
-// and a row's carried day, check, skipped label and start button are each made the first time
-// they show, and kept.
+// rows in place, a keyed list by task, so the keyboard stays on the row it is on, and the keyboard
+// on a row that goes goes on by the list's rule. The divider is made when it shows; the notes and
+// a row's carried day, check, skipped label and start button are each made the first time they
+// show, and kept.
 class TodayAcrossCard : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +41,10 @@ private:
     Inputs inputs_;
     ThemedText* meta_;
     SorvelRowGroup* group_;
-    ThemedText* cut_ = nullptr;
     ThemedText* anyOrder_ = nullptr;
     ThemedText* truncated_ = nullptr;
-    QHash<QString, TodayAcrossRow*> rows_;
+    // The tasks and the divider before the first task past the cap.
+    SorvelKeyedBox* rows_;
 };
 
 } // namespace sorvel
