@@ -133,6 +133,88 @@ TEST(ReaderAnswerRows, TypingIndicatorAndCapsuleTitles)
         EXPECT_EQ(ReaderAnswerThread::capsuleTitle(t.state), t.title) << t.name;
 }
 
+// A new value of the message sets the row's parts in place: the chip or Retry the keyboard is on
+// stays the same control with its ring, a citation that goes hands it to the chip in its place,
+// else the one before, and the streamed text keeps its view.
+TEST(ReaderAnswerRows, ANewValueKeepsTheKeyboardOnItsControl)
+{
+    const auto cite = [](const char* hash, qint64 page) {
+        ChatCitation citation;
+        citation.fileHash = QString::fromLatin1(hash);
+        citation.pageStart = page;
+        return citation;
+    };
+    const auto answer = [&](const char* text, QList<ChatCitation> citations) {
+        ChatMessage m = message("a1", ChatRole::assistant, QString::fromUtf8(text), true, true);
+        m.citations = citations;
+        return m;
+    };
+    QList<ChatCitation> opened;
+    ReaderAnswerMessageRow row({.message = answer("Cells", {cite("h1", 1), cite("h2", 2), cite("h3", 3)}),
+                                .onCitation = [&](const ChatCitation& citation) { opened << citation; }});
+    row.resize(420, 300);
+    row.show();
+    row.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&row));
+    const auto chips = [&row] {
+        QList<SorvelButton*> shown;
+        for (SorvelButton* chip : row.findChildren<SorvelButton*>(QStringLiteral("reader.answer.citation")))
+            if (chip->isVisibleTo(&row))
+                shown << chip;
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        return shown;
+    };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing");
+    };
+    QWidget* text = row.findChild<QWidget*>(QStringLiteral("reader.answer.text"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(chips().size(), 3);
+    SorvelButton* second = chips().at(1);
+    KeyboardConventions::giveKeyboardWithRing(second);
+
+    const struct {
+        const char* what;
+        ChatMessage message;
+        qsizetype chip; // the chip the keyboard is on after it, by place
+        bool same;      // the chip it was on
+    } steps[] = {
+        {"more text streams in", answer("Cells divide", {cite("h1", 1), cite("h2", 2), cite("h3", 3)}), 1, true},
+        {"a citation comes before it", answer("Cells divide", {cite("h0", 9), cite("h1", 1), cite("h2", 2), cite("h3", 3)}), 2, true},
+        {"its citation goes", answer("Cells divide", {cite("h0", 9), cite("h1", 1), cite("h3", 3)}), 2, false},
+        {"the last citation goes", answer("Cells divide", {cite("h0", 9), cite("h1", 1)}), 1, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        QWidget* before = QApplication::focusWidget();
+        row.setMessage(step.message);
+        QApplication::processEvents();
+        ASSERT_EQ(chips().size(), step.message.citations->size());
+        QWidget* on = chips().at(step.chip);
+        EXPECT_EQ(QApplication::focusWidget(), on) << "the keyboard is on " << focusName();
+        EXPECT_EQ(on == before, step.same);
+        EXPECT_TRUE(KeyboardConventions::hasRing(on));
+        EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("reader.answer.text")), text);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(opened, (QList<ChatCitation>{cite("h1", 1)}));
+
+    ChatMessage failed = message("u1", ChatRole::user, "Why?");
+    failed.failed = true;
+    ReaderAnswerMessageRow question({.message = failed});
+    question.show();
+    question.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+    auto* retry = question.findChild<SorvelButton*>(QStringLiteral("reader.answer.retry"));
+    ASSERT_NE(retry, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(retry);
+    failed.text = QStringLiteral("Why so?");
+    question.setMessage(failed);
+    EXPECT_EQ(question.findChild<SorvelButton*>(QStringLiteral("reader.answer.retry")), retry);
+    EXPECT_EQ(QApplication::focusWidget(), retry) << "the keyboard is on " << focusName();
+    EXPECT_TRUE(KeyboardConventions::hasRing(retry));
+}
+
 TEST(ReaderAnswerRows, CompactShowsFromTheLastQuestion)
 {
     const QList<ChatMessage> three{message("u1", ChatRole::user, "1"), message("a1", ChatRole::assistant, "A"),

@@ -172,7 +172,6 @@ forbid "a successor picked by hand (a keyed list hands the keyboard on)" \
 # The screens that still empty a layout to make its rows or parts again on each render, one line
 # each; a line goes as its screen gives its rows to a keyed list or sets its parts in place.
 remade_not_moved=(
-  SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
 )
 forbid_but "rows or parts made again on each render (a keyed list, or parts set in place)" \
   '\bclearLayout\(' remade_not_moved "${features[@]}"

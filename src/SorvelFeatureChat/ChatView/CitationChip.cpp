@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -55,6 +56,42 @@ void CitationChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(capsule(QRectF(rect())), Colors::accentTint().current());
+}
+
+CitationButton::CitationButton(const ChatCitation& citation, const std::optional<QString>& fileName, std::function<void()> onOpen,
+                               QWidget* parent)
+    : SorvelButton(QString(),
+                   [](const SorvelButton&) {
+                       ButtonLook look;
+                       look.setsFont = false;
+                       return look;
+                   },
+                   parent),
+      citation_(citation), fileName_(fileName)
+{
+    auto* chip = new CitationChip(citation, fileName);
+    setText(chip->accessibleName());
+    setContent(chip);
+    setAccessibleName(chip->accessibleName());
+    connect(this, &QAbstractButton::clicked, this, [onOpen = std::move(onOpen)] {
+        if (onOpen)
+            onOpen();
+    });
+}
+
+QList<QString> citationKeys(const QList<ChatCitation>& citations)
+{
+    QList<QString> keys;
+    QHash<QString, int> alike;
+    for (const ChatCitation& citation : citations) {
+        const QString at = QStringLiteral("%1:%2:%3:%4")
+                               .arg(citation.fileHash)
+                               .arg(citation.pageStart)
+                               .arg(citation.pageEnd)
+                               .arg(citation.chunkId.value_or(QString()));
+        keys << at + u'#' + QString::number(alike[at]++);
+    }
+    return keys;
 }
 
 } // namespace sorvel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Chat/ChatMessage.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace sorvel {
@@ -20,5 +23,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A citation's chip as one button that opens it; it shows one citation, and a keyed list makes it
+// again for another.
+class CitationButton final : public SorvelButton {
+    Q_OBJECT
+public:
+    CitationButton(const ChatCitation& citation, const std::optional<QString>& fileName, std::function<void()> onOpen,
+                   QWidget* parent = nullptr);
+
+    const ChatCitation& citation() const { return citation_; }
+    const std::optional<QString>& fileName() const { return fileName_; }
+
+private:
+    ChatCitation citation_;
+    std::optional<QString> fileName_;
+};
+
+// The keys of citations in a keyed list: what each points at, and its place among those alike, so
+// a citation that comes or goes leaves the others' chips as they are.
+QList<QString> citationKeys(const QList<ChatCitation>& citations);
 
 } // namespace sorvel

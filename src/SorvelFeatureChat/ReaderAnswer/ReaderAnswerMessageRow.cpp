@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -124,12 +125,78 @@ QString ReaderAnswerMessageRow::excerptCaption(const ReaderAskedExcerpt& excerpt
     return excerpt.page ? chatTr("Page %1").arg(*excerpt.page) : chatTr("Selection");
 }
 
+namespace {
+
+// An empty place in the row's column for a part made when first needed, so each part stands in
+// the row's order whenever it comes.
+QWidget* placeIn(QVBoxLayout* column)
+{
+    auto* holder = new QWidget;
+    auto* inside = new QVBoxLayout(holder);
+    inside->setContentsMargins(0, 0, 0, 0);
+    holder->hide();
+    column->addWidget(holder);
+    return holder;
+}
+
+// Puts `part` in `holder` once and shows the holder with it.
+void showIn(QWidget* holder, QWidget* part)
+{
+    if (part && holder->layout()->indexOf(part) < 0)
+        holder->layout()->addWidget(part);
+    holder->setVisible(part != nullptr);
+}
+
+} // namespace
+
 ReaderAnswerMessageRow::ReaderAnswerMessageRow(Inputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.viewModel)
 {
     setObjectName(QStringLiteral("reader.answer.row.") + inputs_.message.id);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    // Every part in the row's order, made once (or when first needed) and set by `render`.
+    quotePlace_ = placeIn(layout_);
+    bubble_ = new ChatPanel(std::optional(Colors::accentTint()), std::nullopt, 14);
+    bubble_->setObjectName(QStringLiteral("reader.answer.bubble"));
+    auto* inside = new QVBoxLayout(bubble_);
+    inside->setContentsMargins(10, 8, 10, 8);
+    question_ = chatText(QString(), TextStyle::subheadline, Weight::regular, Colors::textPrimary());
+    inside->addWidget(question_);
+    layout_->addWidget(bubble_);
+    retry_ = new SorvelButton(chatTr("Failed to send. Retry"), [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = TextStyle::caption2;
+        look.weight = Weight::regular;
+        look.labelColor = Colors::dangerText();
+        return look;
+    });
+    retry_->setSymbol(QStringLiteral("exclamationmark.circle.fill"));
+    retry_->setObjectName(QStringLiteral("reader.answer.retry"));
+    connect(retry_, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->retryFailedMessage(inputs_.message.id);
+    });
+    layout_->addWidget(retry_, 0, Qt::AlignRight);
+    typingPlace_ = placeIn(layout_);
+    textPlace_ = placeIn(layout_);
+    citations_ = new QScrollArea;
+    citations_->setFrameShape(QFrame::NoFrame);
+    citations_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    citations_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    citations_->setWidgetResizable(true);
+    citations_->setObjectName(QStringLiteral("reader.answer.citations"));
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The chips by what they cite: a new value leaves the chip the keyboard is on as it is.
+    chips_ = new SorvelKeyedBox(Qt::Horizontal);
+    chips_->setSpacing(6);
+    row->addWidget(chips_);
+    row->addStretch(1);
+    citations_->setWidget(chips);
+    layout_->addWidget(citations_);
+    assessmentPlace_ = placeIn(layout_);
     render();
 }
 
@@ -143,114 +210,78 @@ void ReaderAnswerMessageRow::setMessage(const ChatMessage& message)
 
 void ReaderAnswerMessageRow::render()
 {
-    clearLayout(layout_);
     const ChatMessage& message = inputs_.message;
-    switch (message.role) {
-    case ChatRole::user:
-        addQuestion(message);
-        break;
-    case ChatRole::assistant:
-        addAnswer(message);
-        break;
-    case ChatRole::system:
-        if (assessmentOf(message))
-            addAnswer(message);
-        break;
-    }
-    showChatLayout(layout_);
-}
+    const bool question = message.role == ChatRole::user;
+    const bool answer = message.role == ChatRole::assistant || (message.role == ChatRole::system && assessmentOf(message));
+    layout_->setSpacing(question ? 4 : 6);
 
-void ReaderAnswerMessageRow::addQuestion(const ChatMessage& message)
-{
-    layout_->setSpacing(4);
-    if (const auto excerpt = parseExcerptPrompt(message.text)) {
-        layout_->addWidget(new ExcerptQuote(*excerpt, QStringLiteral("reader.answer.quote")));
-    } else {
-        auto* bubble = new ChatPanel(std::optional(Colors::accentTint()), std::nullopt, 14);
-        bubble->setObjectName(QStringLiteral("reader.answer.bubble"));
-        auto* inside = new QVBoxLayout(bubble);
-        inside->setContentsMargins(10, 8, 10, 8);
-        inside->addWidget(chatText(message.text, TextStyle::subheadline, Weight::regular, Colors::textPrimary()));
-        layout_->addWidget(bubble);
+    const std::optional<ReaderAskedExcerpt> excerpt = question ? parseExcerptPrompt(message.text) : std::nullopt;
+    if (excerpt && (!quote_ || quoted_ != message.text)) {
+        discardWidget(quote_);
+        quote_ = new ExcerptQuote(*excerpt, QStringLiteral("reader.answer.quote"));
+        quoted_ = message.text;
     }
-    if (message.failed == true) {
-        auto* retry = new SorvelButton(chatTr("Failed to send. Retry"), [](const SorvelButton&) {
-            ButtonLook look;
-            look.textStyle = TextStyle::caption2;
-            look.weight = Weight::regular;
-            look.labelColor = Colors::dangerText();
-            return look;
-        });
-        retry->setSymbol(QStringLiteral("exclamationmark.circle.fill"));
-        retry->setObjectName(QStringLiteral("reader.answer.retry"));
-        connect(retry, &QAbstractButton::clicked, this, [model = model_, id = message.id] {
-            if (model)
-                model->retryFailedMessage(id);
-        });
-        layout_->addWidget(retry, 0, Qt::AlignRight);
-    }
-}
+    showIn(quotePlace_, excerpt ? quote_.data() : nullptr);
+    question_->setText(question && !excerpt ? message.text : QString());
+    bubble_->setVisible(question && !excerpt);
+    retry_->setVisible(question && message.failed == true);
 
-void ReaderAnswerMessageRow::addAnswer(const ChatMessage& message)
-{
-    layout_->setSpacing(6);
-    if (showsTypingIndicator(message) && model_) {
-        layout_->addWidget(new AssistantTypingIndicator(model_->services().clock));
-    } else {
+    const bool typing = answer && showsTypingIndicator(message) && model_;
+    if (typing && !typing_)
+        typing_ = new AssistantTypingIndicator(model_->services().clock);
+    showIn(typingPlace_, typing ? typing_.data() : nullptr);
+    // A streaming answer only changes its text: the markdown view takes it as it is.
+    if (answer && !typing && !markdown_) {
         MarkdownTheme theme = MarkdownTheme::fromTokens();
         theme.openLink = [onLink = inputs_.onLink](const QUrl& url) {
             if (onLink)
                 onLink(url);
         };
-        auto* text = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
-        text->setObjectName(QStringLiteral("reader.answer.text"));
-        layout_->addWidget(text);
+        markdown_ = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
+        markdown_->setObjectName(QStringLiteral("reader.answer.text"));
+    } else if (answer && !typing) {
+        markdown_->setText(message.text);
     }
-    if (message.citations && !message.citations->isEmpty()) {
-        auto* strip = new QScrollArea;
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setWidgetResizable(true);
-        strip->setObjectName(QStringLiteral("reader.answer.citations"));
-        auto* chips = new QWidget;
-        auto* row = new QHBoxLayout(chips);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        for (const ChatCitation& citation : *message.citations) {
-            auto* chip = new CitationChip(citation, std::nullopt);
-            auto* button = new SorvelButton(chip->accessibleName(), [](const SorvelButton&) {
-                ButtonLook look;
-                look.setsFont = false;
-                return look;
-            });
-            button->setContent(chip);
-            button->setObjectName(QStringLiteral("reader.answer.citation"));
-            connect(button, &QAbstractButton::clicked, this, [onCitation = inputs_.onCitation, citation] {
-                if (onCitation)
-                    onCitation(citation);
-            });
-            row->addWidget(button);
-        }
-        row->addStretch(1);
-        strip->setWidget(chips);
-        strip->setFixedHeight(chips->sizeHint().height());
-        layout_->addWidget(strip);
-    }
-    if (const auto proposal = assessmentOf(message); proposal && model_) {
-        layout_->addWidget(new AssessmentProposalCard({
+    showIn(textPlace_, answer && !typing ? markdown_.data() : nullptr);
+
+    const QList<ChatCitation> citations = answer ? message.citations.value_or(QList<ChatCitation>()) : QList<ChatCitation>();
+    const auto sameCitation = [citations](QWidget* row, qsizetype index) {
+        return static_cast<CitationButton*>(row)->citation() == citations.at(index);
+    };
+    const auto makeChip = [this, citations](qsizetype index) -> QWidget* {
+        auto* chip = new CitationButton(citations.at(index), std::nullopt, [onCitation = inputs_.onCitation, citation = citations.at(index)] {
+            if (onCitation)
+                onCitation(citation);
+        });
+        chip->setObjectName(QStringLiteral("reader.answer.citation"));
+        return chip;
+    };
+    // Shown before its chips change, so the keyboard of a chip that goes can pass to a new one.
+    if (!citations.isEmpty())
+        citations_->show();
+    chips_->setRows(citationKeys(citations), makeChip, sameCitation);
+    citations_->setVisible(!citations.isEmpty());
+    if (!citations.isEmpty())
+        citations_->setFixedHeight(citations_->widget()->sizeHint().height());
+
+    const std::optional<ChatUiAssessmentProposal> proposal = answer && model_ ? assessmentOf(message) : std::nullopt;
+    if (proposal && !assessmentCard_) {
+        const auto current = [this] { return assessmentOf(inputs_.message).value_or(ChatUiAssessmentProposal{}); };
+        assessmentCard_ = new AssessmentProposalCard({
             .proposal = *proposal,
-            .onConfirm = [model = model_, id = message.id, proposal = *proposal](AssessmentProposalCard::Done done) {
-                if (model)
-                    model->cards().confirmAssessmentProposal(id, proposal, std::move(done));
+            .onConfirm = [this, current](AssessmentProposalCard::Done done) {
+                if (model_)
+                    model_->cards().confirmAssessmentProposal(inputs_.message.id, current(), std::move(done));
             },
-            .onPickPathway = [model = model_, id = message.id, proposal = *proposal](const QString& pathway,
-                                                                                      AssessmentProposalCard::Done done) {
-                if (model)
-                    model->cards().pickAssessmentPathway(id, proposal, pathway, std::move(done));
+            .onPickPathway = [this, current](const QString& pathway, AssessmentProposalCard::Done done) {
+                if (model_)
+                    model_->cards().pickAssessmentPathway(inputs_.message.id, current(), pathway, std::move(done));
             },
-        }));
+        });
+    } else if (proposal) {
+        assessmentCard_->setProposal(*proposal);
     }
+    showIn(assessmentPlace_, proposal ? assessmentCard_.data() : nullptr);
 }
 
 } // namespace sorvel

@@ -7,12 +7,21 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QUrl;
 class QVBoxLayout;
 
 namespace sorvel {
 
+class AssessmentProposalCard;
+class AssistantTypingIndicator;
+class ChatPanel;
 class ChatViewModel;
+class ExcerptQuote;
+class MarkdownText;
+class SorvelButton;
+class SorvelKeyedBox;
+class ThemedText;
 struct ChatCitation;
 
 // A learner's question read back as the excerpt a PDF reader sent: the page from its heading, the
@@ -64,12 +73,25 @@ public:
 
 private:
     void render();
-    void addQuestion(const ChatMessage& message);
-    void addAnswer(const ChatMessage& message);
 
     Inputs inputs_;
     QPointer<ChatViewModel> model_;
     QVBoxLayout* layout_;
+    // The places of the parts made when first needed, and those parts.
+    QWidget* quotePlace_;
+    QWidget* typingPlace_;
+    QWidget* textPlace_;
+    QWidget* assessmentPlace_;
+    QPointer<ExcerptQuote> quote_;
+    QString quoted_;
+    QPointer<AssistantTypingIndicator> typing_;
+    QPointer<MarkdownText> markdown_;
+    QPointer<AssessmentProposalCard> assessmentCard_;
+    ChatPanel* bubble_;
+    ThemedText* question_;
+    SorvelButton* retry_;
+    QScrollArea* citations_;
+    SorvelKeyedBox* chips_;
 };
 
 } // namespace sorvel
