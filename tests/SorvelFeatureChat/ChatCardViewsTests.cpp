@@ -202,6 +202,43 @@ TEST_F(FileCardScreen, FormsByState)
     EXPECT_EQ(named("chat.fileChoice.dontAsk"), nullptr);
 }
 
+// The files are kept by id: a new payload leaves the file the keyboard is on as it is, with its tick
+// and ring, and a file taken off hands the keyboard to the one now in its place, else the one before.
+TEST_F(FileCardScreen, ANewPayloadKeepsTheKeyboardOnItsFileOrHandsItOn)
+{
+    show(choice({option("a", "A", true), option("b", "B"), option("c", "C")}));
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing");
+    };
+    KeyboardConventions::giveKeyboardWithRing(named("chat.fileChoice.row.b"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    const struct {
+        const char* what;
+        ChatUiFileChoice choice;
+        const char* expected;
+        bool same;
+    } steps[] = {
+        {"a file offered before it", choice({option("z", "Z"), option("a", "A", true), option("b", "B"), option("c", "C")}),
+         "chat.fileChoice.row.b", true},
+        {"its file taken off", choice({option("z", "Z"), option("a", "A", true), option("c", "C")}), "chat.fileChoice.row.c", false},
+        {"the last file taken off", choice({option("z", "Z"), option("a", "A", true)}), "chat.fileChoice.row.a", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        QWidget* before = QApplication::focusWidget();
+        card->setChoice(step.choice);
+        QAbstractButton* after = named(QString::fromLatin1(step.expected));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), after) << "the keyboard is on " << focusName();
+        EXPECT_EQ(after == before, step.same);
+        EXPECT_TRUE(KeyboardConventions::hasRing(after));
+    }
+    EXPECT_TRUE(named("chat.fileChoice.row.a")->isChecked());
+    EXPECT_EQ(card->pickedFiles().size(), 1) << "the tick of the file that went goes with it";
+}
+
 // While an answer is sent its buttons are off and the card itself holds the keyboard.
 bool cardHoldsTheKeyboard()
 {

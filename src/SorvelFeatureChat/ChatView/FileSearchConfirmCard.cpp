@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace sorvel {
 
@@ -47,10 +49,11 @@ FileSearchConfirmCard::FileSearchConfirmCard(Inputs inputs, QWidget* parent) : Q
     stack->addWidget(heading_);
     subtitle_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
     stack->addWidget(subtitle_);
-    rowsLayout_ = new QVBoxLayout;
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-    stack->addLayout(rowsLayout_);
+    // The files by their ids: a tick or a new payload sets them in place, and the keyboard on a
+    // file that goes passes to the one in its place.
+    rows_ = new SorvelKeyedBox;
+    rows_->setSpacing(8);
+    stack->addWidget(rows_);
 
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -279,43 +282,65 @@ void FileSearchConfirmCard::render()
     card_->setVisible(shown == Form::open);
 }
 
-void FileSearchConfirmCard::makeRows(const QList<ChatUiFileChoice::Option>& options)
-{
-    for (const Row& row : std::as_const(rows_))
-        discardWidget(row.button);
-    rows_.clear();
-    rowIds_.clear();
-    for (const ChatUiFileChoice::Option& option : options) {
-        const QString id = option.id();
+namespace {
+
+// One file to tick: its mark, name, subject and status line, the whole row a checkable button.
+class FileRow final : public SorvelButton {
+public:
+    FileRow(std::function<bool(const QString& id)> ticked, std::function<void(const QString& id)> onToggle,
+            std::shared_ptr<QString> id = std::make_shared<QString>())
+        : SorvelButton(QString(), chatRowLook([id, ticked] { return ticked(*id) ? Colors::accentTint() : Colors::surface(); },
+                                              QMarginsF(10, 8, 10, 8))),
+          id_(std::move(id))
+    {
         auto* content = new QWidget;
         auto* line = new QHBoxLayout(content);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
-        auto* mark = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::subheadline); },
-                                    Colors::textSecondary());
-        line->addWidget(mark, 0, Qt::AlignTop);
+        mark_ = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::subheadline); },
+                               Colors::textSecondary());
+        line->addWidget(mark_, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* label = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
-        label->setMaximumLines(2);
-        texts->addWidget(label);
-        auto* subject = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
-        texts->addWidget(subject);
-        auto* status = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
-        texts->addWidget(status);
+        label_ = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+        label_->setMaximumLines(2);
+        texts->addWidget(label_);
+        subject_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        texts->addWidget(subject_);
+        status_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        texts->addWidget(status_);
         line->addLayout(texts, 1);
-        auto* button = new SorvelButton(option.label, chatRowLook([this, id] {
-            return effectiveSelection().contains(id) ? Colors::accentTint() : Colors::surface();
-        }, QMarginsF(10, 8, 10, 8)));
-        button->setContent(content);
-        button->setObjectName(QStringLiteral("chat.fileChoice.row.") + option.ref.fileHash);
-        button->setCheckable(true);
-        connect(button, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
-        rowsLayout_->addWidget(button);
-        rows_.append({id, button, mark, label, subject, status});
-        rowIds_ << id;
+        setContent(content);
+        setCheckable(true);
+        connect(this, &QAbstractButton::clicked, this, [this, onToggle = std::move(onToggle)] { onToggle(*id_); });
     }
-}
+
+    void set(const ChatUiFileChoice::Option& option, bool ticked)
+    {
+        *id_ = option.id();
+        setObjectName(QStringLiteral("chat.fileChoice.row.") + option.ref.fileHash);
+        mark_->setSymbol(ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+        mark_->setColor(ticked ? Colors::accentText() : Colors::textSecondary());
+        label_->setText(option.label);
+        subject_->setVisible(option.subjectName && !option.subjectName->isEmpty());
+        subject_->setText(option.subjectName.value_or(QString()));
+        const std::optional<QString> status = FileSearchConfirmCard::statusLine(option);
+        status_->setVisible(status.has_value());
+        status_->setText(status.value_or(QString()));
+        setText(option.label);
+        setChecked(ticked);
+        update();
+    }
+
+private:
+    std::shared_ptr<QString> id_;
+    SymbolView* mark_;
+    ThemedText* label_;
+    ThemedText* subject_;
+    ThemedText* status_;
+};
+
+} // namespace
 
 void FileSearchConfirmCard::renderOpen()
 {
@@ -330,26 +355,23 @@ void FileSearchConfirmCard::renderOpen()
     QList<QString> ids;
     for (const ChatUiFileChoice::Option& option : options)
         ids << option.id();
-    if (ids != rowIds_)
-        makeRows(options);
+    const auto set = [&options, &selection](QWidget* row, qsizetype index) {
+        const ChatUiFileChoice::Option& option = options.at(index);
+        static_cast<FileRow*>(row)->set(option, selection.contains(option.id()));
+        return true;
+    };
+    setChatRows(
+        rows_, ids,
+        [this, set](qsizetype index) -> QWidget* {
+            auto* row = new FileRow([this](const QString& id) { return effectiveSelection().contains(id); },
+                                    [this](const QString& id) { toggle(id); });
+            set(row, index);
+            return row;
+        },
+        set);
     QList<std::pair<QWidget*, bool>> enabled;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const ChatUiFileChoice::Option& option = options.at(i);
-        const Row& row = rows_.at(i);
-        const bool ticked = selection.contains(option.id());
-        row.mark->setSymbol(ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
-        row.mark->setColor(ticked ? Colors::accentText() : Colors::textSecondary());
-        row.label->setText(option.label);
-        row.subject->setVisible(option.subjectName && !option.subjectName->isEmpty());
-        row.subject->setText(option.subjectName.value_or(QString()));
-        const std::optional<QString> status = statusLine(option);
-        row.status->setVisible(status.has_value());
-        row.status->setText(status.value_or(QString()));
-        row.button->setText(option.label);
-        row.button->setChecked(ticked);
-        enabled.append({row.button, !busy_ && option.state != u"processing"});
-        row.button->update();
-    }
+    for (qsizetype i = 0; i < options.size(); ++i)
+        enabled.append({rows_->rows().at(i), !busy_ && options.at(i).state != u"processing"});
 
     dontAsk_->setVisible(!inputs_.changing && !inputs_.choice.offerKind());
     dontAskMark_->setSymbol(dontAskAgain_ ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));

@@ -9,12 +9,12 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
 
 namespace sorvel {
 
 class ChatPanel;
 class SorvelButton;
+class SorvelKeyedBox;
 class SymbolView;
 class ThemedText;
 
@@ -74,18 +74,6 @@ private:
     void setNote(const std::optional<QString>& note);
     void render();
     void renderOpen();
-    // The rows of the files to tick, made again only when the files offered change.
-    void makeRows(const QList<ChatUiFileChoice::Option>& options);
-
-    // One file to tick.
-    struct Row {
-        QString id;
-        SorvelButton* button;
-        SymbolView* mark;
-        ThemedText* label;
-        ThemedText* subject;
-        ThemedText* status;
-    };
 
     Inputs inputs_;
     std::optional<QSet<QString>> picked_;
@@ -100,9 +88,7 @@ private:
     ChatPanel* card_;
     ThemedText* heading_;
     ThemedText* subtitle_;
-    QVBoxLayout* rowsLayout_;
-    QList<Row> rows_;
-    QList<QString> rowIds_;
+    SorvelKeyedBox* rows_;
     SorvelButton* dontAsk_;
     SymbolView* dontAskMark_;
     ThemedText* noteLine_;
