@@ -62,8 +62,10 @@ protected:
     ChatView& show(QList<ChatMessage> messages, ChatScope scope = ChatScope::subject("s1", "Biology"))
     {
         repository->onList = [messages] { return messages; };
+        ChatFeatureDependencies dependencies{.chatRepository = repository, .studyActivityRepository = activity, .realtimeClient = realtime};
+        dependencies.citationSource = citationSource;
         view = std::make_unique<ChatView>(ChatView::Inputs{
-            .dependencies = {.chatRepository = repository, .studyActivityRepository = activity, .realtimeClient = realtime},
+            .dependencies = dependencies,
             .scope = std::move(scope),
             .options = {.conversationId = QStringLiteral("t1")},
             .services = {clock, random, preferences, false, &pending},
@@ -84,6 +86,7 @@ protected:
     }
 
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::function<QWidget*(const ChatCitation&, const QString&)> citationSource{};
     std::unique_ptr<ChatView> view;
 };
 
@@ -114,6 +117,9 @@ TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
     ChatMessage answer = message("m1", ChatRole::assistant, "Answer");
     answer.surfaceHints = QList<ChatSurfaceHint>{ChatSurfaceHint::of(ChatSurfaceHint::Case::review)};
     const ChatMessage summary = message("m1", ChatRole::assistant, "Ready", payloadOf(summaryJson));
+    const ChatMessage choices = message("m1", ChatRole::assistant, "Which file?", payloadOf(choicesJson));
+    ChatMessage cited = message("m1", ChatRole::assistant, "Answer");
+    cited.citations = QList<ChatCitation>{{.fileHash = "h1", .pageStart = 2, .pageEnd = 3}};
     const struct {
         const char* name;
         ChatMessage before;
@@ -126,7 +132,16 @@ TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
         {"the text read again", summary, "chat.planSummary.run", [](auto& inputs) { inputs.message.text = "Ready now"; }},
         {"the learner's copy replaced by the server's", summary, "chat.planSummary.run",
          [](auto& inputs) { inputs.message.createdAt = inputs.message.createdAt->addSecs(1); }},
+        {"the choices come again with one more", choices, "chat.choice.a",
+         [](auto& inputs) {
+             inputs.message.ui = payloadOf(QByteArray(choicesJson).replace(R"({"id":"b","label":"No action"},)",
+                                                                           R"({"id":"b","label":"No action"},{"id":"d","label":"New"},)")
+                                           .constData());
+         }},
+        {"another source comes", cited, "chat.citation.s1",
+         [](auto& inputs) { inputs.message.citations->append(ChatCitation{.fileHash = "h2", .pageStart = 5, .pageEnd = 5}); }},
     };
+    citationSource = [](const ChatCitation&, const QString&) { return new QWidget; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         view.reset();

@@ -158,6 +158,21 @@ if (auto* retry = callout->findChild<SorvelButton*>(QStringLiteral("support.retr
     retry->setEnabled(!refreshing);
 CPP
 checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.cpp
+# The check itself: each loop that discards rows is found, a part discarded alone passes.
+cat >"$fixtures/Discarded.cpp" <<'CPP'
+for (const Row& row : std::as_const(rows_))
+    discardWidget(row.button);
+for (QWidget* old : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (old != part)
+        discardWidget(old);
+for (const Card& gone : std::as_const(cards_)) discardWidget(gone.widget);
+CPP
+cat >"$fixtures/Kept.cpp" <<'CPP'
+if (tokens_)
+    discardWidget(tokens_);
+discardWidget(quote_);
+CPP
+checks_itself "rows discarded in a loop" "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" Discarded.cpp 3 Kept.cpp
 
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
@@ -175,6 +190,32 @@ remade_not_moved=(
 )
 forbid_but "rows or parts made again on each render (a keyed list, or parts set in place)" \
   '\bclearLayout\(' remade_not_moved "${features[@]}"
+# The screens that still discard rows or parts in a loop to make them again, one line each; a line
+# goes as its screen gives its rows to a keyed list.
+discarded_not_moved=(
+  SorvelFeatureChat/ChatView/ChatMessageRow.cpp
+  SorvelFeatureDashboard/DashboardSections.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionViews.cpp
+  SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.cpp
+)
+discardedInALoop="$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl"
+kept=()
+while IFS= read -r line; do
+  [[ -z "$line" ]] && continue
+  file=${line%%:*}
+  file=${file#"$src"/}
+  if [[ " ${discarded_not_moved[*]} " == *" $file "* ]]; then
+    sites=$((sites + 1))
+    ((show_sites)) && echo "  site: rows or parts discarded in a loop (a keyed list keeps them): ${line#"$src"/}"
+  else
+    kept+=("$line")
+  fi
+done <<< "$(perl "$discardedInALoop" "${features[@]}")"
+if ((${#kept[@]} > 0)); then
+  echo "FAIL: rows or parts discarded in a loop to be made again (give them to a keyed list)"
+  printf '  %s\n' "${kept[@]}"
+  failures=$((failures + 1))
+fi
 if ((show_sites)); then
   echo "sites left: $sites"
 fi

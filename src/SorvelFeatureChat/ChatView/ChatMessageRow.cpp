@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -28,9 +29,12 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace sorvel {
 
@@ -92,7 +96,14 @@ ChatMessageRow::ChatMessageRow(ChatMessageRowHost& host, Inputs inputs, QWidget*
     items_->addWidget(role_);
     slot(body_);
     slot(attachments_);
-    slot(citations_);
+    // The citations by what they cite: one that comes or goes leaves the other chips as they are.
+    auto* chips = new QWidget;
+    QHBoxLayout* chipsRow = chipRow(chips);
+    citationChips_ = new SorvelKeyedBox(Qt::Horizontal);
+    citationChips_->setSpacing(chipsRow->spacing());
+    chipsRow->addWidget(citationChips_);
+    chipsRow->addStretch(1);
+    slot(citations_)->addWidget(chips);
     // The cards stand a little apart from what is above them.
     slot(payload_, 6);
     slot(offer_, 6);
@@ -246,38 +257,68 @@ void ChatMessageRow::renderAttachments()
     replace(attachments_, row);
 }
 
+namespace {
+
+// One citation of a message: a button that opens it where the chat can show it, else its chip
+// alone; made again when what it shows changes.
+class CitationRow final : public QWidget {
+public:
+    CitationRow(const ChatCitation& citation, const std::optional<QString>& label, const std::optional<QString>& subject,
+                std::function<void(const ChatCitation&, const QString&)> open)
+        : citation_(citation), label_(label), subject_(subject)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        if (!subject) {
+            row->addWidget(new CitationChip(citation, label));
+            return;
+        }
+        auto* button = new CitationButton(citation, label, [open = std::move(open), citation, setId = *subject] { open(citation, setId); });
+        button->setObjectName(QStringLiteral("chat.citation.") + *subject);
+        row->addWidget(button);
+    }
+    bool shows(const ChatCitation& citation, const std::optional<QString>& label, const std::optional<QString>& subject) const
+    {
+        return citation_ == citation && label_ == label && subject_ == subject;
+    }
+
+private:
+    ChatCitation citation_;
+    std::optional<QString> label_;
+    std::optional<QString> subject_;
+};
+
+} // namespace
+
 void ChatMessageRow::renderCitations()
 {
     const auto& citations = inputs_.message.citations;
     if (shownCitations_ == citations)
         return;
     shownCitations_ = citations;
-    QWidget* row = nullptr;
-    if (citations && !citations->isEmpty()) {
-        ChatViewModel& model = host_.chatModel();
-        row = new QWidget;
-        QHBoxLayout* chips = chipRow(row);
-        for (const ChatCitation& citation : *citations) {
-            auto* chip = new CitationChip(citation, model.cards().fileChoiceLabel(citation.fileHash));
-            const std::optional<QString> subject = citation.subjectId ? citation.subjectId : model.scope().setId();
-            if (!model.dependencies().citationSource || !subject) {
-                chips->addWidget(chip);
-                continue;
-            }
-            auto* button = new SorvelButton(chip->accessibleName(), [](const SorvelButton&) {
-                ButtonLook look;
-                look.setsFont = false;
-                return look;
-            });
-            button->setContent(chip);
-            button->setAccessibleName(chip->accessibleName());
-            button->setObjectName(QStringLiteral("chat.citation.") + *subject);
-            connect(button, &QAbstractButton::clicked, this, [this, citation, setId = *subject] { host_.openCitation(citation, setId); });
-            chips->addWidget(button);
-        }
-        chips->addStretch(1);
-    }
-    replace(citations_, row);
+    const QList<ChatCitation> shown = citations.value_or(QList<ChatCitation>());
+    ChatViewModel& model = host_.chatModel();
+    // Where a citation opens: its subject's viewer, when the chat has one.
+    const auto subjectOf = [&model](const ChatCitation& citation) -> std::optional<QString> {
+        const std::optional<QString> subject = citation.subjectId ? citation.subjectId : model.scope().setId();
+        return model.dependencies().citationSource ? subject : std::nullopt;
+    };
+    const auto labelOf = [&model](const ChatCitation& citation) { return model.cards().fileChoiceLabel(citation.fileHash); };
+    // Shown before its chips change, so the keyboard of a chip that goes can pass to a new one.
+    if (!shown.isEmpty())
+        citations_->show();
+    citationChips_->setRows(
+        citationKeys(shown),
+        [this, shown, subjectOf, labelOf](qsizetype index) -> QWidget* {
+            const ChatCitation& citation = shown.at(index);
+            return new CitationRow(citation, labelOf(citation), subjectOf(citation),
+                                   [this](const ChatCitation& cited, const QString& setId) { host_.openCitation(cited, setId); });
+        },
+        [shown, subjectOf, labelOf](QWidget* row, qsizetype index) {
+            const ChatCitation& citation = shown.at(index);
+            return static_cast<CitationRow*>(row)->shows(citation, labelOf(citation), subjectOf(citation));
+        });
+    citations_->setVisible(!shown.isEmpty());
 }
 
 void ChatMessageRow::renderPayloadCard()
@@ -302,13 +343,14 @@ void ChatMessageRow::renderPayloadCard()
     drop(actionCard_, proposal);
     drop(fileCard_, fileChoice);
     drop(assessmentCard_, assessment);
-    // The choices and the plan summary are made for the payload they show; a choice picked only
-    // changes their states.
+    // The plan summary is made for the payload it shows; the choices take a new payload in place.
     if (shownPayload_ != m.ui) {
-        drop(choicesCard_, false);
-        choiceButtons_.clear();
         drop(summaryCard_, false);
         shownPayload_ = m.ui;
+    }
+    if (!choices) {
+        drop(choicesCard_, false);
+        choiceRows_ = nullptr;
     }
     const QString messageId = m.id;
     const QPointer<ChatViewModel> safeModel(&model);
@@ -399,10 +441,65 @@ void ChatMessageRow::renderPayloadCard()
     place(payload_, nullptr);
 }
 
+namespace {
+
+// One option of a choices card: its label and description, the whole row a button, outlined while
+// it is the one picked.
+class ChoiceRow final : public SorvelButton {
+public:
+    ChoiceRow(std::function<bool(const QString& id)> picked, std::function<void(const QString& id)> onChoose,
+              std::shared_ptr<QString> id = std::make_shared<QString>())
+        : SorvelButton(QString(), chatRowLook([] { return Colors::surfaceMuted(); }, QMarginsF(10, 8, 10, 8), 12, 0,
+                                              [id, picked]() -> std::optional<ThemeColor> {
+                                                  return picked(*id) ? std::optional(Colors::highlight()) : std::nullopt;
+                                              })),
+          id_(std::move(id))
+    {
+        auto* content = new QWidget;
+        auto* texts = new QVBoxLayout(content);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(2);
+        label_ = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+        texts->addWidget(label_);
+        description_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        texts->addWidget(description_);
+        setContent(content);
+        connect(this, &QAbstractButton::clicked, this, [this, onChoose = std::move(onChoose)] { onChoose(*id_); });
+    }
+
+    // The option, and what is left: a choice made turns the others off and dims them.
+    void set(const ChatUiChoiceOption& option, const std::optional<QString>& picked)
+    {
+        *id_ = option.id;
+        setObjectName(QStringLiteral("chat.choice.") + option.id);
+        setText(option.label);
+        label_->setText(option.label);
+        const bool described = option.description && !option.description->isEmpty();
+        description_->setText(described ? *option.description : QString());
+        description_->setVisible(described);
+        const bool disabled = option.disabled == true;
+        setEnabled(!disabled && option.action && !picked);
+        const bool dim = disabled || (picked && picked != option.id);
+        if (dim && !graphicsEffect()) {
+            auto* effect = new QGraphicsOpacityEffect(this);
+            effect->setOpacity(0.5);
+            setGraphicsEffect(effect);
+        } else if (!dim && graphicsEffect()) {
+            setGraphicsEffect(nullptr);
+        }
+        update();
+    }
+
+private:
+    std::shared_ptr<QString> id_;
+    ThemedText* label_;
+    ThemedText* description_;
+};
+
+} // namespace
+
 void ChatMessageRow::renderChoices(const ChatUiPayload::Choices& choices)
 {
-    const QString messageId = inputs_.message.id;
-    const QPointer<ChatViewModel> safeModel(&host_.chatModel());
     if (!choicesCard_) {
         auto* card = new ChatPanel(Colors::highlight().opacity(0.1), Colors::highlight().opacity(0.3), 14);
         card->setObjectName(QStringLiteral("chat.choices"));
@@ -410,57 +507,50 @@ void ChatMessageRow::renderChoices(const ChatUiPayload::Choices& choices)
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(8);
         column->addWidget(chatText(chatTr("Choose an option"), TextStyle::caption, Weight::semibold, Colors::warningText()));
-        for (const ChatUiChoiceOption& option : choices.options) {
-            auto* content = new QWidget;
-            auto* texts = new QVBoxLayout(content);
-            texts->setContentsMargins(0, 0, 0, 0);
-            texts->setSpacing(2);
-            texts->addWidget(chatText(option.label, TextStyle::subheadline, Weight::semibold, Colors::textPrimary()));
-            if (option.description && !option.description->isEmpty())
-                texts->addWidget(chatText(*option.description, TextStyle::caption, Weight::regular, Colors::textSecondary()));
-            auto* button = new SorvelButton(option.label,
-                                            chatRowLook([] { return Colors::surfaceMuted(); }, QMarginsF(10, 8, 10, 8), 12, 0,
-                                                        [this, id = option.id]() -> std::optional<ThemeColor> {
-                                                            return inputs_.selectedChoice == id ? std::optional(Colors::highlight())
-                                                                                                : std::nullopt;
-                                                        }));
-            button->setContent(content);
-            button->setObjectName(QStringLiteral("chat.choice.") + option.id);
-            connect(button, &QAbstractButton::clicked, this, [this, safeModel, messageId, option] {
-                if (!option.action || host_.selectedChoice(messageId))
-                    return;
-                host_.setSelectedChoice(messageId, option.id);
-                if (!safeModel)
-                    return;
-                ChatMessageRowHost* host = &host_;
-                const QPointer<ChatMessageRow> self(this);
-                safeModel->planBuilding().runChoiceAction(*option.action, [self, host, messageId](bool taken) {
-                    if (self && !taken)
-                        host->setSelectedChoice(messageId, std::nullopt);
-                });
-            });
-            column->addWidget(button);
-            choiceButtons_.append(button);
-        }
+        // The options by their ids: a pick or a new payload sets them in place.
+        choiceRows_ = new SorvelKeyedBox;
+        choiceRows_->setSpacing(column->spacing());
+        column->addWidget(choiceRows_);
         choicesCard_ = card;
     }
-    // The picked option and what is left: a choice made turns the others off and dims them.
+    QList<QString> keys;
+    QHash<QString, int> alike;
+    for (const ChatUiChoiceOption& option : choices.options)
+        keys << option.id + u'#' + QString::number(alike[option.id]++);
     const std::optional<QString> picked = inputs_.selectedChoice;
-    for (qsizetype i = 0; i < choices.options.size() && i < choiceButtons_.size(); ++i) {
-        const ChatUiChoiceOption& option = choices.options.at(i);
-        SorvelButton* button = choiceButtons_.at(i);
-        const bool disabled = option.disabled == true;
-        button->setEnabled(!disabled && option.action && !picked);
-        const bool dim = disabled || (picked && picked != option.id);
-        if (dim && !button->graphicsEffect()) {
-            auto* effect = new QGraphicsOpacityEffect(button);
-            effect->setOpacity(0.5);
-            button->setGraphicsEffect(effect);
-        } else if (!dim && button->graphicsEffect()) {
-            button->setGraphicsEffect(nullptr);
-        }
-        button->update();
-    }
+    const auto set = [options = choices.options, picked](QWidget* row, qsizetype index) {
+        static_cast<ChoiceRow*>(row)->set(options.at(index), picked);
+        return true;
+    };
+    choiceRows_->setRows(
+        keys,
+        [this, set](qsizetype index) -> QWidget* {
+            auto* row = new ChoiceRow([this](const QString& id) { return inputs_.selectedChoice == id; },
+                                      [this](const QString& id) { choose(id); });
+            set(row, index);
+            return row;
+        },
+        set);
+}
+
+void ChatMessageRow::choose(const QString& optionId)
+{
+    const QString messageId = inputs_.message.id;
+    const std::optional<ChatUiPayload> payload = ChatUiPayload::fromMessage(inputs_.message.ui);
+    const auto* choices = payload ? std::get_if<ChatUiPayload::Choices>(&payload->value) : nullptr;
+    if (!choices)
+        return;
+    const auto option = std::find_if(choices->options.cbegin(), choices->options.cend(),
+                                     [&optionId](const ChatUiChoiceOption& one) { return one.id == optionId; });
+    if (option == choices->options.cend() || !option->action || host_.selectedChoice(messageId))
+        return;
+    host_.setSelectedChoice(messageId, option->id);
+    ChatMessageRowHost* host = &host_;
+    const QPointer<ChatMessageRow> self(this);
+    host_.chatModel().planBuilding().runChoiceAction(*option->action, [self, host, messageId](bool taken) {
+        if (self && !taken)
+            host->setSelectedChoice(messageId, std::nullopt);
+    });
 }
 
 ChatUiAssessmentProposal ChatMessageRow::currentAssessment() const

@@ -24,6 +24,7 @@ class ExcerptQuote;
 class FileSearchConfirmCard;
 class MarkdownText;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // What a message row asks of its screen.
@@ -83,6 +84,7 @@ private:
     void renderCitations();
     void renderPayloadCard();
     void renderChoices(const ChatUiPayload::Choices& choices);
+    void choose(const QString& optionId);
     void renderOfferCard();
     void renderHints();
     void renderSendState();
@@ -109,14 +111,15 @@ private:
     QWidget* attachments_ = nullptr;
     std::optional<std::optional<QList<ChatAttachment>>> shownAttachments_;
     QWidget* citations_ = nullptr;
+    SorvelKeyedBox* citationChips_ = nullptr;
     std::optional<std::optional<QList<ChatCitation>>> shownCitations_;
     QWidget* payload_ = nullptr;
     QPointer<ChatActionCard> actionCard_;
     QPointer<FileSearchConfirmCard> fileCard_;
     QPointer<AssessmentProposalCard> assessmentCard_;
-    // The choices card, with its option buttons in the payload's order, made for the payload it shows.
+    // The choices card, made once, with its options set in place.
     QPointer<QWidget> choicesCard_;
-    QList<SorvelButton*> choiceButtons_;
+    SorvelKeyedBox* choiceRows_ = nullptr;
     QPointer<QWidget> summaryCard_;
     std::optional<ChatMessagePayload> shownPayload_;
     QWidget* offer_ = nullptr;
