@@ -22,14 +22,12 @@ forbid() { # what, pattern, paths...
 features=("$src"/SorvelFeature* "$src"/SorvelPlaces "$src"/SorvelAppShared)
 sites=0
 
-# The same as forbid, but for the files of an allow-list (paths under src/): those are counted
-# under --sites and pass until they are struck from the list.
-forbid_but() { # what, pattern, allowed-array-name, paths...
-  local what=$1 pattern=$2
-  local -n allowed=$3
-  shift 3
-  local found kept=() line file
-  found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@" 2>/dev/null)
+# What a check found (one "path:line..." a line), but for the files of an allow-list (paths under
+# src/): those are counted under --sites and pass until they are struck from the list.
+allowed_or_fail() { # what, allowed-array-name, found
+  local what=$1
+  local -n allowed=$2
+  local found=$3 kept=() line file
   while IFS= read -r line; do
     [[ -z "$line" ]] && continue
     file=${line%%:*}
@@ -46,6 +44,12 @@ forbid_but() { # what, pattern, allowed-array-name, paths...
     printf '  %s\n' "${kept[@]}"
     failures=$((failures + 1))
   fi
+}
+# The same as forbid, for the files of an allow-list.
+forbid_but() { # what, pattern, allowed-array-name, paths...
+  local what=$1 pattern=$2 allowed=$3
+  shift 3
+  allowed_or_fail "$what" "$allowed" "$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@" 2>/dev/null)"
 }
 show_sites=0
 [[ "${1-}" == "--sites" ]] && show_sites=1
@@ -198,24 +202,8 @@ discarded_not_moved=(
   SorvelFeatureDocuments/Occlusion/OcclusionViews.cpp
   SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.cpp
 )
-discardedInALoop="$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl"
-kept=()
-while IFS= read -r line; do
-  [[ -z "$line" ]] && continue
-  file=${line%%:*}
-  file=${file#"$src"/}
-  if [[ " ${discarded_not_moved[*]} " == *" $file "* ]]; then
-    sites=$((sites + 1))
-    ((show_sites)) && echo "  site: rows or parts discarded in a loop (a keyed list keeps them): ${line#"$src"/}"
-  else
-    kept+=("$line")
-  fi
-done <<< "$(perl "$discardedInALoop" "${features[@]}")"
-if ((${#kept[@]} > 0)); then
-  echo "FAIL: rows or parts discarded in a loop to be made again (give them to a keyed list)"
-  printf '  %s\n' "${kept[@]}"
-  failures=$((failures + 1))
-fi
+allowed_or_fail "rows or parts discarded in a loop to be made again (give them to a keyed list)" discarded_not_moved \
+  "$(perl "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" "${features[@]}")"
 if ((show_sites)); then
   echo "sites left: $sites"
 fi
