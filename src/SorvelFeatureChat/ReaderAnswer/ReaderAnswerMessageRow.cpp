@@ -261,8 +261,12 @@ void ReaderAnswerMessageRow::render()
         citations_->show();
     chips_->setRows(citationKeys(citations), makeChip, sameCitation);
     citations_->setVisible(!citations.isEmpty());
-    if (!citations.isEmpty())
-        citations_->setFixedHeight(citations_->widget()->sizeHint().height());
+    // As tall as its chips: read from them, since the strip's layout takes a new chip only a turn later.
+    int height = 0;
+    for (const QWidget* chip : chips_->rows())
+        height = std::max(height, chip->sizeHint().height());
+    if (height > 0)
+        citations_->setFixedHeight(height);
 
     const std::optional<ChatUiAssessmentProposal> proposal = answer && model_ ? assessmentOf(message) : std::nullopt;
     if (proposal && !assessmentCard_) {
