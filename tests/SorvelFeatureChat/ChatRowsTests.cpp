@@ -138,6 +138,8 @@ TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
                                                                            R"({"id":"b","label":"No action"},{"id":"d","label":"New"},)")
                                            .constData());
          }},
+        {"another place hinted", answer, "chat.surface.review",
+         [](auto& inputs) { inputs.message.surfaceHints->prepend(ChatSurfaceHint::of(ChatSurfaceHint::Case::documents)); }},
         {"another source comes", cited, "chat.citation.s1",
          [](auto& inputs) { inputs.message.citations->append(ChatCitation{.fileHash = "h2", .pageStart = 5, .pageEnd = 5}); }},
     };

@@ -601,7 +601,12 @@ void ChatMessageRow::renderHints()
     if (wanted == shownHints_)
         return;
     shownHints_ = wanted;
-    replace(hints_, shows ? new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); }) : nullptr);
+    // The chips are made once and take new hints in place.
+    if (shows && !hintChips_)
+        hintChips_ = new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); });
+    else if (shows)
+        hintChips_->setHints(m.surfaceHints);
+    place(hints_, shows ? hintChips_.data() : nullptr);
 }
 
 void ChatMessageRow::renderSendState()

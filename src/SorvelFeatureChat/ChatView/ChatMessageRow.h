@@ -19,6 +19,7 @@ class AssessmentProposalCard;
 class AssistantTypingIndicator;
 class ChatActionCard;
 class ChatPanel;
+class ChatSurfaceHintChips;
 class ChatViewModel;
 class ExcerptQuote;
 class FileSearchConfirmCard;
@@ -125,6 +126,7 @@ private:
     QWidget* offer_ = nullptr;
     QPointer<FileSearchConfirmCard> offerCard_;
     QWidget* hints_ = nullptr;
+    QPointer<ChatSurfaceHintChips> hintChips_;
     std::optional<std::optional<QList<ChatSurfaceHint>>> shownHints_;
     QWidget* sendState_ = nullptr;
     ThemedText* sending_ = nullptr;

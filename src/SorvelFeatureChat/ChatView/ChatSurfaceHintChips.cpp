@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/ChatSurfaceHintChips.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QCoreApplication>
@@ -43,12 +44,26 @@ QList<ChatSurfaceHintChip> ChatSurfaceHintChips::chips(const std::optional<QList
 
 ChatSurfaceHintChips::ChatSurfaceHintChips(const std::optional<QList<ChatSurfaceHint>>& hints,
                                            std::function<void(SubjectTab)> onOpen, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), onOpen_(std::move(onOpen))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    for (const ChatSurfaceHintChip& chip : chips(hints)) {
+    chips_ = new SorvelKeyedBox(Qt::Horizontal, this);
+    chips_->setSpacing(6);
+    row->addWidget(chips_);
+    row->addStretch(1);
+    setHints(hints);
+}
+
+void ChatSurfaceHintChips::setHints(const std::optional<QList<ChatSurfaceHint>>& hints)
+{
+    // Each place once, so the place a chip opens is its key.
+    const QList<ChatSurfaceHintChip> shown = chips(hints);
+    QList<QString> keys;
+    for (const ChatSurfaceHintChip& chip : shown)
+        keys << chip.identifier;
+    chips_->setRows(keys, [this, shown](qsizetype index) -> QWidget* {
+        const ChatSurfaceHintChip& chip = shown.at(index);
         auto* button = new SorvelButton(chip.label, [](const SorvelButton&) {
             ButtonLook look;
             look.textStyle = Theme::Typography::TextStyle::caption;
@@ -59,13 +74,12 @@ ChatSurfaceHintChips::ChatSurfaceHintChips(const std::optional<QList<ChatSurface
             look.outline = Colors::border();
             look.shape = SorvelShape::roundedRect(12);
             return look;
-        }, this);
+        });
         button->setSymbol(QStringLiteral("arrow.right"));
         button->setObjectName(chip.identifier);
-        connect(button, &QAbstractButton::clicked, this, [onOpen, tab = chip.tab] { onOpen(tab); });
-        row->addWidget(button);
-    }
-    row->addStretch(1);
+        connect(button, &QAbstractButton::clicked, this, [this, tab = chip.tab] { onOpen_(tab); });
+        return button;
+    });
 }
 
 } // namespace sorvel
