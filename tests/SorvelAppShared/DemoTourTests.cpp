@@ -368,9 +368,12 @@ protected:
         return gone;
     }
 
+    // Events for at least `time` (a timer a screen set for a few milliseconds is not yet queued),
+    // then until the app is at rest: the time is never what a check waits for.
     static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
     {
-        return processEventsUntil([] { return false; }, time);
+        processEventsUntil([] { return false; }, time);
+        return Settling::settle(std::chrono::seconds(30));
     }
 
     // The app at rest after the learner's last step: no read in flight, no outcome, landing or
@@ -5688,13 +5691,10 @@ protected:
     {
         if (QApplication::activePopupWidget())
             return;
-        // A screen or a sheet may hand the keyboard on once it has laid out (on a busy machine, a
-        // few paints later).
-        processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000));
-        Tour::settled(std::chrono::milliseconds(20));
-        // A control drawn again as it settled (the page behind a sheet that went) hands the
-        // keyboard to the one in its place a turn or two later.
-        processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000));
+        // A screen or a sheet hands the keyboard on once its reads have answered and it has laid
+        // out: the check waits for the app to come to rest, however long a busy machine takes.
+        Tour::waitUntilSettled();
+        processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::seconds(30));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr) << "no widget has the keyboard " << when.toStdString();
         // Where the learner's own click put it, with the same screen on show.
@@ -8601,6 +8601,8 @@ protected:
         const auto scope = environment->sessionScope();
         if (!scope || !scope->events() || QApplication::activePopupWidget())
             return;
+        // The step's own reads land first: news is what comes after the screen has come to rest.
+        settled();
         const QPointer<QWidget> control = rowOfAList();
         if (!control)
             return;

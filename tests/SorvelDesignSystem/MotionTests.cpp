@@ -121,6 +121,12 @@ TEST_F(MotionTest, TheAppSettlesOnceItsTasksHaveAnsweredAndItsMotionHasArrived)
         EXPECT_TRUE(c.settles || moving.startsWith(QLatin1String(c.stillMoving))) << moving.toStdString();
     }
     EXPECT_TRUE(shown) << "settled before what the answer queued";
+    // A part let go of goes as the app's own loop lets it go: one left standing would still show
+    // under the part that replaced it.
+    QPointer<QObject> left = new QObject;
+    left->deleteLater();
+    ASSERT_TRUE(Settling::settle());
+    EXPECT_TRUE(left.isNull()) << "at rest with a part let go of still there";
 }
 
 TEST_F(MotionTest, ATimelineMovesOnlyWithTheClockAndFinishesOnce)

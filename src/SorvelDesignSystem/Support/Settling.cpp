@@ -39,6 +39,10 @@ bool drainQueue(const QElapsedTimer& since, std::chrono::milliseconds cap)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents();
+        // What was let go of goes as the application's own loop would let it go on its next turn:
+        // called from outside any loop (a test), processing events alone keeps it, and a place
+        // left would stay on screen under the one that came.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
