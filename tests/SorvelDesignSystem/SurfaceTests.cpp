@@ -29,6 +29,7 @@
 #include <QTreeView>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -140,6 +141,52 @@ TEST_F(SurfaceTest, ATitledSheetShowsItsTitleInsideAndStaysInsideItsWindow)
         EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(host.isNull());
+    }
+}
+
+// A sheet that marks no main control lands on its first control that does not close it (a Space or
+// Return meant for the sheet would close it there); a sheet of nothing but its close lands there.
+TEST_F(SurfaceTest, ASheetLandsOnItsFirstControlNotOnItsClose)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto content = [](bool withControl) {
+        auto* widget = new QWidget;
+        auto* column = new QVBoxLayout(widget);
+        column->addWidget(new QLabel(QStringLiteral("Pick what to add")));
+        if (withControl) {
+            auto* pick = new SorvelButton(QStringLiteral("Demo.pdf"), SorvelSecondaryButtonStyle{});
+            pick->setObjectName(QStringLiteral("test.pick"));
+            column->addWidget(pick);
+        }
+        return widget;
+    };
+    const struct {
+        const char* name;
+        bool withControl;
+        bool peek;
+        const char* lands;
+    } cases[] = {
+        {"a titled sheet", true, false, "test.pick"},
+        {"a titled sheet of its close alone", false, false, "sheet.close"},
+        {"a peek sheet", true, true, "test.pick"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QPointer<SorvelSheetHost> host;
+        if (each.peek)
+            host = SorvelSheetHost::present(&window, new SorvelPeekSheet(QStringLiteral("Add to context"), std::nullopt, content(each.withControl)));
+        else
+            host = presentTitledSheet(&window, QStringLiteral("test.sheet"), QStringLiteral("Add to context"), content(each.withControl), [] {});
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && host->isAncestorOf(QApplication::focusWidget()); }));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromUtf8(each.lands));
+        host->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -97,6 +98,8 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
     close_->setSymbol(QStringLiteral("xmark"));
     close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));
     close_->setObjectName(QStringLiteral("peekSheet.close"));
+    // It leaves the sheet: the keyboard lands on what the sheet offers, not here.
+    KeyboardConventions::markNavigation(close_);
     connect(close_, &QAbstractButton::clicked, this, &SorvelPeekSheet::dismissRequested);
     titleBar->addWidget(close_, 0, Qt::AlignVCenter);
     page->addLayout(titleBar);

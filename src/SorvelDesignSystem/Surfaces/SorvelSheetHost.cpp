@@ -181,12 +181,16 @@ void SorvelSheetHost::takeKeyboard()
         sheet_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    setFocus(Qt::OtherFocusReason);
-    focusNextPrevChild(true);
     // A sheet opened to act in marks where the learner acts (a name, a time, the first of the rows
     // its read brings): the keyboard goes there, at once or as it shows once the sheet's read has
-    // answered, not to its Cancel.
-    QWidget* stand = QApplication::focusWidget();
+    // answered, not to its Cancel. Until then, and in a sheet that marks nothing, it stands on the
+    // sheet's first control that does not close it.
+    QWidget* stand = KeyboardConventions::firstLandingStop(sheet_);
+    if (!stand) {
+        setFocus(Qt::OtherFocusReason);
+        focusNextPrevChild(true);
+        stand = QApplication::focusWidget();
+    }
     KeyboardConventions::landIn(sheet_, stand && sheet_->isAncestorOf(stand) ? stand : nullptr);
 }
 
@@ -428,6 +432,8 @@ public:
         close_->setSymbol(QStringLiteral("xmark"));
         close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));
         close_->setObjectName(QStringLiteral("sheet.close"));
+        // It leaves the sheet: the keyboard lands on what the sheet offers, not here.
+        KeyboardConventions::markNavigation(close_);
         close_->setVisible(close == SorvelSheetClose::button);
         bar->addWidget(close_, 0, Qt::AlignTop);
         page->addLayout(bar);
