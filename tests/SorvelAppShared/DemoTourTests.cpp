@@ -1959,6 +1959,9 @@ public:
         // after Plan and back.
         const QString made = waitForNameStartingWith(QStringLiteral("quiz.list.title.demo-quiz-made-"));
         EXPECT_TRUE(processEventsUntil([&] { return shownNameStartingWith(QStringLiteral("quiz.pending.")).isEmpty(); }));
+        // It holds what the sheet asked for (20 questions by default), not the demo quiz's two.
+        const QString subtitle = QString(made).replace(QStringLiteral(".title."), QStringLiteral(".subtitle."));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(subtitle).startsWith(QStringLiteral("20 ")); })) << textOf(subtitle).toStdString();
         checkStep("a quiz generation ended with its quiz");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -371,12 +372,18 @@ void DemoDocumentsRepository::deleteDocument(const QString& setId, const QString
     documentsOf(setId).removeIf([&](const SetDocument& document) { return document.id == documentId; });
 }
 
-QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QString& fileHash)
+QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QString& fileHash,
+                                               const QList<qint64>& pageIndices)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("Documents", text); };
     SetDocument guide;
     guide.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     guide.title = tr("Study Guide: The Cell");
+    if (!pageIndices.isEmpty()) {
+        const auto [first, last] = std::minmax_element(pageIndices.cbegin(), pageIndices.cend());
+        guide.title = *first == *last ? tr("Study Guide: Page %1").arg(*first + 1)
+                                      : tr("Study Guide: Pages %1-%2").arg(*first + 1).arg(*last + 1);
+    }
     guide.fileHash = fileHash;
     guide.generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide"), .status = QStringLiteral("completed")};
     guide.createdAt = clock_->now();

@@ -97,8 +97,9 @@ public:
                                                              const SetFileSourceEdit& edit) override;
     QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
 
-    // A study guide of the file, written at once as the demo's generation of one; its id.
-    QString addStudyGuide(const QString& setId, const QString& fileHash);
+    // A study guide of the file, written at once as the demo's generation of one, titled by the
+    // pages it was asked for when there are some; its id.
+    QString addStudyGuide(const QString& setId, const QString& fileHash, const QList<qint64>& pageIndices = {});
 
 private:
     SetDocument demoDocument(const QString& id) const;

@@ -5,7 +5,89 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace sorvel {
+
+namespace {
+
+QString quizText(const char* text) { return QCoreApplication::translate("Quiz", text); }
+
+// The pages a card or question of the demo's is filed under: the pages asked, in turn.
+std::optional<qint64> askedPage(const std::optional<QList<qint64>>& pages, int index)
+{
+    if (!pages || pages->isEmpty())
+        return std::nullopt;
+    return pages->at(index % pages->size());
+}
+
+// The demo writes questions from its own notes of the cell, as many and of the kind asked, in turn.
+QList<QuizQuestion> demoQuestions(const QuizGenerationRequest& request)
+{
+    struct Choice {
+        const char* question;
+        const char* options[4];
+        int correct;
+    };
+    static const Choice choices[] = {
+        {"Which organelle contains genetic material?", {"Nucleus", "Ribosome", "Golgi apparatus", "Lysosome"}, 0},
+        {"Which organelle makes most of the cell's ATP?", {"Mitochondrion", "Nucleolus", "Vacuole", "Centriole"}, 0},
+        {"What do ribosomes build?", {"Proteins", "Lipids", "Glucose", "DNA"}, 0},
+        {"What does the cell membrane control?", {"What enters and leaves the cell", "The cell's colour",
+                                                  "How fast DNA copies", "Where ribosomes form"}, 0},
+        {"Which division gives four haploid cells?", {"Meiosis", "Mitosis", "Binary fission", "Budding"}, 0},
+    };
+    struct Written {
+        const char* question;
+        const char* answer;
+    };
+    static const Written written[] = {
+        {"Explain the difference between mitosis and meiosis.",
+         "Mitosis produces two identical diploid cells; meiosis produces four genetically distinct haploid gametes."},
+        {"What does it mean that the cell membrane is selectively permeable?",
+         "It lets some substances through and keeps others out, so it controls what enters and leaves the cell."},
+        {"Name the organelle that makes most of the cell's ATP and the process it uses.",
+         "The mitochondrion, by cellular respiration."},
+        {"What do ribosomes build, and from what instructions?", "Proteins, from the instructions carried by mRNA."},
+        {"Where in the cell is DNA kept?", "In the nucleus."},
+    };
+    const bool shortAnswer = request.questionFormat == QLatin1String("shortAnswer");
+    const qint64 count = std::max<qint64>(1, request.questionCount.value_or(std::size(choices)));
+    QList<QuizQuestion> questions;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("q%1").arg(i + 1);
+        std::optional<QList<qint64>> pages;
+        if (const auto page = askedPage(request.pageIndices ? request.pageIndices : request.scope.pageIndices, int(i)))
+            pages = QList<qint64>{*page};
+        if (shortAnswer) {
+            const Written& item = written[i % std::size(written)];
+            QuizQuestion::LongAnswer question;
+            question.id = id;
+            question.question = quizText(item.question);
+            question.questionNum = i + 1;
+            question.scoreCount = 5;
+            question.modelAnswer = quizText(item.answer);
+            question.sourcePageIndices = pages;
+            questions.append(std::move(question));
+            continue;
+        }
+        const Choice& item = choices[i % std::size(choices)];
+        QList<QString> options;
+        for (const char* option : item.options)
+            options.append(quizText(option));
+        QuizQuestion::MCQSingle question;
+        question.id = id;
+        question.question = quizText(item.question);
+        question.questionNum = i + 1;
+        question.correctAnswer = options.at(item.correct);
+        question.options = std::move(options);
+        question.sourcePageIndices = pages;
+        questions.append(std::move(question));
+    }
+    return questions;
+}
+
+} // namespace
 
 FlashcardsGenerationStart LiveGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
 {
@@ -79,6 +161,7 @@ FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(co
             CardMeta meta;
             meta.id = card.id;
             meta.fileHash = request.scope.fileHash;
+            meta.pageIndex = askedPage(request.scope.pageIndices, i);
             card.meta = std::move(meta);
             cards.append(std::move(card));
         }
@@ -97,14 +180,21 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
     const int made = ++quizzesMade_;
     const QString id = QStringLiteral("demo-quiz-made-%1").arg(made);
     const QString name = request.quizName.value_or(QString()).trimmed();
-    quizzes_->addMadeQuiz(request.setId, id, name.isEmpty() ? QCoreApplication::translate("Quiz", "Quiz %1").arg(made) : name);
+    Quiz quiz;
+    quiz.id = id;
+    quiz.name = name.isEmpty() ? quizText("Quiz %1").arg(made) : name;
+    quiz.settings.questionFormat = request.questionFormat;
+    quiz.settings.answerMode = QuizSettings::AnswerMode::single;
+    quiz.questions = demoQuestions(request);
+    quizzes_->addQuiz(request.setId, std::move(quiz), {});
     return {id, request.requestId};
 }
 
 StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
 {
     if (documents_)
-        return {documents_->addStudyGuide(request.setId, request.scope.fileHash.value_or(QString())),
+        return {documents_->addStudyGuide(request.setId, request.scope.fileHash.value_or(QString()),
+                                          request.scope.pageIndices.value_or(QList<qint64>())),
                 QStringLiteral("demo-run"), std::nullopt, std::nullopt, QStringLiteral("completed")};
     return {QStringLiteral("demo-doc"), QStringLiteral("demo-run"), std::nullopt, std::nullopt,
             QStringLiteral("building")};

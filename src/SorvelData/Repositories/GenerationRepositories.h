@@ -41,10 +41,10 @@ public:
     {
     }
 
-    // Run "demo-run", no progress channel; three cards made.
+    // Run "demo-run", no progress channel; three cards made, filed under the pages asked in turn.
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     // Under the request's own id: with the session's quizzes, a quiz made in the subject under an id
-    // of its own. With them, an import is refused, saying so: the demo has no questions to bring in.
+    // of its own, as many questions of the format asked, written from the demo's notes. With them, an import is refused, saying so: the demo has no questions to bring in.
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     // Run "demo-run": with the session's documents, a guide of the file written at once ("completed",
     // under its own id); without them document "demo-doc", status "building".

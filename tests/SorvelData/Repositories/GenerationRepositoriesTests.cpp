@@ -1,5 +1,6 @@
 #include "../APIs/ApiTestSupport.h"
 
+#include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
@@ -101,4 +102,104 @@ TEST_F(GenerationRepositoryTest, DemoAnswersAtOnce)
     EXPECT_EQ(demo.startQuizGeneration(quiz).requestId, "r9");
     EXPECT_EQ(demo.startStudyGuideGeneration(guide(std::nullopt)),
               (StudyGuideGenerationStart{"demo-doc", "demo-run", std::nullopt, std::nullopt, "building"}));
+}
+
+namespace {
+
+// The demo's session: its deck, quizzes and documents, with a generation over them.
+struct DemoGenerationWorld {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<DemoFlashcardsRepository> deck =
+        std::make_shared<DemoFlashcardsRepository>([] { return QStringList(); }, clock);
+    std::shared_ptr<DemoQuizzesRepository> quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    std::shared_ptr<DemoDocumentsRepository> documents = std::make_shared<DemoDocumentsRepository>(clock);
+    DemoGenerationRepository generation{deck, quizzes, documents};
+};
+
+} // namespace
+
+// What the demo makes follows what was asked: cards under the pages chosen, and none under a page
+// when no pages were; before, every card landed under "No page".
+TEST(DemoGeneration, CardsLandUnderThePagesAsked)
+{
+    struct Case {
+        std::optional<QList<qint64>> pages;
+        QList<std::optional<qint64>> filed;
+    };
+    const Case cases[] = {
+        {QList<qint64>{9, 10, 11}, {9, 10, 11}},
+        {QList<qint64>{4}, {4, 4, 4}},
+        {std::nullopt, {std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        DemoGenerationWorld world;
+        const QList<Flashcard> before = world.deck->fetchFlashcards("bio");
+        FlashcardsGenerationRequest request;
+        request.setId = "bio";
+        request.scope.fileHash = "demo-file-hash";
+        request.scope.pageIndices = c.pages;
+        world.generation.startFlashcardsGeneration(request);
+        QList<std::optional<qint64>> filed;
+        for (const Flashcard& card : world.deck->fetchFlashcards("bio").mid(before.size()))
+            filed.append(card.meta ? card.meta->pageIndex : std::nullopt);
+        EXPECT_EQ(filed, c.filed);
+    }
+}
+
+// A quiz made in the demo holds as many questions as asked, of the format asked; before, every quiz
+// was the demo quiz's two multiple-choice questions.
+TEST(DemoGeneration, QuizHoldsTheCountAndFormatAsked)
+{
+    struct Case {
+        std::optional<QString> format;
+        qint64 count;
+        bool written;
+    };
+    const Case cases[] = {{"shortAnswer", 8, true}, {"mcq", 3, false}, {"mcq", 12, false}};
+    for (const Case& c : cases) {
+        DemoGenerationWorld world;
+        QuizGenerationRequest request;
+        request.setId = "bio";
+        request.questionFormat = c.format;
+        request.questionCount = c.count;
+        request.pageIndices = QList<qint64>{50, 51};
+        const QString id = world.generation.startQuizGeneration(request).quizId.value_or(QString());
+        const Quiz quiz = world.quizzes->readQuiz("bio", id);
+        ASSERT_TRUE(quiz.questions);
+        EXPECT_EQ(quiz.questions->size(), c.count);
+        EXPECT_EQ(quiz.settings.questionFormat, c.format);
+        QSet<QString> ids;
+        for (const QuizQuestion& question : *quiz.questions) {
+            EXPECT_EQ(std::holds_alternative<QuizQuestion::LongAnswer>(question.value), c.written);
+            ids.insert(std::visit([](const auto& q) { return q.id; }, question.value));
+        }
+        EXPECT_EQ(ids.size(), c.count);
+        const auto listed = world.quizzes->listQuizzes("bio");
+        EXPECT_EQ(listed.last().questionCount, c.count);
+    }
+}
+
+// A study guide for some pages is titled by them.
+TEST(DemoGeneration, StudyGuideIsTitledByThePagesAsked)
+{
+    struct Case {
+        std::optional<QList<qint64>> pages;
+        QString title;
+    };
+    const Case cases[] = {{QList<qint64>{50, 51, 52, 53, 54, 55}, "Study Guide: Pages 51-56"},
+                          {QList<qint64>{7}, "Study Guide: Page 8"},
+                          {std::nullopt, "Study Guide: The Cell"}};
+    for (const Case& c : cases) {
+        DemoGenerationWorld world;
+        StudyGuideGenerationRequest request;
+        request.setId = "bio";
+        request.scope.fileHash = "demo-file-hash";
+        request.scope.pageIndices = c.pages;
+        const QString id = world.generation.startStudyGuideGeneration(request).documentId;
+        QString title;
+        for (const SetDocumentListItem& item : world.documents->listDocuments("bio"))
+            if (item.id == id)
+                title = item.title.value_or(QString());
+        EXPECT_EQ(title, c.title);
+    }
 }
