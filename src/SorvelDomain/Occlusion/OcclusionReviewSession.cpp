@@ -282,7 +282,11 @@ OcclusionLeaveSummary OcclusionReviewSession::leaveSummary(OcclusionMode mode, O
             ++summary.figuresSaving;
         if (figure.commit.kind == OcclusionReviewFigure::Commit::Kind::failed)
             summary.failedFigureIds.insert(figure.id);
-        if (saving || !figure.needsMake())
+        // Labels the board ticked itself are cards the learner would lose too, before the clean
+        // step is confirmed: Make confirms it on the way.
+        const bool ready = figure.needsMake()
+                           || (!figure.cleanDone && !figure.coveredLabels().isEmpty() && (!figure.made || figure.edited));
+        if (saving || !ready)
             continue;
         const std::optional<OcclusionCommitPlan> plan = OcclusionCommitPlan::of(figure, mode, product);
         if (!plan || plan->kind != OcclusionCommitPlan::Kind::send)

@@ -246,6 +246,21 @@ TEST(OcclusionLeaveSummary, CountsAndPrompt)
     EXPECT_FALSE(session.canMakeQuiz("missing"));
 }
 
+// Labels the board ticked itself are ready cards too: leaving before the clean step is confirmed
+// asks as it does for covers the learner chose, and a figure made already does not ask again.
+TEST(OcclusionLeaveSummary, LabelsTickedByTheBoardAskBeforeLeaving)
+{
+    OcclusionReviewSession session({reviewed("ticked", heart()), reviewed("madeTicked", heart()), reviewed("chosen", heart())});
+    ASSERT_FALSE(session.figure("ticked")->cleanDone);
+    ASSERT_EQ(session.figure("ticked")->coveredLabels().size(), 2);
+    session.markMade("madeTicked", receipt(), std::nullopt);
+    session.finishClean("chosen", {});
+    const OcclusionLeaveSummary summary = session.leaveSummary(OcclusionMode::hideAllGuessOne, OcclusionProduct::flashcards);
+    EXPECT_EQ(summary.unmadeFigureIds, QList<QString>({"ticked", "chosen"}));
+    EXPECT_EQ(summary.unmadeCount, 4);
+    EXPECT_EQ(summary.prompt(OcclusionProduct::flashcards), "Make 4 cards from 2 figures before leaving?");
+}
+
 TEST(OcclusionReviewSession, PositionAndNavigation)
 {
     OcclusionReviewSession empty;
