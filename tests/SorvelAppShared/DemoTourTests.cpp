@@ -9359,6 +9359,7 @@ constexpr Landing landings[] = {
     {"a finished reading and the day's goal", "reader.dailyGoal."},
     {"the subject settings", "subjectSettings.name"},
     {"the conversations", "chat.history.demo-"},
+    {"Add to context in the chat", "chat.picker.pdf."},
 };
 
 class DemoTourLanding : public DemoTour {

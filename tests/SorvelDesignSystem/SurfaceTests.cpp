@@ -188,6 +188,19 @@ TEST_F(SurfaceTest, ASheetLandsOnItsFirstControlNotOnItsClose)
         host->dismiss();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The rows a sheet's read brings come after it opened on its close: the first takes the keyboard.
+    auto* later = content(false);
+    QPointer<SorvelSheetHost> host = presentTitledSheet(&window, QStringLiteral("test.sheet"), QStringLiteral("Add to context"), later, [] {});
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sheet.close"));
+    auto* row = new SorvelButton(QStringLiteral("Demo.pdf"), SorvelSecondaryButtonStyle{});
+    row->setObjectName(QStringLiteral("test.pick"));
+    later->layout()->addWidget(row);
+    EXPECT_TRUE(processEventsUntil([&] { return row->hasFocus(); })) << "the keyboard stays on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    host->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A presenter holds its sheet in a member declared after what the sheet reads: as the presenter is

@@ -208,6 +208,14 @@ if ((show_sites)); then
   echo "sites left: $sites"
 fi
 
+# A sheet's or a card's own Close is a way out (markNavigation): the keyboard lands on what it
+# offers, not on the button a Space or Return meant for it would take.
+found=$(grep -rlE --include='*.cpp' '"Close"\)' "${features[@]}" | xargs -r grep -L 'markNavigation(')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a Close button not marked as a way out (KeyboardConventions::markNavigation)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # OpenSSL: set up for the whole process (OpenSslSetUp.h) wherever a first use of it may begin.
 found=$(grep -rlE --include='*.cpp' '"lib(curl|crypto|ssl)\.so|QStringLiteral\("SorvelWebSocket"\)' "$src" \
   | xargs -r grep -L 'setUpOpenSslForTheProcess')

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -78,6 +79,8 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     header->addWidget(title_, 1);
     auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("chat.picker.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onDismiss)
             inputs_.onDismiss();

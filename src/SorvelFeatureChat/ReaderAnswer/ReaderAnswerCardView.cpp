@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -50,6 +51,8 @@ ReaderAnswerCardView::ReaderAnswerCardView(Inputs inputs, QWidget* parent) : QWi
         return look;
     });
     close_->setObjectName(QStringLiteral("reader.answer.close"));
+    // A way out of the card: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close_);
     connect(close_, &QAbstractButton::clicked, this, [this] { inputs_.session->reset(); });
     column->addWidget(close_, 0, Qt::AlignCenter);
     opening_ = new ReaderAnswerCardFrame(*inputs_.session, false, content, this);

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -102,6 +103,8 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
     toolbar->setSpacing(8);
     auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("reader.ask.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
     close->setRole(SorvelButton::Role::cancel);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onDismiss)

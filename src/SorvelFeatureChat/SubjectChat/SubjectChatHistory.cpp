@@ -37,6 +37,8 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
     toolbar->setContentsMargins(16, 10, 16, 0);
     auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("chat.history.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
     close->setRole(SorvelButton::Role::cancel);
     connect(close, &QAbstractButton::clicked, this, &SubjectChatHistory::dismiss);
     auto* newChat = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);

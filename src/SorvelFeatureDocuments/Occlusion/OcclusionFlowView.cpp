@@ -65,6 +65,8 @@ OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent)
     close_ = button(text("Close"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.close"),
                     [this] { requestLeave({}); });
     topRow->addWidget(close_);
+    // A way out of the flow: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close_);
 
     stageHolder_ = new QWidget;
     stages_ = new Pages;

@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawerViews.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -85,6 +86,8 @@ FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(FlashcardFileDrawer drawe
     row->addLayout(titles, 1);
     auto* close = new SorvelButton(flashcardsText("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("flashcards.drawer.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
     connect(close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();

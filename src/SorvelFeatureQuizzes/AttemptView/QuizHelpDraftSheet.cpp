@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
@@ -32,6 +33,8 @@ QuizHelpDraftSheet::QuizHelpDraftSheet(QuizQuestionHelpRequest request, Clipboar
     bar->setContentsMargins(16, 12, 16, 0);
     auto* closeButton = new SorvelButton(say("Close"), SorvelTextButtonStyle{});
     closeButton->setObjectName(QStringLiteral("quiz.helpDraft.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(closeButton);
     connect(closeButton, &QAbstractButton::clicked, this, [this] {
         if (close_)
             close_();

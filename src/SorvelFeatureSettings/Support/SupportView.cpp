@@ -68,6 +68,8 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     bar->setContentsMargins(24, 12, 16, 4);
     auto* close = new SorvelButton(localized("Close"), SorvelTextButtonStyle{});
     close->setObjectName(QStringLiteral("support.close"));
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
     close->setRole(SorvelButton::Role::cancel);
     connect(close, &QAbstractButton::clicked, this, [onDismiss = std::move(onDismiss)] {
         if (onDismiss)

@@ -46,6 +46,19 @@ void controlShownInParkedArea(QWidget* control)
     }, Qt::QueuedConnection);
 }
 
+// An area whose keyboard waits on a way out (its Close, Back) because it offered nothing else yet
+// hands it to the first control that stays in it, as that shows (the rows its read brings).
+void controlShownBesideAWayOut(QWidget* control)
+{
+    if (!(control->focusPolicy() & Qt::TabFocus) || inNavigation(control) || !landedArea->isAncestorOf(control))
+        return;
+    QMetaObject::invokeMethod(control, [control = QPointer<QWidget>(control)] {
+        if (control && stillLanded(QApplication::focusWidget()) && inNavigation(landedFocus) && control->isVisible()
+            && control->isEnabled())
+            landIn(landedArea);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 namespace detail {
@@ -68,6 +81,8 @@ void landingControlShown(QWidget* widget)
         landingShown(widget);
     else if (landedArea && landedArea == landedFocus)
         controlShownInParkedArea(widget);
+    else if (landedArea && landedFocus && inNavigation(landedFocus))
+        controlShownBesideAWayOut(widget);
 }
 
 bool isParkedArea(const QWidget* widget) { return widget == landedArea && widget == landedFocus; }
