@@ -544,6 +544,33 @@ TEST_F(SectionHoldViewsTest, AnUndoLeftAloneGoesAfterSixSeconds)
     EXPECT_EQ(repository->sectionWriteList().size(), 1);
 }
 
+// A learner who brought the keyboard to Undo gets to press it: the line outlives its time while
+// the keyboard is on it, and goes as the keyboard leaves it.
+TEST_F(SectionHoldViewsTest, TheUndoLineStaysWhileTheKeyboardIsOnIt)
+{
+    std::unique_ptr<SectionHoldActions> view(makeView());
+    view->resize(480, 200);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    menuAction(*view, "map.hold.suspend")->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("map.hold.undo") != nullptr; }));
+    auto* hold = view->findChild<QWidget*>("map.action.hold");
+    ASSERT_TRUE(processEventsUntil([&] { return hold->isEnabled(); }));
+    QPointer<QAbstractButton> undo = view->findChild<QAbstractButton*>("map.hold.undo");
+    undo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(10s);
+    ASSERT_TRUE(processEventsUntil([&] { return model.undoOverdue(); }));
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->hasFocus());
+    EXPECT_TRUE(model.undo().has_value());
+    hold->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(processEventsUntil([&] { return !view->findChild<QWidget*>("map.hold.undoToast"); }));
+    EXPECT_FALSE(model.undo().has_value());
+    EXPECT_TRUE(hold->hasFocus());
+}
+
 // The date sheet up over the actions (shown once their window shows), if any.
 QWidget* shownDateSheet(const QWidget& view)
 {

@@ -3,13 +3,14 @@
 // The one include for the keyboard's rules. Each concern has a file pair of its own under Keyboard/:
 // the ring (FocusRing), Return and Enter (DefaultButton), bringing into view (IntoView), Tab order
 // and one-stop runs of parts (TabOrder), arrow runs (ArrowRuns), landing (Landing), successors
-// (Successors), windows (Windows), parking (Parking), Escape and Shift+F10 (EscapeAndShiftF10);
+// (Successors), windows (Windows), parking (Parking), timed notices held (Notices), Escape and Shift+F10 (EscapeAndShiftF10);
 // KeyboardConventions.cpp holds the one application event filter that hands each event to them.
 #include "SorvelDesignSystem/Support/Keyboard/ArrowRuns.h"
 #include "SorvelDesignSystem/Support/Keyboard/EscapeAndShiftF10.h"
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Notices.h"
 #include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 #include "SorvelDesignSystem/Support/Keyboard/Successors.h"
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"

@@ -54,8 +54,7 @@ void OcclusionFlowMaking::dismissToast()
 {
     toastTask_.cancel();
     toastTask_ = {};
-    toastHeld_ = false;
-    toastRanOut_ = false;
+    toastHold_.reset();
     if (!toast_)
         return;
     toast_.reset();
@@ -181,9 +180,7 @@ void OcclusionFlowMaking::showToast(OcclusionToast toast)
                                                // Only the toast this timer was started for.
                                                if (!making.toast_ || making.toast_->id != id)
                                                    return;
-                                               if (making.toastHeld_)
-                                                   making.toastRanOut_ = true;
-                                               else
+                                               if (making.toastHold_.ranOut())
                                                    making.dismissToast();
                                            });
     notify();
@@ -193,8 +190,7 @@ void OcclusionFlowMaking::holdToast(bool held)
 {
     if (!toast_)
         return;
-    toastHeld_ = held;
-    if (!held && toastRanOut_)
+    if (toastHold_.hold(held))
         dismissToast();
 }
 

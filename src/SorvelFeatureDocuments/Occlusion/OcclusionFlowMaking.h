@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
 #include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
@@ -38,7 +39,7 @@ public:
     // keyboard leaves it.
     void holdToast(bool held);
     // The toast's time ran out while the keyboard was on it: it goes when the keyboard leaves.
-    bool toastOverdue() const { return toastRanOut_; }
+    bool toastOverdue() const { return toastHold_.overdue(); }
     // `advance`: after a first make of the board's figure, the next open figure goes on the board.
     void make(const QString& figureId, bool advance);
     void undoMake();
@@ -63,8 +64,7 @@ private:
     OcclusionProduct product_ = OcclusionProduct::flashcards;
     std::optional<OcclusionToast> toast_;
     TaskHandle toastTask_;
-    bool toastHeld_ = false;
-    bool toastRanOut_ = false;
+    ExpiryHold toastHold_;
     // The last save or undo of each figure; never cancelled.
     QHash<QString, TaskHandle> saveTasks_;
     struct PendingLeave {

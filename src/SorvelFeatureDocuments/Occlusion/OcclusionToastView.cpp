@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionToastView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -35,9 +36,9 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
     auto* glass = sorvelGlassSurface(content, SorvelShape::capsuleShape(), Theme::Colors::surfaceGlass(), false,
                                      SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
     // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
-    connect(qApp, &QApplication::focusChanged, this, [this, model = QPointer(viewModel)](QWidget*, QWidget* now) {
+    KeyboardConventions::holdWhileKeyboardIn(this, [model = QPointer(viewModel)](bool held) {
         if (model)
-            model->holdToast(now && isAncestorOf(now));
+            model->holdToast(held);
     });
     // The flow's toast strip keeps the room around it.
     auto* outer = column(this, 0);

@@ -327,6 +327,10 @@ void SectionHoldActions::refreshLine()
             if (holds)
                 holds->sendUndo();
         }, lineSlot_);
+        KeyboardConventions::holdWhileKeyboardIn(line, [holds = holds_](bool held) {
+            if (holds)
+                holds->holdUndo(held);
+        });
     } else if (const auto& toast = holds_->toast()) {
         line = footnoteLabel(*toast, QString(), lineSlot_);
         line->setObjectName(QStringLiteral("map.hold.toast"));

@@ -360,12 +360,19 @@ void SectionHoldsViewModel::sendUndo(std::function<void()> done)
 
 void SectionHoldsViewModel::showUndo(SectionHoldUndo undo)
 {
+    undoHold_.reset();
     setUndo(undo);
     restartExpiry<SectionHoldsViewModel>(this, tasks_, undoTask_, clock_, undoLifetime,
                                          [undo](SectionHoldsViewModel& m) {
-                                             if (m.undo_ == undo && !m.undoSending_)
+                                             if (m.undo_ == undo && !m.undoSending_ && m.undoHold_.ranOut())
                                                  m.setUndo(std::nullopt);
                                          });
+}
+
+void SectionHoldsViewModel::holdUndo(bool held)
+{
+    if (undoHold_.hold(held) && undo_ && !undoSending_)
+        setUndo(std::nullopt);
 }
 
 void SectionHoldsViewModel::showToast(const QString& text)

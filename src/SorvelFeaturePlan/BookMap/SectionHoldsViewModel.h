@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Plan/CoverageUnits.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
@@ -88,6 +89,8 @@ public:
     bool saving() const { return saving_; }
     const std::optional<SectionHoldUndo>& undo() const { return undo_; }
     bool undoSending() const { return undoSending_; }
+    // The Undo's time ran out while the keyboard held it.
+    bool undoOverdue() const { return undoHold_.overdue(); }
     const std::optional<QString>& toast() const { return toast_; }
     int refreshRevision() const { return refreshRevision_; }
 
@@ -101,6 +104,9 @@ public:
     void load(std::function<void()> done = {});
     void apply(const SectionHoldAction& action, const SectionHoldTarget& target, std::function<void()> done = {});
     void sendUndo(std::function<void()> done = {});
+    // The keyboard is on the Undo line (or left it): the offer stays meanwhile, and goes as it is
+    // let go if its time ran out.
+    void holdUndo(bool held);
 
     static SectionSchedulePatch patch(const SectionHoldAction& action, const SectionHoldTarget& target);
     static QString toastText(const SectionHoldAction& action, const SectionHoldTarget& target);
@@ -139,6 +145,7 @@ private:
     bool saving_ = false;
     std::optional<SectionHoldUndo> undo_;
     bool undoSending_ = false;
+    ExpiryHold undoHold_;
     std::optional<QString> toast_;
     int refreshRevision_ = 0;
     qint64 writes_ = 0;

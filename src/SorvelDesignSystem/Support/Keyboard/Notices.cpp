@@ -1,0 +1,30 @@
+#include "SorvelDesignSystem/Support/Keyboard/Notices.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+namespace sorvel::KeyboardConventions {
+
+void holdWhileKeyboardIn(QWidget* notice, std::function<void(bool)> held)
+{
+    if (!notice || !held)
+        return;
+    auto state = std::make_shared<bool>(false);
+    auto change = [state, held](bool now) {
+        if (*state == now)
+            return;
+        *state = now;
+        held(now);
+    };
+    const QWidget* focus = QApplication::focusWidget();
+    change(focus && (focus == notice || notice->isAncestorOf(focus)));
+    QObject::connect(qApp, &QApplication::focusChanged, notice,
+                     [notice, change](QWidget*, QWidget* now) {
+                         change(now && (now == notice || notice->isAncestorOf(now)));
+                     });
+    // A notice that goes with the keyboard on it lets go: its owner's next notice starts free.
+    QObject::connect(notice, &QObject::destroyed, qApp, [change] { change(false); });
+}
+
+} // namespace sorvel::KeyboardConventions

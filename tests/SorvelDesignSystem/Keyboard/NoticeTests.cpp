@@ -1,0 +1,73 @@
+#include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDomain/Foundation/ExpiryHold.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <vector>
+
+// Notices: a timed notice with an action stays while the keyboard is on it.
+namespace sorvel {
+namespace {
+
+using KeyboardNotices = testing::DesignSystemTest;
+
+// The hold is told each change once: the keyboard coming to the notice's action, moving between
+// its parts, leaving, and the notice going with the keyboard on it.
+TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrGoes)
+{
+    QWidget window;
+    SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
+    auto* notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+    auto* close = new SorvelButton("Close", SorvelTextButtonStyle{});
+    row->addWidget(undo);
+    row->addWidget(close);
+    window.layout()->addWidget(notice);
+    notice->show();
+    std::vector<bool> told;
+    KeyboardConventions::holdWhileKeyboardIn(notice, [&](bool held) { told.push_back(held); });
+    EXPECT_TRUE(told.empty()) << "the keyboard is elsewhere";
+    undo->setFocus(Qt::TabFocusReason);
+    close->setFocus(Qt::TabFocusReason);
+    below->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    close->setFocus(Qt::TabFocusReason);
+    delete notice;
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}
+
+// The owner's side: the time running out while held ends the offer only as it is let go.
+TEST(ExpiryHoldTest, TheOfferEndsWhenItsTimeRanOutAndNothingHoldsIt)
+{
+    const struct {
+        const char* name;
+        std::vector<int> steps; // 1: held, 0: let go, 2: the time runs out
+        std::vector<bool> endsNow;
+    } cases[] = {
+        {"not held", {2}, {true}},
+        {"held through its time", {1, 2, 0}, {false, false, true}},
+        {"let go before its time", {1, 0, 2}, {false, false, true}},
+        {"held again after letting go", {1, 0, 1, 2, 0}, {false, false, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        ExpiryHold hold;
+        std::vector<bool> ends;
+        for (int step : c.steps)
+            ends.push_back(step == 2 ? hold.ranOut() : hold.hold(step == 1));
+        EXPECT_EQ(ends, c.endsNow) << c.name;
+    }
+    ExpiryHold reset;
+    reset.hold(true);
+    reset.ranOut();
+    reset.reset();
+    EXPECT_FALSE(reset.hold(false)) << "a new offer starts with time of its own";
+}
+
+} // namespace
+} // namespace sorvel
