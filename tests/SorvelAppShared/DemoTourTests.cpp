@@ -1303,6 +1303,11 @@ public:
         click(QStringLiteral("chat.send"));
         QWidget* quote = waitFor(QStringLiteral("chat.message.quote"));
         ASSERT_NE(quote, nullptr);
+        // Send turned off as the question went: the keyboard is back in the field for the next one.
+        EXPECT_TRUE(processEventsUntil([] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("chat.composer");
+        }, std::chrono::seconds(30))) << "after Send the keyboard is on " << focusName().toStdString();
         EXPECT_TRUE(textOf(QStringLiteral("chat.message.quote.selection")).contains(QStringLiteral("basic units")));
         QWidget* chat = shown(QStringLiteral("chat.subject"));
         ASSERT_NE(chat, nullptr);
@@ -4609,6 +4614,8 @@ public:
         }
         openFromTheSidebar();
         ASSERT_NE(waitForThePdf(), nullptr);
+        // Opened to be read, as a plan reading is: on the pages, where Page Down turns them.
+        expectKeyboardOn("a file opened from the library", QStringLiteral("reader.pdf.pages"));
         dragAcrossTheReadingLine();
         ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
         click(QStringLiteral("reader.excerpt.flashcards"));
@@ -9346,6 +9353,7 @@ constexpr Landing landings[] = {
     {"the Book map", "bookMap.search"},
     {"a section's reading", "reader.pdf.pages"},
     {"the reading screen", "reader.pdf.pages"},
+    {"the PDF viewer from the documents", "reader.pdf.pages"},
     {"the reviewer", "flashcards.reviewer.showAnswer"},
     {"a quiz opened from the list", "quiz.setup.start"},
     {"a new card from the list", "flashcards.detail.draft.question"},

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
@@ -67,6 +68,8 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
         return look;
     }, this);
     send_->setObjectName(QStringLiteral("chat.send"));
+    // Send turns off as its question goes: the keyboard goes back to the field for the next one.
+    KeyboardConventions::setSuccessor(send_, [this]() -> QWidget* { return field_; });
     send_->setAccessibleName(chatTr("Send message"));
     auto* glyphs = new QWidget;
     auto* glyphRow = new QHBoxLayout(glyphs);

@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -21,6 +22,9 @@ PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent) : QWidget(par
         surface_ = media->makePdfSurface(this);
         layout->addWidget(surface_->widget());
         setFocusProxy(surface_->widget());
+        // A reader opens to be read, wherever it opens (a plan reading, a file from Documents):
+        // the keyboard starts on its pages, where Page Down turns them, not on the bar around it.
+        KeyboardConventions::markLanding(surface_->widget());
         surface_->widget()->installEventFilter(this);
         surface_->setCurrentPageChanged([this](int page) {
             if (loaded_)

@@ -1,7 +1,6 @@
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
@@ -47,10 +46,6 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
         .onScrollDirectionChanged = [this](PdfReaderScrollDirection direction) { scrolled(direction); },
         .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
     });
-    // A reading opens to be read: the keyboard starts on its pages (Page Down turns them), not on
-    // the bar that leaves it.
-    if (QWidget* pages = pdfReader_->pagesWidget())
-        KeyboardConventions::markLanding(pages);
     stack->addWidget(pdfReader_);
     stack->addWidget(ocrReader_);
     watchForActivity(pdfReader_);
