@@ -2470,6 +2470,26 @@ public:
     // A question half typed beside the documents, in a new chat, in a past conversation and in a
     // new chat opened from inside one, is there with its chat after a visit to another place; Back
     // then leaves it for the list.
+    // The chips of the composer on show, by what they name.
+    QStringList composerChips()
+    {
+        QStringList texts;
+        if (QWidget* strip = shown(QStringLiteral("chat.attachments")))
+            for (const QWidget* chip : strip->findChildren<QWidget*>(QStringLiteral("chat.attachment")))
+                if (chip->isVisibleTo(strip))
+                    texts << chip->accessibleName();
+        return texts;
+    }
+
+    void addANoteToTheQuestion()
+    {
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.addContext"));
+        click(QStringLiteral("chat.picker.note.doc-1"));
+        waitUntilGone(QStringLiteral("chat.picker"));
+        EXPECT_TRUE(processEventsUntil([&] { return !composerChips().isEmpty(); }, std::chrono::seconds(30))) << "no chip came";
+    }
+
     void keepADraftAcrossATabSwitch()
     {
         click(QStringLiteral("subject.tab.documents"));
@@ -2495,6 +2515,12 @@ public:
             // A new chat goes on with what was left unsent in one before.
             const QString draft = field->toPlainText();
             EXPECT_TRUE(draft.endsWith(typed)) << draft.toStdString();
+            // A note added to the question stays with it, as the text does (a new chat has the one
+            // left in a new chat before).
+            if (composerChips().isEmpty())
+                addANoteToTheQuestion();
+            const QStringList chipsBefore = composerChips();
+            const auto chips = [this] { return composerChips(); };
             click(QStringLiteral("subject.tab.home"));
             waitFor(QStringLiteral("plan.home"));
             click(QStringLiteral("subject.tab.documents"));
@@ -2503,6 +2529,9 @@ public:
                 const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
                 return again && again->toPlainText() == draft;
             }, std::chrono::seconds(30))) << "the draft went";
+            EXPECT_TRUE(processEventsUntil([&] { return chips() == chipsBefore; }, std::chrono::seconds(30)))
+                << "the chips " << chipsBefore.join(QStringLiteral(", ")).toStdString() << " went with the visit; now "
+                << chips().join(QStringLiteral(", ")).toStdString();
             checkStep("a draft across a tab switch");
             click(QStringLiteral("chat.back"));
             waitUntilGone(QStringLiteral("chat.threads.chat"));
@@ -2533,10 +2562,14 @@ public:
         ASSERT_NE(field, nullptr);
         const QString draft = QStringLiteral("Half a question in the place's own chat");
         QTest::keyClicks(field, draft);
+        addANoteToTheQuestion();
+        const QStringList chips = composerChips();
         visitThePlan();
         EXPECT_NE(waitFor(chat), nullptr) << "the chat went";
         EXPECT_TRUE(processEventsUntil([&] { return composerText() == draft; }, std::chrono::seconds(30)))
             << "the draft went: " << composerText().value_or(QStringLiteral("no composer")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return composerChips() == chips; }, std::chrono::seconds(30)))
+            << "the chips went: " << composerChips().join(QStringLiteral(", ")).toStdString();
         checkStep("the place's own chat across a tab switch");
         click(QStringLiteral("documents.back"));
         waitUntilGone(chat);

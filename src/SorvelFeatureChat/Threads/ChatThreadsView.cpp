@@ -213,8 +213,9 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
     const std::optional<SubjectChatDrafts::Shown> under = drafts->shown;
     drafts->shown = SubjectChatDrafts::Shown{.conversationId = conversationId, .title = title};
     const QString draft = drafts->draft(conversationId);
+    const QList<ChatAttachment> chips = drafts->attachments(conversationId);
     const QPointer<ChatThreadsView> self(this);
-    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, self, drafts, key, title, draft](const ChatFeatureDependencies& dependencies) {
+    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, self, drafts, key, title, draft, chips](const ChatFeatureDependencies& dependencies) {
         auto* view = new ChatView({
             .dependencies = dependencies,
             .scope = ChatScope::subject(in.setId, QString()),
@@ -222,10 +223,8 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
                         .conversationTitle = title,
                         .onConversationCreated =
                             [drafts, key](const QString& id) {
-                                const QString text = drafts->draft(*key);
-                                drafts->setDraft(*key, QString());
+                                drafts->move(*key, id);
                                 *key = id;
-                                drafts->setDraft(id, text);
                                 if (drafts->shown && !drafts->shown->conversationId)
                                     drafts->shown->conversationId = id;
                             }},
@@ -233,6 +232,7 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
             .showsNewChat = true,
             .focusesComposer = false,
             .dismissesOnSurface = true,
+            .onContextChange = [drafts, key](const QList<ChatAttachment>& attachments) { drafts->setAttachments(*key, attachments); },
             .onComposerChange = [drafts, key](const QString& text) { drafts->setDraft(*key, text); },
             .pushNewChat = [self]() -> QWidget* { return self ? self->pushConversation(std::nullopt, std::nullopt) : nullptr; },
             .onOpenSurface = in.onOpenSurface,
@@ -240,6 +240,9 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
         // Into the composer itself: an opening draft goes only to a conversation without messages.
         if (!draft.isEmpty())
             view->viewModel()->setComposerText(draft);
+        // The chips left with the draft go with the next question, as they would have.
+        if (!chips.isEmpty())
+            view->viewModel()->setAttachments(chips);
         return view;
     });
     screen->setObjectName(QStringLiteral("chat.threads.chat"));

@@ -108,7 +108,7 @@ public:
 size_t qHash(const SubjectChatSession::ThreadRecord& record, size_t seed = 0);
 
 // The conversations beside a subject's documents as the learner left them: the one on show and
-// the unsent text of each. Held by the workspace, so a place built again (after a visit to another
+// the unsent text and context chips of each. Held by the workspace, so a place built again (after a visit to another
 // place) goes on where it was. A passive holder used on the GUI thread.
 class SubjectChatDrafts final {
 public:
@@ -126,19 +126,34 @@ public:
         std::optional<QString> conversationId{};
         std::optional<QString> title{};
         QString text{};
-        // What the chat was opened with, until its first question takes it.
+        // The chips the composer holds: what the chat was opened with, as the learner changed them.
         QList<ChatAttachment> attachments{};
         bool teaching = false;
     };
     std::optional<Opened> opened{};
 
     // The unsent text of a conversation (a new chat's without an id); empty when none.
-    QString draft(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
-    // An empty text forgets the draft.
+    QString draft(const std::optional<QString>& conversationId) const { return entry(conversationId).text; }
     void setDraft(const std::optional<QString>& conversationId, const QString& text);
+    // The files and notes the composer holds for the next question; empty when none.
+    QList<ChatAttachment> attachments(const std::optional<QString>& conversationId) const
+    {
+        return entry(conversationId).attachments;
+    }
+    void setAttachments(const std::optional<QString>& conversationId, const QList<ChatAttachment>& attachments);
+    // A new chat's text and chips go to the conversation its first question made.
+    void move(const std::optional<QString>& from, const QString& to);
 
 private:
-    QHash<QString, QString> drafts_;
+    struct Entry {
+        QString text;
+        QList<ChatAttachment> attachments;
+    };
+    Entry entry(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
+    // An entry with neither text nor chips is forgotten.
+    void keep(const std::optional<QString>& conversationId, Entry entry);
+
+    QHash<QString, Entry> drafts_;
 };
 
 // A request to show a subject's tutor chat. A value whose copies share one session; two openings are

@@ -637,15 +637,20 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
                             .teaching = openConversationTeaching_,
                             .onConversationCreated =
                                 [drafts](const QString& id) {
-                                    if (drafts && drafts->opened) {
+                                    if (drafts && drafts->opened)
                                         drafts->opened->conversationId = id;
-                                        drafts->opened->attachments.clear();
-                                    }
                                 }},
                 .services = chatTabServices(in_.dependencies),
                 .showsNewChat = true,
                 .focusesComposer = false,
                 .dismissesOnSurface = true,
+                // The chips follow the composer, as its text does: a chip added or taken away
+                // stays so after a visit to another place.
+                .onContextChange =
+                    [drafts](const QList<ChatAttachment>& attachments) {
+                        if (drafts && drafts->opened)
+                            drafts->opened->attachments = attachments;
+                    },
                 .onComposerChange =
                     [drafts](const QString& text) {
                         if (drafts && drafts->opened)
