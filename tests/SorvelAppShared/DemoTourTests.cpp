@@ -3201,6 +3201,18 @@ public:
         ASSERT_TRUE(error && scroll);
         EXPECT_TRUE(processEventsUntil([&] { return error->visibleRegion() == QRegion(error->rect()); })) << "the sentence is in view";
         checkStep("a settings sentence from far down");
+        // The demo sends no mail: a reset link is refused at once, in the demo's words.
+        click(QStringLiteral("settings.passwordReset"));
+        const auto said = [this] {
+            QStringList texts;
+            if (QWidget* callout = shown(QStringLiteral("settings.error")))
+                for (const ThemedText* text : callout->findChildren<ThemedText*>())
+                    texts << text->text();
+            return texts.join(QLatin1Char(' '));
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return said().contains(QStringLiteral("Password reset is unavailable in demo mode.")); }))
+            << said().toStdString();
+        checkStep("a reset link refused in the demo");
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
     }

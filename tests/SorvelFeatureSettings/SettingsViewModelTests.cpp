@@ -487,6 +487,9 @@ TEST_F(SettingsViewModelTest, TheDemoAnswersWithoutCalls)
              m.disableTwoFactor();
          },
          std::nullopt, QStringLiteral("Two-factor settings are unavailable in demo mode.")},
+        // Refused at once, in the demo's words, not as a send that failed.
+        {"password reset", [](SettingsViewModel& m) { m.sendPasswordReset(); }, std::nullopt,
+         QStringLiteral("Password reset is unavailable in demo mode.")},
     };
     for (const Case& c : cases) {
         c.act(*model);

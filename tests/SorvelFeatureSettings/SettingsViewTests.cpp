@@ -372,10 +372,14 @@ TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenShowsInViewAndMovesNothing
     const struct {
         const char* button;
         const char* callout;
-    } cases[] = {{"settings.twoFactor.enable", "settings.error"}, {"settings.passwordReset", "settings.status"}};
-    for (const auto& [button, callout] : cases) {
+        bool demo;
+    } cases[] = {{"settings.twoFactor.enable", "settings.error", true},
+                 {"settings.passwordReset", "settings.error", true},
+                 {"settings.passwordReset", "settings.status", false}};
+    for (const auto& [button, callout, demo] : cases) {
         SCOPED_TRACE(button);
-        auto view = std::make_unique<SettingsView>(dependencies(true), support, true, [] {});
+        SCOPED_TRACE(demo ? "demo" : "signed in");
+        auto view = std::make_unique<SettingsView>(dependencies(demo), support, true, [] {});
         view->resize(800, 600);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -195,11 +195,11 @@ Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
     return stream;
 }
 
-// The demo builds no plan: only Biology 101 has one.
-[[noreturn]] void refuseAPlan()
+// The demo builds no plan: only Biology 101 has one, named as the learner last named it.
+[[noreturn]] void refuseAPlan(const QString& plannedSubject)
 {
     throw SorvelError::validation(
-        QCoreApplication::translate("Plan", "The demo doesn't build new plans. Biology 101 has the demo's plan."));
+        QCoreApplication::translate("Plan", "The demo doesn't build new plans. %1 has the demo's plan.").arg(plannedSubject));
 }
 
 } // namespace
@@ -819,7 +819,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QSt
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString& setId)
 {
     if (!hasPlan(setId))
-        refuseAPlan();
+        refuseAPlan(title());
     return snapshotFor(setId);
 }
 
@@ -1001,7 +1001,7 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(cons
 {
     SectionScheduleBatchError::check(sections);
     if (!hasPlan(setId))
-        refuseAPlan();
+        refuseAPlan(title());
     const QList<SectionScheduleRow> rows = environment_.session->saveSections(sections);
     return {demoSectionSource(rows)};
 }
@@ -1037,7 +1037,7 @@ StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString& setId)
 StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
     if (!hasPlan(setId))
-        refuseAPlan();
+        refuseAPlan(title());
     return environment_.focuses->save(write.focuses);
 }
 

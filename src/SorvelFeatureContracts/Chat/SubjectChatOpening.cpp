@@ -100,32 +100,32 @@ SubjectChatOpening::SubjectChatOpening(std::optional<SubjectChatFile> file, std:
 
 void SubjectChatDrafts::setDraft(const std::optional<QString>& conversationId, const QString& text)
 {
-    Entry kept = entry(conversationId);
+    Unsent kept = unsent(conversationId);
     kept.text = text;
     keep(conversationId, std::move(kept));
 }
 
 void SubjectChatDrafts::setAttachments(const std::optional<QString>& conversationId, const QList<ChatAttachment>& attachments)
 {
-    Entry kept = entry(conversationId);
+    Unsent kept = unsent(conversationId);
     kept.attachments = attachments;
     keep(conversationId, std::move(kept));
 }
 
 void SubjectChatDrafts::move(const std::optional<QString>& from, const QString& to)
 {
-    Entry moved = entry(from);
+    Unsent moved = unsent(from);
     keep(from, {});
     keep(to, std::move(moved));
 }
 
-void SubjectChatDrafts::keep(const std::optional<QString>& conversationId, Entry entry)
+void SubjectChatDrafts::keep(const std::optional<QString>& conversationId, Unsent left)
 {
     const QString key = conversationId.value_or(QString());
-    if (entry.text.isEmpty() && entry.attachments.isEmpty())
+    if (left.text.isEmpty() && left.attachments.isEmpty())
         drafts_.remove(key);
     else
-        drafts_.insert(key, std::move(entry));
+        drafts_.insert(key, std::move(left));
 }
 
 } // namespace sorvel

@@ -133,27 +133,27 @@ public:
     std::optional<Opened> opened{};
 
     // The unsent text of a conversation (a new chat's without an id); empty when none.
-    QString draft(const std::optional<QString>& conversationId) const { return entry(conversationId).text; }
+    QString draft(const std::optional<QString>& conversationId) const { return unsent(conversationId).text; }
     void setDraft(const std::optional<QString>& conversationId, const QString& text);
     // The files and notes the composer holds for the next question; empty when none.
     QList<ChatAttachment> attachments(const std::optional<QString>& conversationId) const
     {
-        return entry(conversationId).attachments;
+        return unsent(conversationId).attachments;
     }
     void setAttachments(const std::optional<QString>& conversationId, const QList<ChatAttachment>& attachments);
     // A new chat's text and chips go to the conversation its first question made.
     void move(const std::optional<QString>& from, const QString& to);
 
 private:
-    struct Entry {
+    struct Unsent {
         QString text;
         QList<ChatAttachment> attachments;
     };
-    Entry entry(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
-    // An entry with neither text nor chips is forgotten.
-    void keep(const std::optional<QString>& conversationId, Entry entry);
+    Unsent unsent(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
+    // What has neither text nor chips is forgotten.
+    void keep(const std::optional<QString>& conversationId, Unsent left);
 
-    QHash<QString, Entry> drafts_;
+    QHash<QString, Unsent> drafts_;
 };
 
 // A request to show a subject's tutor chat. A value whose copies share one session; two openings are

@@ -510,6 +510,13 @@ void SettingsViewModel::sendPasswordReset()
     }
     state_.isSendingPasswordReset = true;
     begin();
+    // The demo sends no mail: refused at once, as two-factor setup is, not a send that failed.
+    if (dependencies_.isDemoMode) {
+        state_.errorMessage = localized("Password reset is unavailable in demo mode.");
+        state_.isSendingPasswordReset = false;
+        emit changed();
+        return;
+    }
     emit changed();
     runWriteFlow([account = dependencies_.accountRepository, email](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isSendingPasswordReset = false; });

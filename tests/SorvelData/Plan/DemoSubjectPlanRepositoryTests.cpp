@@ -52,6 +52,28 @@ struct DemoPlan : ::testing::Test {
     }
 };
 
+// A refused plan names the subject that has the demo's plan as the learner last named it.
+TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
+{
+    std::optional<QString> name;
+    DemoSubjectPlanRepository renamed{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .session = session, .subjectName = [&name](const QString&) { return name; }}};
+    const struct {
+        std::optional<QString> name;
+        const char* said;
+    } cases[] = {{std::nullopt, "The demo doesn't build new plans. Biology 101 has the demo's plan."},
+                 {QStringLiteral("Biology 101 Fall"), "The demo doesn't build new plans. Biology 101 Fall has the demo's plan."}};
+    for (const auto& c : cases) {
+        name = c.name;
+        try {
+            renamed.recomputePlan(chem);
+            ADD_FAILURE() << "a plan is not built for a subject without one";
+        } catch (const SorvelError& error) {
+            EXPECT_EQ(error.text(), c.said);
+        }
+    }
+}
+
 TEST_F(DemoPlan, BiologyReadsTheStampedDemoSubject)
 {
     EXPECT_EQ(demo.fetchPlanSnapshot(bio, false), demo.fetchPlanSnapshot(DemoSubjectPlanRepository::setId, false))
