@@ -64,7 +64,9 @@ constexpr DemoDayTotals demoDayTotals()
 // The demo's day as the learner's actions in this session left it: every figure the demo answers
 // (the subject's plan, the planner home, today across subjects, done today) is read from here, so
 // they all tell the same day. A skipped task leaves the day and its target, as the server re-plans
-// the day without it; a finished one counts as done.
+// the day without it; a finished one counts as done, for the minutes it had when it was finished.
+// The tasks still to do share what is left of the learner's daily time, as the server plans the day
+// to it: a daily time saved in the settings is the day's target wherever it is shown.
 struct DemoDayState {
     QStringList skipped;
     QStringList completed;
@@ -72,26 +74,70 @@ struct DemoDayState {
     DemoDayTotals done;
     qint64 doneCount = 0;
     qint64 todoCount = 0;
+    // Each task's minutes today, by id.
+    QHash<QString, qint64> minutes;
 
-    static DemoDayState of(QStringList skipped, QStringList completed)
+    // The fewest minutes a task still to do is given.
+    static constexpr qint64 leastTaskMinutes = 5;
+
+    static DemoDayState of(const DemoPlanSession& session, const QString& setId)
     {
-        DemoDayState day{std::move(skipped), std::move(completed), {}, {}, 0, 0};
+        DemoDayState day{session.skipped(setId), session.completed(setId), {}, {}, 0, 0, {}};
+        QList<const DemoDayTask*> todo;
+        qint64 todoFixtureMinutes = 0;
         for (const DemoDayTask& task : demoDay) {
             const QString id = QString::fromLatin1(task.id);
             if (day.skipped.contains(id))
                 continue;
-            day.planned.minutes += task.minutes;
             day.planned.effort += task.effort;
             if (day.completed.contains(id)) {
+                const qint64 credited = session.creditedMinutes(setId, id).value_or(task.minutes);
+                day.minutes.insert(id, credited);
                 ++day.doneCount;
-                day.done.minutes += task.minutes;
+                day.done.minutes += credited;
                 day.done.effort += task.effort;
             } else {
                 ++day.todoCount;
+                todo.append(&task);
+                todoFixtureMinutes += task.minutes;
             }
         }
+        const std::optional<qint64> daily = session.dailyMinutes();
+        const qint64 left = daily ? std::max<qint64>(*daily - day.done.minutes, leastTaskMinutes * todo.size()) : todoFixtureMinutes;
+        // Shares in the fixtures' proportions; a task whose share falls below the least takes the
+        // least, and the others share the rest.
+        QList<const DemoDayTask*> sharing = todo;
+        qint64 sharedMinutes = left;
+        for (bool clamped = true; clamped && !sharing.isEmpty();) {
+            clamped = false;
+            qint64 fixture = 0;
+            for (const DemoDayTask* task : sharing)
+                fixture += task->minutes;
+            for (qsizetype i = 0; i < sharing.size(); ++i)
+                if (fixture <= 0 || double(sharing.at(i)->minutes) * sharedMinutes / fixture < leastTaskMinutes) {
+                    day.minutes.insert(QString::fromLatin1(sharing.at(i)->id), leastTaskMinutes);
+                    sharedMinutes -= leastTaskMinutes;
+                    sharing.removeAt(i);
+                    clamped = true;
+                    break;
+                }
+        }
+        qint64 fixture = 0;
+        for (const DemoDayTask* task : sharing)
+            fixture += task->minutes;
+        qint64 given = left - sharedMinutes;
+        for (qsizetype i = 0; i < sharing.size(); ++i) {
+            const DemoDayTask& task = *sharing.at(i);
+            // The last takes what rounding left, so the day adds up to the daily time.
+            const qint64 minutes = i + 1 == sharing.size() ? left - given : qRound64(double(task.minutes) * sharedMinutes / fixture);
+            day.minutes.insert(QString::fromLatin1(task.id), minutes);
+            given += minutes;
+        }
+        day.planned.minutes = day.done.minutes + given;
         return day;
     }
+
+    qint64 minutesOf(const QString& taskId, qint64 fallback) const { return minutes.value(taskId, fallback); }
 };
 
 SubjectPlanTask snapshotTask(const DemoDayTask& day, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher,
@@ -195,6 +241,14 @@ Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
     return stream;
 }
 
+// The value kept under `key`; none when nothing is.
+template <class T>
+std::optional<T> valueIn(const QHash<QString, T>& values, const QString& key)
+{
+    const auto found = values.constFind(key);
+    return found == values.cend() ? std::nullopt : std::optional<T>(*found);
+}
+
 // The demo builds no plan: only Biology 101 has one, named as the learner last named it.
 [[noreturn]] void refuseAPlan(const QString& plannedSubject)
 {
@@ -284,7 +338,22 @@ DemoPlanSession::Settings DemoPlanSession::changeSettings(const QString& setId, 
 
 void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
-void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at) { settle(setId, taskId, at); }
+void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at, std::optional<qint64> minutes)
+{
+    settle(setId, taskId, at);
+    const std::lock_guard lock(mutex_);
+    Outcomes& outcomes = bySet_[setId];
+    // The first completion's minutes stay, as its time does.
+    if (minutes && outcomes.completed.contains(taskId) && !outcomes.creditedMinutes.contains(taskId))
+        outcomes.creditedMinutes.insert(taskId, *minutes);
+}
+
+std::optional<qint64> DemoPlanSession::creditedMinutes(const QString& setId, const QString& taskId) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = bySet_.constFind(setId);
+    return found == bySet_.cend() ? std::nullopt : valueIn(found->creditedMinutes, taskId);
+}
 
 void DemoPlanSession::settle(const QString& setId, const QString& taskId, std::optional<QDateTime> completedAt)
 {
@@ -296,19 +365,19 @@ void DemoPlanSession::settle(const QString& setId, const QString& taskId, std::o
     if (now.contains(taskId))
         return;
     now.append(taskId);
-    if (completed)
+    if (completed) {
         outcomes.completedAt.insert(taskId, *completedAt);
-    else
+    } else {
         outcomes.completedAt.remove(taskId);
+        outcomes.creditedMinutes.remove(taskId);
+    }
 }
 
 std::optional<QDateTime> DemoPlanSession::completionTime(const QString& setId, const QString& taskId) const
 {
     const std::lock_guard lock(mutex_);
     const auto found = bySet_.constFind(setId);
-    if (found == bySet_.cend() || !found->completedAt.contains(taskId))
-        return std::nullopt;
-    return found->completedAt.value(taskId);
+    return found == bySet_.cend() ? std::nullopt : valueIn(found->completedAt, taskId);
 }
 
 void DemoPlanSession::markRead(const QString& unitId)
@@ -395,7 +464,9 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     // The one subject's changes are kept under its listing's id, whichever id names it.
     const QString& key = homeSubjectId;
     SubjectPlanSnapshot snapshot = demoSnapshot();
-    const DemoDayState day = DemoDayState::of(environment_.session->skipped(key), environment_.session->completed(key));
+    const DemoDayState day = DemoDayState::of(*environment_.session, key);
+    for (SubjectPlanTask& task : snapshot.tasks)
+        task.recommendedMinutes = day.minutesOf(task.id, task.recommendedMinutes);
     for (const QString& taskId : day.skipped)
         snapshot.applyLocalSkip(taskId);
     for (const QString& taskId : day.completed)
@@ -499,8 +570,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 {
     const Stamp now = stamp();
     const QString day = date.value_or(now.studyDay);
-    const DemoDayState state =
-        DemoDayState::of(environment_.session->skipped(homeSubjectId), environment_.session->completed(homeSubjectId));
+    const DemoDayState state = DemoDayState::of(*environment_.session, homeSubjectId);
     const DemoDayTotals planned = state.planned;
     const DemoDayTotals done = state.done;
     const qint64 doneCount = state.doneCount;
@@ -512,6 +582,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
         if (state.skipped.contains(id) || state.completed.contains(id))
             continue;
         PlannerHomeTaskSummary summary = homeTask(task);
+        summary.recommendedMinutes = state.minutesOf(id, task.minutes);
         if (summary.id == QLatin1String("task-1")) {
             summary.sourceTitle = demoSourceTitle;
             summary.pageStart = 45;
@@ -586,8 +657,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
 {
     const Stamp now = stamp();
-    const DemoDayState day =
-        DemoDayState::of(environment_.session->skipped(homeSubjectId), environment_.session->completed(homeSubjectId));
+    const DemoDayState day = DemoDayState::of(*environment_.session, homeSubjectId);
     const QStringList& skipped = day.skipped;
     const QStringList& completed = day.completed;
     PlannerTodaySubject subject;
@@ -612,7 +682,7 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
         const char* status = skipped.contains(id) ? "skipped" : completed.contains(id) ? "done" : "todo";
         today.items.append(PlannerTodayItem::make(homeSubjectId, subject.title, id, raw<PlanTaskLane>(task.lane),
                                                   raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
-                                                  std::nullopt, task.minutes, raw<PlanTaskStatus>(status),
+                                                  std::nullopt, day.minutesOf(id, task.minutes), raw<PlanTaskStatus>(status),
                                                   std::nullopt, std::nullopt));
     }
     today.truncated = false;
@@ -700,7 +770,8 @@ QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& se
                 item.title = task.title;
                 item.sourceLabel = task.sourceRefs.isEmpty() ? std::nullopt : task.sourceRefs.first().sourceTitle;
                 item.effortPoints = double(task.effortPoints);
-                item.minutesCredited = double(task.recommendedMinutes);
+                item.minutesCredited =
+                    double(environment_.session->creditedMinutes(homeSubjectId, taskId).value_or(task.recommendedMinutes));
                 item.completedAt = environment_.session->completionTime(homeSubjectId, taskId)
                                        .value_or(environment_.clock->now())
                                        .toUTC()
@@ -708,6 +779,13 @@ QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& se
                 items.append(item);
             }
     return items;
+}
+
+PlanSnapshotReadResult DemoSubjectPlanRepository::fetchPlanWithBarrier(const QString& setId, bool projectionOnly)
+{
+    if (!hasPlan(setId))
+        return PlanSnapshotReadResult{.availability = PlanReadAvailability::unplanned};
+    return SubjectPlanRepository::fetchPlanWithBarrier(setId, projectionOnly);
 }
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString& setId, bool)
@@ -738,7 +816,8 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
     if (skipped)
         environment_.session->skip(homeSubjectId, taskId);
     else
-        environment_.session->complete(homeSubjectId, taskId, environment_.clock->now());
+        environment_.session->complete(homeSubjectId, taskId, environment_.clock->now(),
+                                       DemoDayState::of(*environment_.session, homeSubjectId).minutes.value(taskId));
 }
 
 std::optional<PlanTaskCompletionResult>

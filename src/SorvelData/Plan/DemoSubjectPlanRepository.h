@@ -51,7 +51,10 @@ public:
     explicit DemoPlanSession(Start start);
 
     void skip(const QString& setId, const QString& taskId);
-    void complete(const QString& setId, const QString& taskId, const QDateTime& at);
+    // `minutes`: what the task had in the day when it was finished, which it is credited with.
+    void complete(const QString& setId, const QString& taskId, const QDateTime& at, std::optional<qint64> minutes = std::nullopt);
+    // The minutes a finished task is credited with; none when it was finished without them.
+    std::optional<qint64> creditedMinutes(const QString& setId, const QString& taskId) const;
     QStringList skipped(const QString& setId) const;
     // In the order they were finished.
     QStringList completed(const QString& setId) const;
@@ -95,6 +98,7 @@ private:
         QStringList skipped;
         QStringList completed;
         QHash<QString, QDateTime> completedAt;
+        QHash<QString, qint64> creditedMinutes;
     };
     // The task is now skipped or completed, and no longer the other.
     void settle(const QString& setId, const QString& taskId, std::optional<QDateTime> completedAt);
@@ -166,6 +170,9 @@ public:
     // The set's tasks finished in this session, in the order they were finished.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
+    // A subject without the demo's plan is studied without one (unplanned), whatever exam date its
+    // settings hold: the demo builds no plan to ask a date for.
+    PlanSnapshotReadResult fetchPlanWithBarrier(const QString& setId, bool projectionOnly) override;
     Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
                                                     const std::optional<CompletePlanTaskInput>& input) override;

@@ -134,6 +134,8 @@ namespace {
 struct DemoWorld {
     std::optional<qint64> dailyMinutes;
     std::optional<qint64> capMinutes;
+    // The day's target on the subject's plan, today across subjects and the planner home.
+    QList<qint64> dayMinutes;
     QStringList folders;
     std::optional<QString> biologysFolder;
     QStringList subjects;
@@ -153,6 +155,9 @@ struct DemoWorld {
         DemoWorld world;
         world.dailyMinutes = demo.onboardingRepository->fetchStudyBudget();
         world.capMinutes = demo.plannerHomeRepository->fetchPlannerToday(std::nullopt)->capMinutes;
+        world.dayMinutes = {demo.subjectPlanRepository->fetchPlan(bio)->today.recommendedMinutes,
+                            demo.plannerHomeRepository->fetchPlannerToday(std::nullopt)->plannedMinutes,
+                            demo.plannerHomeRepository->fetchPlannerHome(QString(), QString()).totals.recommendedMinutes};
         for (const LibraryFolder& folder : demo.libraryRepository->fetchLibrary().folders)
             world.folders << folder.name;
         for (const FlashcardSet& set : demo.flashcardSetsRepository->fetchFlashcardSets()) {
@@ -196,6 +201,7 @@ TEST_F(SorvelDataAssemblyTest, ADemoSessionKeepsItsChangesAndTheNextBeginsAfresh
     EXPECT_FALSE(fresh.supportRead);
     EXPECT_EQ(fresh.dailyMinutes, 45);
     EXPECT_EQ(fresh.capMinutes, fresh.dailyMinutes) << "the daily time the day across subjects fits";
+    EXPECT_EQ(fresh.dayMinutes, (QList<qint64>{45, 45, 45}));
 
     first.onboardingRepository->saveStudyBudget(90);
     first.libraryRepository->createFolder(QStringLiteral("Exams"), std::nullopt);
@@ -218,6 +224,7 @@ TEST_F(SorvelDataAssemblyTest, ADemoSessionKeepsItsChangesAndTheNextBeginsAfresh
     const DemoWorld changed = DemoWorld::of(first);
     EXPECT_EQ(changed.dailyMinutes, 90);
     EXPECT_EQ(changed.capMinutes, 90) << "the day across subjects tells the daily time saved";
+    EXPECT_EQ(changed.dayMinutes, (QList<qint64>{90, 90, 90})) << "the day's target is the daily time saved, wherever it is told";
     EXPECT_TRUE(changed.folders.contains(QStringLiteral("Exams")));
     EXPECT_EQ(changed.biologysFolder, std::nullopt) << "placed at the top";
     EXPECT_TRUE(changed.subjects.contains(QStringLiteral("Chemistry")));

@@ -74,6 +74,48 @@ TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
     }
 }
 
+// The daily time saved is the day's target in every place that tells the day: the tasks still to
+// do share what is left of it, and a finished task keeps the minutes it was finished with.
+TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
+{
+    const auto dayOf = [&] {
+        const SubjectPlanSnapshot plan = *demo.fetchPlanSnapshot(bio, false);
+        QList<qint64> minutes;
+        for (const SubjectPlanTask& task : plan.tasks)
+            minutes << task.recommendedMinutes;
+        const PlannerTodayResponse today = *demo.fetchPlannerToday(std::nullopt);
+        const PlannerHomeResponse home = demo.fetchPlannerHome(QString(), QString());
+        EXPECT_EQ(today.plannedMinutes, plan.today.recommendedMinutes) << "today across subjects";
+        EXPECT_EQ(home.totals.recommendedMinutes, plan.today.recommendedMinutes) << "the planner home";
+        EXPECT_EQ(home.subjects.value(0).today.recommendedMinutes, plan.today.recommendedMinutes) << "the home's subject";
+        qint64 itemsMinutes = 0;
+        for (const PlannerTodayItem& item : today.items)
+            if (item.status.value != PlanTaskStatusCase::skipped)
+                itemsMinutes += item.minutes;
+        EXPECT_EQ(itemsMinutes, plan.today.recommendedMinutes) << "the items add up to the day";
+        return std::pair(plan.today.recommendedMinutes, minutes);
+    };
+    const struct {
+        qint64 daily;
+        qint64 target;
+        QList<qint64> tasks;
+    } cases[] = {{45, 45, {20, 15, 10}}, {60, 60, {27, 20, 13}}, {90, 90, {40, 30, 20}}, {10, 15, {5, 5, 5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.daily);
+        session->setDailyMinutes(c.daily);
+        EXPECT_EQ(dayOf(), std::pair(c.target, c.tasks));
+    }
+    // Finished at an hour a day, the reading keeps its 27 minutes when the daily time goes back.
+    session->setDailyMinutes(60);
+    demo.completeTask(bio, QStringLiteral("task-1"), std::nullopt);
+    session->setDailyMinutes(45);
+    EXPECT_EQ(dayOf(), std::pair(qint64(45), QList<qint64>{27, 11, 7}));
+    const QList<DoneTodayItem> done = demo.fetchDoneToday(bio);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].minutesCredited, 27.0);
+    EXPECT_EQ(demo.fetchPlannerToday(std::nullopt)->doneMinutes, 27);
+}
+
 TEST_F(DemoPlan, BiologyReadsTheStampedDemoSubject)
 {
     EXPECT_EQ(demo.fetchPlanSnapshot(bio, false), demo.fetchPlanSnapshot(DemoSubjectPlanRepository::setId, false))
@@ -121,6 +163,10 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
     for (const QString& subject : {chem, QStringLiteral("demo-set-3"), QStringLiteral("demo-set-1b2c"), QString()}) {
         SCOPED_TRACE(subject.toStdString());
         EXPECT_FALSE(posting.fetchPlanSnapshot(subject, false));
+        // Read as a subject studied without a plan, not as one waiting for its exam date.
+        const PlanSnapshotReadResult read = posting.fetchPlanWithBarrier(subject, false);
+        EXPECT_FALSE(read.snapshot);
+        EXPECT_EQ(read.availability, PlanReadAvailability::unplanned);
         EXPECT_FALSE(posting.fetchPlan(subject));
         EXPECT_FALSE(posting.watchPlan(subject).next(5s));
         // A task's own writes find no task and leave the day as it was (the road hears any write
