@@ -236,6 +236,7 @@ void OnboardingContainerView::buildStep()
                                          [model = model_](const int& hour) { model->setReminderHour(hour); }},
             .showsHourPicker = pushRemindersAvailable(),
             .subjectName = tutor ? std::optional(tutor->firstFocusSubject) : std::nullopt,
+            .isDemo = model_->dependencies().isDemoMode,
         });
         refreshStep_ = [view] { view->refresh(); };
         step_ = view;

@@ -2818,6 +2818,11 @@ public:
         checkStep("the new subject's exam date", {QStringLiteral("subjectSettings")});
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
+        // Its plan place does not ask for the date its settings hold: the demo studies it without a plan.
+        click(QStringLiteral("subject.tab.home"));
+        EXPECT_NE(waitFor(QStringLiteral("plan.openStudy")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("plan.setDate")), nullptr) << "the plan asks for an exam date its settings hold";
+        checkStep("the new subject's plan");
     }
 
     // The subject settings' page at `index` (General, Plan, Learning, Flashcards), by its segment.
@@ -4121,6 +4126,10 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("onboarding.reminders.time")), QStringLiteral("13:00"));
         EXPECT_EQ(textOf(QStringLiteral("onboarding.reminders.email")), QStringLiteral("Next in Biology: your next task"));
         EXPECT_EQ(shown(QStringLiteral("onboarding.reminders.skip")), nullptr);
+        // Where onboarding ends, the demo says what of the answers it does not keep.
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.reminders.demoNote")),
+                  QStringLiteral("The demo opens its own sample subjects. It keeps the daily time you chose, "
+                                 "not the subject, exam or files you named here."));
         checkStep("the reminders step");
     }
 

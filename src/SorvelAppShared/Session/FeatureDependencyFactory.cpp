@@ -234,6 +234,7 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
         .preferences = context_.infra.userDefaults,
         .quizDependencies = makeQuizDependencies(),
         .processingGenerationsProvider = context_.processingGenerationsProvider,
+        .isDemoMode = demo,
         .pushPermissionService = demo ? nullptr : context_.platformClients.pushPermissionService,
         .pushNotificationRepository = demo ? nullptr : r.pushNotificationRepository,
         .warmupQuiz = makeWarmupQuizScreen,

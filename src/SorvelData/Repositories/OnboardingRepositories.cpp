@@ -295,9 +295,12 @@ OnboardingResponse DemoOnboardingRepository::fetchOnboarding()
     return response;
 }
 
-OnboardingResponse DemoOnboardingRepository::submitOnboarding(const OnboardingAnswers&,
+OnboardingResponse DemoOnboardingRepository::submitOnboarding(const OnboardingAnswers& answers,
                                                               const std::optional<OnboardingTutor>&)
 {
+    // The daily time is kept, as the settings keep it; the subject, goal and files are not.
+    if (answers.targetStudyHoursPerDay && *answers.targetStudyHoursPerDay > 0)
+        plan_->setDailyMinutes(qRound64(*answers.targetStudyHoursPerDay * 60));
     OnboardingResponse response = fetchOnboarding();
     response.completedAt = formatInternetDateTime(clock_->now(), DateTimePrecision::seconds);
     return response;

@@ -136,7 +136,7 @@ public:
     QList<OnboardingStudyOption> studyOptions() override;
     QString createMaterialSubject(const QString& name) override;
     OnboardingResponse fetchOnboarding() override;
-    // The fixed record, completed now; the arguments are not kept.
+    // The fixed record, completed now; of the answers only the daily time is kept, as the session's.
     OnboardingResponse submitOnboarding(const OnboardingAnswers& answers,
                                         const std::optional<OnboardingTutor>& tutor) override;
     std::optional<qint64> fetchStudyBudget() override;

@@ -264,6 +264,8 @@ struct OnboardingFeatureDependencies {
     // The warm-up quizzes.
     std::optional<QuizFeatureDependencies> quizDependencies{};
     ProcessingGenerationsProvider processingGenerationsProvider{};
+    // The demo keeps only the daily time of what onboarding asks; its last step says so.
+    bool isDemoMode = false;
     // Both absent in demo mode.
     std::shared_ptr<PushPermissionService> pushPermissionService{};
     std::shared_ptr<PushNotificationRepository> pushNotificationRepository{};

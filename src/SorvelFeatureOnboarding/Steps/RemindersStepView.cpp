@@ -134,6 +134,11 @@ RemindersStepView::RemindersStepView(Inputs inputs, QWidget* parent) : QWidget(p
                                            : onboardingText("We'll email you to stay on track. Here is every reminder sorvel sends, and when."),
                                       TextStyle::subheadline, Weight::regular, C::textSecondary(), QStringLiteral("onboarding.reminders.intro")));
     column->addLayout(header);
+    if (inputs_.isDemo)
+        column->addWidget(onboardingLabel(onboardingText("The demo opens its own sample subjects. It keeps the daily time you chose, "
+                                                         "not the subject, exam or files you named here."),
+                                          TextStyle::footnote, Weight::regular, C::textSecondary(),
+                                          QStringLiteral("onboarding.reminders.demoNote")));
 
     time_ = onboardingLabel({}, TextStyle::footnote, Weight::semibold, C::textSecondary(), QStringLiteral("onboarding.reminders.time"));
     time_->setWrap(false);

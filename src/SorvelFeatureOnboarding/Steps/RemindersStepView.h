@@ -23,6 +23,8 @@ public:
         Binding<int> reminderHour;
         bool showsHourPicker = false;
         std::optional<QString> subjectName{};
+        // The demo session: the step says what of the learner's answers the demo does not keep.
+        bool isDemo = false;
     };
 
     // The hours the picker offers, in order.

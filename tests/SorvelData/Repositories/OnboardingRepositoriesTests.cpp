@@ -238,3 +238,21 @@ TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)
     asking.saveStudyBudget(30);
     EXPECT_EQ(asking.fetchStudyBudget(), 30) << "answered";
 }
+
+// Of onboarding's answers the demo keeps the daily time, as its settings keep it: the study budget
+// and the plan's day then tell the time chosen; an answer without one leaves the session's.
+TEST(DemoOnboardingRepository, TheDailyTimeOfTheAnswersIsTheSessions)
+{
+    const struct {
+        std::optional<double> hours;
+        std::optional<qint64> kept;
+    } cases[] = {{1.5, 90}, {0.25, 15}, {std::nullopt, 45}, {0.0, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hours.value_or(-1));
+        DemoOnboardingRepository demo(QStringList(), std::make_shared<ManualClock>());
+        OnboardingAnswers answers;
+        answers.targetStudyHoursPerDay = c.hours;
+        demo.submitOnboarding(answers, std::nullopt);
+        EXPECT_EQ(demo.fetchStudyBudget(), c.kept);
+    }
+}
