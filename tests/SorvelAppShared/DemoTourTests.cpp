@@ -2463,6 +2463,18 @@ public:
         waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
         uploadFromTheChat();
+        // Hide chat clicked: the keyboard goes on in the documents, and with no ring, as a click
+        // leaves it.
+        click(QStringLiteral("chat.panel.hide"));
+        waitUntilGone(QStringLiteral("chat.screen"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QWidget* focus = QApplication::focusWidget();
+            const QWidget* documents = shown(QStringLiteral("subject.place.documents"));
+            return focus && documents && documents->isAncestorOf(focus);
+        })) << "the keyboard is on " << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : "nothing");
+        EXPECT_EQ(KeyboardConventions::ringedControl(), nullptr)
+            << "a ring round " << describedWidget(KeyboardConventions::ringedControl()).toStdString() << " after a click";
+        checkStep("the workspace chat left by a click");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -6050,7 +6062,7 @@ protected:
         if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
             faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
         // Where the learner's click put it, without a key since, the pointer shows the place.
-        if (clickedInto(at) || givenBackAfterAClick(at))
+        if (clickedInto(at) || givenBackAfterAClick(at) || KeyboardConventions::handedOnByAClick(at))
             return faults;
         // In view once what the action started has come (a page scrolling to it).
         const auto unseen = [&] {

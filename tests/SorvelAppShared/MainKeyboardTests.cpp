@@ -2,6 +2,7 @@
 // the screen, never to the sidebar.
 #include "SorvelAppShared/Root/MainKeyboard.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -97,6 +98,40 @@ TEST(MainKeyboard, TheKeyboardHandedOnInTheSidebarFromTheLearnersControlStaysThe
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), again)
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+}
+
+// A control that takes its own part of the screen away as it is pressed (a panel's hide button):
+// the keyboard lands on the next control ringed only when the learner pressed it by a key, as a
+// sheet closed by a click gives its opener back no ring.
+TEST(MainKeyboard, AControlThatGoesAsItIsPressedRingsItsSuccessorOnlyWhenPressedByAKey)
+{
+    struct Case {
+        const char* how;
+        bool byAKey;
+    };
+    for (const Case& pressing : {Case{"clicked", false}, Case{"pressed by Space", true}}) {
+        SCOPED_TRACE(pressing.how);
+        MainView main;
+        named("side.first", main.sideColumn);
+        auto* panel = new QWidget;
+        auto* panelColumn = new QVBoxLayout(panel);
+        main.column->addWidget(panel);
+        SorvelButton* hide = named("screen.panel.hide", panelColumn);
+        SorvelButton* after = named("screen.after", main.column);
+        QObject::connect(hide, &QAbstractButton::clicked, panel, &QWidget::hide);
+        ASSERT_TRUE(main.show());
+
+        if (pressing.byAKey) {
+            hide->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(hide, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(hide, Qt::LeftButton);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == after; }))
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(KeyboardConventions::hasRing(after), pressing.byAKey);
+    }
 }
 
 } // namespace

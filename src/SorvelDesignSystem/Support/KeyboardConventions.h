@@ -24,7 +24,9 @@ namespace sorvel::KeyboardConventions {
 //    into the keyboard without a ring, as the desktop's own controls do, until the learner's next
 //    key that is no text typed and no chord. A sheet, dialog or menu that goes gives its opener
 //    (or the control of its name drawn in its place) the keyboard back ringed when the learner
-//    closed it by a key, unringed when by a click. A field drawn with SorvelFieldStyle is ringed as a
+//    closed it by a key, unringed when by a click; so does whatever takes the keyboard from a
+//    control a click took away (a panel hidden, a row deleted, the screen it was on replaced: the
+//    keyboard goes on without a ring until the learner's next key). A field drawn with SorvelFieldStyle is ringed as a
 //    whole; a control that set a focus place (a list's current row) round that place.
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
 //    pressed, not checked: a SorvelButton, a list row's main part), else

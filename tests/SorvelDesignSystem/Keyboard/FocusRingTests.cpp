@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The focus ring: round whatever has the keyboard, however it came there, but a click; a field takes
@@ -377,6 +378,84 @@ TEST_F(KeyboardRing, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
         const bool byKey = c.closing != Closing::clickOnItsButton;
         EXPECT_EQ(KeyboardConventions::hasRing(opener), byKey);
         EXPECT_EQ(testing::shownRing(window) != nullptr, byKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A click that takes away the control holding the keyboard (a panel's hide button, a row's delete)
+// hands it on without a ring, as a sheet closed by a click does: to Qt's next control, to the
+// program's landing a turn later, also from a field the program had ringed and a button that takes
+// no keyboard; pressed by a key, the one that takes it is ringed.
+TEST_F(KeyboardRing, WhatAClickTakesAwayHandsTheKeyboardOnUnringedAndAKeyRinged)
+{
+    enum class Going { panelHidden, controlDeleted, landedLater, fromARingedField };
+    const struct {
+        const char* what;
+        Going going;
+        bool byKey;
+    } cases[] = {
+        {"a panel hidden by its button, clicked", Going::panelHidden, false},
+        {"a panel hidden by its button, by Space", Going::panelHidden, true},
+        {"a button that deletes itself, clicked", Going::controlDeleted, false},
+        {"a button that deletes itself, by Space", Going::controlDeleted, true},
+        {"a panel hidden and the screen's landing later, clicked", Going::landedLater, false},
+        {"a panel hidden and the screen's landing later, by Space", Going::landedLater, true},
+        {"a ringed field's panel hidden by a button that takes no keyboard, clicked", Going::fromARingedField, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* panel = new QWidget;
+        auto* inPanel = new QVBoxLayout(panel);
+        column->addWidget(panel);
+        auto* leave = new SorvelButton("Hide", SorvelSecondaryButtonStyle{});
+        inPanel->addWidget(leave);
+        auto* field = new QLineEdit;
+        inPanel->addWidget(field);
+        auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+        column->addWidget(after);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QObject::connect(leave, &QAbstractButton::clicked, &window, [&, leave] {
+            switch (c.going) {
+            case Going::panelHidden:
+            case Going::fromARingedField:
+                panel->hide();
+                break;
+            case Going::controlDeleted:
+                // The keyboard goes with it; the screen lands it once it has gone.
+                QObject::connect(leave, &QObject::destroyed, after,
+                                 [after] { QTimer::singleShot(0, after, [after] { after->setFocus(Qt::OtherFocusReason); }); });
+                leave->deleteLater();
+                break;
+            case Going::landedLater:
+                leave->clearFocus();
+                panel->hide();
+                QTimer::singleShot(0, after, [after] { after->setFocus(Qt::OtherFocusReason); });
+                break;
+            }
+        });
+        if (c.going == Going::fromARingedField) {
+            leave->setFocusPolicy(Qt::NoFocus);
+            field->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(KeyboardConventions::hasRing(field));
+        }
+        if (c.byKey) {
+            leave->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(leave, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(leave, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return after->hasFocus(); }, 1000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(KeyboardConventions::hasRing(after), c.byKey);
+        if (!c.byKey) {
+            QTest::keyClick(after, Qt::Key_A);
+            EXPECT_TRUE(KeyboardConventions::hasRing(after)) << "a key shows where the keyboard went";
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

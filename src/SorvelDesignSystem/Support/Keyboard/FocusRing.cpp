@@ -21,6 +21,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvel::KeyboardConventions {
 
@@ -199,7 +200,14 @@ private:
 // clicked into the keyboard without a ring, a key of the learner's shows it.
 class RingKeeper : public QObject {
 public:
-    using QObject::QObject;
+    explicit RingKeeper(QObject* parent) : QObject(parent)
+    {
+        // A control deleted with the keyboard is sent no focus-out.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old && !now)
+                focusLeaves(old);
+        });
+    }
 
     void inputWasAClick()
     {
@@ -226,13 +234,30 @@ public:
         // click's after a click, else ringed.
         const bool afterClosing = givenBack && detail::closedOver(target, reason);
         if (focused == handingBackUnringed_ || (afterClosing && clickedLast_)) {
-            clickedInto_ = handedBackUnringed_ = target;
+            handedBackUnringed_ = target;
+            markClickedInto(focused);
             clearRing();
             return;
         }
         if (reason == Qt::MouseFocusReason) {
-            clickedInto_ = target;
+            markClickedInto(focused);
             handedBackUnringed_ = nullptr;
+            leftFocus_ = false;
+            clearRing();
+            return;
+        }
+        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
+        // a Tab key the user pressed counts.
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+        // A click took the control holding the keyboard away (a panel's hide button, a row's
+        // delete, the screen it was on): what takes the keyboard in its place shows no ring, as a
+        // sheet closed by a click gives its opener none, until the learner's next key.
+        const bool handedOnFromAClick = std::exchange(leftFocus_, false) && clickedLast_ && !givenBack && !tabbed
+                                        && reason != Qt::ShortcutFocusReason && leftWindow_ == focused->window() && (!leftControl_ || !leftControl_->isVisible());
+        if (handedOnFromAClick) {
+            markClickedInto(focused);
+            handedOnByAClick_ = focused;
             clearRing();
             return;
         }
@@ -247,10 +272,6 @@ public:
             clearRing();
             return;
         }
-        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
-        // a Tab key the user pressed counts.
-        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
         if (detail::handsOnAsAWhole(focused, tabbed)) {
             clearRing();
             return;
@@ -264,6 +285,7 @@ public:
 
     void focusLeft(QWidget* focused, Qt::FocusReason reason)
     {
+        focusLeaves(focused);
         if (ring_ && ring_->target() == detail::ringTarget(focused) && reason != Qt::ActiveWindowFocusReason
             && reason != Qt::PopupFocusReason)
             clearRing();
@@ -276,7 +298,7 @@ public:
         QWidget* target = focus ? detail::ringTarget(focus) : nullptr;
         if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
             return;
-        clickedInto_ = target;
+        markClickedInto(focus);
         handedBackUnringed_ = nullptr;
         clearRing();
     }
@@ -307,6 +329,12 @@ public:
                && clickedInto_ == handedBackUnringed_ && !rings(control);
     }
 
+    bool handedOnByAClick(const QWidget* control) const
+    {
+        return control && handedOnByAClick_ == control && clickedInto_ == detail::ringTarget(const_cast<QWidget*>(control))
+               && !rings(control);
+    }
+
     // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
     // click, as a click into the control would, else ringed.
     void handBack(QWidget* control, bool byAClick)
@@ -322,7 +350,7 @@ public:
             control->setFocus(Qt::OtherFocusReason);
         }
         if (control->hasFocus()) {
-            clickedInto_ = detail::ringTarget(control);
+            markClickedInto(control);
             clearRing();
         }
     }
@@ -344,6 +372,15 @@ public:
     }
 
 private:
+    void markClickedInto(QWidget* focused) { clickedInto_ = detail::ringTarget(focused); }
+
+    void focusLeaves(QWidget* focused)
+    {
+        leftFocus_ = true;
+        leftControl_ = focused;
+        leftWindow_ = focused->window();
+    }
+
     void ring(QWidget* target)
     {
         if (ring_ && ring_->target() == target)
@@ -393,6 +430,13 @@ private:
     QPointer<QWidget> handingBackUnringed_;
     // The control a click gave the keyboard, shown without a ring until a key.
     QPointer<QWidget> clickedInto_;
+    // The keyboard last left `leftControl_` (none once it is deleted); whether it went is told as
+    // the keyboard arrives elsewhere.
+    bool leftFocus_ = false;
+    QPointer<QWidget> leftControl_;
+    QPointer<QWidget> leftWindow_;
+    // The control that took the keyboard unringed from one a click took away.
+    QPointer<QWidget> handedOnByAClick_;
 };
 
 QPointer<RingKeeper> keeper;
@@ -484,8 +528,12 @@ void giveKeyboardWithRing(QWidget* control)
     ensureInstalled();
     if (keeper)
         keeper->ringWhenFocused(control);
-    if (!control->hasFocus())
-        control->setFocus(Qt::OtherFocusReason);
+    if (control->hasFocus())
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    // Ringed whatever the learner's last click took away.
+    if (keeper)
+        keeper->ringWhenFocused(control);
 }
 
 bool hasRing(const QWidget* control) { return keeper && keeper->rings(control); }
@@ -493,6 +541,8 @@ bool hasRing(const QWidget* control) { return keeper && keeper->rings(control); 
 bool lastInputWasAClick() { return keeper && keeper->clickedLast(); }
 
 bool givenBackAfterAClick(const QWidget* control) { return keeper && keeper->handedBackUnringed(control); }
+
+bool handedOnByAClick(const QWidget* control) { return keeper && keeper->handedOnByAClick(control); }
 
 void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {

@@ -18,6 +18,10 @@ bool lastInputWasAClick();
 // back (`returnKeyboardToOpener`), not because the learner clicked into it: where the program moves
 // it on from there, the learner's click did not put it, and it is ringed.
 bool givenBackAfterAClick(const QWidget* control);
+// Whether `control` has the keyboard without a ring because the learner's click took away the
+// control that had it (a panel's hide button, the screen it was on), with no key since: what
+// takes the keyboard then shows no ring, as a sheet closed by a click gives its opener none.
+bool handedOnByAClick(const QWidget* control);
 // Hands the keyboard back to `control` (its opener) as a sheet, dialog or menu goes: with its ring
 // round it when the learner closed that by a key (Escape, Return or Space on one of its buttons) or
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
