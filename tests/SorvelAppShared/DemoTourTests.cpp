@@ -3988,6 +3988,27 @@ public:
         }
     }
 
+    // A folder made by the keyboard from the library's "+": its name field takes what is typed,
+    // and Return makes it and leaves the keyboard on the new folder's name wherever it sorts.
+    void makeAFolderByTheKeyboard()
+    {
+        tabTo(waitFor(QStringLiteral("library.newFolder")));
+        press(Qt::Key_Space);
+        auto* field = waitFor<QLineEdit>(QStringLiteral("library.folderEditor"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the keyboard is on " << focusName().toStdString();
+        const QString name = QStringLiteral("Week one");
+        QTest::keyClicks(field, name);
+        press(Qt::Key_Return);
+        const auto onTheFolder = [&] {
+            auto* title = qobject_cast<SorvelButton*>(QApplication::focusWidget());
+            return title && title->objectName() == QStringLiteral("library.title") && title->text() == name
+                   && title->parentWidget()->objectName().startsWith(QStringLiteral("library.row.folder:"));
+        };
+        EXPECT_TRUE(processEventsUntil(onTheFolder)) << "the keyboard is on " << focusName().toStdString();
+        checkStep("a folder made by the keyboard");
+    }
+
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
     using Step = void (DemoTour::*)();
@@ -4382,6 +4403,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
+        {"a folder made by the keyboard", &DemoTour::makeAFolderByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"the dashboard's sheets over sheets", &DemoTour::openTheDashboardsSheetsOverSheets},

@@ -130,6 +130,8 @@ struct Case {
     QSet<QString> refused{}; // keys whose update refuses, so their row is made again
     QString turnedOff{}; // a control (or a whole row, by its key) the update turns off
     bool sameWidget = false; // the control holding it is the one it had
+    QString going{}; // a key that goes naming the key that comes in its place
+    QString coming{};
 };
 
 const Case cases[] = {
@@ -151,6 +153,12 @@ const Case cases[] = {
     {"the keyboard is outside the list", {"a", "b"}, "outside", {"b"}, "outside", {}, {}, true},
     {"its row is hidden by its update", {"a", "b", "c"}, "b.open", {"a", "b", "c"}, "c.open", {}, "hide:b"},
     {"the row in its place is hidden", {"a", "b", "c", "d"}, "b.open", {"a", "c", "d"}, "d.open", {}, "hide:c"},
+    {"an editor names what it made, placed elsewhere", {"a", "editor", "c"}, "editor.open", {"a", "c", "made"}, "made.open",
+     {}, {}, false, "editor", "made"},
+    {"a row names a key that does not come", {"a", "editor", "c"}, "editor.open", {"a", "c"}, "c.open", {}, {}, false, "editor",
+     "made"},
+    {"another key names what comes in its place", {"a", "b", "c", "d"}, "b.open", {"a", "c", "d"}, "c.open", {}, {}, false, "x",
+     "d"},
 };
 
 template <class List>
@@ -191,6 +199,8 @@ void checkTheKeyboardRule()
             ASSERT_EQ(KeyboardConventions::hasRing(control), ringed);
             const QPointer<QWidget> had(control);
             const int madeBefore = made;
+            if (!step.going.isEmpty())
+                list->handOnTo(step.going, step.coming);
             list->setRows(step.after, make(step.after), [&](QWidget* row, qsizetype index) {
                 const QString& key = step.after[index];
                 if (step.refused.contains(key))

@@ -202,6 +202,45 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
     EXPECT_EQ(model.notice(), std::nullopt);
 }
 
+// A folder the editor makes or renames, wherever it then sorts, has the keyboard on its name once
+// the editor goes, as the editor had it; Escape out of a rename gives it back to the folder.
+TEST_F(LibraryListViewTest, AFolderTheEditorMadeOrRenamedTakesTheKeyboardFromIt)
+{
+    library->keepsWrites = true;
+    struct Case {
+        const char* what;
+        const char* row;      // the row whose menu opens the editor
+        const char* action;   // "newFolder" or "rename"
+        const char* typed;    // typed over what the editor holds, then Return; empty: Escape
+        const char* expected; // the row that has the keyboard then
+    };
+    const Case cases[] = {
+        {"a new subfolder", "folder:sci", "newFolder", "Zoology", "folder:made-2"},
+        {"a new folder sorted before its place", "folder:sci", "newFolder", "Anatomy", "folder:made-3"},
+        {"a folder renamed to sort elsewhere", "folder:arts", "rename", "Zen", "folder:arts"},
+        {"a rename left by Escape", "folder:sci", "rename", "", "folder:sci"},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.what);
+        choose(step.row, step.action);
+        QLineEdit* editor = field("library.folderEditor");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return view->focusWidget() == editor; }));
+        if (qstrlen(step.typed) == 0) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            editor->selectAll();
+            QTest::keyClicks(editor, step.typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return !model.editing() && row(step.expected) != nullptr; }));
+        const QWidget* name = row(step.expected)->findChild<SorvelButton*>("library.title");
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return view->focusWidget() == name; }))
+            << "the keyboard is on " << (view->focusWidget() ? qPrintable(view->focusWidget()->objectName() + QStringLiteral(" in ") + view->focusWidget()->parentWidget()->objectName()) : "nothing");
+    }
+}
+
 TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
 {
     choose("subject:h", "rename");

@@ -197,6 +197,8 @@ public:
 class FakeLibrary : public LibraryRepository, public FakeCalls {
 public:
     LibraryState state;
+    // Folders made and renamed are kept in `state`, as the server keeps them.
+    bool keepsWrites = false;
     // What a write answers; the current state is added unless `replyWithoutState`.
     QList<LibraryPlacement> placements;
     bool replyWithoutState = false;
@@ -209,11 +211,26 @@ public:
     LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentId) override
     {
         called(QStringLiteral("createFolder"), name + QLatin1Char(' ') + parentId.value_or(QStringLiteral("-")));
+        if (keepsWrites) {
+            std::lock_guard lock(mutex_);
+            LibraryFolder made;
+            made.id = QStringLiteral("made-") + QString::number(state.folders.size());
+            made.name = name;
+            made.parentId = parentId;
+            made.order = double(state.folders.size());
+            state.folders.append(made);
+        }
         return writeReply();
     }
     LibraryWriteReply renameFolder(const QString& folderId, const QString& name) override
     {
         called(QStringLiteral("renameFolder"), folderId + QLatin1Char(' ') + name);
+        if (keepsWrites) {
+            std::lock_guard lock(mutex_);
+            for (LibraryFolder& folder : state.folders)
+                if (folder.id == folderId)
+                    folder.name = name;
+        }
         return writeReply();
     }
     LibraryWriteReply placeLibraryItem(const LibraryPlacementRequest& request) override

@@ -29,6 +29,7 @@ void SorvelKeyedBox::setRowPlacement(int stretch, Qt::Alignment alignment)
 
 void SorvelKeyedBox::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
 {
+    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
     // Where the keyboard is, before any row moves, changes or goes.
     const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(
         this, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); });
@@ -63,7 +64,7 @@ void SorvelKeyedBox::setRows(QList<QString> keys, MakeRow make, UpdateRow update
         if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             row->show();
     if (holder)
-        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_);
+        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_, inItsPlace);
     for (QWidget* row : std::as_const(gone))
         discardWidget(row);
 }

@@ -33,6 +33,9 @@ public:
     void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
     // Where the keyboard goes when the row holding it goes and no row is left to take it.
     void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
+    // The next `setRows` takes `going` away and `coming` stands in its place: the keyboard on
+    // going's row goes to coming's (an editor and what it made).
+    void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
     const QList<QString>& keys() const { return keys_; }
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }
     // The rows in key order.
@@ -46,6 +49,7 @@ private:
     int stretch_ = 0;
     Qt::Alignment alignment_;
     QPointer<QWidget> emptyStop_;
+    std::optional<KeyedRows::InItsPlace> inItsPlace_;
 };
 
 } // namespace sorvel

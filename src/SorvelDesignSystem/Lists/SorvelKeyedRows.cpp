@@ -103,10 +103,12 @@ std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& ol
 }
 
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
-            QWidget* emptyStop)
+            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace)
 {
     const QHash<QString, qsizetype> places = placesOf(newKeys);
-    const qsizetype at = places.value(holder.key, -1);
+    qsizetype at = places.value(holder.key, -1);
+    if (at < 0 && inItsPlace && inItsPlace->going == holder.key)
+        at = places.value(inItsPlace->coming, -1);
     const bool stays = at >= 0 && holder.row && rowAt(at, false) == holder.row.data();
     if (stays) {
         if (holds(holder.row, holder.window ? holder.window->focusWidget() : nullptr))

@@ -30,6 +30,9 @@ namespace sorvel {
 //    learner's own click put it). In a row it goes to the row's main control: its marked landing
 //    (KeyboardConventions::markLanding), else the row itself when it is a control (a button the
 //    row wide), else its first Tab stop. A row not made yet is made for it.
+//  - A row that goes may name the key that comes in its place (`handOnTo(going, coming)` before
+//    the `setRows` that makes the change: an editor and the folder it made): the keyboard on it
+//    goes to that key's row, wherever it stands among the new keys.
 //  - A control that keeps the keyboard while it is off (KeyboardConventions::keepKeyboardWhileOff)
 //    keeps it through its row's update.
 //  - The keyboard anywhere outside the list's rows is never moved.
@@ -60,10 +63,16 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
 // The row at a place among the new keys; with `make`, made first when it is not made yet.
 using RowAt = std::function<QWidget*(qsizetype index, bool make)>;
 
+// A key that goes and the key that comes in its place, for the next change of a list's rows.
+struct InItsPlace {
+    QString going;
+    QString coming;
+};
+
 // After the rows changed, before the rows that went are hidden: the keyboard goes on from
 // `holder` by the rule above. `oldKeys` are the keys `holder` was found among.
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
-            QWidget* emptyStop);
+            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace = std::nullopt);
 
 // The key whose row stands in the place of `key`'s once the keys change from `oldKeys` to
 // `newKeys`: itself when it stays, else the row now in its place, else the one before; none when no

@@ -57,6 +57,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
         settleIfChanged();
     });
     const Anchor kept = anchor();
+    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
     // Where the keyboard is, before any row moves, changes or goes.
     const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(this, keys_, [this](const QWidget* row) {
         const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
@@ -119,7 +120,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
                 relayout();
             }
             return rows_[size_t(index)];
-        }, emptyStop_);
+        }, emptyStop_, inItsPlace);
     for (QWidget* row : std::as_const(gone))
         discardWidget(row);
     if (!area_)

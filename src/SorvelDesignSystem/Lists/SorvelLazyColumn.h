@@ -49,6 +49,9 @@ public:
     void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
     // Where the keyboard goes when the row holding it goes and no row is left to take it.
     void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
+    // The next `setRows` takes `going` away and `coming` stands in its place: the keyboard on
+    // going's row goes to coming's (an editor and what it made).
+    void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
     const QList<QString>& keys() const { return keys_; }
     // The row of that key once made.
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }
@@ -116,6 +119,7 @@ private:
     bool heightChanged_ = false;
     bool busy_ = false;
     QPointer<QWidget> emptyStop_;
+    std::optional<KeyedRows::InItsPlace> inItsPlace_;
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
     QTimer* marginFill_ = nullptr;

@@ -146,6 +146,7 @@ QWidget* SorvelLazyRowList::rowAt(qsizetype index, bool make)
 
 void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted)
 {
+    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
     // Where the keyboard is, before any row moves, changes or goes.
     const std::optional<KeyedRows::Holder> holder =
         painted_ ? std::nullopt : KeyedRows::holderIn(viewport(), keys_, [this](const QWidget* row) { return indexOfRow(row); });
@@ -230,7 +231,7 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
     relayout();
     if (holder) {
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); },
-                          emptyStop_);
+                          emptyStop_, inItsPlace);
         // A row made away from the viewport for the keyboard has its height now.
         if (!outside_.isEmpty())
             relayout();

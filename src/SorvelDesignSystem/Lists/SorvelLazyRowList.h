@@ -54,6 +54,9 @@ public:
     void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
     // Where the keyboard goes when the row holding it goes and no row is left to take it.
     void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
+    // The next `setRows` takes `going` away and `coming` stands in its place: the keyboard on
+    // going's row goes to coming's (an editor and what it made).
+    void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
     // The same with rows the list paints: a made row whose key stays is kept when `reuse` brings it
     // up to date; every other made row goes.
     void setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse = {});
@@ -142,6 +145,7 @@ private:
     qsizetype liveEnd_ = 0;
     QList<qsizetype> outside_;
     QPointer<QWidget> emptyStop_;
+    std::optional<KeyedRows::InItsPlace> inItsPlace_;
     std::optional<QString> reportedTop_;
     std::optional<QString> currentKey_;
     // The anchor row's key, and its index while keys_ holds it.

@@ -332,6 +332,11 @@ void LibraryListView::refresh()
             shown_.append({Shown::Kind::row, row.key});
         keys.append(shown_.last().key);
     }
+    // The folder the editor made or renamed takes its place for the keyboard as it goes, wherever
+    // the folder sorts.
+    if (!model.editing())
+        if (const std::optional<QString> edited = viewModel_->takeEditedFolder())
+            rows_->handOnTo(QStringLiteral("editor"), LibraryKey::folder(*edited));
     rows_->setRows(
         keys, [this](qsizetype index) -> QWidget* { return makeShown(index); },
         [this](QWidget* row, qsizetype index) {

@@ -490,6 +490,8 @@ void LibraryViewModel::startRename(const QString& folderId)
 
 void LibraryViewModel::cancelEditing()
 {
+    if (editing_ && editing_->kind == LibraryFolderEditing::Kind::rename)
+        editedFolder_ = editing_->folderId;
     editing_.reset();
     emit changed();
 }
@@ -516,6 +518,7 @@ void LibraryViewModel::commitEditing(const QString& name, std::function<void(con
     };
     if (editing_->kind == LibraryFolderEditing::Kind::rename) {
         const QString folderId = editing_->folderId;
+        editedFolder_ = folderId;
         const auto folder = tree_.folders.constFind(folderId);
         if (folder == tree_.folders.cend() || clean.isEmpty() || clean == folder->name)
             return close();
@@ -535,10 +538,17 @@ void LibraryViewModel::commitEditing(const QString& name, std::function<void(con
         clean = newFolderText();
     if (LibraryFolderRules::isNameTaken(tree_, parentId, clean, std::nullopt))
         return done(LibraryFolderRules::nameTakenText(clean));
+    QSet<QString> known;
+    for (const LibraryFolder& folder : std::as_const(folders_))
+        known.insert(folder.id);
     sendWrite([repository = dependencies_.libraryRepository, parentId, clean] { return repository->createFolder(clean, parentId); },
-              clean, [this, clean, close, done](const std::optional<QString>& failure) {
+              clean, [this, clean, parentId, known, close, done](const std::optional<QString>& failure) {
                   if (failure)
                       return done(failure);
+                  // The folder that came of it: the one of that name and place not there before.
+                  for (const LibraryFolder& folder : std::as_const(folders_))
+                      if (!known.contains(folder.id) && folder.name == clean && folder.parentId == parentId)
+                          editedFolder_ = folder.id;
                   post(LibraryNotice(libraryText("Folder %1 created.", "library.folder.created").arg(clean), false));
                   close();
               });

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace sorvel {
 
@@ -61,6 +62,9 @@ public:
     const QMap<QString, FlashcardSet>& sets() const { return sets_; }
     const QList<LibraryFolder>& folders() const { return folders_; }
     const QMap<QString, qint64>& todayCounts() const { return todayCounts_; }
+    // The folder the editor just made, renamed or left as it was, once, as the editor goes: its row
+    // takes the editor's place for the keyboard, wherever it sorts.
+    std::optional<QString> takeEditedFolder() { return std::exchange(editedFolder_, std::nullopt); }
 
     // Reads the subjects, the folders and (when asked) today's plan in the device's zone, side by
     // side, then rebuilds the tree. A failed subjects read sets `errorMessage`; the others are silent.
@@ -144,6 +148,7 @@ private:
     std::optional<PlannerTodayResponse> today_;
     QMap<QString, Schedules> schedules_;
     std::optional<LibraryFolderEditing> editing_;
+    std::optional<QString> editedFolder_;
     std::optional<LibraryNotice> notice_;
     QMap<QString, FlashcardSet> sets_;
     QList<LibraryFolder> folders_;
