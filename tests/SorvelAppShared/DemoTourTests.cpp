@@ -1231,7 +1231,12 @@ public:
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("reader.content"));
 
-        click(QStringLiteral("plan.backToToday"));
+        // Escape leaves the map for today's plan, as its Today does.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("plan.backToToday")) == nullptr; }))
+            << "Escape on the Book map left the keyboard on " << focusName().toStdString();
+        if (shown(QStringLiteral("plan.backToToday")))
+            click(QStringLiteral("plan.backToToday"));
         waitFor(QStringLiteral("plan.nextTaskBar"));
     }
 
@@ -2113,7 +2118,12 @@ public:
         clickOn(rows->viewport(), card.center());
         waitFor(QStringLiteral("flashcards.detail.back"));
         checkStep("a card from the list", {QStringLiteral("flashcards.list.cardSheet")});
-        click(QStringLiteral("flashcards.detail.back"));
+        // Escape closes the card shown, as its Back does.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("flashcards.list.cardSheet")) == nullptr; }))
+            << "Escape on the card left it open";
+        if (shown(QStringLiteral("flashcards.detail.back")))
+            click(QStringLiteral("flashcards.detail.back"));
         waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
 
         // A row's "…" at the list's right edge opens its menu inside the window, not past its edge.

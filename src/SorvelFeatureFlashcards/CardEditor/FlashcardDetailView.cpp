@@ -170,6 +170,9 @@ void FlashcardDetailView::build()
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     // Escape is easily pressed by chance: typing it would drop is asked about first.
     connect(cancelKey, &QShortcut::activated, this, [this] {
+        // The card only shown: Escape goes back, as its Back does.
+        if (!model_->isEditing() && back_->isVisible() && back_->isEnabled())
+            return back_->click();
         if (!model_->isEditing() || model_->isSaving() || discardQuestion_)
             return;
         discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("flashcards.detail.discard"), model_->hasUnsavedEdits(),

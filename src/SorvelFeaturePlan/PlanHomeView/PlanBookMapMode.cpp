@@ -60,6 +60,7 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
         KeyboardConventions::markNavigation(back_);
         back_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(back_, &SorvelButton::clicked, this, [this] { screen_.setPlanView(PlanView::today); });
+        KeyboardConventions::escapeGoesBack(this, back_);
         layout->addWidget(back_);
     }
     map_ = new SectionMapView(models_.sectionMap, {}, this);

@@ -572,7 +572,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(16, 12, 16, 0);
         column->addWidget(list, 1);
-        escapeGoesBack(page, list->backLink());
+        KeyboardConventions::escapeGoesBack(page, list->backLink());
         return page;
     }
     case Pushed::ankiImport:

@@ -10,34 +10,6 @@
 
 namespace sorvel {
 
-namespace {
-
-// Sees the key once the focused control and those between it and the page left it unused.
-class EscapeGoesBack : public QObject {
-public:
-    EscapeGoesBack(QWidget* page, QAbstractButton* back) : QObject(page), page_(page), back_(back) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != page_ || event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !back_ || !back_->isVisible()
-            || !back_->isEnabled())
-            return false;
-        back_->click();
-        return true;
-    }
-
-private:
-    QWidget* page_;
-    QPointer<QAbstractButton> back_;
-};
-
-} // namespace
-
-void escapeGoesBack(QWidget* page, QAbstractButton* back) { page->installEventFilter(new EscapeGoesBack(page, back)); }
 
 QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QString& place, std::function<void()> back)
 {
@@ -56,7 +28,7 @@ QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QStrin
     QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(screen, 1);
-    escapeGoesBack(page, button);
+    KeyboardConventions::escapeGoesBack(page, button);
     return page;
 }
 

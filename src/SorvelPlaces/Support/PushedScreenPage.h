@@ -3,17 +3,13 @@
 #include <QString>
 #include <functional>
 
-class QAbstractButton;
 class QWidget;
 
 namespace sorvel {
 
 // A screen pushed on a place's own stack that has no back control of its own, with a back button
-// (`backName`) above it titled by the place it leads back to; the page is named after the screen
-// with ".page".
+// (`backName`) above it titled by the place it leads back to, which Escape presses; the page is
+// named after the screen with ".page".
 QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QString& place, std::function<void()> back);
-// Escape that nothing inside `page` took presses its `back` button, as the desktop's pushed
-// screens go back (pushedScreenPage's pages do so already).
-void escapeGoesBack(QWidget* page, QAbstractButton* back);
 
 } // namespace sorvel

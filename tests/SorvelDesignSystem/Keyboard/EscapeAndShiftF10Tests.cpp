@@ -76,5 +76,44 @@ TEST_F(KeyboardKeys, EscapeEmptiesASearchFieldThenGoesOn)
     EXPECT_EQ(escapesAround, 1) << "an empty field leaves Escape to the window";
 }
 
+
+// Escape on a pushed screen presses its Back once nothing inside took the key: from a button, from
+// an emptied search field (a search with text is emptied first); a Back hidden or off is not pressed.
+TEST_F(KeyboardKeys, EscapeOnAScreenPressesItsBackWhenNothingInsideTookIt)
+{
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* back = new SorvelButton("Back", SorvelTextButtonStyle{});
+    auto* search = new QLineEdit;
+    KeyboardConventions::clearsOnEscape(search);
+    auto* action = new SorvelButton("Read", SorvelSecondaryButtonStyle{});
+    column->addWidget(back);
+    column->addWidget(search);
+    column->addWidget(action);
+    int backs = 0;
+    QObject::connect(back, &QAbstractButton::clicked, &screen, [&] { ++backs; });
+    KeyboardConventions::escapeGoesBack(&screen, back);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    action->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(action, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1) << "from a button";
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, "cell");
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(backs, 1) << "a search with text is emptied first";
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(backs, 2) << "from the emptied search";
+    back->setEnabled(false);
+    QTest::keyClick(search, Qt::Key_Escape);
+    back->setEnabled(true);
+    back->hide();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(backs, 2) << "a Back off or hidden";
+}
+
 } // namespace
 } // namespace sorvel

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -11,6 +12,29 @@
 namespace sorvel::KeyboardConventions {
 
 namespace {
+
+// Sees the key once the focused control and those between it and the screen left it unused.
+class EscapeGoesBack : public QObject {
+public:
+    EscapeGoesBack(QWidget* screen, QAbstractButton* back) : QObject(screen), screen_(screen), back_(back) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != screen_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !back_ || !back_->isVisible()
+            || !back_->isEnabled())
+            return false;
+        back_->click();
+        return true;
+    }
+
+private:
+    QObject* screen_;
+    QPointer<QAbstractButton> back_;
+};
 
 // Clears the field's text when it has some, as the learner's own edit; an empty field leaves the key
 // to what is around it.
@@ -67,5 +91,7 @@ void clearsOnEscape(QLineEdit* field)
         filter = new ClearOnEscape(QCoreApplication::instance());
     field->installEventFilter(filter);
 }
+
+void escapeGoesBack(QWidget* screen, QAbstractButton* back) { screen->installEventFilter(new EscapeGoesBack(screen, back)); }
 
 } // namespace sorvel::KeyboardConventions
