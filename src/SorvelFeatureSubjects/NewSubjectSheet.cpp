@@ -1,4 +1,5 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -183,6 +184,8 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
 
     error_ = footnote(C::dangerText(), body);
     error_->setObjectName(QStringLiteral("newSubject.error"));
+    // Create's refusal comes under the form: the sheet keeps its top, and Create its place.
+    keepRoomWhileHidden(error_);
 
     auto* busy = new QProgressBar(this);
     busy->setRange(0, 0);

@@ -790,8 +790,17 @@ public:
         ASSERT_NE(times(), nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return !picked().isEmpty(); })) << "the session's daily time, loaded";
         EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.loadFailed")), nullptr);
+        // The session's 45 minutes are a custom time: picking a preset closes its stepper, and
+        // Save stays where the pointer goes next.
+        QWidget* save = waitFor(QStringLiteral("dashboard.todayBudget.save"));
+        ASSERT_NE(save, nullptr);
+        const QPoint saveAt = save->mapTo(save->window(), save->rect().center());
         QAbstractButton* first = times()->segments().first();
-        clickOn(first, first->rect().center());
+        checkAroundAMessage("a preset picked over a custom time", [&] {
+            clickOn(first, first->rect().center());
+            waitUntilSettled();
+        });
+        EXPECT_EQ(save->mapTo(save->window(), save->rect().center()), saveAt) << "Save moved as a preset was picked";
         click(QStringLiteral("dashboard.todayBudget.save"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
         EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.saveFailed")), nullptr);
@@ -5672,6 +5681,11 @@ protected:
         const QList<ShownControl> before = shownControls();
         QStringList covered = controlsUnderNotices(before);
         EXPECT_EQ(rowsHeldOpenByAHiddenPart(), QStringList{}) << "rows whose controls move when a hidden part of them shows";
+        // The new subject's review-start note shows the form another way as an exam date is
+        // picked (checked around that pick), not a line that comes with an outcome.
+        QStringList raising = linesThatRaiseASheet();
+        raising.removeIf([](const QString& line) { return line.contains(QLatin1String("When to switch from new material")); });
+        EXPECT_EQ(raising, QStringList{}) << "lines whose showing raises their sheet's top from under the pointer";
         EXPECT_EQ(columnsSizedByTheirContent(), QStringList{}) << "columns as wide as what they show, not as their room";
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -959,6 +960,40 @@ QStringList rowsHeldOpenByAHiddenPart()
     }
     rows.removeDuplicates();
     return rows;
+}
+
+QStringList linesThatRaiseASheet()
+{
+    QStringList lines;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (auto* host : window->findChildren<SorvelSheetHost*>(Qt::FindDirectChildrenOnly)) {
+            QWidget* sheet = host->sheet();
+            if (!host->isVisible() || host->isDismissing() || qobject_cast<SorvelPeekSheet*>(sheet)
+                || (sheet->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag)
+                || sheet->geometry().top() <= SorvelSheetHost::margin)
+                continue;
+            for (QBoxLayout* column : sheet->findChildren<QBoxLayout*>()) {
+                QWidget* owner = column->parentWidget();
+                if (!owner || !owner->isVisible()
+                    || (column->direction() != QBoxLayout::TopToBottom && column->direction() != QBoxLayout::BottomToTop))
+                    continue;
+                for (int i = 0; i < column->count(); ++i) {
+                    QWidget* part = column->itemAt(i)->widget();
+                    if (part && !part->isVisibleTo(owner) && (qobject_cast<QLabel*>(part) || qobject_cast<ThemedText*>(part))
+                        && !part->sizePolicy().retainSizeWhenHidden())
+                        lines << described(part)
+                                     + (part->objectName().isEmpty() && qobject_cast<ThemedText*>(part)
+                                            ? QStringLiteral(" \"%1\"").arg(qobject_cast<ThemedText*>(part)->text())
+                                            : QString())
+                                     + QStringLiteral(" in ") + described(sheet);
+                }
+            }
+        }
+    }
+    lines.removeDuplicates();
+    return lines;
 }
 
 QStringList columnsSizedByTheirContent()

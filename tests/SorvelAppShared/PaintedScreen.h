@@ -92,6 +92,12 @@ QStringList controlsUnderNotices(const QList<ShownControl>& controls);
 // along the row the moment that part shows.
 QStringList rowsHeldOpenByAHiddenPart();
 
+// The hidden lines of text (a save's outcome, an error) in the sheets over every visible window
+// that rest on the window's bottom edge at their content's height and could still grow: shown,
+// each would raise the sheet's top, and every control above it, from under the pointer, unless it
+// keeps its room while hidden (keepRoomWhileHidden).
+QStringList linesThatRaiseASheet();
+
 // The columns of every visible window given a maximum width and centred in their row by an
 // alignment, so that Qt gives them only their size hint's width while the row has room for more:
 // they narrow, widen and move sideways with what they show.

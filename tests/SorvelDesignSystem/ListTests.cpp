@@ -275,10 +275,11 @@ TEST_F(ListTest, SheetsKeepAMarginInsideTheWindowAtEverySize)
         const struct {
             QWidget* sheet;
             int height;
-        } cases[] = {{new QWidget, room.height()}, {compact, compact->sizeHint().height()},
+        } cases[] = {{new QWidget, room.height()}, {compact, -1}, // -1: its size hint's height, as shown
                      {peek, std::max(room.height() / 2, peek->minimumHeight())}};
-        for (const auto& [sheet, height] : cases) {
+        for (const auto& [sheet, expected] : cases) {
             SorvelSheetHost* host = SorvelSheetHost::present(window.centralWidget(), sheet);
+            const int height = expected < 0 ? sheet->sizeHint().height() : expected;
             const QRect placed = host->sheetGeometry();
             EXPECT_TRUE(room.contains(placed)) << size.width() << " " << placed.top() << " " << placed.left();
             EXPECT_EQ(placed.height(), height) << size.width();

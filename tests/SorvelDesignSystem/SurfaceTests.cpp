@@ -203,6 +203,46 @@ TEST_F(SurfaceTest, ASheetLandsOnItsFirstControlNotOnItsClose)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A sheet of its content's height rests on the window's bottom edge: a line that goes from it
+// leaves its top, and the buttons there, where they were; one that comes raises it.
+TEST_F(SurfaceTest, ASheetOfItsContentsHeightNeverShrinksFromUnderThePointer)
+{
+    struct Case {
+        const char* name;
+        bool lineShownFirst;
+        int topMoves; // sign of the top's move once the line is toggled
+    };
+    for (const Case& c : {Case{"a line that goes", true, 0}, Case{"a line that comes", false, -1}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(700, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new QWidget;
+        sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* column = new QVBoxLayout(sheet);
+        auto* button = new QPushButton(QStringLiteral("Save"), sheet);
+        column->addWidget(button);
+        auto* line = new QWidget(sheet);
+        line->setFixedHeight(40);
+        line->setVisible(c.lineShownFirst);
+        column->addWidget(line);
+        column->addStretch(1);
+        QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet);
+        ASSERT_TRUE(processEventsUntil([&] { return host->isVisible(); }));
+        const int top = button->mapTo(&window, QPoint()).y();
+        line->setVisible(!c.lineShownFirst);
+        // The layout requests it posts, and those they post in turn, delivered now.
+        for (int level = 0; level < 4; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int moved = button->mapTo(&window, QPoint()).y() - top;
+        EXPECT_EQ(moved < 0 ? -1 : moved > 0 ? 1 : 0, c.topMoves) << "moved " << moved << " px";
+        EXPECT_EQ(host->sheetGeometry().bottom(), window.rect().bottom()) << "it rests on the bottom edge";
+        host->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A presenter holds its sheet in a member declared after what the sheet reads: as the presenter is
 // deleted the sheet's content goes before those members, and its dismissal does not run.
 TEST_F(SurfaceTest, AHeldSheetsContentIsGoneBeforeItsPresentersMembers)

@@ -287,10 +287,19 @@ TEST_F(FocusViewsTest, MapActionsAddTheSectionAndKeepTheirMessage)
     ASSERT_TRUE(menu->findChild<QAction*>("map.action.focus.other"));
     EXPECT_TRUE(menu->findChild<QAction*>("map.action.newFocus"));
 
+    // The message's line is there before it comes: the map sheet rests on the window's bottom
+    // edge, and a line that came would raise its actions from under the pointer.
+    const auto heightAt400 = [&] { return actions.hasHeightForWidth() ? actions.heightForWidth(400) : actions.sizeHint().height(); };
+    actions.resize(400, heightAt400());
+    actions.show();
+    const int height = heightAt400();
+    const QPoint button = actions.menuButton()->mapTo(&actions, QPoint());
     repository->writeFocuses = [](const StudyFocusesWrite&) -> StudyFocuses { throw Error(QStringLiteral("boom")); };
     menu->findChild<QAction*>("map.action.focus.other")->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return actions.message().has_value(); }));
     EXPECT_EQ(actions.message(), "Couldn't save your focuses. Try again.");
+    EXPECT_EQ(heightAt400(), height) << "the message's line came in";
+    EXPECT_EQ(actions.menuButton()->mapTo(&actions, QPoint()), button);
     EXPECT_EQ(repository->focusWriteList().last().focuses[1].members,
               (QList<StudyFocusMember>{StudyFocusMember{"src-a", 5, 9}}));
 

@@ -383,6 +383,14 @@ void discardWidget(QWidget* widget)
     widget->deleteLater();
 }
 
+void keepRoomWhileHidden(QWidget* line)
+{
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
+    line->setMinimumHeight(std::max(line->minimumHeight(), line->fontMetrics().height()));
+}
+
 void clearLayout(QBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {

@@ -31,6 +31,11 @@ void clearLayout(QBoxLayout* layout);
 // The layout, at any depth under the parent's own, that holds `widget` as an item; null when none.
 QLayout* layoutHolding(const QWidget* widget);
 
+// A line that comes and goes under or over controls (a save's outcome, a refusal, an error) keeps
+// its room, one line of its font at least, while it is hidden: shown, it would push the controls
+// after it down, or raise a sheet resting on the window's bottom edge, from under the pointer.
+void keepRoomWhileHidden(QWidget* line);
+
 // Adds `column` to `row` as wide as the row up to `maximumWidth`, centred. (Added with a centring
 // alignment, Qt gives a widget only its size hint's width, so the column would narrow and widen,
 // and move sideways, with what it shows.)

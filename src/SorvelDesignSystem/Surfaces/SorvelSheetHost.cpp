@@ -232,8 +232,15 @@ void SorvelSheetHost::relayout()
     int height = room.height();
     if (auto* peek = qobject_cast<SorvelPeekSheet*>(sheet_))
         height = peek->heightFor(room.height());
-    else if (!(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
+    else if (!(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag)) {
+        // Resting on the bottom edge, a sheet that shrank would pull its top, and the buttons
+        // there, from under the pointer (a stepper closing as a preset is chosen): it keeps the
+        // tallest height it has shown until it goes.
+        // Counted from its first showing: before it, the hint is of a sheet not laid out yet.
         height = sheet_->sizeHint().height();
+        if (isVisible())
+            height = restedHeight_ = std::max(restedHeight_, height);
+    }
     height = std::min(room.height(), std::max(height, sheet_->minimumHeight()));
     const int width = std::min(room.width(), std::max(sheet_->minimumWidth(), maximumWidth));
     sheet_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
@@ -278,6 +285,12 @@ void SorvelSheetHost::dismiss()
         KeyboardConventions::returnKeyboardToOpener(previousFocus_, byAClick);
     emit dismissed();
     deleteLater();
+}
+
+void SorvelSheetHost::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    relayout();
 }
 
 bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)

@@ -20,7 +20,8 @@ class PresenterWatch;
 // from the window's top and side edges; inside that room a peek sheet rests at half the height or
 // fills it, a sheet whose vertical size policy does not grow takes its size hint's height, any
 // other sheet fills it, and no sheet is wider than `maximumWidth` (or narrower than its minimum
-// width, room allowing).
+// width, room allowing). A sheet of its size hint's height grows as its content does but never
+// shrinks while shown, so its top stays where the learner's pointer found it.
 //
 // A sheet belongs to the widget that presents it (the anchor): it shows while its presenter is on
 // screen, it is dismissed once its presenter leaves the screen (its place is left, its screen taken
@@ -73,6 +74,7 @@ protected:
     // Tab and Backtab go round the sheet's own controls, never to the screen under the scrim.
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -92,6 +94,8 @@ private:
     // gets the keyboard back once enabled.
     QPointer<QWidget> parked_;
     QWidget* sheet_;
+    // The tallest height a sheet of its content's height has shown at: it rests no lower.
+    int restedHeight_ = 0;
     std::function<void()> onDismiss_;
     bool dismissing_ = false;
     bool interactiveDismissDisabled_ = false;

@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
@@ -217,6 +219,7 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
     });
     column->addWidget(button_, 0, Qt::AlignLeft);
     column->addWidget(messageLine_);
+    keepRoomWhileHidden(messageLine_);
     onPartChanged(focuses, this, [focuses] { return focuses->saving(); }, [this] { refresh(); });
     refresh();
 }

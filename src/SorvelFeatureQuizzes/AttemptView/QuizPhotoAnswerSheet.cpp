@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/FileDialogs.h"
@@ -83,6 +84,8 @@ QuizPhotoAnswerSheet::QuizPhotoAnswerSheet(Inputs inputs, QWidget* parent)
     error_->setObjectName(QStringLiteral("quiz.photoAnswer.error"));
     error_->hide();
     column->addWidget(error_);
+    // A failed send says so without raising the sheet's top, or Send and Cancel below it.
+    keepRoomWhileHidden(error_);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -1,4 +1,5 @@
 #include "SorvelFeatureSettings/Support/SupportView.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
@@ -137,6 +138,8 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     notice_ = new ThemedText(QString(), [] { return T::caption().font(); }, C::destructive());
     notice_->setObjectName(QStringLiteral("support.composer.error"));
     composer->column()->addWidget(notice_);
+    // The composer ends the sheet: a line that came would raise the field and Send.
+    keepRoomWhileHidden(notice_);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     fieldFrame_ = new FilledPanel({.fill = ThemeColor(), .radius = 12, .padding = 0});
@@ -166,6 +169,7 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     counter_->setObjectName(QStringLiteral("support.counter"));
     counter_->setAlignment(Qt::AlignRight);
     composer->column()->addWidget(counter_);
+    keepRoomWhileHidden(counter_);
     layout->addWidget(composer);
 
     // One to five lines, as many as the text takes once laid out, each as tall as the document lays
