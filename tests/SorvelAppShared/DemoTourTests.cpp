@@ -5686,6 +5686,7 @@ protected:
         QStringList raising = linesThatRaiseASheet();
         raising.removeIf([](const QString& line) { return line.contains(QLatin1String("When to switch from new material")); });
         EXPECT_EQ(raising, QStringList{}) << "lines whose showing raises their sheet's top from under the pointer";
+        EXPECT_EQ(sheetsWithTwoHeaders(), QStringList{}) << "sheets with two headers";
         EXPECT_EQ(columnsSizedByTheirContent(), QStringList{}) << "columns as wide as what they show, not as their room";
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));

@@ -996,6 +996,28 @@ QStringList linesThatRaiseASheet()
     return lines;
 }
 
+QStringList sheetsWithTwoHeaders()
+{
+    QStringList sheets;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (auto* host : window->findChildren<SorvelSheetHost*>(Qt::FindDirectChildrenOnly)) {
+            if (!host->isVisible() || host->isDismissing())
+                continue;
+            auto* title = host->sheet()->findChild<ThemedText*>(QStringLiteral("sheet.title"));
+            if (!title || !title->isVisible() || title->text().isEmpty())
+                continue;
+            for (auto* text : host->sheet()->findChildren<ThemedText*>())
+                if (text != title && text->isVisible() && text->text() == title->text())
+                    sheets << described(host->sheet()) + QStringLiteral(" titled \"") + title->text() + QStringLiteral("\" again by ")
+                                  + described(text);
+        }
+    }
+    sheets.removeDuplicates();
+    return sheets;
+}
+
 QStringList columnsSizedByTheirContent()
 {
     QStringList columns;

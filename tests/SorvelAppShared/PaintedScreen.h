@@ -98,6 +98,10 @@ QStringList rowsHeldOpenByAHiddenPart();
 // keeps its room while hidden (keepRoomWhileHidden).
 QStringList linesThatRaiseASheet();
 
+// The sheets over every visible window that show their title twice, or two ways to close in two
+// bars: the sheet's own title bar over content that has a bar of its own with the same title.
+QStringList sheetsWithTwoHeaders();
+
 // The columns of every visible window given a maximum width and centred in their row by an
 // alignment, so that Qt gives them only their size hint's width while the row has room for more:
 // they narrow, widen and move sideways with what they show.

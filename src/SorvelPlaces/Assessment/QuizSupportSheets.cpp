@@ -62,7 +62,9 @@ void QuizSupportSheets::setActiveHelpRequest(const std::optional<QuizQuestionHel
     });
     // A conversation, as a page, takes the room the window gives it.
     pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    helpSheet_ = presentTitledSheet(host_, QStringLiteral("quiz.helpSheet"), say("Ask AI"), pane, [this] { activeHelpRequest_.reset(); });
+    // The pane's own bar holds its title and Done: one header, one way to close.
+    helpSheet_ = presentTitledSheet(host_, QStringLiteral("quiz.helpSheet"), QString(), pane, [this] { activeHelpRequest_.reset(); },
+                                    SorvelSheetClose::inContent);
 }
 
 void QuizSupportSheets::setActivePdfSourceRequest(const std::optional<QuizPdfSourceRequest>& request)

@@ -75,6 +75,11 @@ TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheCompo
     auto* pane = support.helpSheet()->findChild<QuizHelpPane*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->findChild<ThemedText*>(QStringLiteral("quiz.helpPane.title"))->text(), QStringLiteral("Ask AI"));
+    // One header, the pane's, and one way to close, its Done: the sheet adds no title bar.
+    for (const char* part : {"sheet.title", "sheet.close"}) {
+        QWidget* sheetPart = support.helpSheet()->findChild<QWidget*>(QString::fromLatin1(part));
+        EXPECT_TRUE(!sheetPart || sheetPart->isHidden()) << part << " shown over the pane's own bar";
+    }
     ASSERT_TRUE(processEventsUntil([&] { return !pane->chat()->viewModel()->screenState().composerText.isEmpty(); }));
     EXPECT_EQ(pane->chat()->viewModel()->screenState().composerText, QStringLiteral("Why is the sky blue?"));
     EXPECT_EQ(pane->chat()->viewModel()->screenState().attachments, request.attachments());
