@@ -70,7 +70,8 @@ void HomeMaterialUpload::showUpload()
     if (onSelectTab_)
         warmup = [select = onSelectTab_](const QString& quizId) { HomeUploadPreparation::openQuiz(select, quizId); };
     auto* upload = new UploadView(viewModel_, UploadSourceKind::pdf, std::move(warmup));
-    sheet_ = presentTitledSheet(this, QStringLiteral("plan.uploadSheet"), upload->title(), upload);
+    // The upload screen shows its own title: the sheet adds its close button alone.
+    sheet_ = presentTitledSheet(this, QStringLiteral("plan.uploadSheet"), QString(), upload);
 }
 
 } // namespace sorvel

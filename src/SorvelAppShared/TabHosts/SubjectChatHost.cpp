@@ -45,7 +45,8 @@ void SubjectChatHost::showUpload()
         if (self)
             self->startWarmup(quizId);
     });
-    sheet_ = presentTitledSheet(this, QStringLiteral("chat.uploadSheet"), upload->title(), upload, [this] {
+    // The upload screen shows its own title: the sheet adds its close button alone.
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.uploadSheet"), QString(), upload, [this] {
         // The sheet has gone from the screen; the leave follows on the next turn, so a second start
         // made while it closed still replaces the first.
         postCall(this, [self = QPointer<SubjectChatHost>(this)] {

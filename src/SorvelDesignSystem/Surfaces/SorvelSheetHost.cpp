@@ -438,7 +438,8 @@ public:
         heading->setAccessibleName(title);
         heading->setWrap(true);
         heading->setVisible(!title.isEmpty());
-        bar->addWidget(heading, 1, Qt::AlignVCenter);
+        // Without a title the stretch, not the hidden heading, holds the close button at the end.
+        bar->addWidget(heading, title.isEmpty() ? 0 : 1, Qt::AlignVCenter);
         if (title.isEmpty())
             bar->addStretch(1);
         close_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
