@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -85,6 +86,7 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     targets_->setContentsMargins(0, 0, 0, 0);
     targets_->setSpacing(2);
     empty_ = text(MoveCopy::pickerEmpty(), "moveTo.empty", C::textSecondary(), [] { return T::footnote().font(); }, list);
+    keepRoomWhileHidden(empty_);
     targets_->addWidget(empty_);
     targets_->addStretch(1);
     scroll->setWidget(list);
@@ -120,6 +122,7 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
 
     error_ = text(QString(), "moveTo.error", C::dangerText(), [] { return T::footnote().font(); }, this);
     error_->hide();
+    keepRoomWhileHidden(error_);
     layout->addWidget(error_);
 
     connect(&tracker, &MoveTracker::changed, this, &MoveSheetContent::refresh);
