@@ -368,12 +368,9 @@ protected:
         return gone;
     }
 
-    // Events for at least `time` (a timer a screen set for a few milliseconds is not yet queued),
-    // then until the app is at rest: the time is never what a check waits for.
     static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
     {
-        processEventsUntil([] { return false; }, time);
-        return Settling::settle(std::chrono::seconds(30));
+        return processEventsUntil([] { return false; }, time);
     }
 
     // The app at rest after the learner's last step: no read in flight, no outcome, landing or
@@ -8725,7 +8722,7 @@ protected:
         if (!scope || !scope->events() || QApplication::activePopupWidget())
             return;
         // The step's own reads land first: news is what comes after the screen has come to rest.
-        settled();
+        Settling::settle(std::chrono::seconds(30));
         const QPointer<QWidget> control = rowOfAList();
         if (!control)
             return;
