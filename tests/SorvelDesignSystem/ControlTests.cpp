@@ -97,6 +97,34 @@ TEST_F(ControlTest, EqualColumnsCoverTheWidthOrStackWhenTitlesDoNotFit)
     EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
 }
 
+// The control is one Tab stop, its chosen segment: the keyboard on that stop stays on the stop as a
+// choice read later moves it, and a segment the learner moved to keeps it.
+TEST_F(ControlTest, TheKeyboardOnTheChosenSegmentFollowsAChoiceReadLater)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int choice = -1;
+    auto* control = new SorvelSegmentedControl({"30 min", "1 hr", "Custom"}, Binding<int>{[&] { return choice; }, [&](int v) { choice = v; }},
+                                               Appearance::bordered);
+    column->addWidget(control);
+    window.resize(400, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QList<QAbstractButton*> segments = control->segments();
+    segments[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(segments[0]->hasFocus());
+    choice = 2; // the saved time comes with a read, after the sheet showed
+    control->refresh();
+    EXPECT_TRUE(segments[2]->hasFocus()) << "the keyboard stayed on a segment no longer the stop";
+    EXPECT_EQ(segments[2]->focusPolicy(), Qt::StrongFocus);
+
+    segments[1]->setFocus(Qt::OtherFocusReason); // the learner went on to another segment
+    choice = 0;
+    control->refresh();
+    EXPECT_TRUE(segments[1]->hasFocus()) << "a segment the learner moved to lost the keyboard";
+}
+
 TEST_F(ControlTest, SegmentedLooksPaintTheirPlates)
 {
     int chosen = 0;

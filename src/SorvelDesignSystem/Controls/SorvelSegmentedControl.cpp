@@ -134,6 +134,13 @@ void SorvelSegmentedControl::refresh()
     // The chosen segment is the control's one Tab stop (the first while none is chosen): Tab
     // rings the choice, and the arrows go on from it.
     const int stop = selected >= 0 && selected < segments_.size() ? selected : 0;
+    // The keyboard on the control's one stop stays on it as the stop moves (a choice read after
+    // the control showed): it is the same place to the learner, whichever segment it is.
+    QAbstractButton* heldStop = nullptr;
+    for (QAbstractButton* segment : segments_)
+        if (segment->hasFocus() && segment->focusPolicy() == Qt::StrongFocus)
+            heldStop = segment;
+    const bool ringed = heldStop && KeyboardConventions::hasRing(heldStop);
     for (int i = 0; i < segments_.size(); ++i) {
         QAbstractButton* segment = segments_[i];
         // An exclusive segment is not unchecked by hand: none may be chosen.
@@ -143,6 +150,12 @@ void SorvelSegmentedControl::refresh()
         segment->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
         if (landing_)
             KeyboardConventions::markLanding(segment, i == stop);
+    }
+    if (heldStop && heldStop != segments_.value(stop)) {
+        if (ringed)
+            KeyboardConventions::giveKeyboardWithRing(segments_[stop]);
+        else
+            segments_[stop]->setFocus(Qt::OtherFocusReason);
     }
     update();
 }
