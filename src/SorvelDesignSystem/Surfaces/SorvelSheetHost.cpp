@@ -184,14 +184,8 @@ void SorvelSheetHost::takeKeyboard()
     // A sheet opened to act in marks where the learner acts (a name, a time, the first of the rows
     // its read brings): the keyboard goes there, at once or as it shows once the sheet's read has
     // answered, not to its Cancel. Until then, and in a sheet that marks nothing, it stands on the
-    // sheet's first control that does not close it.
-    QWidget* stand = KeyboardConventions::firstLandingStop(sheet_);
-    if (!stand) {
-        setFocus(Qt::OtherFocusReason);
-        focusNextPrevChild(true);
-        stand = QApplication::focusWidget();
-    }
-    KeyboardConventions::landIn(sheet_, stand && sheet_->isAncestorOf(stand) ? stand : nullptr);
+    // sheet's first control that does not close it (landIn's own stand).
+    KeyboardConventions::landIn(sheet_);
 }
 
 SorvelSheetHost* SorvelSheetHost::topmost(const QWidget* window)
