@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionRailView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionSplitView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionWaitView.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
@@ -274,10 +275,33 @@ TEST(OcclusionRail, TheHeaderTellsWhatWasMadeAndHowFarReadingHasCome)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OcclusionRailView::progressText(OcclusionReviewSession(c.figures), now), c.progress);
     }
-    EXPECT_EQ(OcclusionRailView::madeText(7, OcclusionProduct::quiz), QStringLiteral("7 questions made"));
-    EXPECT_EQ(OcclusionRailView::madeText(7, OcclusionProduct::flashcards), QStringLiteral("7 cards made"));
-    // One is singular.
-    EXPECT_EQ(OcclusionRailView::madeText(1, OcclusionProduct::flashcards), QStringLiteral("1 card made"));
+    // What was made is said as it was made: choosing the other product for the next make
+    // relabels nothing.
+    const auto made = [](qint64 page, std::optional<OcclusionSaveReceipt> receipt) {
+        OcclusionReviewFigure figure = reviewed({}, page);
+        figure.made = std::move(receipt);
+        return figure;
+    };
+    const struct {
+        const char* name;
+        QList<OcclusionReviewFigure> figures;
+        QString asCards;
+        QString asQuiz;
+    } madeCases[] = {
+        {"quizzes of 3 and 4", {made(0, receipt(3, QStringLiteral("q1"))), made(1, receipt(4, QStringLiteral("q2")))},
+         QStringLiteral("7 questions made"), QStringLiteral("7 questions made")},
+        {"9 cards", {made(0, receipt(9)), made(1, std::nullopt)}, QStringLiteral("9 cards made"), QStringLiteral("9 cards made")},
+        {"one card is singular", {made(0, receipt(1))}, QStringLiteral("1 card made"), QStringLiteral("1 card made")},
+        {"cards and a quiz", {made(0, receipt(4)), made(1, receipt(3, QStringLiteral("q1")))},
+         QStringLiteral("4 cards and 3 questions made"), QStringLiteral("4 cards and 3 questions made")},
+        {"nothing yet: what the choice would make", {made(0, std::nullopt)}, QStringLiteral("0 cards made"),
+         QStringLiteral("0 questions made")},
+    };
+    for (const auto& c : madeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OcclusionViews::madeText(c.figures, OcclusionProduct::flashcards), c.asCards);
+        EXPECT_EQ(OcclusionViews::madeText(c.figures, OcclusionProduct::quiz), c.asQuiz);
+    }
     EXPECT_EQ(OcclusionRailView::progressText(OcclusionReviewSession({at(0, Phase::Kind::review)}), now),
               QStringLiteral("1 figure read"));
 }

@@ -422,6 +422,35 @@ TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRe
     ASSERT_TRUE(processEventsUntil([&] { return !model->toast() && !figure().made; }));
 }
 
+// Choosing what the bar makes, or its card style, moves none of its controls: the choice pill
+// keeps the width of its widest title, so the Make button beside it keeps its size too.
+TEST_F(OcclusionBoardTest, TheMakeBarsControlsKeepTheirPlacesAcrossItsChoices)
+{
+    keepAllClean();
+    QWidget* make = shown(QStringLiteral("occlusion.make"));
+    QWidget* settings = shown(QStringLiteral("occlusion.makeSettings"));
+    ASSERT_TRUE(make && settings);
+    const auto places = [&] {
+        return QList<QRect>{QRect(make->mapTo(flow.get(), QPoint()), make->size()),
+                            QRect(settings->mapTo(flow.get(), QPoint()), settings->size())};
+    };
+    const QList<QRect> first = places();
+    const struct {
+        OcclusionMode mode;
+        OcclusionProduct product;
+    } choices[] = {{OcclusionMode::hideAllGuessOne, OcclusionProduct::quiz},
+                   {OcclusionMode::hideOneGuessOne, OcclusionProduct::quiz},
+                   {OcclusionMode::hideOneGuessOne, OcclusionProduct::flashcards},
+                   {OcclusionMode::hideAllGuessOne, OcclusionProduct::flashcards}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE((toRaw(choice.mode) + u' ' + toRaw(choice.product)).toStdString());
+        model->setMode(choice.mode);
+        model->setProduct(choice.product);
+        settle();
+        EXPECT_EQ(places(), first);
+    }
+}
+
 // The make's toast waits past its time while the keyboard is on it, so its Undo can still be
 // pressed; once the keyboard leaves, a toast whose time ran out goes.
 TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)

@@ -45,6 +45,8 @@ OcclusionMakeBar::OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString fi
     make_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.make"),
                    [this] { viewModel_->make(figureId_, true); });
     make_->setMinimumHeight(20);
+    // The button takes the bar's width beside the pill: a longer or shorter title moves nothing.
+    make_->setSizePolicy(QSizePolicy::Expanding, make_->sizePolicy().verticalPolicy());
     saving_ = new PulsingRingsIndicator(make_);
     saving_->hide();
     controlRow->addWidget(make_, 1);
@@ -157,6 +159,15 @@ void OcclusionMakeBar::render()
     make_->setText(shown.makeTitle);
     make_->setEnabled(shown.enabled);
 
+    // The pill is as wide as its widest title, so a new choice moves neither it nor the Make
+    // button beside it.
+    int widest = 0;
+    for (const OcclusionMode mode : allOcclusionModes)
+        for (const OcclusionProduct product : allOcclusionProducts) {
+            settings_->setText(shortStyle(mode) + QStringLiteral(" · ") + productName(product));
+            widest = std::max(widest, settings_->sizeHint().width());
+        }
+    settings_->setMinimumWidth(widest);
     settings_->setText(shown.settingsTitle);
     settings_->setAccessibleName(text("Card style: %1").arg(shown.settingsTitle));
     for (qsizetype i = 0; i < styles_.size() && i < qsizetype(std::size(allOcclusionModes)); ++i)

@@ -210,12 +210,6 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
     renderEntries();
 }
 
-QString OcclusionRailView::madeText(qint64 count, OcclusionProduct product)
-{
-    return product == OcclusionProduct::quiz ? counted("%Ln question made", "%Ln questions made", count)
-                                             : counted("%Ln card made", "%Ln cards made", count);
-}
-
 QString OcclusionRailView::progressText(const OcclusionReviewSession& session, const QDateTime& now)
 {
     const QList<OcclusionReviewFigure> listed = session.shownFigures();
@@ -239,7 +233,7 @@ QString OcclusionRailView::progressText(const OcclusionReviewSession& session, c
 
 void OcclusionRailView::refreshHeader()
 {
-    made_->setText(madeText(viewModel_->madeCount(), viewModel_->product()));
+    made_->setText(madeText(viewModel_->session().figures(), viewModel_->product()));
     progress_->setText(progressText(viewModel_->session(), viewModel_->now()));
 }
 

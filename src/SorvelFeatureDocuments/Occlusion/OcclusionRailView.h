@@ -19,8 +19,6 @@ class OcclusionRailView : public QWidget {
 public:
     explicit OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget* parent = nullptr);
 
-    // "7 questions made" or "7 cards made".
-    static QString madeText(qint64 count, OcclusionProduct product);
     // The first figure being read ("Reading p. 4 · 12 s"), else "Waiting to read", else the
     // stopped figures ("2 figures not read"), else "All 5 figures read".
     static QString progressText(const OcclusionReviewSession& session, const QDateTime& now);

@@ -26,6 +26,31 @@ QString counted(const char* one, const char* other, qint64 count)
     return countedText("Occlusion", one, other, count);
 }
 
+QString madeText(const QList<OcclusionReviewFigure>& figures, OcclusionProduct product)
+{
+    qint64 cards = 0;
+    qint64 questions = 0;
+    bool madeCards = false;
+    bool madeQuizzes = false;
+    for (const OcclusionReviewFigure& figure : figures) {
+        if (!figure.made)
+            continue;
+        if (figure.made->quizId) {
+            madeQuizzes = true;
+            questions += figure.made->count;
+        } else {
+            madeCards = true;
+            cards += figure.made->count;
+        }
+    }
+    if (madeCards && madeQuizzes)
+        return text("%1 and %2 made")
+            .arg(counted("%Ln card", "%Ln cards", cards), counted("%Ln question", "%Ln questions", questions));
+    if (madeQuizzes || (!madeCards && product == OcclusionProduct::quiz))
+        return counted("%Ln question made", "%Ln questions made", questions);
+    return counted("%Ln card made", "%Ln cards made", cards);
+}
+
 QString pageText(qint64 pageIndex)
 {
     const qint64 page = pageIndex < std::numeric_limits<qint64>::max() ? pageIndex + 1 : pageIndex;

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,10 @@ QString text(const char* source, int n = -1);
 QString counted(const char* one, const char* other, qint64 count);
 // "p. 3" for the page at index 2.
 QString pageText(qint64 pageIndex);
+// What the figures' receipts say was made, of the kind it was made as, whatever is chosen now:
+// "9 cards made", "7 questions made", "4 cards and 3 questions made"; with nothing made, the
+// count of what `product` would make ("0 questions made").
+QString madeText(const QList<OcclusionReviewFigure>& figures, OcclusionProduct product);
 
 // Plain text in the default design, drawn verbatim.
 ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const ThemeColor& color,
