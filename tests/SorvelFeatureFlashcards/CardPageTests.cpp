@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -179,6 +181,39 @@ protected:
 };
 
 } // namespace
+
+// A card shown among controls, taking no keyboard of its own: Tab goes from control to control
+// whenever its page renders (the engine makes the page's input widget only then), and a click in
+// the page still gives it the keyboard, for copying.
+TEST(CardEngine, ACardThatTakesNoKeyboardKeepsItsPageOutOfTabsRound)
+{
+    if (const auto reason = cardWebEngineSkipReason())
+        GTEST_SKIP() << reason->toStdString();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* card = new CardHTMLView;
+    auto* after = new QPushButton(QStringLiteral("After"));
+    for (QWidget* part : {static_cast<QWidget*>(before), static_cast<QWidget*>(card), static_cast<QWidget*>(after)})
+        column->addWidget(part);
+    window.resize(640, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy shown(card, &CardHTMLView::pageShown);
+    card->setHtml(QStringLiteral("<p>Mitochondria make ATP.</p>"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0 && card->surface()->widget()->focusProxy(); },
+                                   std::chrono::seconds(30)));
+    QWidget* input = card->surface()->widget()->focusProxy();
+    for (const QWidget* part : card->findChildren<QWidget*>())
+        EXPECT_FALSE(part->focusPolicy() & Qt::TabFocus) << part->metaObject()->className();
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == input; }));
+}
 
 TEST_F(CardEngineTest, AnAppearanceChangeSwapsClassesAndMotionReloads)
 {

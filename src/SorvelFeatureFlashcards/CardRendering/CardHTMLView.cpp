@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -256,6 +257,10 @@ bool CardHTMLView::ensureSurface()
     surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
     if (surface_) {
         surface_->setPageColor(surfaceColor_.current());
+        // A card that does not take the keyboard itself keeps its page out of Tab's round too: made
+        // once the page renders, it would stand in the round only on a machine fast enough.
+        if (focusPolicy() == Qt::NoFocus)
+            KeyboardConventions::passTabOver(this);
         layout()->addWidget(surface_->widget());
         watchForTheKeyboard(surface_->widget());
         return true;

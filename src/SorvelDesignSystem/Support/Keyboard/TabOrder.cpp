@@ -16,7 +16,7 @@ namespace sorvel::KeyboardConventions {
 namespace {
 
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
-constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
+constexpr char passedOverProperty[] = "sorvel.tabPassesOverInside";
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
 // column). False when the layout does not hold it.
@@ -78,7 +78,7 @@ void passOverIfInsideAStop(QWidget* widget)
     if (!(widget->focusPolicy() & Qt::TabFocus))
         return;
     for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
-        if (up->property(oneStopProperty).toBool()) {
+        if (up->property(passedOverProperty).toBool()) {
             widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
             return;
         }
@@ -141,12 +141,17 @@ bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) !
 
 void makeOneTabStop(QWidget* stop, QWidget* inside)
 {
-    ensureInstalled();
     stop->setFocusPolicy(Qt::StrongFocus);
     markHoldsKeyboard(stop);
-    inside->setProperty(oneStopProperty, true);
+    passTabOver(inside);
+}
+
+void passTabOver(QWidget* area)
+{
+    ensureInstalled();
+    area->setProperty(passedOverProperty, true);
     // What is inside already: what comes later is passed over as it is polished.
-    for (QWidget* control : inside->findChildren<QWidget*>())
+    for (QWidget* control : area->findChildren<QWidget*>())
         if (control->focusPolicy() & Qt::TabFocus)
             control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
 }

@@ -23,5 +23,9 @@ bool keepsTabOrder(const QWidget* control);
 // (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
 // controls inside `inside` take it by a click only, so Tab goes on past them to what follows.
 void makeOneTabStop(QWidget* stop, QWidget* inside);
+// What holds nothing to act on and is made on its own time (a card's page, drawn by an engine once
+// it renders) stands in no Tab round: the controls inside `area`, now and later, take the keyboard
+// by a click only.
+void passTabOver(QWidget* area);
 
 } // namespace sorvel::KeyboardConventions
