@@ -248,6 +248,32 @@ TEST_F(LibraryViewModelTest, PutBackDuringAFetchReloadsWithoutASecondFetch)
     EXPECT_TRUE(model.schedules().contains("a")) << "nothing changed";
 }
 
+// A read that went out before a move and answers after it holds the subject where it stood: the
+// moved subject never goes back there, and the library is read again for what else changed.
+TEST_F(LibraryViewModelTest, AReadOvertakenByAMoveLeavesTheSubjectWhereItWasMoved)
+{
+    given({folderNamed("f", "Science")}, {subjectNamed("a", "Biology")});
+    const auto inScience = [&] { return model.tree().subjects.value("a").folderId == std::optional<QString>("f"); };
+    auto gate = std::make_shared<Gate>();
+    subjects->hold("fetch", gate);
+    bool loaded = false;
+    model.load(false, [&] { loaded = true; });
+    ASSERT_TRUE(gate->waitForArrivals(1));
+    subjects->hold("fetch", nullptr);
+    library->placements = {{"a", "f", 0}};
+    place({.kind = LibraryItemKind::subject, .id = "a", .name = "Biology", .parentId = QString("f")});
+    ASSERT_TRUE(inScience());
+    // The server keeps the move; the held read still holds the subject unfiled.
+    subjects->sets = {subjectNamed("a", "Biology", "f", 0)};
+    bool wentBack = false;
+    QObject::connect(&model, &LibraryViewModel::changed, &model, [&] { wentBack = wentBack || !inScience(); });
+    gate->open();
+    ASSERT_TRUE(processEventsUntil([&] { return loaded; }));
+    EXPECT_FALSE(wentBack);
+    EXPECT_TRUE(inScience());
+    EXPECT_EQ(subjects->count("fetch"), 2);
+}
+
 TEST_F(LibraryViewModelTest, ARenameIsRefusedBesideASubjectOfTheSameName)
 {
     given({folderNamed("f", "Science")}, {subjectNamed("a", "Old"), subjectNamed("b", "biology notes"), subjectNamed("c", "Cells", "f")});

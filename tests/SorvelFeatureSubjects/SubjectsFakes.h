@@ -121,10 +121,12 @@ public:
     QList<FlashcardSet> sets;
     CreatedFlashcardSet created{QStringLiteral("new-set"), false};
 
+    // The sets as they stood when asked: a held read answers late with what it read then.
     QList<FlashcardSet> fetchFlashcardSets() override
     {
+        QList<FlashcardSet> asked = read(sets);
         called(QStringLiteral("fetch"));
-        return read(sets);
+        return asked;
     }
     CreatedFlashcardSet createFlashcardSet(const QString& name) override
     {

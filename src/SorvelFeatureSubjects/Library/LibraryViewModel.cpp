@@ -65,9 +65,13 @@ void LibraryViewModel::load(bool includeToday, std::function<void()> done)
 {
     auto results = std::make_shared<LoadResults>();
     results->waiting = includeToday ? 3 : 2;
-    auto arrived = [this, results, includeToday, done = orNothing(std::move(done))] {
+    auto arrived = [this, results, includeToday, writes = writesAnswered_, done = orNothing(std::move(done))] {
         if (--results->waiting > 0)
             return;
+        // A write answered while this read was out: what the read holds may be from before it, and
+        // would put back what the learner just moved. The library is read again instead.
+        if (writes != writesAnswered_)
+            return load(includeToday, done);
         if (results->sets) {
             QMap<QString, FlashcardSet> byId;
             for (const FlashcardSet& set : *results->sets) {
@@ -560,6 +564,7 @@ void LibraryViewModel::sendWrite(WriteRequest request, std::optional<QString> na
     tasks_.add(runTask(
         this, std::move(request),
         [this, done](const LibraryWriteReply& reply) {
+            ++writesAnswered_;
             applyPlacements(reply.placements);
             if (reply.library) {
                 folders_ = reply.library->folders;
@@ -570,6 +575,7 @@ void LibraryViewModel::sendWrite(WriteRequest request, std::optional<QString> na
             }
         },
         [this, name, done](const std::exception_ptr& error) {
+            ++writesAnswered_;
             FeatureLog::warn(QStringLiteral("library.folders.write.failed"), {{QStringLiteral("error"), FeatureLog::errorText(error)}});
             std::optional<LibraryErrorCode> code;
             inspectError(error, [&](const std::exception& failure) {

@@ -157,6 +157,8 @@ private:
     std::optional<QSet<QString>> searchOpen_;
     QSet<QString> schedulesLoading_;
     bool isPlacing_ = false;
+    // Writes answered so far: a read that went out before the last of them is read again.
+    quint64 writesAnswered_ = 0;
     TaskBag tasks_;
 };
 
