@@ -30,12 +30,17 @@ using PositionKind = OcclusionReviewSession::Position::Kind;
 
 class OcclusionDemoRun : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { openFlow(); }
+
+    // A new run over the same demo session, in place of the one open.
+    void openFlow()
     {
-        OcclusionFlowView::Inputs inputs = flowInputs(std::make_shared<DemoImageOcclusionRepository>(clock), clock);
+        OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
         inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
         inputs.pdfCacheDirectory = directory.path();
         inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
+        flow.reset();
+        readings = 0;
         flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
         flow->resize(860, 900);
         flow->show();
@@ -115,6 +120,9 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<DemoFlashcardsRepository> cards =
+        std::make_shared<DemoFlashcardsRepository>([] { return QStringList(); }, clock);
+    std::shared_ptr<DemoImageOcclusionRepository> repository = std::make_shared<DemoImageOcclusionRepository>(clock, cards);
     QTemporaryDir directory;
     std::unique_ptr<OcclusionFlowView> flow;
     OcclusionFlowViewModel* model = nullptr;
@@ -163,6 +171,45 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     click(QStringLiteral("occlusion.leave.discard"));
     ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
+}
+
+// A figure picked again in a later run is marked with the cards it has, and the run says, on the
+// pick screen and over the Make button, that making it again adds a second set beside them.
+TEST_F(OcclusionDemoRun, AFigurePickedAgainSaysTheCardsItAlreadyHas)
+{
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("occlusion.pick.hasCards")), nullptr) << "nothing made yet";
+    click(QStringLiteral("occlusion.pick.3"));
+    EXPECT_EQ(shown(QStringLiteral("occlusion.pickHasCards")), nullptr);
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    auto* status = shown<ThemedText>(QStringLiteral("occlusion.makeStatus"));
+    EXPECT_TRUE(!status || !status->text().contains(QStringLiteral("already"))) << "a first make says nothing of others";
+    reviewAndMake(true);
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; }));
+
+    openFlow();
+    auto* row = waitFor(QStringLiteral("occlusion.pick.3"));
+    ASSERT_NE(row, nullptr);
+    auto* has = shownIn<ThemedText>(row, QStringLiteral("occlusion.pick.hasCards"));
+    ASSERT_NE(has, nullptr);
+    EXPECT_EQ(has->text(), QStringLiteral("Already has 13 cards"));
+    EXPECT_EQ(shownIn(waitFor(QStringLiteral("occlusion.pick.5")), QStringLiteral("occlusion.pick.hasCards")), nullptr);
+    click(QStringLiteral("occlusion.pick.5"));
+    EXPECT_EQ(shown(QStringLiteral("occlusion.pickHasCards")), nullptr);
+    click(QStringLiteral("occlusion.pick.3"));
+    auto* notice = shown<ThemedText>(QStringLiteral("occlusion.pickHasCards"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("1 picked figure already has cards: making it again adds a second set beside them."));
+    click(QStringLiteral("occlusion.pick.5"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    click(QStringLiteral("occlusion.keepAll"));
+    status = waitFor<ThemedText>(QStringLiteral("occlusion.makeStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("This figure already has 13 cards; these are made beside them."));
 }
 
 // The make's toast lies in the flow's own strip: the summary's buttons do not move when it goes six

@@ -74,6 +74,11 @@ std::optional<QUrl> ScriptedOcclusionRepository::fetchFigureImageURL(const QStri
     return imageUrl ? imageUrl(figureHash) : std::nullopt;
 }
 
+QHash<qint64, qint64> ScriptedOcclusionRepository::fetchMadeCardCounts(const QString&, const QString&)
+{
+    return madeCards ? madeCards() : QHash<qint64, qint64>{};
+}
+
 FeatureLogEvents::FeatureLogEvents()
 {
     FeatureLog::setSink([this](const QString&, const QString&, const QString& message) {

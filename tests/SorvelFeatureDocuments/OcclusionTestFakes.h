@@ -28,6 +28,7 @@ public:
     std::function<QList<QString>(const QList<QString>&)> deleteCards;
     std::function<void(const QString&)> deleteQuiz;
     std::function<std::optional<QUrl>(const QString& hash)> imageUrl;
+    std::function<QHash<qint64, qint64>()> madeCards;
 
     // "index", "propose <page>", "cards", "quiz", "delete <ids>", "deleteQuiz <id>", "image <hash>".
     QStringList calls() const;
@@ -41,6 +42,8 @@ public:
     QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
     void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
+    // Not recorded: it goes with the index.
+    QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
 
 private:
     void record(const QString& call);

@@ -500,6 +500,12 @@ std::optional<QUrl> CallRecordingImageOcclusionRepository::fetchFigureImageURL(c
     return {};
 }
 
+QHash<qint64, qint64> CallRecordingImageOcclusionRepository::fetchMadeCardCounts(const QString&, const QString&)
+{
+    calls << QStringLiteral("fetchMadeCardCounts");
+    return {};
+}
+
 LibraryState CallRecordingLibraryRepository::fetchLibrary()
 {
     calls << QStringLiteral("fetchLibrary");
@@ -1565,6 +1571,8 @@ QList<RepositoryCall<ImageOcclusionRepository>> everyCallOfImageOcclusionReposit
          [](ImageOcclusionRepository& port) { port.deleteOcclusionQuiz(calledSubject, QString{}); }},
         {QStringLiteral("fetchFigureImageURL"),
          [](ImageOcclusionRepository& port) { port.fetchFigureImageURL(calledSubject, QString{}); }},
+        {QStringLiteral("fetchMadeCardCounts"),
+         [](ImageOcclusionRepository& port) { port.fetchMadeCardCounts(calledSubject, QString{}); }},
     };
 }
 

@@ -164,6 +164,11 @@ std::optional<QUrl> LiveImageOcclusionRepository::fetchFigureImageURL(const QStr
     return assets_.fetchImageURL(setId, figureHash, figureUrlLifetimeSeconds);
 }
 
+QHash<qint64, qint64> LiveImageOcclusionRepository::fetchMadeCardCounts(const QString& setId, const QString& fileHash)
+{
+    return OcclusionCardHTML::countByPage(flashcards_->fetchFlashcards(setId), fileHash);
+}
+
 // ---- demo ----
 
 DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards,
@@ -528,6 +533,11 @@ QByteArray DemoImageOcclusionRepository::figurePageContent(const DemoFigure& fig
     }
     content += "0.2 0.18 0.16 rg BT /F1 " + number(34 * scale) + " Tf\n" + text + "ET Q\n";
     return content;
+}
+
+QHash<qint64, qint64> DemoImageOcclusionRepository::fetchMadeCardCounts(const QString& setId, const QString& fileHash)
+{
+    return cards_ ? OcclusionCardHTML::countByPage(cards_->fetchFlashcards(setId), fileHash) : QHash<qint64, qint64>{};
 }
 
 } // namespace sorvel

@@ -33,6 +33,8 @@ public:
     void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
     // `figureHash` names the figure's image.
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
+    // Read from the subject's cards.
+    QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
 
 private:
     ImageOcclusionAPI api_;
@@ -89,6 +91,8 @@ public:
     // needs the application's font database: without a GUI application it fails (SorvelError
     // unknown, "demo figure context").
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
+    // Read from the session's cards; none without `cards`.
+    QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
 
     // The items a request makes: masks outside every group, plus one per group.
     static qint64 itemCount(const OcclusionCreateRequest& request);

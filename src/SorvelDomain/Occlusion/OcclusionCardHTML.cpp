@@ -116,4 +116,17 @@ std::optional<ReadFigure> read(const QString& html)
     return read;
 }
 
+QHash<qint64, qint64> countByPage(const QList<Flashcard>& cards, const QString& fileHash)
+{
+    QHash<qint64, qint64> counts;
+    for (const Flashcard& card : cards) {
+        if (!card.meta || card.meta->fileHash != fileHash || !card.meta->pageIndex)
+            continue;
+        if (!card.questionHTML || !read(*card.questionHTML))
+            continue;
+        ++counts[*card.meta->pageIndex];
+    }
+    return counts;
+}
+
 } // namespace sorvel::OcclusionCardHTML

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SorvelDomain/Flashcards/Flashcard.h"
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QString>
@@ -45,6 +48,9 @@ struct ReadFigure {
 };
 // The first figure of `html`, when it holds one in the form `render` writes.
 std::optional<ReadFigure> read(const QString& html);
+
+// The figure cards among `cards` made from the file with that hash, counted by their page.
+QHash<qint64, qint64> countByPage(const QList<Flashcard>& cards, const QString& fileHash);
 
 } // namespace OcclusionCardHTML
 

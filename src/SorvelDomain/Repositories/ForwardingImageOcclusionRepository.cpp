@@ -43,4 +43,9 @@ ForwardingImageOcclusionRepository::fetchFigureImageURL(const QString& setId, co
     return base->fetchFigureImageURL(setId, storagePath);
 }
 
+QHash<qint64, qint64> ForwardingImageOcclusionRepository::fetchMadeCardCounts(const QString& setId, const QString& fileHash)
+{
+    return base->fetchMadeCardCounts(setId, fileHash);
+}
+
 } // namespace sorvel

@@ -28,6 +28,7 @@ public:
     QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
     void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) override;
+    QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

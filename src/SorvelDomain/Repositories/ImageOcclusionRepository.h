@@ -4,6 +4,7 @@
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 #include "SorvelDomain/Occlusion/OcclusionGeometry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -29,6 +30,9 @@ public:
     virtual void deleteOcclusionQuiz(const QString& setId, const QString& quizId) = 0;
     // A signed URL for a figure image, or nothing when none could be had.
     virtual std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) = 0;
+    // The subject's figure cards made from the file so far, counted by the page of their figure:
+    // what a figure picked again already has.
+    virtual QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) = 0;
 };
 
 } // namespace sorvel

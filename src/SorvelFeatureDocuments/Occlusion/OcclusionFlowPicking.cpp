@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowPicking.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Occlusion/OcclusionQueueRules.h"
@@ -59,9 +60,15 @@ void OcclusionFlowPicking::loadIndex()
     const OcclusionFlowInputs& inputs = owner_.inputs();
     tasks_.add(runTask(
         this, [repository = inputs.repository, setId = inputs.setId, hash = inputs.fileHash] {
-            return repository->fetchFigureIndex(setId, hash);
+            OcclusionFigureIndex index = repository->fetchFigureIndex(setId, hash);
+            // Without them the figures are still picked; they only go unmarked.
+            QHash<qint64, qint64> made;
+            bestEffort("occlusion.madeCards.read_failed", [&] { made = repository->fetchMadeCardCounts(setId, hash); });
+            return std::pair(std::move(index), std::move(made));
         },
-        [this](const OcclusionFigureIndex& index) {
+        [this](const std::pair<OcclusionFigureIndex, QHash<qint64, qint64>>& read) {
+            const OcclusionFigureIndex& index = read.first;
+            madeBefore_ = read.second;
             QList<OcclusionFigureCandidate> candidates;
             QSet<QString> keys;
             for (const OcclusionFiguresPage& page : index.pages) {
@@ -112,6 +119,15 @@ void OcclusionFlowPicking::togglePick(const OcclusionFigureCandidate& candidate)
                                                   nullptr, int(pickLimit));
     }
     notify();
+}
+
+qsizetype OcclusionFlowPicking::pickedWithCards() const
+{
+    qsizetype count = 0;
+    for (const OcclusionFigureCandidate& candidate : candidates_)
+        if (picked_.contains(pickKey(candidate)) && madeBefore_.value(candidate.pageIndex) > 0)
+            ++count;
+    return count;
 }
 
 QList<OcclusionReviewFigure> OcclusionFlowPicking::pickedFigures() const

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowPart.h"
 
+#include <QHash>
 #include <QList>
 
 namespace sorvel {
@@ -28,6 +29,10 @@ public:
     const QString& query() const { return query_; }
     const QSet<QString>& picked() const { return picked_; }
     const std::optional<QString>& pickNotice() const { return pickNotice_; }
+    // The cards the subject already has from this file's figures, by page, as read with the index.
+    qint64 cardsMadeBefore(qint64 pageIndex) const { return madeBefore_.value(pageIndex); }
+    // The picked figures whose page already has cards.
+    qsizetype pickedWithCards() const;
     QList<OcclusionFigureCandidate> visibleCandidates() const;
     // The picked figures in the index's order, as a run's figures.
     QList<OcclusionReviewFigure> pickedFigures() const;
@@ -44,6 +49,7 @@ private:
     QString query_;
     QSet<QString> picked_;
     std::optional<QString> pickNotice_;
+    QHash<qint64, qint64> madeBefore_;
 };
 
 } // namespace sorvel

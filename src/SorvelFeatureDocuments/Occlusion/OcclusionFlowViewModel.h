@@ -78,6 +78,9 @@ public:
     OcclusionMode mode() const;
     OcclusionProduct product() const;
     const std::optional<QString>& pickNotice() const;
+    // The cards the subject had from the figures of that page when the index was read.
+    qint64 cardsMadeBefore(qint64 pageIndex) const { return picking_->cardsMadeBefore(pageIndex); }
+    qsizetype pickedWithCards() const { return picking_->pickedWithCards(); }
     const OcclusionReviewSession& session() const override { return session_; }
     const OcclusionBoardState& board() const;
     const std::optional<OcclusionToast>& toast() const;

@@ -99,7 +99,7 @@ void OcclusionMakeBar::setFigure(const QString& figureId)
 }
 
 OcclusionMakeBar::Look OcclusionMakeBar::look(const OcclusionReviewFigure& figure, const OcclusionReviewSession& session,
-                                              OcclusionMode mode, OcclusionProduct product)
+                                              OcclusionMode mode, OcclusionProduct product, qint64 madeBefore)
 {
     Look look;
     const qsizetype covered = figure.coveredLabels().size();
@@ -115,6 +115,11 @@ OcclusionMakeBar::Look OcclusionMakeBar::look(const OcclusionReviewFigure& figur
     } else if (covered > 0 && quizBlocked) {
         look.status = Look::Status::quizNeedsTwo;
         look.statusText = text("A quiz needs two different labels.");
+    } else if (!quiz && !figure.made && madeBefore > 0) {
+        // A first make of this run beside the cards an earlier one made: said before it is made.
+        look.status = Look::Status::madeBefore;
+        look.statusText = counted("This figure already has %Ln card; these are made beside it.",
+                                  "This figure already has %Ln cards; these are made beside them.", madeBefore);
     } else if (unchecked > 0) {
         look.status = Look::Status::unchecked;
         look.statusText = counted("%Ln unchecked label stays visible on the cards.", "%Ln unchecked labels stay visible on the cards.", unchecked);
@@ -144,10 +149,13 @@ void OcclusionMakeBar::render()
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure)
         return;
-    const Look shown = look(*figure, viewModel_->session(), viewModel_->mode(), viewModel_->product());
+    const Look shown = look(*figure, viewModel_->session(), viewModel_->mode(), viewModel_->product(),
+                            viewModel_->cardsMadeBefore(figure->pageIndex));
     status_->setVisible(shown.status != Look::Status::none);
     status_->setText(shown.statusText);
-    status_->setColor(shown.status == Look::Status::failure ? Theme::Colors::dangerText() : Theme::Colors::textSecondary());
+    status_->setColor(shown.status == Look::Status::failure      ? Theme::Colors::dangerText()
+                      : shown.status == Look::Status::madeBefore ? Theme::Colors::warningText()
+                                                                 : Theme::Colors::textSecondary());
     status_->setObjectName(shown.status == Look::Status::failure ? QStringLiteral("occlusion.makeError")
                                                                  : QStringLiteral("occlusion.makeStatus"));
     // A spinner stands in for the title while the figure saves.

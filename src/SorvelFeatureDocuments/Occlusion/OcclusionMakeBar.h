@@ -23,7 +23,7 @@ class OcclusionMakeBar : public QWidget {
 public:
     // What the bar shows for a figure.
     struct Look {
-        enum class Status { none, failure, quizNeedsTwo, unchecked };
+        enum class Status { none, failure, quizNeedsTwo, madeBefore, unchecked };
         Status status = Status::none;
         QString statusText;
         // Empty while saving (a spinner stands in).
@@ -37,8 +37,9 @@ public:
 
     OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent = nullptr);
 
+    // `madeBefore`: the cards the figure's page had before this run.
     static Look look(const OcclusionReviewFigure& figure, const OcclusionReviewSession& session, OcclusionMode mode,
-                     OcclusionProduct product);
+                     OcclusionProduct product, qint64 madeBefore = 0);
     SorvelButton* makeButton() const { return make_; }
     const QString& figureId() const { return figureId_; }
     // Another figure's bar, the controls kept (and the keyboard on them).

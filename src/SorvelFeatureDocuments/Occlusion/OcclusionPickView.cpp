@@ -103,6 +103,13 @@ public:
         title->setMaximumLines(2);
         textColumn->addWidget(title);
         textColumn->addWidget(label(pageText(candidate.pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
+        // Picked again, the figure makes a second set beside the cards it has.
+        if (const qint64 made = model->cardsMadeBefore(candidate.pageIndex); made > 0) {
+            auto* has = label(counted("Already has %Ln card", "Already has %Ln cards", made), TextStyle::caption,
+                              Theme::Colors::textSecondary(), Weight::semibold);
+            has->setObjectName(QStringLiteral("occlusion.pick.hasCards"));
+            textColumn->addWidget(has);
+        }
         layout->addWidget(texts, 1, Qt::AlignVCenter);
         setContent(content);
         setCheckable(true);
@@ -233,6 +240,10 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     notice_->setObjectName(QStringLiteral("occlusion.pickNotice"));
     notice_->hide();
     barColumn->addWidget(notice_);
+    repeat_ = label({}, TextStyle::caption, Theme::Colors::warningText());
+    repeat_->setObjectName(QStringLiteral("occlusion.pickHasCards"));
+    repeat_->hide();
+    barColumn->addWidget(repeat_);
     summary_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
     summary_->setObjectName(QStringLiteral("occlusion.pickSummary"));
     barColumn->addWidget(summary_);
@@ -372,6 +383,11 @@ void OcclusionPickView::renderBar()
     const auto& notice = model->pickNotice();
     notice_->setText(notice.value_or(QString()));
     notice_->setVisible(notice.has_value());
+    const qsizetype repeated = model->pickedWithCards();
+    repeat_->setText(counted("%Ln picked figure already has cards: making it again adds a second set beside them.",
+                             "%Ln picked figures already have cards: making them again adds a second set beside them.",
+                             repeated));
+    repeat_->setVisible(repeated > 0);
     summary_->setText(picked > 0 ? counted("%Ln figure picked · %1", "%Ln figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
                                  : text("Pick the figures you want cards for."));
     start_->setText(picked > 0 ? counted("Start with %Ln figure", "Start with %Ln figures", picked) : text("Pick figures to start"));

@@ -71,6 +71,8 @@ private:
     SorvelKeyedBox* rows_ = nullptr;
     QWidget* bar_ = nullptr;
     ThemedText* notice_ = nullptr;
+    // The picked figures that already have cards.
+    ThemedText* repeat_ = nullptr;
     ThemedText* summary_ = nullptr;
     SorvelButton* start_ = nullptr;
 };

@@ -197,8 +197,14 @@ TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack
     EXPECT_EQ(cards->loadReviewSession("bio", 10).cards.size(), 4);
     EXPECT_EQ(cards->fetchFlashcards("chem").size(), 2);
 
+    // What a figure picked again already has: its page's figure cards of that file, and no other.
+    EXPECT_EQ(making.fetchMadeCardCounts("bio", "demo-file-hash"), (QHash<qint64, qint64>{{7, 2}}));
+    EXPECT_TRUE(making.fetchMadeCardCounts("bio", "another-file").isEmpty());
+    EXPECT_TRUE(making.fetchMadeCardCounts("chem", "demo-file-hash").isEmpty());
+
     EXPECT_TRUE(making.deleteOcclusionCards("bio", made.cardIds).isEmpty());
     EXPECT_EQ(cards->fetchFlashcards("bio").size(), 2);
+    EXPECT_TRUE(making.fetchMadeCardCounts("bio", "demo-file-hash").isEmpty()) << "taken back, they are not counted";
 }
 
 // A quiz made from a figure is the subject's quiz from then on: listed, read with one question per
