@@ -337,6 +337,52 @@ TEST_F(OcclusionFlowViewTest, ARailEntryTurnedOffHandsTheKeyboardToTheNextEntry)
     EXPECT_TRUE(KeyboardConventions::hasRing(focus));
 }
 
+// A figure's board is one page kept by its figure: a new value of the run (the next figure read,
+// a label kept) updates it in place with the keyboard where it was, and the figure opened again
+// from the rail shows the same page.
+TEST_F(OcclusionFlowViewTest, AFiguresBoardKeepsItsPageAndKeyboardAcrossNewValues)
+{
+    auto second = std::make_shared<Gate>();
+    repository->propose = [second](qint64 page) {
+        if (page == 4)
+            second->pass();
+        return oneProposal(cleanProposal(QStringLiteral("h%1").arg(page), 3));
+    };
+    open();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    click(QStringLiteral("occlusion.pick.3"));
+    search(QStringLiteral("p5"));
+    click(QStringLiteral("occlusion.pick.5"));
+    click(QStringLiteral("occlusion.start"));
+    QWidget* board = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (board = shown(QStringLiteral("occlusion.board"))) != nullptr; }));
+    const QString first = model->currentFigure()->id;
+    QWidget* keep = shown(QStringLiteral("occlusion.keepAll"));
+    ASSERT_NE(keep, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(keep);
+    ASSERT_EQ(QApplication::focusWidget(), keep);
+
+    second->open(); // the second figure's labels arrive: a new value of the session
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading(); }));
+    settle();
+    EXPECT_EQ(shown(QStringLiteral("occlusion.board")), board);
+    EXPECT_EQ(QApplication::focusWidget(), keep) << "the keyboard stays on the board's control";
+
+    model->toggleAsk(model->currentFigure()->cleanLabels().first().id); // a label of this board changes
+    settle();
+    EXPECT_EQ(shown(QStringLiteral("occlusion.board")), board);
+    EXPECT_EQ(QApplication::focusWidget(), keep);
+
+    const QString other = model->session().figures().last().id;
+    model->openFigure(other);
+    settle();
+    EXPECT_NE(shown(QStringLiteral("occlusion.board")), board);
+    model->openFigure(first);
+    settle();
+    EXPECT_EQ(shown(QStringLiteral("occlusion.board")), board) << "the figure's own page, kept";
+}
+
 // Made by the keyboard, the first of two figures hands it on to the next one's board: its clean
 // step's Keep, then the card's Cover, so its keys work at once; never the sheet's Close.
 TEST_F(OcclusionFlowViewTest, MakingAFigureByTheKeyboardLeavesItOnTheNextFiguresBoard)

@@ -199,7 +199,6 @@ forbid_but "rows or parts made again on each render (a keyed list, or parts set 
 discarded_not_moved=(
   SorvelFeatureChat/ChatView/ChatMessageRow.cpp
   SorvelFeatureDashboard/DashboardSections.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionViews.cpp
   SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.cpp
 )
 allowed_or_fail "rows or parts discarded in a loop to be made again (give them to a keyed list)" discarded_not_moved \

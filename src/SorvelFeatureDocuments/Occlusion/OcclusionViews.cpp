@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -159,32 +160,35 @@ void Pages::add(QWidget* page)
     layout_->addWidget(page);
 }
 
-namespace {
-
-constexpr char pageKey[] = "occlusion.pageKey";
-
-} // namespace
-
 QWidget* Pages::page(const QString& key, const std::function<QWidget*()>& make)
 {
-    for (int i = 0; i < layout_->count(); ++i)
-        if (QWidget* kept = layout_->itemAt(i)->widget(); kept && kept->property(pageKey).toString() == key)
-            return kept;
-    QWidget* made = make();
-    made->setProperty(pageKey, key);
-    add(made);
-    return made;
+    if (!keyed_) {
+        keyed_ = new SorvelKeyedBox;
+        layout_->addWidget(keyed_);
+    }
+    if (QWidget* kept = keyed_->rowWidget(key))
+        return kept;
+    keyed_->setRows(
+        keyed_->keys() + QList<QString>{key},
+        [&](qsizetype) {
+            QWidget* made = make();
+            made->hide();
+            return made;
+        },
+        [](QWidget*, qsizetype) { return true; });
+    return keyed_->rowWidget(key);
 }
 
 void Pages::dropPages(const std::function<bool(const QString& key)>& keep)
 {
-    QList<QWidget*> going;
-    for (int i = 0; i < layout_->count(); ++i)
-        if (QWidget* kept = layout_->itemAt(i)->widget(); kept && kept != current_ && kept->property(pageKey).isValid()
-                                                           && !keep(kept->property(pageKey).toString()))
-            going.append(kept);
-    for (QWidget* page : std::as_const(going))
-        discardWidget(page);
+    if (!keyed_)
+        return;
+    QList<QString> kept;
+    for (const QString& key : keyed_->keys())
+        if (keyed_->rowWidget(key) == current_ || keep(key))
+            kept.append(key);
+    if (kept.size() != keyed_->keys().size())
+        keyed_->setRows(kept, [](qsizetype) -> QWidget* { return nullptr; }, [](QWidget*, qsizetype) { return true; });
 }
 
 void Pages::showPage(QWidget* page)

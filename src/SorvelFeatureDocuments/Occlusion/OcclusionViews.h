@@ -14,6 +14,7 @@ class QWidget;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
 class ThemeColor;
 class ThemedText;
 
@@ -73,6 +74,9 @@ public:
 
 private:
     QBoxLayout* layout_ = nullptr;
+    // The pages kept by key, made on first use; the keyboard on one that goes passes on by the
+    // keyed list's rule.
+    SorvelKeyedBox* keyed_ = nullptr;
     QPointer<QWidget> current_;
 };
 
