@@ -6,6 +6,9 @@
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
+#include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -450,6 +453,27 @@ TEST(PlanHomeObjectives, ARefreshAsksForTheFortySmallestSpansAtMostEveryThirtySe
     ASSERT_TRUE(refreshAndWait(true)) << "a forced refresh skips the spacing";
     EXPECT_EQ(model.objectives().spanObjectives().value, PlanObjectivesAvailability::Case::loaded) << "a failed read keeps what was loaded";
     EXPECT_EQ(model.objectives().loOverview()->loCount, 4);
+}
+
+// The mastery sheet opened before the objectives were read shows them once they are, in its own
+// card: a read that ends late is no reason to close and open the sheet again.
+TEST(PlanHomeObjectives, AnOpenMasterySheetTakesObjectivesReadAfterItOpened)
+{
+    WarmupFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    model.applySnapshot(planOf({spanTask(QStringLiteral("t"), QStringLiteral("h"), 1, 2)}), false);
+    PlanHomePeekSheet sheet(PlanHomePeek::mastery(), &model, fixture.clock, {}, {}, {});
+    auto* card = sheet.findChild<LearningObjectivesCard*>();
+    ASSERT_NE(card, nullptr);
+    const auto shows = [&](const QString& part) {
+        const QList<ThemedText*> texts = card->findChildren<ThemedText*>();
+        return std::any_of(texts.begin(), texts.end(), [&](const ThemedText* text) { return text->text().contains(part); });
+    };
+    ASSERT_TRUE(shows(QStringLiteral("No objectives yet")));
+    fixture.mastery->overview = SubjectLoOverview{.moduleCount = 1, .loCount = 4};
+    model.objectives().refreshObjectives(true);
+    EXPECT_TRUE(fixture.until([&] { return shows(QStringLiteral("4 objectives")); }));
+    EXPECT_EQ(sheet.findChild<LearningObjectivesCard*>(), card);
 }
 
 TEST(PlanHomeObjectives, NewlyDoneTasksAndMovedObjectivesRefreshThem)

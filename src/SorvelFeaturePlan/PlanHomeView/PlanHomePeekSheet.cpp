@@ -60,6 +60,12 @@ PlanHomePeekSheet::PlanHomePeekSheet(PlanHomePeek peek, PlanHomeViewModel* viewM
         onPartChanged(&viewModel->tasks(), this, [tasks = &viewModel->tasks()] { return tasks->completingTaskIds(); },
                       rebuild);
         connect(&viewModel->narration(), &PlanHomeNarration::changed, this, &PlanHomePeekSheet::rebuild);
+        // The objectives are read apart from the plan, often after the sheet is up: their card
+        // takes them in place.
+        connect(&viewModel->objectives(), &PlanHomeObjectives::changed, this, [this] {
+            if (objectivesCard_)
+                objectivesCard_->setModel(viewModel_->objectives().learningObjectivesCard());
+        });
     }
     rebuild();
 }
@@ -107,6 +113,7 @@ void PlanHomePeekSheet::rebuild()
     peekSheet_ = nullptr;
     taskSheet_ = nullptr;
     setDate_ = nullptr;
+    objectivesCard_ = nullptr;
     const std::optional<PlanGlance> glance = viewModel_ ? glanceOf(*viewModel_) : std::nullopt;
     if (!glance)
         return;
@@ -187,7 +194,8 @@ QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& f
                                       : planTr("Not yet", "Mastery tile before any quiz has measured mastery");
         auto* progress = mastery ? new SorvelProgressBar(*mastery, SorvelProgressBar::Tone::mastery) : nullptr;
         layout->addWidget(new PlanPeekLead(title, PlanGlanceTiles::unitsCoveredText(glance), progress));
-        layout->addWidget(new LearningObjectivesCard(viewModel_->objectives().learningObjectivesCard(), openObjectives_));
+        objectivesCard_ = new LearningObjectivesCard(viewModel_->objectives().learningObjectivesCard(), openObjectives_);
+        layout->addWidget(objectivesCard_);
         break;
     }
     case PlanHomePeek::Kind::focus: {

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class Clock;
+class LearningObjectivesCard;
 class PlanHomeViewModel;
 class PlanTaskSheet;
 class SorvelButton;
@@ -71,6 +72,7 @@ private:
     SorvelPeekSheet* peekSheet_ = nullptr;
     PlanTaskSheet* taskSheet_ = nullptr;
     SorvelButton* setDate_ = nullptr;
+    LearningObjectivesCard* objectivesCard_ = nullptr;
     // What the task sheet was made from: a newer plan that leaves both alone keeps the sheet, and
     // with it a skip question the learner is answering.
     struct TaskSheetInputs {
