@@ -2274,8 +2274,9 @@ public:
             click(QStringLiteral("flashcards.browse.suspend"));
             auto* toast = waitFor(QStringLiteral("flashcards.list.undoToast"));
             ASSERT_NE(toast, nullptr);
-            const QStringList texts = textsIn(toast);
-            EXPECT_TRUE(texts.contains(QStringLiteral("2 cards suspended"))) << texts.join(" | ").toStdString();
+            // The toast of the unsuspend before may still show until the suspend has answered.
+            EXPECT_TRUE(processEventsUntil([&] { return textsIn(toast).contains(QStringLiteral("2 cards suspended")); }))
+                << textsIn(toast).join(" | ").toStdString();
             EXPECT_NE(waitFor(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast offers Undo";
         };
         click(QStringLiteral("flashcards.browse.select"));
