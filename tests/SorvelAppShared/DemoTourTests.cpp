@@ -8407,6 +8407,21 @@ public:
             processEventsUntil([&] { return answer->has_value(); }, std::chrono::seconds(30));
             return answer->value_or(false);
         };
+        // Whether the card's figure lies whole inside its window, with no scrolling of its own.
+        const auto figureWhole = [&]() -> std::optional<bool> {
+            auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+            if (!card || !card->surface() || card->isLoadingPage() || !card->html().contains(QLatin1String("occlusion-target")))
+                return std::nullopt;
+            const auto answer = std::make_shared<std::optional<bool>>();
+            card->surface()->runScript(
+                QStringLiteral("(function(){var f=document.querySelector('.occlusion');"
+                               "if(!f) return false; var r=f.getBoundingClientRect();"
+                               "var e=document.scrollingElement;"
+                               "return r.height>0&&r.top>=0&&r.bottom<=window.innerHeight&&e.scrollHeight<=window.innerHeight+1;})()"),
+                [answer](const QVariant& value) { *answer = value.toBool(); });
+            processEventsUntil([&] { return answer->has_value(); }, std::chrono::seconds(30));
+            return answer->value_or(false);
+        };
         const auto asked = [&] {
             auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
             return card ? card->html() : QString();
@@ -8430,6 +8445,8 @@ public:
                 if (const auto match = target.match(asked()); match.hasMatch())
                     labels << match.captured(1);
                 EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "question " << reviewed;
+                // Read once the asked label is in view: the page has laid out its figure by then.
+                EXPECT_TRUE(figureWhole().value_or(true)) << "question " << reviewed << ": the figure is cut, with a scroll bar of its own";
                 checkStep("the asked label in view");
             }
             click(QStringLiteral("flashcards.reviewer.showAnswer"));

@@ -122,9 +122,9 @@ constexpr char16_t pageTemplate[] = uR"page(<!doctype html>
         background-position: 0 100%, 0 0;
         background-repeat: no-repeat;
       }
-      .occlusion { position: relative; display: block; line-height: 0; margin: 0.5rem 0; }
+      .occlusion { position: relative; display: block; line-height: 0; margin: 0.5rem auto; width: fit-content; max-width: 100%; }
       .occlusion .occlusion-figure { display: block; line-height: 0; }
-      .occlusion .occlusion-figure img { display: block; width: 100%; height: auto; margin: 0; }
+      .occlusion .occlusion-figure img { display: block; width: auto; max-width: 100%; height: auto; max-height: calc(100vh - 3.2rem); margin: 0; }
       .occlusion [data-blank].occlusion-mask {
         position: absolute; display: block; box-sizing: border-box; margin: 0; padding: 0;
         font-size: 0; line-height: 0; color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important;
