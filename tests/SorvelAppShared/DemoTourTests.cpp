@@ -7708,6 +7708,11 @@ protected:
         const QuizShown finished = shownResults();
         EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        // The demo moves no mastery for a quiz and says so at once: no spinner, no "Mastery
+        // updates shortly".
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("quiz.results.learningObjectives.summary")) == "No objectives mapped to this quiz";
+        })) << textOf(QStringLiteral("quiz.results.learningObjectives.summary")).toStdString();
         checkStep("a finished quiz");
         expectTheSameWhenReopened(finished, "quiz mode");
     }

@@ -17,6 +17,8 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
@@ -1896,3 +1898,47 @@ TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
 }
 
 } // namespace quiz_attempt_keyboard_tests
+
+// Objectives that cannot be read: the polling gives up, and the panel's spinner ends with it.
+TEST_F(QuizAttemptCompletionScreen, ObjectivesThatCannotBeReadEndTheSpinnerWhenThePollingGivesUp)
+{
+    repository->objectives = {{.outcome = std::make_exception_ptr(HttpFailure(500))}};
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    auto* completion = view->findChild<QuizAttemptCompletionView*>();
+    ASSERT_NE(completion, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        if (clock->sleeperCount() > 0)
+            clock->advance(1s);
+        return model().objectives().currentCompletionObjectivesState()
+               && model().objectives().currentCompletionObjectivesState()->stopped && !completion->isPollingObjectives();
+    }));
+    QCoreApplication::processEvents();
+    auto* panel = completion->objectivesPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto spinners = panel->findChildren<ActivityIndicator*>();
+    for (auto* spinner : spinners)
+        EXPECT_FALSE(spinner->isVisibleTo(panel)) << "the spinner ends with the polling";
+    EXPECT_LE(repository->objectiveReads.load(), 10) << "a scope given up is not polled again";
+}
+
+TEST_F(DemoQuizAttempt, TheObjectivesSayAtOnceThatTheDemoMovesNoMastery)
+{
+    LogCapture log;
+    openDemo();
+    answerBothQuestions();
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    auto* completion = view->findChild<QuizAttemptCompletionView*>();
+    ASSERT_NE(completion, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !completion->isPollingObjectives() && !model().completion().isRecordingCompletion(); }));
+    QCoreApplication::processEvents();
+    auto* panel = completion->objectivesPanel();
+    EXPECT_EQ(panel->summary(), QStringLiteral("No objectives mapped to this quiz"));
+    for (auto* spinner : panel->findChildren<ActivityIndicator*>())
+        EXPECT_FALSE(spinner->isVisibleTo(panel)) << "the spinner ends with the first read";
+    // Nothing says mastery is still coming, however long the learner stays.
+    clock->advance(60s);
+    EXPECT_FALSE(model().objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
+    EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.completion.objectives.read_failed")), QStringList{});
+}

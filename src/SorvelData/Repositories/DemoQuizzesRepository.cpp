@@ -306,4 +306,9 @@ LongAnswerGrade DemoQuizzesRepository::gradeLongAnswer(const QString&, const QSt
     return grade;
 }
 
+QuizCompletionObjectives DemoQuizzesRepository::readAttemptObjectives(const QString&, const QString&)
+{
+    return QuizCompletionObjectives{.status = QuizCompletionObjectives::Status::settled};
+}
+
 } // namespace sorvel

@@ -72,6 +72,10 @@ public:
     // No restart limit; the reason is not looked at.
     QuizAttemptResetResult resetAttempt(const QString& setId, const QString& quizId,
                                         const QuizAttemptResetCommand& command) override;
+    // The demo moves no mastery for a quiz: it tells at once, settled, that the quiz assessed no
+    // objectives ("No objectives mapped to this quiz"), rather than failing each read until the
+    // results give up and say mastery is coming.
+    QuizCompletionObjectives readAttemptObjectives(const QString& setId, const QString& quizId) override;
     // The same grade for every answer.
     LongAnswerGrade gradeLongAnswer(const QString& questionText, const QString& answerText,
                                     std::optional<qint64> scoreCount, const std::optional<QString>& modelAnswer,
