@@ -7735,8 +7735,10 @@ protected:
         const QuizShown finished = shownResults(false);
         // The time ends the attempt as it stands: the answer left open is not taken, and the
         // attempt's time is that of its answers, as the server keeps it; the question left open
-        // earned nothing and counts as a wrong one.
-        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 20s", "1", "0", "1"}));
+        // earned nothing and is told unanswered, not wrong, as the Answers tab lists it.
+        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 20s", "1", "0", "0"}));
+        EXPECT_EQ(textOf(QStringLiteral("quiz.completed.timeUp")),
+                  "The timer ran out with 1 question unanswered: the test score counts it as 0.");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         checkStep("a timed test at its end");
         expectTheSameWhenReopened(finished, "a timed test");
@@ -7751,6 +7753,12 @@ protected:
             auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
             ASSERT_NE(tabs, nullptr);
             clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+            if (QLatin1String(row) == QLatin1String("q2")) {
+                auto* outcome = waitFor(QStringLiteral("quiz.completed.answer.q2"))
+                                    ->findChild<ThemedText*>(QStringLiteral("quiz.completed.answer.outcome"));
+                ASSERT_NE(outcome, nullptr);
+                EXPECT_EQ(outcome->text(), "Unanswered") << "the text typed when the time ran out was never sent";
+            }
             click(QStringLiteral("quiz.completed.answer.") + QLatin1String(row));
             waitFor(QStringLiteral("quiz.question.") + QLatin1String(opens));
             EXPECT_EQ(shownOptions(), testOrder) << "the review lists the options as the attempt did";

@@ -715,11 +715,12 @@ TEST_F(QuizAttemptAnswering, TheTestTimerCountsFromTheStartAndEndsTheAttempt)
     EXPECT_FALSE(model->clocks().timerRemainingSeconds());
 }
 
-// However a question is left without an answer, it counts among the wrong ones at the end. The
+// However a question is left without an answer, it is counted apart from the wrong ones at the
+// end, and the answers list tells it unanswered (no text typed and never sent waits for a grade). The
 // attempt's time is that of its answers, the one the server keeps and an attempt opened again
 // shows: a question never answered has none there, and one answered on a later visit carries the
 // time of every visit.
-TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
+TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredIsCountedApartFromTheWrongOnes)
 {
     struct Case {
         const char* name;
@@ -728,6 +729,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
         qint64 durationMs;
         qint64 correct;
         qint64 wrong;
+        qint64 unanswered;
     };
     const auto until = [this](auto&& done) { ASSERT_TRUE(processEventsUntil(done)); };
     const std::vector<Case> cases{
@@ -737,7 +739,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
              clock->advance(60s);
              until([&] { return state().phase == Phase::completed; });
          },
-         0, 0, 2},
+         0, 0, 0, 2},
         {"the time runs out after one answer", 1,
          [&] {
              clock->advance(15s);
@@ -746,7 +748,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
              clock->advance(45s);
              until([&] { return state().phase == Phase::completed; });
          },
-         15000, 1, 1},
+         15000, 1, 0, 1},
         {"a skipped question", 30,
          [&] {
              clock->advance(40s);
@@ -755,7 +757,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
              clock->advance(20s);
              answer(QStringLiteral("A"));
          },
-         20000, 1, 1},
+         20000, 1, 0, 1},
         {"a question left for the one before", 30,
          [&] {
              clock->advance(10s);
@@ -768,7 +770,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
              clock->advance(5s);
              answer(QStringLiteral("A"));
          },
-         45000, 2, 0},
+         45000, 2, 0, 0},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -780,6 +782,11 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredCountsAsWrong)
         EXPECT_EQ(model->answers().correctCount(), each.correct);
         EXPECT_EQ(model->answers().partialCount(), 0);
         EXPECT_EQ(model->answers().incorrectCount(), each.wrong);
+        EXPECT_EQ(model->completion().timeAndScore().unanswered, each.unanswered);
+        qsizetype told = 0;
+        for (const auto& question : model->orderedQuestions())
+            told += model->answers().questionOutcome(question.id()) == QuizQuestionOutcome::unanswered;
+        EXPECT_EQ(told, each.unanswered) << "the answers list tells the same questions unanswered";
     }
 }
 

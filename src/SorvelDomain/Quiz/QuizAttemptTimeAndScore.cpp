@@ -21,10 +21,10 @@ QuizAttemptTimeAndScore timeAndScoreOf(const QuizQuestionScores& scores, std::op
     result.durationMs = durationMs;
     result.correct = outcomeCount(QuizQuestionOutcome::correct, scores.outcomes);
     result.partial = outcomeCount(QuizQuestionOutcome::partial, scores.outcomes);
-    // A finished attempt accounts for every question: one left unanswered (skipped, or open when a
-    // test's time ran out) earned nothing, as a wrong one did.
-    result.wrong = outcomeCount(QuizQuestionOutcome::incorrect, scores.outcomes) +
-                   outcomeCount(QuizQuestionOutcome::unanswered, scores.outcomes);
+    // A question left unanswered is no wrong answer: the results tell it apart in words, as the
+    // answers list does.
+    result.wrong = outcomeCount(QuizQuestionOutcome::incorrect, scores.outcomes);
+    result.unanswered = outcomeCount(QuizQuestionOutcome::unanswered, scores.outcomes);
     return result;
 }
 

@@ -21,8 +21,10 @@ struct QuizAttemptTimeAndScore {
     std::optional<qint64> durationMs{};
     qint64 correct = 0;
     qint64 partial = 0;
-    // Wrong or unanswered: the questions that earned nothing, long answers still being graded aside.
+    // Answered wrong; a question left unanswered (skipped, or open when a test's time ran out) is
+    // counted apart. Both earned nothing.
     qint64 wrong = 0;
+    qint64 unanswered = 0;
 
     // The questions in attempt order with the grades they have and the time each one took. The time
     // is `quizAttemptTimeMs` of those times: what the server keeps of an attempt is its answers, so a

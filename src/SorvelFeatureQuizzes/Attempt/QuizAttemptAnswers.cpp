@@ -459,7 +459,11 @@ QuizQuestionOutcome QuizAttemptAnswers::questionOutcome(const QString& id) const
             return QuizQuestionOutcome::pending;
         if (grade)
             return quizQuestionOutcome(*found, *grade).first;
-        if (sheet_.imageAnswerQuestionIds.contains(id) || sheet_.longAnswerByQuestionId.contains(id))
+        // Text typed but never sent by a finished attempt (a test's time ran out on it) waits for
+        // no grade: it is as unanswered as the score counts it.
+        const bool finished = state_.phase == QuizAttemptPhase::completed || state_.phase == QuizAttemptPhase::reviewingAnswers;
+        const bool unsentDraft = finished && !state_.answeredIds.contains(id) && !sheet_.imageAnswerQuestionIds.contains(id);
+        if (!unsentDraft && (sheet_.imageAnswerQuestionIds.contains(id) || sheet_.longAnswerByQuestionId.contains(id)))
             return QuizQuestionOutcome::pending;
         return QuizQuestionOutcome::unanswered;
     }

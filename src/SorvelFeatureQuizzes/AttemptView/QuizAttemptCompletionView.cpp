@@ -467,15 +467,16 @@ void QuizAttemptCompletionView::updateParts()
         updateAnswers();
     } else {
         score_->setScore(QuizResultsScore::of(model_->completion().timeAndScore()));
-        // A test whose timer ran out counts the questions it left unanswered as 0: the card says so
-        // in the test's words, beside the figure it explains.
+        // The questions left unanswered earned nothing but are no wrong answers: the card says so
+        // beside the figures it explains (in the test's words when its timer ran out), as the
+        // Answers tab lists them.
         const std::optional<qint64>& remaining = model_->clocks().timerRemainingSeconds();
         const bool ranOut = state.selectedMode == QuizReviewMode::test && remaining && *remaining <= 0;
         qsizetype unanswered = 0;
         for (const auto& question : model_->orderedQuestions())
             if (model_->answers().questionOutcome(question.id()) == QuizQuestionOutcome::unanswered)
                 ++unanswered;
-        timeUp_->setVisible(ranOut);
+        timeUp_->setVisible(ranOut || unanswered > 0);
         if (ranOut)
             timeUp_->setText(unanswered > 0
                                  ? countedText("Quizzes",
@@ -483,6 +484,9 @@ void QuizAttemptCompletionView::updateParts()
                                                "The timer ran out with %Ln questions unanswered: the test score counts them as 0.",
                                                unanswered)
                                  : say("The timer ran out: the test score counts every answer given."));
+        else if (unanswered > 0)
+            timeUp_->setText(countedText("Quizzes", "%Ln question left unanswered: the score counts it as 0.",
+                                         "%Ln questions left unanswered: the score counts them as 0.", unanswered));
         objectives_->setVisible(!model_->objectives().completionObjectivesHidden());
         const bool warmup = model_->completion().isWarmupQuiz();
         const bool pending = !warmup && state.completionPendingSync;
