@@ -1,4 +1,6 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListRows.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
+#include "SorvelDomain/Foundation/Clock.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -120,4 +122,33 @@ TEST_F(QuizListRows, IdSummaryNamesTwelveIdsAndCountsTheRest)
     EXPECT_EQ(quizIdSummary(quizzes(12)), "[1,2,3,4,5,6,7,8,9,10,11,12]");
     EXPECT_EQ(quizIdSummary(quizzes(13)), "[1,2,3,4,5,6,7,8,9,10,11,12,+1]");
     EXPECT_EQ(quizIdSummary(quizzes(15)), "[1,2,3,4,5,6,7,8,9,10,11,12,+3]");
+}
+
+// Every quiz the demo lists is named by the kinds of question it holds when opened: its own quiz and
+// one a generation made (a choice and a long answer), and one made from a figure (choices only).
+TEST_F(QuizListRows, TheDemosQuizzesAreListedByTheKindsOfQuestionTheyHold)
+{
+    auto clock = std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc()));
+    DemoQuizzesRepository demo(clock);
+    demo.addMadeQuiz(QStringLiteral("set-1"), QStringLiteral("made-1"), QStringLiteral("Quiz 1"));
+    Quiz figure = quiz(QStringLiteral("figure-1"), QStringLiteral("Figure 3.4"));
+    QuizQuestion::MCQSingle choice;
+    choice.id = QStringLiteral("f1");
+    choice.question = QStringLiteral("What is covered?");
+    choice.options = {QStringLiteral("Lamina"), QStringLiteral("Pedicle")};
+    choice.correctAnswer = QStringLiteral("Lamina");
+    figure.questions = QList<QuizQuestion>{QuizQuestion(choice)};
+    demo.addQuiz(QStringLiteral("set-1"), figure, {});
+    const QList<Quiz> listed = demo.listQuizzes(QStringLiteral("set-1"));
+    ASSERT_EQ(listed.size(), 3);
+    for (const Quiz& each : listed) {
+        SCOPED_TRACE(each.id.toStdString());
+        const QList<QuizQuestion> questions = demo.readQuiz(QStringLiteral("set-1"), each.id).questions.value_or(QList<QuizQuestion>{});
+        ASSERT_FALSE(questions.isEmpty());
+        const auto written = std::count_if(questions.cbegin(), questions.cend(), [](const QuizQuestion& q) { return q.isLongAnswer(); });
+        const QString holds = written == 0                  ? QStringLiteral("Multiple choice")
+                              : written == questions.size() ? QStringLiteral("Short answer")
+                                                            : QStringLiteral("Multiple choice and short answer");
+        EXPECT_EQ(quizKindLabel(each.settings), holds);
+    }
 }

@@ -22,6 +22,8 @@ Quiz demoQuiz(QString id, qint64 questionCount, std::optional<QList<QuizQuestion
     quiz.id = std::move(id);
     quiz.name = QStringLiteral("Demo Quiz");
     quiz.settings.answerMode = QuizSettings::AnswerMode::mixed;
+    // A choice and a long answer: the list says it holds both.
+    quiz.settings.questionFormat = QStringLiteral("mixed");
     quiz.settings.questionCount = questionCount;
     quiz.questions = std::move(questions);
     quiz.questionCount = questionCount;

@@ -39,6 +39,9 @@ QString quizKindLabel(const QuizSettings& settings)
         return text("Original formats", "quiz.item.modeImport");
     if (settings.questionFormat == QLatin1String("shortAnswer"))
         return text("Short answer");
+    // Choices and written answers in one quiz: neither word alone would be true.
+    if (settings.questionFormat == QLatin1String("mixed"))
+        return text("Multiple choice and short answer");
     return text("Multiple choice");
 }
 

@@ -16,7 +16,8 @@ namespace sorvel {
 // a name that is nothing but that prefix stays whole; a blank name is "Untitled Quiz".
 QString quizDisplayTitle(const Quiz& quiz);
 
-// "Original formats" for an import, "Short answer", else "Multiple choice".
+// "Original formats" for an import, "Short answer", "Multiple choice and short answer" for a
+// quiz of both kinds ("mixed"), else "Multiple choice".
 QString quizKindLabel(const QuizSettings& settings);
 
 // "Created just now", "Created 5m ago", "... 3h ago" (the same day in `zone`), "... 2d ago" (up to 6
