@@ -1,6 +1,8 @@
 #include "QuizzesFakes.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizOptionNote.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
@@ -9,10 +11,12 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLayout>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -232,18 +236,71 @@ TEST_F(QuizResultsScreen, AReadAgainKeepsTheAnswerCardsThatShowTheSame)
     EXPECT_EQ(essay, nullptr) << "the regraded card kept its old grade";
     EXPECT_TRUE(texts(screen).contains("Score: 9 / 10"));
     ASSERT_NE(panel, nullptr);
-    const QStringList order = [&] {
-        QStringList cards;
-        for (QWidget* card : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (card->objectName().startsWith("quiz.results.card."))
-                cards << card->objectName();
-        return cards;
-    }();
-    EXPECT_EQ(order.size(), 2);
-    auto* column = panel->layout();
-    ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->itemAt(0)->widget()->objectName(), "quiz.results.card.q1");
-    EXPECT_EQ(column->itemAt(1)->widget()->objectName(), "quiz.results.card.q2");
+    // The cards shown, top to bottom.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QWidget*> cards;
+    for (QWidget* card : panel->findChildren<QWidget*>())
+        if (card->objectName().startsWith("quiz.results.card.") && card->isVisibleTo(panel))
+            cards << card;
+    std::sort(cards.begin(), cards.end(),
+              [&](QWidget* a, QWidget* b) { return a->mapTo(panel, QPoint()).y() < b->mapTo(panel, QPoint()).y(); });
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards.at(0)->objectName(), "quiz.results.card.q1");
+    EXPECT_EQ(cards.at(1)->objectName(), "quiz.results.card.q2");
+}
+
+// The answers handed a new read of the completion: a card that shows the same keeps its widget,
+// the keyboard and its ring; a card whose answer changed is made again in its place and leaves
+// the keyboard on the other where it was; the keyboard on a card that goes moves to the card before.
+TEST_F(QuizResultsScreen, ANewReadKeepsTheCardHoldingTheKeyboardAndItsRing)
+{
+    using namespace std::chrono_literals;
+    repository->figureUrls[figureHash] = QStringLiteral("http://127.0.0.1:9/figure.png");
+    fetcher->body = png();
+    const QuizCompletionResults first = completion(QStringLiteral("https://cdn.example/photo.png"));
+    QuizResultsAnswers answers(first, repository, reference.setId, {.fetcher = fetcher});
+    answers.resize(700, 900);
+    answers.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&answers));
+    answers.activateWindow();
+    auto* photo = answers.findChild<QuizRemoteImage*>("quiz.results.photo");
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return photo->hasImage(); }, 30s));
+    const QPointer<QWidget> choice = answers.findChild<QWidget*>("quiz.results.card.q1");
+    const QPointer<QWidget> essay = answers.findChild<QWidget*>("quiz.results.card.q2");
+    ASSERT_TRUE(choice && essay);
+    // The cards hold no control of their own: the card itself takes the keyboard here, as a
+    // control in it would.
+    choice->setFocusPolicy(Qt::TabFocus);
+    QWidget* stop = choice;
+    KeyboardConventions::giveKeyboardWithRing(stop);
+    ASSERT_EQ(QApplication::focusWidget(), stop);
+    ASSERT_TRUE(KeyboardConventions::hasRing(stop));
+
+    for (const double score : {7.5, 9.0}) {
+        SCOPED_TRACE(score);
+        QuizCompletionResults read = first;
+        read.answers[1].grading->score = score;
+        answers.setCompletion(read);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(choice) << "the card that shows the same was made again";
+        EXPECT_EQ(QApplication::focusWidget(), stop);
+        EXPECT_TRUE(KeyboardConventions::hasRing(stop));
+    }
+    EXPECT_EQ(essay, nullptr) << "the regraded card kept its old grade";
+
+    // The keyboard on a card whose answer goes: it goes to the card before, ringed.
+    auto* graded = answers.findChild<QWidget*>("quiz.results.card.q2");
+    ASSERT_NE(graded, nullptr);
+    graded->setFocusPolicy(Qt::TabFocus);
+    KeyboardConventions::giveKeyboardWithRing(graded);
+    ASSERT_EQ(QApplication::focusWidget(), graded);
+    QuizCompletionResults withdrawn = first;
+    withdrawn.answers.removeLast();
+    answers.setCompletion(withdrawn);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::focusWidget(), choice.data());
+    EXPECT_TRUE(choice && KeyboardConventions::hasRing(choice));
 }
 
 TEST_F(QuizResultsScreen, FailureOffersTryAgainAndUnavailableDoesNot)

@@ -1,5 +1,6 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -100,18 +101,20 @@ QuizResultsAnswers::QuizResultsAnswers(QuizCompletionResults completion, std::sh
     : QWidget(parent), repository_(std::move(repository)), setId_(std::move(setId)), imageSource_(std::move(imageSource))
 {
     setObjectName(QStringLiteral("quiz.results.answers"));
-    columnOf(this, 24);
+    cards_ = new SorvelKeyedBox;
+    cards_->setSpacing(24);
+    columnOf(this, 0)->addWidget(cards_);
     setCompletion(std::move(completion));
 }
 
 void QuizResultsAnswers::setCompletion(QuizCompletionResults completion)
 {
-    if (!cards_.isEmpty() && completion == completion_)
+    if (!shown_.isEmpty() && completion == completion_)
         return;
     completion_ = std::move(completion);
     const Quiz& quiz = completion_.quiz;
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    QList<Card> kept;
+    QList<QString> keys;
+    QList<CardInputs> cards;
     const QList<QuizQuestion> ordered = orderedQuestions(completion_);
     for (qsizetype position = 0; position < ordered.size(); ++position) {
         const QuizQuestion& question = ordered.at(position);
@@ -128,23 +131,23 @@ void QuizResultsAnswers::setCompletion(QuizCompletionResults completion)
             for (const QuizStimulus& stimulus : *quiz.stimuli)
                 if (stimulus.id == *stimulusId)
                     inputs.stimulus = stimulus;
-        const auto same = std::find_if(cards_.begin(), cards_.end(), [&inputs](const Card& card) { return card.inputs == inputs; });
-        if (same != cards_.end()) {
-            kept << *same;
-            cards_.erase(same);
-        } else {
-            kept << Card{inputs, answerCard(position, question, *record)};
-        }
+        keys.append(question.id());
+        cards.append(std::move(inputs));
     }
-    for (const Card& gone : std::as_const(cards_))
-        discardWidget(gone.widget);
-    cards_ = std::move(kept);
-    for (qsizetype i = 0; i < cards_.size(); ++i)
-        if (const int at = column->indexOf(cards_[i].widget); at != i) {
-            if (at >= 0)
-                column->removeWidget(cards_[i].widget);
-            column->insertWidget(int(i), cards_[i].widget);
-        }
+    // A card that shows the same stays whole (its figures and photo with it, nothing fetched
+    // again); a card whose question or answer changed is made again in its place.
+    const QList<CardInputs> before = std::exchange(shown_, cards);
+    const QList<QString> beforeKeys = cards_->keys();
+    cards_->setRows(
+        keys,
+        [this, cards](qsizetype index) {
+            const CardInputs& card = cards.at(index);
+            return answerCard(card.position, card.question, card.record);
+        },
+        [cards, keys, before, beforeKeys](QWidget*, qsizetype index) {
+            const qsizetype was = beforeKeys.indexOf(keys.at(index));
+            return was >= 0 && was < before.size() && before.at(was) == cards.at(index);
+        });
 }
 
 QList<QString> QuizResultsAnswers::shownOptions(const QuizCompletionResults& completion, const QuizQuestion& question)

@@ -11,6 +11,7 @@
 namespace sorvel {
 
 class QuizzesRepository;
+class SorvelKeyedBox;
 
 // The answers tab of a completed quiz: one card per answered question, in the attempt's order (then
 // the questions it did not order, in quiz order), numbered by that order. A card shows the group's
@@ -48,10 +49,6 @@ private:
         std::optional<QuizStimulus> stimulus;
         bool operator==(const CardInputs&) const = default;
     };
-    struct Card {
-        CardInputs inputs;
-        QWidget* widget;
-    };
 
     QWidget* answerCard(qsizetype position, const QuizQuestion& question, const QuizAttemptAnswerRecord& record);
     QWidget* optionRow(const QString& option, const QuizAttemptAnswerRecord& record, const QList<QString>& correctAnswers,
@@ -63,7 +60,10 @@ private:
     std::shared_ptr<QuizzesRepository> repository_;
     QString setId_;
     QuizImageSource imageSource_;
-    QList<Card> cards_;
+    // One card per answered question, by question id.
+    SorvelKeyedBox* cards_ = nullptr;
+    // What each card shows, in the cards' order.
+    QList<CardInputs> shown_;
 };
 
 } // namespace sorvel
