@@ -5,9 +5,13 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
+#include "SorvelMarkdown/Objective/ObjectiveLine.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -164,11 +168,21 @@ LearningObjectivesCardModel cardModel(int modules, QSet<QString> today = {})
     return model;
 }
 
+// The card's part of that name, when it is shown (a part the card keeps for later is hidden).
+template <class Part = QWidget>
+Part* shownPart(const QWidget& card, const QString& name)
+{
+    for (Part* part : card.findChildren<Part*>(name))
+        if (!part->isHidden())
+            return part;
+    return nullptr;
+}
+
 TEST(LearningObjectivesCardView, EightModulesFitAndANinthAddsShowAll)
 {
     LearningObjectivesCard eight(cardModel(8), {});
     EXPECT_EQ(eight.visibleModules().size(), 8);
-    EXPECT_FALSE(eight.findChild<SorvelButton*>(QStringLiteral("plan.mastery.showAll")));
+    EXPECT_FALSE(shownPart<SorvelButton>(eight, QStringLiteral("plan.mastery.showAll")));
     EXPECT_FALSE(eight.findChild<QWidget*>(QStringLiteral("plan.mastery.filter")));
 
     LearningObjectivesCard nine(cardModel(9), {});
@@ -178,7 +192,7 @@ TEST(LearningObjectivesCardView, EightModulesFitAndANinthAddsShowAll)
     EXPECT_EQ(showAll->text(), QStringLiteral("Show all 9 sections"));
     showAll->click();
     ASSERT_TRUE(processEventsUntil([&] { return nine.findChildren<ModuleLedgerRow*>().size() == 9; }));
-    EXPECT_FALSE(nine.findChild<SorvelButton*>(QStringLiteral("plan.mastery.showAll")));
+    EXPECT_FALSE(shownPart<SorvelButton>(nine, QStringLiteral("plan.mastery.showAll")));
 }
 
 TEST(LearningObjectivesCardView, TodayFilterListsTodaysObjectivesFlatAndAllShowsTheLedger)
@@ -187,7 +201,7 @@ TEST(LearningObjectivesCardView, TodayFilterListsTodaysObjectivesFlatAndAllShows
     LearningObjectivesCard card(cardModel(3, {QStringLiteral("m1")}), [&] { ++opened; });
     ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.filter")));
     EXPECT_TRUE(card.showsTodayObjectives());
-    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.today")));
+    EXPECT_TRUE(shownPart(card, QStringLiteral("plan.mastery.today")));
     EXPECT_TRUE(card.findChildren<ModuleLedgerRow*>().isEmpty());
     card.setFilter(LearningObjectivesFilter::all);
     const auto rows = card.findChildren<ModuleLedgerRow*>();
@@ -239,11 +253,53 @@ TEST(LearningObjectivesCardView, WorkingSummariesShowASpinnerAndOnlyUnfinishedOn
     finalizing.summary.value = LearningObjectivesCardModel::Summary::PublishedAndCompiling{3, 1, std::nullopt, 1, 4, true};
     LearningObjectivesCard card(finalizing, {});
     EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.working")));
-    EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.progress")));
+    EXPECT_FALSE(shownPart(card, QStringLiteral("plan.mastery.progress")));
 
     finalizing.summary.value = LearningObjectivesCardModel::Summary::Compiling{1, 4};
     card.setModel(finalizing);
-    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.progress")));
+    EXPECT_TRUE(shownPart(card, QStringLiteral("plan.mastery.progress")));
+}
+
+// Each poll hands the card a new model: the rows that stay are the same widgets, an open module
+// stays open with its new figures, the keyboard and its ring stay on the row that holds them, and
+// the bar moves on in place.
+TEST(LearningObjectivesCardView, ANewModelUpdatesTheRowsInPlace)
+{
+    LearningObjectivesCardModel model = cardModel(3);
+    model.summary.value = LearningObjectivesCardModel::Summary::Compiling{1, 4};
+    LearningObjectivesCard card(model, {});
+    card.resize(600, 800);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    card.activateWindow();
+    const QList<ModuleLedgerRow*> rows = card.findChildren<ModuleLedgerRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    const QPointer<ModuleLedgerRow> opened = rows.at(1);
+    opened->header()->click();
+    ASSERT_TRUE(opened->isOpen());
+    const QPointer<QWidget> bar = shownPart(card, QStringLiteral("plan.mastery.progress"));
+    ASSERT_TRUE(bar);
+    KeyboardConventions::giveKeyboardWithRing(opened->header());
+    ASSERT_EQ(QApplication::focusWidget(), opened->header());
+
+    model.modules[1].measuredLoCount = 1;
+    model.modules[1].avgMastery = 0.5;
+    model.modules[1].los.append({.loId = QStringLiteral("m1-lo2"), .text = QStringLiteral("Compare 1")});
+    model.summary.value = LearningObjectivesCardModel::Summary::Compiling{2, 4};
+    card.setModel(model);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(opened) << "the module's row was made again";
+    EXPECT_EQ(card.findChildren<ModuleLedgerRow*>(), rows);
+    EXPECT_TRUE(opened->isOpen()) << "the open module closed under the learner";
+    EXPECT_EQ(opened->objectives()->findChildren<ObjectiveLine*>().size(), 2);
+    QStringList texts;
+    for (const ThemedText* text : opened->findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1 of 2 assessed · 50%"))) << texts.join(" | ").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), opened->header());
+    EXPECT_TRUE(KeyboardConventions::hasRing(opened->header()));
+    EXPECT_EQ(shownPart(card, QStringLiteral("plan.mastery.progress")), bar.data());
+    EXPECT_EQ(static_cast<SectionProgressBar*>(bar.data())->pulsingSegment(), 2);
 }
 
 TEST(LearningObjectivesCardView, SectionBarSegments)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -66,6 +67,20 @@ SectionProgressBar::SectionProgressBar(qint64 done, qint64 total, QWidget* paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(StatusCardTexts::counted("%1 of %Ln section read", "%1 of %Ln sections read", total)
                           .arg(LocaleText::count(done)));
+}
+
+void SectionProgressBar::setProgress(qint64 done, qint64 total)
+{
+    if (done == done_ && total == total_)
+        return;
+    done_ = done;
+    total_ = total;
+    segments_ = segments(done, total);
+    setAccessibleName(StatusCardTexts::counted("%1 of %Ln section read", "%1 of %Ln sections read", total)
+                          .arg(LocaleText::count(done)));
+    if (isVisible() && pulsingSegment() && !timer_)
+        timer_ = startTimer(33);
+    update();
 }
 
 SectionProgressBar::Segments SectionProgressBar::segments(qint64 done, qint64 total)
@@ -143,21 +158,16 @@ ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday,
     layout_->setSpacing(6);
 
     auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* titleText = label(title(module_), Typography::TextStyle::footnote, Colors::textPrimary(), Typography::Weight::semibold);
-    titleText->setMaximumLines(2);
+    line_ = new QHBoxLayout(line);
+    line_->setContentsMargins(0, 0, 0, 0);
+    line_->setSpacing(8);
+    title_ = label(title(module_), Typography::TextStyle::footnote, Colors::textPrimary(), Typography::Weight::semibold);
+    title_->setMaximumLines(2);
     // Texts draw from their top: each keeps its own height in the middle of the 44-point row.
-    row->addWidget(titleText, 1, Qt::AlignVCenter);
-    if (isToday) {
-        auto* badge = new SorvelBadge(text("Today"), SorvelBadge::Style::accent);
-        badge->setObjectName(QStringLiteral("plan.mastery.todayBadge"));
-        row->addWidget(badge, 0, Qt::AlignVCenter);
-    }
-    row->addSpacing(10);
-    row->addWidget(label(assessedLine(module_), Typography::TextStyle::caption, Colors::textSecondary()), 0,
-                   Qt::AlignVCenter);
+    line_->addWidget(title_, 1, Qt::AlignVCenter);
+    line_->addSpacing(10);
+    assessed_ = label(assessedLine(module_), Typography::TextStyle::caption, Colors::textSecondary());
+    line_->addWidget(assessed_, 0, Qt::AlignVCenter);
     line->setMinimumHeight(44);
 
     header_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
@@ -165,8 +175,53 @@ ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday,
     header_->setAccessibleName(title(module_));
     connect(header_, &QAbstractButton::clicked, this, &ModuleLedgerRow::toggle);
     layout_->addWidget(header_);
-    if (const auto source = sourceLine(module_))
-        layout_->addWidget(label(*source, Typography::TextStyle::caption, Colors::textSecondary()));
+    source_ = label(sourceLine(module_).value_or(QString()), Typography::TextStyle::caption, Colors::textSecondary());
+    layout_->addWidget(source_);
+    source_->setVisible(sourceLine(module_).has_value());
+    showToday(isToday);
+}
+
+void ModuleLedgerRow::showToday(bool isToday)
+{
+    if (isToday && !badge_) {
+        badge_ = new SorvelBadge(text("Today"), SorvelBadge::Style::accent);
+        badge_->setObjectName(QStringLiteral("plan.mastery.todayBadge"));
+        line_->insertWidget(1, badge_, 0, Qt::AlignVCenter);
+    }
+    if (badge_)
+        badge_->setVisible(isToday);
+}
+
+void ModuleLedgerRow::setModule(SubjectLoOverview::Module module, bool isToday)
+{
+    showToday(isToday);
+    if (module == module_)
+        return;
+    const bool objectivesChanged = module.los != module_.los;
+    module_ = std::move(module);
+    title_->setText(title(module_));
+    header_->setAccessibleName(title(module_));
+    assessed_->setText(assessedLine(module_));
+    const std::optional<QString> source = sourceLine(module_);
+    source_->setText(source.value_or(QString()));
+    source_->setVisible(source.has_value());
+    // An open module stays open; its objectives follow the new ones.
+    if (isOpen_ && objectivesChanged)
+        objectiveRows_->setRows(objectiveKeys(), [this](qsizetype index) { return objectiveLine(module_.los.at(index)); },
+                                [this](QWidget* row, qsizetype index) {
+                                    return static_cast<ObjectiveLine*>(row)->objective() == module_.los.at(index);
+                                });
+}
+
+QList<QString> ModuleLedgerRow::objectiveKeys() const
+{
+    // One key per objective, in order: an id listed twice keys its second row by its place.
+    QList<QString> keys;
+    for (qsizetype i = 0; i < module_.los.size(); ++i) {
+        const QString& id = module_.los.at(i).loId;
+        keys.append(keys.contains(id) ? id + QLatin1Char('#') + QString::number(i) : id);
+    }
+    return keys;
 }
 
 QString ModuleLedgerRow::title(const SubjectLoOverview::Module& module)
@@ -211,14 +266,16 @@ void ModuleLedgerRow::toggle()
     const MotionTransition toggle{.curve = Theme::Motion::standard()};
     leaveWithMotion(objectives_, toggle);
     objectives_ = nullptr;
+    objectiveRows_ = nullptr;
     if (!isOpen_)
         return;
     objectives_ = new QWidget;
     objectives_->setObjectName(QStringLiteral("plan.mastery.moduleObjectives"));
     auto* list = new QVBoxLayout(objectives_);
     list->setContentsMargins(12, 0, 0, 0);
-    for (const SubjectLoOverview::Objective& objective : std::as_const(module_.los))
-        list->addWidget(objectiveLine(objective));
+    objectiveRows_ = new SorvelKeyedBox;
+    list->addWidget(objectiveRows_);
+    objectiveRows_->setRows(objectiveKeys(), [this](qsizetype index) { return objectiveLine(module_.los.at(index)); });
     layout_->addWidget(objectives_);
     enterWithMotion(objectives_, toggle);
 }
@@ -287,9 +344,24 @@ void LearningObjectivesCard::build()
     filterSlot_ = new QVBoxLayout;
     filterSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(filterSlot_);
-    listSlot_ = new QVBoxLayout;
-    listSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(listSlot_);
+    // Today's objectives and the module ledger, each made once; a new model sets their rows by key.
+    today_ = new SorvelRowGroup;
+    today_->setObjectName(QStringLiteral("plan.mastery.today"));
+    todayRows_ = new SorvelKeyedBox;
+    today_->addRow(todayRows_);
+    today_->hide();
+    column->addWidget(today_);
+    ledger_ = new SorvelRowGroup;
+    ledger_->setObjectName(QStringLiteral("plan.mastery.ledger"));
+    ledgerRows_ = new SorvelKeyedBox;
+    ledger_->addRow(ledgerRows_);
+    showAll_ = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    showAll_->setObjectName(QStringLiteral("plan.mastery.showAll"));
+    connect(showAll_, &QAbstractButton::clicked, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { showAllSections(); }, Qt::QueuedConnection); });
+    ledger_->addRow(showAll_);
+    ledger_->hide();
+    column->addWidget(ledger_);
     auto* linkGroup = new SorvelRowGroup;
     link_ = new SorvelButton(text("Open full mastery"), SorvelActionRowButtonStyle{});
     link_->setSymbol(QStringLiteral("chart.bar.doc.horizontal"));
@@ -324,18 +396,20 @@ void LearningObjectivesCard::makeFilter()
 
 void LearningObjectivesCard::rebuild()
 {
-    // Polled objectives change the values where they stand; only the list of rows is drawn anew.
+    // Polled objectives change the values where they stand: rows stay by key, with the keyboard
+    // and what is open in them.
     spinner_->setVisible(model_.summary.isWorking());
     status_->setText(model_.summary.headline());
-    if (progress_) {
-        discardWidget(progress_);
-        progress_ = nullptr;
+    const auto progress = model_.summary.progress();
+    if (progress && !progress_) {
+        progress_ = new SectionProgressBar(progress->first, progress->second);
+        progress_->setObjectName(QStringLiteral("plan.mastery.progress"));
+        progressSlot_->addWidget(progress_);
     }
-    if (const auto progress = model_.summary.progress()) {
-        auto* bar = new SectionProgressBar(progress->first, progress->second);
-        bar->setObjectName(QStringLiteral("plan.mastery.progress"));
-        progressSlot_->addWidget(bar);
-        progress_ = bar;
+    if (progress_) {
+        if (progress)
+            progress_->setProgress(progress->first, progress->second);
+        progress_->setVisible(progress.has_value());
     }
     // The filter comes the first time today's tasks have objectives.
     if (!model_.todayModuleIds.isEmpty() && !filterControl_)
@@ -345,47 +419,57 @@ void LearningObjectivesCard::rebuild()
         filterControl_->refresh();
     }
 
-    QWidget* list = nullptr;
-    if (showsTodayObjectives()) {
-        auto* group = new SorvelRowGroup;
-        group->setObjectName(QStringLiteral("plan.mastery.today"));
+    const bool today = showsTodayObjectives();
+    QList<QString> todayKeys;
+    QList<SubjectLoOverview::Objective> todayObjectives;
+    if (today)
         for (const SubjectLoOverview::Module& module : std::as_const(model_.modules)) {
             if (!model_.todayModuleIds.contains(module.moduleId))
                 continue;
-            for (const SubjectLoOverview::Objective& objective : module.los)
-                group->addRow(objectiveLine(objective));
+            for (const SubjectLoOverview::Objective& objective : module.los) {
+                const QString key = module.moduleId + QLatin1Char('/') + objective.loId;
+                if (todayKeys.contains(key))
+                    continue;
+                todayKeys.append(key);
+                todayObjectives.append(objective);
+            }
         }
-        list = group;
-    } else if (!model_.modules.isEmpty()) {
-        auto* group = new SorvelRowGroup;
-        group->setObjectName(QStringLiteral("plan.mastery.ledger"));
-        const QList<SubjectLoOverview::Module> visible = visibleModules();
-        for (const SubjectLoOverview::Module& module : visible)
-            group->addRow(new ModuleLedgerRow(module, model_.todayModuleIds.contains(module.moduleId)));
-        if (visible.size() < model_.modules.size()) {
-            auto* more = new SorvelButton(StatusCardTexts::counted("Show all %Ln sections", "Show all %Ln sections",
-                                                                   model_.modules.size()),
-                                          SorvelTextButtonStyle{});
-            more->setObjectName(QStringLiteral("plan.mastery.showAll"));
-            connect(more, &QAbstractButton::clicked, this,
-                    [this] { QMetaObject::invokeMethod(this, [this] { showAllSections(); }, Qt::QueuedConnection); });
-            group->addRow(more);
+    todayRows_->setRows(
+        todayKeys, [todayObjectives](qsizetype index) { return objectiveLine(todayObjectives.at(index)); },
+        [todayObjectives](QWidget* row, qsizetype index) {
+            return static_cast<ObjectiveLine*>(row)->objective() == todayObjectives.at(index);
+        });
+    today_->setVisible(today);
+
+    const QList<SubjectLoOverview::Module> visible = today ? QList<SubjectLoOverview::Module>{} : visibleModules();
+    QList<QString> ledgerKeys;
+    QList<SubjectLoOverview::Module> ledgerModules;
+    for (const SubjectLoOverview::Module& module : visible)
+        if (!ledgerKeys.contains(module.moduleId)) {
+            ledgerKeys.append(module.moduleId);
+            ledgerModules.append(module);
         }
-        list = group;
-    }
+    const QSet<QString> todayIds = model_.todayModuleIds;
     // "Show all" goes with the short list it unfolded: the link under the list takes the keyboard.
     QWidget* focus = QApplication::focusWidget();
-    if (list_ && focus && list_->isAncestorOf(focus))
+    const bool showsAll = !today && visible.size() < model_.modules.size();
+    if (!showsAll && focus == showAll_ && showAll_->isVisible())
         KeyboardConventions::returnKeyboardToOpener(link_, !KeyboardConventions::hasRing(focus));
-    if (list_)
-        discardWidget(list_);
-    list_ = list;
-    if (list_) {
-        listSlot_->addWidget(list_);
-        // Shown in the same pass (a layout would show it a turn later, a gap meanwhile).
-        list_->show();
-    }
-    settleLayoutsAbove(list_ ? list_ : link_);
+    ledgerRows_->setRows(
+        ledgerKeys,
+        [ledgerModules, todayIds](qsizetype index) {
+            const SubjectLoOverview::Module& module = ledgerModules.at(index);
+            return new ModuleLedgerRow(module, todayIds.contains(module.moduleId));
+        },
+        [ledgerModules, todayIds](QWidget* row, qsizetype index) {
+            const SubjectLoOverview::Module& module = ledgerModules.at(index);
+            static_cast<ModuleLedgerRow*>(row)->setModule(module, todayIds.contains(module.moduleId));
+            return true;
+        });
+    showAll_->setText(StatusCardTexts::counted("Show all %Ln sections", "Show all %Ln sections", model_.modules.size()));
+    showAll_->setVisible(showsAll);
+    ledger_->setVisible(!today && !model_.modules.isEmpty());
+    settleLayoutsAbove(ledger_->isVisible() ? static_cast<QWidget*>(ledger_) : link_);
 }
 
 } // namespace sorvel

@@ -9,11 +9,15 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelBadge;
 class SorvelButton;
+class SorvelKeyedBox;
+class SorvelRowGroup;
 class SorvelSegmentedControl;
 class ThemedText;
 
@@ -31,6 +35,7 @@ public:
     };
 
     SectionProgressBar(qint64 done, qint64 total, QWidget* parent = nullptr);
+    void setProgress(qint64 done, qint64 total);
 
     static Segments segments(qint64 done, qint64 total);
     // The segment that pulses, when not every one is filled.
@@ -60,6 +65,8 @@ public:
     static QString title(const SubjectLoOverview::Module& module);
     static QString assessedLine(const SubjectLoOverview::Module& module);
     static std::optional<QString> sourceLine(const SubjectLoOverview::Module& module);
+    // The module read again: its texts change in place, and it stays open or closed.
+    void setModule(SubjectLoOverview::Module module, bool isToday);
 
     bool isOpen() const { return isOpen_; }
     void toggle();
@@ -68,11 +75,20 @@ public:
     QWidget* objectives() const { return objectives_; }
 
 private:
+    void showToday(bool isToday);
+    QList<QString> objectiveKeys() const;
+
     SubjectLoOverview::Module module_;
     bool isOpen_ = false;
     SorvelButton* header_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
+    QHBoxLayout* line_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* assessed_ = nullptr;
+    ThemedText* source_ = nullptr;
+    SorvelBadge* badge_ = nullptr;
     QWidget* objectives_ = nullptr;
+    SorvelKeyedBox* objectiveRows_ = nullptr;
 };
 
 // The learning-objectives card of the mastery peek: status, progress while sources are read, the
@@ -106,11 +122,14 @@ private:
     QWidget* spinner_ = nullptr;
     ThemedText* status_ = nullptr;
     QVBoxLayout* progressSlot_ = nullptr;
-    QWidget* progress_ = nullptr;
+    SectionProgressBar* progress_ = nullptr;
     QVBoxLayout* filterSlot_ = nullptr;
     SorvelSegmentedControl* filterControl_ = nullptr;
-    QVBoxLayout* listSlot_ = nullptr;
-    QWidget* list_ = nullptr;
+    SorvelRowGroup* today_ = nullptr;
+    SorvelKeyedBox* todayRows_ = nullptr;
+    SorvelRowGroup* ledger_ = nullptr;
+    SorvelKeyedBox* ledgerRows_ = nullptr;
+    SorvelButton* showAll_ = nullptr;
     SorvelButton* link_ = nullptr;
 };
 

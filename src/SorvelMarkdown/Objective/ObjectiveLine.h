@@ -23,6 +23,7 @@ public:
     // "p. 5" or "pp. 5–7" for zero-based pages; nothing without a first page.
     static std::optional<QString> pageLabel(std::optional<qint64> pageStart, std::optional<qint64> pageEnd);
     QString masteryText() const;
+    const SubjectLoOverview::Objective& objective() const { return objective_; }
 
     InlineTextView* sentence() const { return sentence_; }
     QLabel* pageLabelView() const { return pageLabel_; }
