@@ -4026,6 +4026,42 @@ public:
         checkStep("a folder made by the keyboard");
     }
 
+    // A folder deleted and its notice dismissed, by the keyboard from the library: the keyboard
+    // stays in the library, on a row in the folder's place, then on a row again.
+    void deleteAFolderByTheKeyboard()
+    {
+        QWidget* library = waitFor(QStringLiteral("nav.library"));
+        ASSERT_NE(library, nullptr);
+        const auto inTheLibrary = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && library->isAncestorOf(focus) && focus->isVisible();
+        };
+        SorvelButton* made = nullptr;
+        for (auto* title : library->findChildren<SorvelButton*>(QStringLiteral("library.title")))
+            if (title->isVisible() && title->text() == QStringLiteral("Week one"))
+                made = title;
+        ASSERT_NE(made, nullptr) << "the folder made by the keyboard";
+        const QString folderRow = made->parentWidget()->objectName();
+        tabTo(made);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        settled();
+        choose(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.delete"));
+        auto* confirm = waitFor<QAbstractButton>(QStringLiteral("library.deleteFolder.confirm"));
+        ASSERT_NE(confirm, nullptr);
+        tabTo(confirm);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(folderRow) == nullptr && inTheLibrary(); }))
+            << "after the delete the keyboard is on " << focusName().toStdString();
+        auto* dismiss = waitFor<QAbstractButton>(QStringLiteral("library.notice.dismiss"));
+        ASSERT_NE(dismiss, nullptr);
+        checkStep("a folder deleted by the keyboard");
+        tabTo(dismiss);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.notice")) && inTheLibrary(); }))
+            << "after the notice the keyboard is on " << focusName().toStdString();
+        checkStep("a library notice dismissed by the keyboard");
+    }
+
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
     using Step = void (DemoTour::*)();
@@ -4421,6 +4457,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
         {"a folder made by the keyboard", &DemoTour::makeAFolderByTheKeyboard},
+        {"a folder deleted by the keyboard", &DemoTour::deleteAFolderByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"the dashboard's sheets over sheets", &DemoTour::openTheDashboardsSheetsOverSheets},
@@ -6359,9 +6396,20 @@ protected:
                 auto* press = static_cast<QMouseEvent*>(event);
                 QWidget* hit = tour_->root->childAt(press->position().toPoint());
                 AppMainView* main = tour_->mainView();
+                // A click in a sheet over the window leaves the learner where they opened it from.
                 if (main && tour_->inTheSidebar(hit))
                     tour_->pressedInTheSidebar = PressInTheSidebar{main->currentScreen()};
-                else
+                else if (!SorvelSheetHost::containing(hit))
+                    tour_->pressedInTheSidebar.reset();
+            }
+            // A key of the learner's in the sidebar puts them there as a click does; one in the
+            // content takes them out (one in a sheet over the window leaves it as it was).
+            if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() && tour_->root) {
+                auto* focus = static_cast<QWidget*>(watched);
+                AppMainView* main = tour_->mainView();
+                if (main && tour_->inTheSidebar(focus))
+                    tour_->pressedInTheSidebar = PressInTheSidebar{main->currentScreen()};
+                else if (main && main->isAncestorOf(focus))
                     tour_->pressedInTheSidebar.reset();
             }
             noteTheLearnersHands(watched, event);
@@ -9249,10 +9297,8 @@ private:
             // the keyboard is where that put it.
             if (QApplication::activePopupWidget() || SorvelSheetHost::containing(focus) != each.sheet || watch_.inOpenTransient(focus))
                 continue;
-            // An opener in the sidebar: the learner was in what it opened, and goes on in the content.
-            const bool inTheSidebar = each.opener && root->findChild<QWidget*>(QStringLiteral("mac.sidebar"))
-                                      && root->findChild<QWidget*>(QStringLiteral("mac.sidebar"))->isAncestorOf(each.opener);
-            if (openerStays && !inTheSidebar && focus->window() == each.opener->window()) {
+            // An opener in the sidebar too: the learner goes on where they opened it from.
+            if (openerStays && focus->window() == each.opener->window()) {
                 EXPECT_EQ(focus, each.opener.data()) << where << ": the keyboard is on " << describedWidget(focus).toStdString()
                                                      << ", not on " << describedWidget(each.opener).toStdString() << " that opened it";
                 continue;
@@ -9598,14 +9644,6 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
         EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
     EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
 }
-
-namespace {
-QString focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? describedWidget(focus) : QStringLiteral("nothing");
-}
-} // namespace
 
 // "No PDF yet" by the keyboard: the goal step opens on the goal chosen; Tab crosses the three goal
 // cards first; Space on each keeps the keyboard there, and never reaches "Sign out".

@@ -134,4 +134,54 @@ TEST(MainKeyboard, AControlThatGoesAsItIsPressedRingsItsSuccessorOnlyWhenPressed
     }
 }
 
+// A sheet over the window opened from the sidebar (a library folder's delete, Chat Settings) gives
+// the keyboard back to its opener as it goes: the learner goes on in the sidebar, not in the screen.
+// A sheet whose work opened another screen (a subject made) leaves the keyboard to that screen.
+TEST(MainKeyboard, ASheetOpenedFromTheSidebarGivesTheKeyboardBackThereUnlessAnotherScreenOpened)
+{
+    for (const bool anotherScreen : {false, true}) {
+        SCOPED_TRACE(anotherScreen ? "another screen opened" : "the same screen");
+        QWidget window;
+        auto* whole = new QVBoxLayout(&window);
+        auto* view = new QWidget;
+        whole->addWidget(view);
+        auto* row = new QHBoxLayout(view);
+        auto* sidebar = new QWidget;
+        auto* first = new QWidget;
+        auto* second = new QWidget;
+        row->addWidget(sidebar);
+        row->addWidget(first);
+        row->addWidget(second);
+        SorvelButton* opener = named("side.opener", new QVBoxLayout(sidebar));
+        named("first.control", new QVBoxLayout(first));
+        SorvelButton* opened = named("second.control", new QVBoxLayout(second));
+        second->hide();
+        auto* sheet = new QWidget(&window);
+        SorvelButton* confirm = named("sheet.confirm", new QVBoxLayout(sheet));
+        QWidget* shown = first;
+        MainKeyboard keyboard(view, sidebar, [&shown] { return shown; });
+        window.resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        opener->setFocus(Qt::TabFocusReason);
+        sheet->show();
+        sheet->raise();
+        confirm->setFocus(Qt::TabFocusReason);
+        if (anotherScreen) {
+            first->hide();
+            second->show();
+            shown = second;
+            keyboard.screenChanged();
+        }
+        // The sheet's dismissal: the opener first, then the sheet hides.
+        opener->setFocus(Qt::OtherFocusReason);
+        sheet->hide();
+        QWidget* expected = anotherScreen ? static_cast<QWidget*>(opened) : opener;
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == expected; }))
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    }
+}
+
 } // namespace

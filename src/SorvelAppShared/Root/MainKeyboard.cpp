@@ -68,6 +68,18 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
         // the learner still works there.
         const bool handedOnThere = inSidebar(widget) && learnerFocus_ && focused_ == learnerFocus_.data()
                                    && inSidebar(learnerFocus_);
+        QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+        // Into a sheet over the window from the view: opened from the sidebar, over this screen.
+        if (!inView(widget) && (!learnerFocus_ || inView(learnerFocus_)))
+            sheetFromTheSidebarOver_ = inSidebar(learnerFocus_) ? screen : nullptr;
+        // Given back to the sidebar by a sheet the learner opened there and worked in (its opener,
+        // else a control near it when the sheet's answer took the opener away): the learner goes on
+        // there, unless what the sheet did opens another screen, which then has the keyboard. That
+        // is known once the events of the sheet's going are handled.
+        const bool givenBack = reason != Qt::ActiveWindowFocusReason && inSidebar(widget) && learnerFocus_
+                               && !inView(learnerFocus_) && learnerFocus_->window() == widget->window()
+                               && sheetFromTheSidebarOver_;
+        givenBackBySheet_ = givenBack ? widget : nullptr;
         if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget) || handedOnThere))
             learnerFocus_ = widget;
         else if (inSidebar(widget) && !inSidebar(learnerFocus_))
@@ -263,8 +275,14 @@ void MainKeyboard::landLostKeyboard()
 
 void MainKeyboard::landIfTakenToTheSidebar()
 {
-    if (!inSidebar(QApplication::focusWidget()) || inSidebar(learnerFocus_))
+    QWidget* focus = QApplication::focusWidget();
+    if (!inSidebar(focus) || inSidebar(learnerFocus_))
         return;
+    if (focus == givenBackBySheet_.data() && sheetFromTheSidebarOver_ && currentScreen_
+        && sheetFromTheSidebarOver_ == currentScreen_()) {
+        learnerFocus_ = focus;
+        return;
+    }
     if (learnerFocus_ && learnerFocus_->isVisible() && learnerFocus_->isEnabled())
         learnerFocus_->setFocus(Qt::ActiveWindowFocusReason);
     else

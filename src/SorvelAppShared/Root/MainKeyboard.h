@@ -15,10 +15,13 @@ namespace sorvel {
 //    again; while a sheet is up, Tab belongs to the sheet;
 //  - when a screen opens, when the focused widget goes (hidden, turned off or deleted) and when the
 //    window comes back with the focus in the sidebar the learner did not put there (nor a click or
-//    Tab of theirs: a sheet opened from the sidebar giving it back as it goes), the keyboard lands
-//    in the content: where the screen puts it itself, else on the successor the design system's
-//    rules name for a control that went, else on the screen's main control (its focus proxy, its
-//    landing) or its first; the sidebar has the keyboard only when the learner takes it there.
+//    Tab of theirs), the keyboard lands in the content: where the screen puts it itself, else on
+//    the successor the design system's rules name for a control that went, else on the screen's
+//    main control (its focus proxy, its landing) or its first; the sidebar has the keyboard only
+//    when the learner takes it there;
+//  - a sheet the learner opened from the sidebar gives the keyboard back there as it goes, while
+//    the screen it was opened over shows; a sheet whose work opened another screen leaves it to
+//    that screen.
 class MainKeyboard : public QObject {
 public:
     // `currentScreen` is the screen on show in the content, which may be empty.
@@ -55,6 +58,11 @@ private:
     std::function<QWidget*()> currentScreen_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
+    // The screen on show when the learner went from the sidebar into a sheet; none for a sheet
+    // opened from the content.
+    QPointer<QWidget> sheetFromTheSidebarOver_;
+    // The control in the sidebar such a sheet gave the keyboard back to as it went.
+    QPointer<QWidget> givenBackBySheet_;
     // The control that last took the keyboard in the view, and the one after it in its screen
     // then: its successor should it be deleted with the keyboard.
     // (Compared only, never read: it may be going.)
