@@ -252,9 +252,10 @@ function(sorvel_add_plugin name)
   sorvel_check_headers(${name} ${pch_kind} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}" Qt6::Core ${ARGN})
 endfunction()
 
-# One GoogleTest executable per module; every source under tests/<Module>/ belongs to it.
+# One GoogleTest executable per module; every source under tests/<Module>/ belongs to it. TIMEOUT
+# gives its tests a cap of their own in seconds, above the run's default (the demo's long walks).
 function(sorvel_add_module_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.h")
   if(NOT sources)
@@ -273,8 +274,11 @@ function(sorvel_add_module_tests module)
                        ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS} CHECKED ${units_headers})
   # Parameterized cases are named by their name generator (support/CaseNames.h); the test names
   # keep those names rather than a print of the parameter.
-  gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
 
 # Every header under `dir` compiled on its own, twice in a row (one generated source each), so a

@@ -9689,21 +9689,10 @@ namespace {
 // of its own drawn from a seed (0 to 1,000 ms), so reads end in another order than they began: where
 // the keyboard lands and what a step shows must follow what the learner did, whichever read ends
 // first. Three seeds, each a different order.
-// They still meet faults of that kind (a card list's Suspend left off and its toast never shown, news
-// on the dashboard after a finished reading moving the keyboard to the toolbar's Plan), so they run
-// when SORVEL_READ_ORDER_WALKS=1 asks for them, until those are mended.
 template <class Walk>
 class ShuffledReads : public Walk, public ::testing::WithParamInterface<quint64> {
 public:
     ShuffledReads() { this->launchArguments << QStringLiteral("-ui-testing-read-shuffle=%1").arg(this->GetParam()); }
-
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("SORVEL_READ_ORDER_WALKS") != QLatin1String("1"))
-            GTEST_SKIP() << "the read-order walks run when SORVEL_READ_ORDER_WALKS=1";
-        Walk::SetUp();
-    }
 };
 
 class DemoTourKeyboardShuffledReads : public ShuffledReads<DemoTourKeyboard> {};
