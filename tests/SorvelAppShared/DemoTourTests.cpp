@@ -73,6 +73,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -8436,6 +8437,84 @@ public:
         checkStep("the figure's cards on the shelf");
     }
 
+    // Figure 3.1 made, then picked again in a new run: its row names the cards it has, the pick and
+    // the make bar say that a second set goes beside them. Made again, the rail tells the cards as
+    // cards whatever the bar is set to make next, and the bar's controls keep their places as the
+    // choice changes.
+    void pickAFigureWithCardsAgain()
+    {
+        const auto makeAll = [&] {
+            if (shown(QStringLiteral("occlusion.keepAll"))) {
+                reveal(QStringLiteral("occlusion.keepAll"));
+                click(QStringLiteral("occlusion.keepAll"));
+            }
+            for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+                click(QStringLiteral("occlusion.cover"));
+            click(QStringLiteral("occlusion.make"));
+            waitFor(QStringLiteral("occlusion.done.title"));
+        };
+        openTheBoardOn({"occlusion.pick.3"});
+        makeAll();
+        const QString made = textOf(QStringLiteral("occlusion.done.title")); // "13 cards made"
+        click(QStringLiteral("occlusion.done"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        checkStep("a figure made");
+
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        QWidget* row = waitFor(QStringLiteral("occlusion.pick.3"));
+        ASSERT_NE(row, nullptr);
+        auto* has = row->findChild<ThemedText*>(QStringLiteral("occlusion.pick.hasCards"));
+        ASSERT_NE(has, nullptr) << "the figure's row does not say it has cards";
+        EXPECT_EQ(has->text(), QStringLiteral("Already has ") + made.section(u' ', 0, 1));
+        click(QStringLiteral("occlusion.pick.3"));
+        EXPECT_NE(waitFor(QStringLiteral("occlusion.pickHasCards")), nullptr);
+        checkStep("the figure picked again");
+        click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.make"));
+        if (shown(QStringLiteral("occlusion.keepAll"))) {
+            reveal(QStringLiteral("occlusion.keepAll"));
+            click(QStringLiteral("occlusion.keepAll"));
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.makeStatus")).startsWith("This figure already has"); }))
+            << textOf(QStringLiteral("occlusion.makeStatus")).toStdString();
+        checkStep("the make bar says the figure has cards");
+
+        // The bar's controls stay where they are as the choice of what to make changes.
+        QWidget* make = waitFor(QStringLiteral("occlusion.make"));
+        QWidget* settings = waitFor(QStringLiteral("occlusion.makeSettings"));
+        ASSERT_TRUE(make && settings);
+        const auto places = [&] {
+            return QList<QRect>{QRect(make->mapTo(make->window(), QPoint()), make->size()),
+                                QRect(settings->mapTo(settings->window(), QPoint()), settings->size())};
+        };
+        const auto choose = [&](const char* name) {
+            for (QAction* choice : settings->findChildren<QAction*>(QString::fromLatin1(name)))
+                if (choice->isEnabled())
+                    choice->trigger();
+            waitUntilSettled();
+        };
+        const QList<QRect> before = places();
+        choose("occlusion.product.quiz");
+        EXPECT_EQ(places(), before) << "the bar moved when Quiz was chosen";
+        choose("occlusion.product.flashcards");
+        EXPECT_EQ(places(), before);
+        checkStep("the make bar steady across its choices");
+
+        for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            click(QStringLiteral("occlusion.cover"));
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        const QString again = textOf(QStringLiteral("occlusion.done.title"));
+        EXPECT_TRUE(again.endsWith(QStringLiteral(" cards made"))) << again.toStdString();
+        click(QStringLiteral("occlusion.done.figure.3")); // back to the board: the rail tells what was made
+        waitFor(QStringLiteral("occlusion.rail.made"));
+        choose("occlusion.product.quiz");
+        EXPECT_EQ(textOf(QStringLiteral("occlusion.rail.made")), again) << "the cards made are told as questions";
+        choose("occlusion.product.flashcards");
+        checkStep("the rail tells the cards made as cards");
+    }
+
     // Figure 3.4's cards made and reviewed on the shelf: each card, question and answer, opens with
     // its asked label inside the card's window, the lowest one ("Vertebral body") too.
     void reviewTheFiguresCardsWithTheAskedLabelInView()
@@ -8633,6 +8712,15 @@ TEST_F(DemoOcclusionTour, AFiguresCardsOpenInReviewWithTheAskedLabelInView)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"the asked label in view", &DemoOcclusionTour::reviewTheFiguresCardsWithTheAskedLabelInView},
+    });
+}
+
+TEST_F(DemoOcclusionTour, AFigurePickedAgainSaysTheCardsItHas)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"a figure picked again", &DemoOcclusionTour::pickAFigureWithCardsAgain},
     });
 }
 

@@ -451,6 +451,19 @@ TEST_F(OcclusionBoardTest, TheMakeBarsControlsKeepTheirPlacesAcrossItsChoices)
     }
 }
 
+// The clean step's Keep takes the step's width: unticking a label retitles it ("Keep all 5",
+// "Keep 4, check 1") and moves it not at all.
+TEST_F(OcclusionBoardTest, TheCleanStepsKeepStaysPutAsItsTitleChanges)
+{
+    QWidget* keep = shown(QStringLiteral("occlusion.keepAll"));
+    ASSERT_NE(keep, nullptr);
+    const QRect before(keep->mapTo(flow.get(), QPoint()), keep->size());
+    model->toggleAsk(figure().cleanLabels().first().id);
+    settle();
+    EXPECT_EQ(static_cast<QAbstractButton*>(keep)->text(), QStringLiteral("Keep 4, check 1"));
+    EXPECT_EQ(QRect(keep->mapTo(flow.get(), QPoint()), keep->size()), before);
+}
+
 // The make's toast waits past its time while the keyboard is on it, so its Undo can still be
 // pressed; once the keyboard leaves, a toast whose time ran out goes.
 TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)

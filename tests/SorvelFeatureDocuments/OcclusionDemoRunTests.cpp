@@ -212,6 +212,48 @@ TEST_F(OcclusionDemoRun, AFigurePickedAgainSaysTheCardsItAlreadyHas)
     EXPECT_EQ(status->text(), QStringLiteral("This figure already has 13 cards; these are made beside them."));
 }
 
+// In a sheet as small as a 1080 x 720 window gives, a label's card shows its buttons and its swipe
+// hint whole above the make bar: after the clean step, and on the next figure's board.
+TEST_F(OcclusionDemoRun, AtTheSmallWindowALabelsCardShowsItsSwipeHintWhole)
+{
+    flow->resize(640, 650);
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.pick.8"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    auto* column = shown<QScrollArea>(QStringLiteral("occlusion.review.scroll"));
+    ASSERT_NE(column, nullptr);
+    // Whether the widget lies whole inside the column's viewport.
+    const auto inView = [&](const QString& name) {
+        QWidget* widget = shown(name);
+        if (!widget)
+            return false;
+        const QRect place(widget->mapTo(column->viewport(), QPoint(0, 0)), widget->size());
+        return column->viewport()->rect().contains(place);
+    };
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.keepAll")), nullptr);
+    settle();
+    click(QStringLiteral("occlusion.keepAll"));
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.swipeHint")), nullptr);
+    settle();
+    EXPECT_TRUE(inView(QStringLiteral("occlusion.swipeHint"))) << "the swipe hint, whole";
+    EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
+
+    // Made, the first figure hands the board to the vertebra, whose check opens on its first card.
+    reviewAndMake(false);
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return model->currentFigure() && model->currentFigure()->pageIndex == 7 && shown(QStringLiteral("occlusion.swipeHint"));
+    }));
+    settle();
+    EXPECT_TRUE(inView(QStringLiteral("occlusion.swipeHint"))) << "the next figure's swipe hint, whole";
+    EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
+}
+
 // The make's toast lies in the flow's own strip: the summary's buttons do not move when it goes six
 // seconds later, and it covers none of them while it shows.
 TEST_F(OcclusionDemoRun, TheSummaryStaysPutWhenTheMakesToastGoes)

@@ -383,6 +383,22 @@ TEST_F(OcclusionFlowViewTest, AFiguresBoardKeepsItsPageAndKeyboardAcrossNewValue
     EXPECT_EQ(shown(QStringLiteral("occlusion.board")), board) << "the figure's own page, kept";
 }
 
+// The pick screen's Start takes the bar's width, so its title counting the picks moves it not.
+TEST_F(OcclusionFlowViewTest, StartStaysPutAsThePicksAreCounted)
+{
+    open();
+    QWidget* start = shown(QStringLiteral("occlusion.start"));
+    ASSERT_NE(start, nullptr);
+    const auto place = [&] { return QRect(start->mapTo(flow.get(), QPoint()), start->size()); };
+    const QRect none = place();
+    click(QStringLiteral("occlusion.pick.3"));
+    EXPECT_EQ(static_cast<QAbstractButton*>(start)->text(), QStringLiteral("Start with 1 figure"));
+    EXPECT_EQ(place(), none);
+    click(QStringLiteral("occlusion.pick.12"));
+    EXPECT_EQ(static_cast<QAbstractButton*>(start)->text(), QStringLiteral("Start with 2 figures"));
+    EXPECT_EQ(place(), none);
+}
+
 // Made by the keyboard, the first of two figures hands it on to the next one's board: its clean
 // step's Keep, then the card's Cover, so its keys work at once; never the sheet's Close.
 TEST_F(OcclusionFlowViewTest, MakingAFigureByTheKeyboardLeavesItOnTheNextFiguresBoard)

@@ -278,7 +278,7 @@ void OcclusionDoneView::build()
     done_ = button(text("Done"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.done"), inputs_.onDone);
     for (SorvelButton* closing : {openQuiz_, study_, openFlashcards_, done_}) {
         closing->hide();
-        barLayout->addWidget(closing);
+        barLayout->addWidget(fillWidth(closing));
     }
     auto* layout = column(this, 0);
     layout->addWidget(scroll, 1);

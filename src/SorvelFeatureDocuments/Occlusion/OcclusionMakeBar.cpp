@@ -45,8 +45,7 @@ OcclusionMakeBar::OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString fi
     make_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.make"),
                    [this] { viewModel_->make(figureId_, true); });
     make_->setMinimumHeight(20);
-    // The button takes the bar's width beside the pill: a longer or shorter title moves nothing.
-    make_->setSizePolicy(QSizePolicy::Expanding, make_->sizePolicy().verticalPolicy());
+    fillWidth(make_);
     saving_ = new PulsingRingsIndicator(make_);
     saving_->hide();
     controlRow->addWidget(make_, 1);

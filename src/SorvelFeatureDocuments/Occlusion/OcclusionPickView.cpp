@@ -247,7 +247,7 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     summary_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
     summary_->setObjectName(QStringLiteral("occlusion.pickSummary"));
     barColumn->addWidget(summary_);
-    start_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); });
+    start_ = fillWidth(button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); }));
     barColumn->addWidget(start_);
     bar_ = glassBar(barContent);
     barLayout->addWidget(bar_);

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace sorvel {
@@ -283,7 +284,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     rows_->setSpacing(4);
     KeyboardConventions::makeRowsOneTabStop(rows_);
     layout->addWidget(rows_);
-    keep_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
+    keep_ = fillWidth(button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); }));
     rows_->setEmptyStop(keep_);
     keep_->setDefault(true);
     KeyboardConventions::markLanding(keep_);
@@ -419,6 +420,7 @@ void OcclusionQueuePanel::render()
     const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
     const QString shownBefore = shownKey_;
     const QString editorBefore = editorId_;
+    const Content contentBefore = content_;
     // Where the card's buttons are in the scrolling column, before the next label's card comes.
     std::optional<int> anchor;
     QScrollArea* column = enclosingColumn();
@@ -472,6 +474,8 @@ void OcclusionQueuePanel::render()
     layout_->addWidget(slack_);
     slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
+    if (isVisible() && content_ != contentBefore)
+        bringStepIntoViewLater();
     if (!isVisible() || fieldOpens)
         return;
     QWidget* now = QApplication::focusWidget();
@@ -497,6 +501,51 @@ QScrollArea* OcclusionQueuePanel::enclosingColumn() const
         if (auto* area = qobject_cast<QScrollArea*>(up))
             return area;
     return nullptr;
+}
+
+void OcclusionQueuePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    bringStepIntoViewLater();
+}
+
+void OcclusionQueuePanel::bringStepIntoViewLater()
+{
+    // Twice queued: the landing that follows a show or a new step brings its control in at once
+    // and once more queued, and this goes after both.
+    QMetaObject::invokeMethod(this, [self = QPointer<OcclusionQueuePanel>(this)] {
+        if (self)
+            QMetaObject::invokeMethod(self, [self] { if (self) self->bringStepIntoView(); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void OcclusionQueuePanel::bringStepIntoView()
+{
+    QScrollArea* column = enclosingColumn();
+    QWidget* page = parts_->pages->current();
+    if (!column || !column->widget() || !page || !page->isVisible())
+        return;
+    const int top = page->mapTo(column->widget(), QPoint()).y();
+    const int bottom = top + page->height();
+    const int length = column->viewport()->height();
+    QScrollBar* bar = column->verticalScrollBar();
+    int value = bar->value();
+    if (bottom - top <= length) {
+        value = top < value ? top : bottom > value + length ? bottom - length : value;
+    } else if (content_ != Content::clean) {
+        value = bottom - length;
+    } else {
+        value = top;
+        // The keyboard shown on the step's Keep stays in view, the step shown from as high as
+        // that leaves.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && page->isAncestorOf(focus) && KeyboardConventions::hasRing(focus)) {
+            constexpr int room = 50;
+            const int focusBottom = focus->mapTo(column->widget(), QPoint(0, focus->height())).y();
+            value = std::max(top, std::min(focusBottom + room, bottom) - length);
+        }
+    }
+    bar->setValue(value);
 }
 
 void OcclusionQueuePanel::keepActionsInPlace(std::optional<int> anchor)

@@ -76,6 +76,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Parts;
@@ -105,6 +106,12 @@ private:
     QScrollArea* enclosingColumn() const;
     // Scrolls the column so the card's buttons stand where they stood at `anchor`.
     void keepActionsInPlace(std::optional<int> anchor);
+    // A step that comes (the clean step, the first card, an editor) comes into view whole; longer
+    // than the column, the others to their end, where their buttons and hints are, and the clean
+    // step from its heading, or from as high as leaves the keyboard shown on its Keep in view.
+    // After the keyboard's landing, which brings in only its control.
+    void bringStepIntoViewLater();
+    void bringStepIntoView();
 
     OcclusionFlowViewModel* viewModel_;
     OcclusionReviewFigure figure_;

@@ -93,6 +93,12 @@ SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName,
     return made;
 }
 
+SorvelButton* fillWidth(SorvelButton* control)
+{
+    control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+    return control;
+}
+
 QScrollArea* scrollArea(QWidget* body)
 {
     auto* area = new QScrollArea;

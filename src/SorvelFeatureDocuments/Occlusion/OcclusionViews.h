@@ -37,6 +37,9 @@ ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const
                   Theme::Typography::Weight weight = Theme::Typography::Weight::regular);
 // A styled button named `name` (when given) that runs `action` when clicked.
 SorvelButton* button(const QString& title, SorvelButtonStyle style, const QString& name, std::function<void()> action);
+// `control` takes the width it is offered: a title that grows or shrinks with a count or a choice
+// moves nothing beside or under it.
+SorvelButton* fillWidth(SorvelButton* control);
 // The symbol alone in a 44 by 44 point plain button, in the secondary text colour ("xmark": Dismiss).
 SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName, const QString& name,
                            std::function<void()> action);
