@@ -4236,9 +4236,19 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n");
         file.close();
+        // Said before a PDF is sent: what the demo does with it.
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.materials.pdfNote")),
+                  QStringLiteral("The demo doesn't read the PDFs you add: each one stands for its sample, Demo.pdf, which is ready at once."));
         chooser->files = {QUrl::fromLocalFile(pdf)};
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
+        // Ready at once, as the note said, never queued for good.
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* detail = shown<QWidget>(QStringLiteral("preparation.row"));
+            return detail && detail->findChild<QWidget*>(QStringLiteral("preparation.status"))
+                   && textOf(QStringLiteral("preparation.status")) == QStringLiteral("Your file is ready");
+        })) << textOf(QStringLiteral("preparation.status")).toStdString() << " · "
+            << textOf(QStringLiteral("preparation.detail")).toStdString();
         checkStep("the preparation panel");
         // Every step of the preparation, above the footer, then folded again.
         click(QStringLiteral("preparation.toggleSteps"));
@@ -5003,6 +5013,9 @@ public:
         click(QStringLiteral("subject.tab.documents"));
         click(QStringLiteral("documents.uploadPDFs"));
         waitFor(QStringLiteral("upload.choose"));
+        // Said before a PDF is sent: what the demo does with it.
+        EXPECT_EQ(textOf(QStringLiteral("upload.pdfNote")),
+                  QStringLiteral("The demo doesn't read the PDFs you add: each one stands for its sample, Demo.pdf, which is ready at once."));
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(empty)};
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("upload.error")) == QStringLiteral("Not added: empty.pdf is empty."); }))

@@ -1281,6 +1281,12 @@ std::optional<QString> CallRecordingUploadsRepository::deckImportRefusal() const
     return std::nullopt;
 }
 
+std::optional<QString> CallRecordingUploadsRepository::pdfUploadNote() const
+{
+    calls << QStringLiteral("pdfUploadNote");
+    return std::nullopt;
+}
+
 QString CallRecordingUploadsRepository::downloadPdf(const QString&)
 {
     calls << QStringLiteral("downloadPdf");
@@ -1924,6 +1930,7 @@ QList<RepositoryCall<UploadsRepository>> everyCallOfUploadsRepository()
         {QStringLiteral("importAnki"),
          [](UploadsRepository& port) { port.importAnki(calledSubject, QString{}, UploadProgressHandler{}); }},
         {QStringLiteral("deckImportRefusal"), [](UploadsRepository& port) { port.deckImportRefusal(); }},
+        {QStringLiteral("pdfUploadNote"), [](UploadsRepository& port) { port.pdfUploadNote(); }},
         {QStringLiteral("downloadPdf"), [](UploadsRepository& port) { port.downloadPdf(QString{}); }},
         {QStringLiteral("fetchChapters"),
          [](UploadsRepository& port) { port.fetchChapters(calledSubject, QString{}); }},

@@ -545,6 +545,7 @@ public:
     UploadedPdf importAnki(const QString& setId, const QString& fileURL,
                            const UploadProgressHandler& onProgress) override;
     std::optional<QString> deckImportRefusal() const override;
+    std::optional<QString> pdfUploadNote() const override;
     QString downloadPdf(const QString& remoteAddress) override;
     QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
     QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;

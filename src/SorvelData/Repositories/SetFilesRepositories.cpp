@@ -81,6 +81,8 @@ QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString
     pdf.contentType = QStringLiteral("application/pdf");
     pdf.mimeType = QStringLiteral("application/pdf");
     pdf.pageCount = DemoUploadsRepository::demoPdfPageCount;
+    // Read already, so a PDF sent in its place is ready at once and no preparation waits for good.
+    pdf.ingestState = SetFileIngestState::ready;
     QList<SetFile> files{pdf};
 
     if (arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {

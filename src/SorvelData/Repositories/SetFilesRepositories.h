@@ -31,7 +31,7 @@ private:
 
 // The files of every demo subject: "Demo.pdf" (a long name with the launch argument
 // "-ui-testing-long-file-name") and, with "-ui-testing-card-moves", the demo deck after it, both
-// uploaded at the time of the call. Build metadata has every default for a subject the demo's
+// uploaded at the time of the call, the PDF read already (it stands for every PDF sent). Build metadata has every default for a subject the demo's
 // subjects list and is absent for any other id, so a link to an unknown subject finds it missing.
 // The upload-plan status is empty, and there is no ingest progress and no plan settings. Nothing
 // fails.

@@ -361,6 +361,12 @@ std::optional<QString> DemoUploadsRepository::deckImportRefusal() const
     return tr("The demo doesn't import Anki decks. Add cards from Add cards, or make them from a figure.");
 }
 
+std::optional<QString> DemoUploadsRepository::pdfUploadNote() const
+{
+    return tr("The demo doesn't read the PDFs you add: each one stands for its sample, %1, which is ready at once.")
+        .arg(demoPdfName(launchArguments_()));
+}
+
 QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(temporaryDirectory_, demoPdfPageCount); }
 
 QList<PdfChapter> DemoUploadsRepository::demoChapters() const

@@ -93,6 +93,9 @@ public:
     UploadedPdf importAnki(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     // The demo imports no deck; it says so where decks are chosen.
     std::optional<QString> deckImportRefusal() const override;
+    // Every PDF sent stands for the demo's sample, which is read already; it says so where PDFs are
+    // chosen.
+    std::optional<QString> pdfUploadNote() const override;
     QString downloadPdf(const QString& remoteAddress) override;
     QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
     QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;

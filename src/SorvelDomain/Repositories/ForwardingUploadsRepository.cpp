@@ -22,6 +22,7 @@ UploadedPdf ForwardingUploadsRepository::importAnki(const QString& setId, const 
 }
 
 std::optional<QString> ForwardingUploadsRepository::deckImportRefusal() const { return base->deckImportRefusal(); }
+std::optional<QString> ForwardingUploadsRepository::pdfUploadNote() const { return base->pdfUploadNote(); }
 
 QString ForwardingUploadsRepository::downloadPdf(const QString& remoteAddress)
 {

@@ -19,6 +19,8 @@ UploadedPdf UploadsRepository::importAnki(const QString&, const QString&, const 
 
 std::optional<QString> UploadsRepository::deckImportRefusal() const { return std::nullopt; }
 
+std::optional<QString> UploadsRepository::pdfUploadNote() const { return std::nullopt; }
+
 std::optional<UploadObjectivePreview> UploadsRepository::loadObjectivePreview(const QString&, const QString&)
 {
     return std::nullopt;

@@ -31,6 +31,9 @@ public:
     // Why no deck can be imported here, when none can: said where decks are chosen, before any
     // upload. Answers at once, on any thread. Default: nothing (decks are imported).
     virtual std::optional<QString> deckImportRefusal() const;
+    // What becomes of a PDF added here, when it is not read as sent: said where PDFs are chosen,
+    // before any upload. Answers at once, on any thread. Default: nothing (PDFs are read).
+    virtual std::optional<QString> pdfUploadNote() const;
     // Answers the local file of the downloaded PDF.
     virtual QString downloadPdf(const QString& remoteAddress) = 0;
     virtual QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) = 0;

@@ -81,6 +81,15 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
         stack->addWidget(line);
         tile_->hide();
     }
+    // What becomes of a PDF that is not read as sent, said before one is chosen.
+    const std::optional<QString> note =
+        !deck && viewModel_->dependencies().uploadsRepository ? viewModel_->dependencies().uploadsRepository->pdfUploadNote()
+                                                              : std::nullopt;
+    if (note) {
+        auto* line = new ThemedText(*note, [] { return T::footnote().font(); }, C::textSecondary());
+        line->setObjectName(QStringLiteral("upload.pdfNote"));
+        stack->addWidget(line);
+    }
     stack->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);

@@ -14,6 +14,7 @@
 #include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -90,6 +91,13 @@ MaterialsStepView::MaterialsStepView(Inputs inputs, QWidget* parent) : QWidget(p
                                       [this] { choosePdfs(); });
     tile_->setObjectName(QStringLiteral("onboarding.materials.choose"));
     choiceColumn->addWidget(tile_);
+    // Said before anything is chosen: what becomes of a PDF that is not read as sent.
+    if (const auto& uploads = in_.preparation->dependencies().uploadsRepository)
+        if (const std::optional<QString> note = uploads->pdfUploadNote()) {
+            auto* line = onboardingLabel(*note, TextStyle::footnote, Weight::regular, C::textSecondary());
+            line->setObjectName(QStringLiteral("onboarding.materials.pdfNote"));
+            choiceColumn->addWidget(line);
+        }
     auto* noPdf = new SorvelButton(onboardingText("No PDF yet"), SorvelSecondaryButtonStyle{});
     noPdf->setObjectName(QStringLiteral("onboarding.materials.noPdf"));
     noPdf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,7 +1,12 @@
 #include "../APIs/ChunkedUploadServer.h"
 
 #include "SorvelData/Caches/OcrBundleCache.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDomain/Materials/MaterialPreparation.h"
+#include "SorvelDomain/Onboarding/OnboardingMaterialFile.h"
+#include "SorvelDomain/Subjects/ProcessingGeneration.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/PosixFiles.h"
@@ -349,6 +354,40 @@ TEST(DemoUploads, AnswersEverythingLocally)
     EXPECT_EQ(demo.fetchChapters("s", "h").value(2).id, demo.fetchOutlines("s", "h").value(2).id);
     const auto error = expectThrow<SorvelError>([&] { demo.importAnki("s", "/deck.apkg", {}); });
     EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+}
+
+// A PDF sent in the demo is its sample, read already: its preparation is ready at once, never
+// queued for good, and the screens where PDFs are chosen say so before one is sent.
+TEST(DemoUploads, APdfSentIsTheSampleReadyAtOnceAndSaidToBeSoBeforehand)
+{
+    const auto clock = Clock::system();
+    DemoUploadsRepository demo(clock);
+    const std::optional<QString> note = demo.pdfUploadNote();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(*note, "The demo doesn't read the PDFs you add: each one stands for its sample, Demo.pdf, which is ready at once.");
+    DemoUploadsRepository longName(clock, QDir::tempPath(), [] { return QStringList{"-ui-testing-long-file-name"}; });
+    EXPECT_TRUE(longName.pdfUploadNote()->contains(DemoUploadsRepository::demoPdfName({"-ui-testing-long-file-name"})));
+
+    DemoSetFilesRepository files([] { return QStringList{}; }, clock,
+                                 std::make_shared<DemoFlashcardSetsRepository>([] { return QStringList{}; }, clock));
+    for (const QString& picked : {QStringLiteral("/any/chapter-1.pdf"), QStringLiteral("/any/Genetics.pdf")}) {
+        const UploadedPdf sent = demo.uploadPdf("demo-set-1", picked, {});
+        std::optional<SetFile> record;
+        for (const SetFile& file : files.fetchSetFilesWithPlanConfig("demo-set-1"))
+            if (file.id == sent.fileHash)
+                record = file;
+        ASSERT_TRUE(record) << picked.toStdString();
+        OnboardingMaterialFile file;
+        file.fileName = sent.fileName;
+        file.byteCount = 2'000'000;
+        file.fileHash = sent.fileHash;
+        const MaterialPreparationStatus status =
+            MaterialPreparationStatus::build(file, std::nullopt, record, {}, std::nullopt, std::nullopt, clock->now());
+        EXPECT_TRUE(status.fileReady) << picked.toStdString() << ": " << status.detail.toStdString();
+        EXPECT_EQ(status.detail, "Ready");
+        for (const MaterialPreparationStep& step : status.steps)
+            EXPECT_NE(step.activity.value_or(QString()), "Queued · waiting for a reading slot") << picked.toStdString();
+    }
 }
 
 } // namespace
