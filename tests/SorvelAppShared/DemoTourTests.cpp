@@ -7864,6 +7864,55 @@ protected:
 
     void aMinuteLater() { clock->advance(std::chrono::minutes(1)); }
 
+    // A review from the shelf's own Review, opened by no plan task: every card rated Good to the
+    // summary, which the plan counts as its review of the day.
+    void reviewFromTheShelf()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (shown(QStringLiteral("flashcards.shelfTutorial")))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        auto* review = waitFor<SorvelButton>(QStringLiteral("flashcards.today.review"));
+        ASSERT_NE(review, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return review->isEnabled(); })) << "nothing to review on the shelf";
+        click(QStringLiteral("flashcards.today.review"));
+        for (int card = 0; card < 50 && !shown(QStringLiteral("flashcards.reviewer.summary")); ++card) {
+            ASSERT_TRUE(processEventsUntil([&] {
+                auto* show = shown<QAbstractButton>(QStringLiteral("flashcards.reviewer.showAnswer"));
+                return shown(QStringLiteral("flashcards.reviewer.summary")) || (show && show->isEnabled());
+            }));
+            if (shown(QStringLiteral("flashcards.reviewer.summary")))
+                break;
+            click(QStringLiteral("flashcards.reviewer.showAnswer"));
+            waitFor(QStringLiteral("flashcards.reviewer.rate.good"));
+            click(QStringLiteral("flashcards.reviewer.rate.good"));
+        }
+        waitFor(QStringLiteral("flashcards.reviewer.summary"));
+        waitOutTheReviewerToasts();
+        EXPECT_TRUE(processEventsUntil([&] { return day().statuses.value(QStringLiteral("task-3")) == PlanTaskStatusCase::done; }))
+            << "the plan's review is still open after a review from the shelf";
+        checkStep("a review from the shelf");
+        click(QStringLiteral("flashcards.reviewer.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+    }
+
+    // Study done outside the plan's tasks: a review from the shelf and a quiz from the quiz list.
+    void walkTheShelfsStudy()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"Biology 101", &FiguresTour::openBiology},
+            {"a review from the shelf", &FiguresTour::reviewFromTheShelf},
+            {"every place after the shelf's review", &FiguresTour::visitEveryPlace},
+            {"Biology 101 again", &FiguresTour::openBiology},
+            {"a quiz finished from the list", &FiguresTour::finishAQuizAndOpenItAgain},
+            {"every place after the quiz", &FiguresTour::visitEveryPlace},
+        });
+        EXPECT_EQ(day().statuses.value(QStringLiteral("task-2")), PlanTaskStatusCase::done)
+            << "the plan's quiz is still open after a quiz from the list";
+        EXPECT_EQ(day().statuses.value(QStringLiteral("task-3")), PlanTaskStatusCase::done);
+    }
+
     // The last task of the plan done first: Done today lists it first all the same.
     void walkOutOfOrder()
     {
@@ -7908,6 +7957,11 @@ TEST_F(DemoTourFigures, DoneTodayListsTheTasksInTheOrderTheyWereDone)
 TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
 {
     walkAQuiz();
+}
+
+TEST_F(DemoTourFigures, AReviewFromTheShelfAndAQuizFromTheListCountForThePlan)
+{
+    walkTheShelfsStudy();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "SorvelData/Caches/AssetUrlSigner.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
+#include "SorvelData/Plan/DemoStudyCredit.h"
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
@@ -221,6 +222,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         [plan](const QString& setId) { return plan->targetNewCardsPerDay(setId); });
     // One list of quizzes, so a quiz a generation or a figure makes is listed and can be taken.
     auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    // A review or a quiz done outside the plan's tasks is counted by the plan, as the server counts it.
+    auto credit = std::make_shared<const DemoStudyCredit>(plan, events);
     // One set of documents, so a study guide a generation writes is listed and opens.
     auto documents = std::make_shared<DemoDocumentsRepository>(clock);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
@@ -228,7 +231,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
         .flashcardsRepository = std::make_shared<CardChangePostingRepository>(cards, events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(quizzes, events),
+        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(
+            std::make_shared<DemoCreditingQuizzesRepository>(quizzes, credit), events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
             std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
             events),
@@ -239,8 +243,10 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .generationRepository = std::make_shared<GenerationChangePostingRepository>(
             std::make_shared<DemoGenerationRepository>(cards, quizzes, documents), events, GenerationChangePostingRepository::Cards::withTheStart),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
-        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
-            demoSessionDefaults(QStringLiteral("demo-study-activity.json")), uid, std::nullopt, std::nullopt, clock),
+        .studyActivityRepository = std::make_shared<DemoCreditingStudyActivityRepository>(
+            std::make_shared<DefaultStudyActivityRepository>(demoSessionDefaults(QStringLiteral("demo-study-activity.json")), uid,
+                                                             std::nullopt, std::nullopt, clock),
+            credit),
         .onboardingRepository = std::make_shared<OnboardingChangePostingRepository>(
             std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession), events),
         .subjectPlanRepository =

@@ -820,6 +820,19 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
                                        DemoDayState::of(*environment_.session, homeSubjectId).minutes.value(taskId));
 }
 
+std::optional<QString> DemoSubjectPlanRepository::creditStudy(const QString& setId, PlanTaskKindCase kind) const
+{
+    const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
+    if (!snapshot)
+        return std::nullopt;
+    for (const SubjectPlanTask& task : snapshot->tasks)
+        if (task.kind.value == kind && task.status.value == PlanTaskStatusCase::todo) {
+            settle(setId, task.id, std::nullopt);
+            return task.id;
+        }
+    return std::nullopt;
+}
+
 std::optional<PlanTaskCompletionResult>
 DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                    const std::optional<CompletePlanTaskInput>& input)

@@ -216,6 +216,10 @@ public:
                                     const QString& timeZone) override;
     // A new subject's exam date and review start, kept as a schedule is.
     void anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis, const QString& timeZone) override;
+    // Study done outside the plan's tasks that one of them counts: the first task of `kind` still
+    // to do today is done, with its minutes of the day. Gives the task settled; none when no such
+    // task is open or the subject has no plan.
+    std::optional<QString> creditStudy(const QString& setId, PlanTaskKindCase kind) const;
     // The subject's daily new-card target, as its settings tell it.
     qint64 targetNewCardsPerDay(const QString& setId) const;
     QList<SectionScheduleSource> fetchSectionSchedules(const QString& setId) override;

@@ -1,3 +1,4 @@
+#include "SorvelData/Plan/DemoStudyCredit.h"
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
@@ -5,6 +6,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "support/CaseNames.h"
+#include "support/RecordingRepositories.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,101 @@ struct DemoPlan : ::testing::Test {
         road->subscribe(&listener, [this](const SorvelDomainEvent& event) { heard << event; });
     }
 };
+
+// Study done outside the plan's tasks, as the demo's server counts it: the day's open task of its
+// kind is done, with its minutes of the day, once, and posted as that task's outcome; anything
+// else changes nothing and posts nothing.
+TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
+{
+    struct Kept final : StudyActivityRepository {
+        QList<StudyActivityEvent> events;
+        void recordEvent(const StudyActivityEvent& event) override { events << event; }
+        QList<StudyActivityEvent> loadRecentEvents(qint64) override { return events; }
+    };
+    const auto reviewEnd = [](const QString& setId, qint64 cards) {
+        return StudyActivityEvent{.id = QStringLiteral("E"),
+                                  .at = 0,
+                                  .type = StudyActivityEventType::view,
+                                  .item = StudyActivityItem::flashcards(setId),
+                                  .meta = QMap<QString, QString>{{QStringLiteral("kind"), QStringLiteral("flashcards_review_session_end")},
+                                                                 {QStringLiteral("cardsReviewed"), QString::number(cards)}}};
+    };
+    struct World {
+        std::shared_ptr<DemoPlanSession> session;
+        std::shared_ptr<DemoSubjectPlanRepository> plan;
+        std::shared_ptr<Kept> kept;
+        DemoCreditingStudyActivityRepository activity;
+        DemoCreditingQuizzesRepository quizzes;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(World&)> act;
+        QStringList done;
+        QStringList skipped = {};
+    };
+    // The writes each case makes: two where it names two.
+    const auto calls = [](std::string_view name) -> qsizetype {
+        return name.starts_with("two") || name.find(", then") != std::string_view::npos ? 2 : 1;
+    };
+    const QString quiz = QStringLiteral("demo-quiz-1");
+    QuizAttemptPlannedCompletion planned;
+    planned.taskId = QStringLiteral("task-2");
+    const QList<Case> cases{
+        {"a review of three cards", [&](World& w) { w.activity.recordEvent(reviewEnd(bio, 3)); }, {"task-3"}},
+        {"a review under the plan's other id", [&](World& w) { w.activity.recordEvent(reviewEnd(DemoSubjectPlanRepository::setId, 1)); },
+         {"task-3"}},
+        {"a review left before its first rating", [&](World& w) { w.activity.recordEvent(reviewEnd(bio, 0)); }, {}},
+        {"another event of the cards",
+         [&](World& w) {
+             StudyActivityEvent rated = reviewEnd(bio, 3);
+             rated.meta->insert(QStringLiteral("kind"), QStringLiteral("something_else"));
+             w.activity.recordEvent(rated);
+         },
+         {}},
+        {"a review of a subject without a plan", [&](World& w) { w.activity.recordEvent(reviewEnd(chem, 5)); }, {}},
+        {"two reviews", [&](World& w) {
+             w.activity.recordEvent(reviewEnd(bio, 2));
+             w.activity.recordEvent(reviewEnd(bio, 4));
+         }, {"task-3"}},
+        {"a review once the review was skipped", [&](World& w) {
+             w.session->skip(bio, QStringLiteral("task-3"));
+             w.activity.recordEvent(reviewEnd(bio, 3));
+         }, {}, {"task-3"}},
+        {"a quiz finished outside a task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt); }, {"task-2"}},
+        {"a quiz finished for its task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, planned); }, {}},
+        {"a quiz of a subject without a plan", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(chem, quiz, {}, {}, std::nullopt); }, {}},
+        {"a review, then a quiz", [&](World& w) {
+             w.activity.recordEvent(reviewEnd(bio, 3));
+             w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt);
+         }, {"task-3", "task-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        auto session = std::make_shared<DemoPlanSession>();
+        auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
+            .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session});
+        auto credit = std::make_shared<const DemoStudyCredit>(plan, road);
+        auto kept = std::make_shared<Kept>();
+        auto recorded = std::make_shared<CallRecordingQuizzesRepository>();
+        World world{session, plan, kept, DemoCreditingStudyActivityRepository(kept, credit), DemoCreditingQuizzesRepository(recorded, credit)};
+        c.act(world);
+        EXPECT_EQ(session->completed(bio), c.done);
+        EXPECT_EQ(session->skipped(bio), c.skipped);
+        QStringList posted;
+        for (const SorvelDomainEvent& event : std::as_const(heard))
+            if (event.taskOutcome && !event.taskOutcome->skipped)
+                posted << event.taskOutcome->taskId;
+        EXPECT_EQ(posted, c.done) << "each credit is posted once, as its task's outcome";
+        // What was recorded or saved reached the session's own repositories all the same.
+        EXPECT_EQ(kept->events.size() + recorded->calls.count(QStringLiteral("saveQuizAttemptCompletion")), calls(c.name));
+        // The credited review is the day's, with its minutes: done today lists it.
+        const QList<DoneTodayItem> doneToday = plan->fetchDoneToday(bio);
+        ASSERT_EQ(doneToday.size(), c.done.size());
+        for (const DoneTodayItem& item : doneToday)
+            EXPECT_EQ(item.minutesCredited, item.taskId == QStringLiteral("task-3") ? 10.0 : 15.0) << item.taskId.toStdString();
+    }
+}
 
 // A refused plan names the subject that has the demo's plan as the learner last named it.
 TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)

@@ -1,0 +1,54 @@
+#include "SorvelData/Plan/DemoStudyCredit.h"
+
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+
+namespace sorvel {
+
+DemoStudyCredit::DemoStudyCredit(std::shared_ptr<DemoSubjectPlanRepository> plan, std::shared_ptr<SorvelDomainEventCenter> events)
+    : plan_(std::move(plan)), events_(std::move(events))
+{
+}
+
+void DemoStudyCredit::credit(const QString& setId, PlanTaskKindCase kind) const
+{
+    if (const std::optional<QString> taskId = plan_->creditStudy(setId, kind))
+        postOn(events_, SorvelDomainEvent::outcome(setId, *taskId, false));
+}
+
+DemoCreditingStudyActivityRepository::DemoCreditingStudyActivityRepository(std::shared_ptr<StudyActivityRepository> base,
+                                                                           std::shared_ptr<const DemoStudyCredit> credit)
+    : ForwardingStudyActivityRepository(std::move(base)), credit_(std::move(credit))
+{
+}
+
+void DemoCreditingStudyActivityRepository::recordEvent(const StudyActivityEvent& event)
+{
+    base->recordEvent(event);
+    if (!event.meta || event.meta->value(QStringLiteral("kind")) != QStringLiteral("flashcards_review_session_end"))
+        return;
+    // A review left before its first rating studied nothing.
+    if (event.meta->value(QStringLiteral("cardsReviewed")).toLongLong() < 1)
+        return;
+    if (const auto* cards = std::get_if<StudyActivityItem::Flashcards>(&event.item.value))
+        credit_->credit(cards->setId, PlanTaskKindCase::review_flashcards);
+}
+
+DemoCreditingQuizzesRepository::DemoCreditingQuizzesRepository(std::shared_ptr<QuizzesRepository> base,
+                                                               std::shared_ptr<const DemoStudyCredit> credit)
+    : ForwardingQuizzesRepository(std::move(base)), credit_(std::move(credit))
+{
+}
+
+void DemoCreditingQuizzesRepository::saveQuizAttemptCompletion(const QString& setId, const QString& quizId,
+                                                               const QList<QuizAttemptAnswerSubmission>& answers,
+                                                               const QuizAttemptCursorCommand& command,
+                                                               const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion)
+{
+    base->saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
+    // A planned quiz is settled by its own task.
+    if (!plannedCompletion)
+        credit_->credit(setId, PlanTaskKindCase::quiz);
+}
+
+} // namespace sorvel

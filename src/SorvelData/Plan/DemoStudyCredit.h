@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanVocabulary.h"
+#include "SorvelDomain/Repositories/ForwardingQuizzesRepository.h"
+#include "SorvelDomain/Repositories/ForwardingStudyActivityRepository.h"
+
+#include <memory>
+
+namespace sorvel {
+
+class DemoSubjectPlanRepository;
+class SorvelDomainEventCenter;
+
+// Study the demo's plan counts though none of its tasks was opened, as a server counts study done
+// outside the plan: a review that ends with a card rated settles the day's review task, a quiz
+// finished outside a task the day's quiz task, each while it is still open. A credited task is
+// posted as its outcome, so every place that shows the day reads it again.
+class DemoStudyCredit {
+public:
+    DemoStudyCredit(std::shared_ptr<DemoSubjectPlanRepository> plan, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    void credit(const QString& setId, PlanTaskKindCase kind) const;
+
+private:
+    std::shared_ptr<DemoSubjectPlanRepository> plan_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// The session's study activity: the end of a review with a card rated is credited to the plan.
+class DemoCreditingStudyActivityRepository final : public ForwardingStudyActivityRepository {
+public:
+    DemoCreditingStudyActivityRepository(std::shared_ptr<StudyActivityRepository> base, std::shared_ptr<const DemoStudyCredit> credit);
+
+    void recordEvent(const StudyActivityEvent& event) override;
+
+private:
+    std::shared_ptr<const DemoStudyCredit> credit_;
+};
+
+// The session's quizzes: a quiz finished outside a plan task is credited to the plan.
+class DemoCreditingQuizzesRepository final : public ForwardingQuizzesRepository {
+public:
+    DemoCreditingQuizzesRepository(std::shared_ptr<QuizzesRepository> base, std::shared_ptr<const DemoStudyCredit> credit);
+
+    using ForwardingQuizzesRepository::saveQuizAttemptCompletion;
+    void saveQuizAttemptCompletion(const QString& setId, const QString& quizId, const QList<QuizAttemptAnswerSubmission>& answers,
+                                   const QuizAttemptCursorCommand& command,
+                                   const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion) override;
+
+private:
+    std::shared_ptr<const DemoStudyCredit> credit_;
+};
+
+} // namespace sorvel
