@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/DashboardView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
@@ -53,9 +54,6 @@ namespace T = Theme::Typography;
 
 namespace {
 
-using DashboardSections::fill;
-using DashboardSections::makeSlot;
-
 enum class PlanSection { loading, nothing, subjects, firstSubject };
 
 // The subjects the section lists are the ones the menu lists: the listing's, each with the planner
@@ -94,22 +92,22 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     });
     build();
 
-    onPartChanged(viewModel_, this, [this] { return DashboardSections::streakTile(*viewModel_); }, [this] { renderStreak(); });
-    onPartChanged(viewModel_, this, [this] { return viewModel_->asksDailyTime(); }, [this] { renderAsk(); });
+    onPartChanged(viewModel_, this, [this] { return DashboardSections::streakTile(*viewModel_); }, [this] { renderSections(); });
+    onPartChanged(viewModel_, this, [this] { return viewModel_->asksDailyTime(); }, [this] { renderSections(); });
     onPartChanged(viewModel_, this,
                   [this] {
                       return std::tuple(planSection(*viewModel_), subjectsOf(*viewModel_), viewModel_->plannerHomeStore().listing(),
                                         viewModel_->processingGenerations());
                   },
                   [this] { renderPlanColumn(); });
-    onPartChanged(viewModel_, this, [this] { return viewModel_->errorMessage(); }, [this] { renderError(); });
+    onPartChanged(viewModel_, this, [this] { return viewModel_->errorMessage(); }, [this] { renderSections(); });
     onPartChanged(viewModel_, this, [this] { return subjectsOf(*viewModel_); }, [this] {
         renderBar();
         // A change in any subject may change today's list.
         if (shown_)
             wantToday();
     });
-    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
+    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderSections(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
     // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
     // dashboard shows, else when it shows again (which reads everything again anyway). A tutor
@@ -196,16 +194,19 @@ void DashboardView::build()
     column->setObjectName(QStringLiteral("dashboard.column"));
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 6, 16, 24);
-    stack->setSpacing(24);
-    // The other sections' slots are made as their first sections come (see the render functions).
-    columnStack_ = stack;
-    planColumn_ = new QWidget(column);
-    planStack_ = new QVBoxLayout(planColumn_);
-    planStack_->setContentsMargins(0, 0, 0, 0);
-    planStack_->setSpacing(24);
-    planSlot_ = makeSlot(QStringLiteral("dashboard.section.plan"), planColumn_);
-    planStack_->addWidget(planSlot_);
-    stack->addWidget(planColumn_);
+    stack->setSpacing(0);
+    // The column's sections by key, each kept while it shows and given its new values in place.
+    sections_ = new SorvelKeyedBox(Qt::Vertical, column);
+    sections_->setObjectName(QStringLiteral("dashboard.sections"));
+    sections_->setSpacing(24);
+    stack->addWidget(sections_);
+    planColumn_ = new QWidget;
+    auto* planStack = new QVBoxLayout(planColumn_);
+    planStack->setContentsMargins(0, 0, 0, 0);
+    planSections_ = new SorvelKeyedBox(Qt::Vertical, planColumn_);
+    planSections_->setObjectName(QStringLiteral("dashboard.section.plan"));
+    planSections_->setSpacing(24);
+    planStack->addWidget(planSections_);
     stack->addStretch(1);
     addCentredColumn(centre, column, 832);
     scroll_->setWidget(page);
@@ -230,98 +231,114 @@ void DashboardView::build()
         },
         subjectsSection_);
     section->addWidget(cards_);
-    planSlot_->layout()->addWidget(subjectsSection_);
     subjectsSection_->hide();
 
-    barSlot_ = makeSlot(QStringLiteral("dashboard.section.bar"), this);
-    barSlot_->layout()->setContentsMargins(16, 8, 16, 12);
-    layout->addWidget(barSlot_);
+    barBox_ = new SorvelKeyedBox(Qt::Vertical, this);
+    barBox_->setObjectName(QStringLiteral("dashboard.section.bar"));
+    barBox_->setContentsMargins(16, 8, 16, 12);
+    layout->addWidget(barBox_);
 
-    renderStreak();
-    renderAsk();
-    renderToday();
+    renderSections();
     renderPlanColumn();
-    renderError();
     renderBar();
     renderToast();
 }
 
 // ---- sections ----
 
-void DashboardView::renderStreak()
+void DashboardView::renderSections()
 {
-    const DashboardSections::StreakTile state = DashboardSections::streakTile(*viewModel_);
-    fill(streakSlot_, QStringLiteral("dashboard.section.streak"), columnStack_, {},
-         state.model ? new StudyStreakCard(*state.model, state.redacted, [this] { showStreakSheet(); }) : nullptr);
-}
-
-void DashboardView::renderAsk()
-{
-    fill(askSlot_, QStringLiteral("dashboard.section.ask"), columnStack_, {streakSlot_},
-         viewModel_->asksDailyTime() ? new DashboardDailyTimeAsk(viewModel_) : nullptr);
-}
-
-void DashboardView::renderToday()
-{
-    const std::optional<TodayAcrossModel> model = today_->today() ? TodayAcrossModel::make(*today_->today()) : std::nullopt;
-    const auto fillToday = [this](QWidget* section) {
-        fill(todaySlot_, QStringLiteral("dashboard.section.today"), columnStack_, {streakSlot_, askSlot_}, section);
+    // The column's sections, in their order, each by what it is: one that stays is told its new
+    // values, one whose look cannot change so (the streak waiting for the activity) has a key of
+    // its own and is made again in its place.
+    const DashboardSections::StreakTile streak = DashboardSections::streakTile(*viewModel_);
+    const std::optional<TodayAcrossModel> today = today_->today() ? TodayAcrossModel::make(*today_->today()) : std::nullopt;
+    const std::optional<QString> error = viewModel_->errorMessage();
+    QList<QString> keys;
+    if (streak.model)
+        keys << (streak.redacted ? QStringLiteral("streak:waiting") : QStringLiteral("streak"));
+    if (viewModel_->asksDailyTime())
+        keys << QStringLiteral("ask");
+    if (today)
+        keys << QStringLiteral("today");
+    keys << QStringLiteral("plan");
+    if (error)
+        keys << QStringLiteral("error");
+    const auto make = [this, keys, streak, today, error](qsizetype index) -> QWidget* {
+        const QString& key = keys.at(index);
+        if (key.startsWith(QStringLiteral("streak")))
+            return new StudyStreakCard(*streak.model, streak.redacted, [this] { showStreakSheet(); });
+        if (key == QStringLiteral("ask"))
+            return new DashboardDailyTimeAsk(viewModel_);
+        if (key == QStringLiteral("today"))
+            return new TodayAcrossCard({
+                .model = *today,
+                .onStart = [this](const TodayAcrossModel::Row& row) { routing_->openTodayRow(row, viewModel_->plannerHome()); },
+                .onDailyTime = [this] { showDailyTimeSheet(); },
+                .onAsk = {},
+            });
+        if (key == QStringLiteral("error"))
+            return new DashboardPlanErrorCard(*error, viewModel_);
+        return planColumn_;
     };
-    if (!model) {
-        todayCard_ = nullptr;
-        fillToday(nullptr);
-        return;
-    }
-    // The card shown keeps its rows and the keyboard: the new day is set on it.
-    if (todayCard_) {
-        todayCard_->setModel(*model);
-        return;
-    }
-    fillToday(todayCard_ = new TodayAcrossCard({
-                         .model = *model,
-                         .onStart = [this](const TodayAcrossModel::Row& row) { routing_->openTodayRow(row, viewModel_->plannerHome()); },
-                         .onDailyTime = [this] { showDailyTimeSheet(); },
-                         .onAsk = {},
-                     }));
+    const auto update = [keys, streak, today, error](QWidget* row, qsizetype index) {
+        const QString& key = keys.at(index);
+        if (key.startsWith(QStringLiteral("streak")))
+            return static_cast<StudyStreakCard*>(row)->setModel(*streak.model);
+        if (key == QStringLiteral("today"))
+            static_cast<TodayAcrossCard*>(row)->setModel(*today);
+        else if (key == QStringLiteral("error"))
+            static_cast<DashboardPlanErrorCard*>(row)->setMessage(*error);
+        return true;
+    };
+    sections_->setRows(keys, make, update);
+    settleLayoutsAbove(sections_);
 }
 
 void DashboardView::renderPlanColumn()
 {
-    const auto fillGenerations = [this](QWidget* section) {
-        fill(generationsSlot_, QStringLiteral("dashboard.section.generations"), planStack_, {}, section);
-    };
-    fillGenerations(nullptr);
     const QList<ProcessingGeneration> running = GenerationProgressWidget::shown(viewModel_->processingGenerations());
-    if (!running.isEmpty())
-        fillGenerations(new GenerationProgressWidget(running));
-
-    // The subjects section is kept aside while another section shows.
-    QLayout* layout = planSlot_->layout();
-    for (int index = layout->count() - 1; index >= 0; --index) {
-        QWidget* widget = layout->itemAt(index)->widget();
-        if (widget && widget != subjectsSection_) {
-            delete layout->takeAt(index);
-            discardWidget(widget);
-        }
-    }
     const PlanSection shown = planSection(*viewModel_);
-    subjectsSection_->setVisible(shown == PlanSection::subjects);
+    // The subjects section stays one row, hidden while another section shows, so each card keeps
+    // its states across replies.
+    QList<QString> keys;
+    if (!running.isEmpty())
+        keys << QStringLiteral("generations");
+    keys << QStringLiteral("subjects");
+    if (shown == PlanSection::loading)
+        keys << QStringLiteral("loading");
+    else if (shown == PlanSection::firstSubject)
+        keys << QStringLiteral("firstSubject");
     if (shown == PlanSection::subjects) {
         const std::optional<DashboardNextTask> next = DashboardNextTask::resolve(*viewModel_->plannerHome());
         cards_->setSubjects(listedSubjects(*viewModel_), next ? std::optional(next->task.id) : std::nullopt);
-    } else if (shown == PlanSection::loading) {
-        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
-                                            QStringLiteral("exclamationmark.triangle"));
-        loading->setObjectName(QStringLiteral("dashboard.loading"));
-        layout->addWidget(loading);
-    } else if (shown == PlanSection::firstSubject) {
-        layout->addWidget(makeFirstSubjectCard());
     }
-    for (int index = 0; index < layout->count(); ++index)
-        if (QWidget* widget = layout->itemAt(index)->widget(); widget && widget != subjectsSection_)
-            widget->show();
-    planSlot_->setVisible(shown != PlanSection::nothing);
-    settleLayoutsAbove(planSlot_);
+    const auto make = [this, keys, running](qsizetype index) -> QWidget* {
+        const QString& key = keys.at(index);
+        if (key == QStringLiteral("generations"))
+            return new GenerationProgressWidget(running);
+        if (key == QStringLiteral("loading")) {
+            auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
+                                                QStringLiteral("exclamationmark.triangle"));
+            loading->setObjectName(QStringLiteral("dashboard.loading"));
+            return loading;
+        }
+        if (key == QStringLiteral("firstSubject"))
+            return makeFirstSubjectCard();
+        return subjectsSection_;
+    };
+    const auto update = [this, keys, running, shown](QWidget* row, qsizetype index) {
+        const QString& key = keys.at(index);
+        if (key == QStringLiteral("generations"))
+            static_cast<GenerationProgressWidget*>(row)->setGenerations(running);
+        else if (row == subjectsSection_)
+            subjectsSection_->setVisible(shown == PlanSection::subjects);
+        return true;
+    };
+    planSections_->setRows(keys, make, update);
+    subjectsSection_->setVisible(shown == PlanSection::subjects);
+    planColumn_->setVisible(shown != PlanSection::nothing || !running.isEmpty());
+    settleLayoutsAbove(planSections_);
 }
 
 QWidget* DashboardView::makeFirstSubjectCard()
@@ -359,31 +376,31 @@ QWidget* DashboardView::makeFirstSubjectCard()
     return sorvelSurface(card, 0);
 }
 
-void DashboardView::renderError()
-{
-    const std::optional<QString>& message = viewModel_->errorMessage();
-    fill(errorSlot_, QStringLiteral("dashboard.section.error"), columnStack_, {streakSlot_, askSlot_, todaySlot_, planColumn_},
-         message ? new DashboardPlanErrorCard(*message, viewModel_) : nullptr);
-}
-
 void DashboardView::renderBar()
 {
     const std::optional<DashboardNextTask> next =
         viewModel_->plannerHome() ? DashboardNextTask::resolve(*viewModel_->plannerHome()) : std::nullopt;
-    // An unchanged task keeps its bar, and with it an open peek.
-    if (bar_ && next && bar_->next().subject == next->subject && bar_->next().task == next->task)
-        return;
-    bar_ = nullptr;
-    if (!next) {
-        fill(barSlot_, nullptr);
-        return;
-    }
-    const PlannerHomeSubjectSummary subject = next->subject;
-    const PlannerHomeTaskSummary task = next->task;
-    bar_ = new DashboardNextTaskBar(
-        *next, [this, subject, task] { routing_->startTask(subject, task); },
-        [this, subject] { routing_->openSubject(subject, QStringLiteral("next_task_bar")); });
-    fill(barSlot_, bar_);
+    // An unchanged task keeps its bar, and with it an open peek; another is given a bar of its own
+    // in its place.
+    const auto make = [this, next](qsizetype) -> QWidget* {
+        const PlannerHomeSubjectSummary subject = next->subject;
+        const PlannerHomeTaskSummary task = next->task;
+        return new DashboardNextTaskBar(
+            *next, [this, subject, task] { routing_->startTask(subject, task); },
+            [this, subject] { routing_->openSubject(subject, QStringLiteral("next_task_bar")); });
+    };
+    const auto update = [next](QWidget* row, qsizetype) {
+        const DashboardNextTask& shown = static_cast<DashboardNextTaskBar*>(row)->next();
+        return shown.subject == next->subject && shown.task == next->task;
+    };
+    barBox_->setRows(next ? QList<QString>{QStringLiteral("bar")} : QList<QString>{}, make, update);
+    barBox_->setVisible(next.has_value());
+    settleLayoutsAbove(barBox_);
+}
+
+DashboardNextTaskBar* DashboardView::nextTaskBar() const
+{
+    return qobject_cast<DashboardNextTaskBar*>(barBox_->rowWidget(QStringLiteral("bar")));
 }
 
 void DashboardView::renderToast()
@@ -407,7 +424,7 @@ void DashboardView::placeToast()
     if (!toast_)
         return;
     const QSize size = toast_->sizeHint().boundedTo(QSize(width() - 32, height()));
-    const int bottom = (barSlot_->isVisible() ? barSlot_->geometry().top() : height()) - 24;
+    const int bottom = (barBox_->isVisible() ? barBox_->geometry().top() : height()) - 24;
     toast_->setGeometry((width() - size.width()) / 2, bottom - size.height(), size.width(), size.height());
 }
 

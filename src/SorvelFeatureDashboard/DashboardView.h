@@ -26,6 +26,7 @@ class DashboardNextTaskBar;
 class DashboardRouting;
 class DashboardViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 class TodayAcrossCard;
 class TodayAcrossViewModel;
 struct PlannerHomeTaskSummary;
@@ -66,7 +67,7 @@ public:
     DashboardViewModel* viewModel() const { return viewModel_; }
     TodayAcrossViewModel* today() const { return today_; }
     CompactSubjectCards* subjectCards() const { return cards_; }
-    DashboardNextTaskBar* nextTaskBar() const { return bar_; }
+    DashboardNextTaskBar* nextTaskBar() const;
     const DashboardRouting& routing() const { return *routing_; }
 
     // Pull to refresh: the planner home, then today's tasks.
@@ -87,11 +88,9 @@ protected:
 private:
     void build();
     void wantToday();
-    void renderStreak();
-    void renderAsk();
-    void renderToday();
+    // The streak, the daily-time question, today's list, the plan column and the error, in order.
+    void renderSections();
     void renderPlanColumn();
-    void renderError();
     void renderBar();
     void renderToast();
     void placeToast();
@@ -105,22 +104,13 @@ private:
     std::unique_ptr<DashboardRouting> routing_;
 
     QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* columnStack_ = nullptr;
+    SorvelKeyedBox* sections_ = nullptr;
+    // The column's plan row: the running generations and the subjects (or what stands for them).
     QWidget* planColumn_ = nullptr;
-    QVBoxLayout* planStack_ = nullptr;
-    // Null until their first sections come.
-    QWidget* streakSlot_ = nullptr;
-    QWidget* askSlot_ = nullptr;
-    QWidget* todaySlot_ = nullptr;
-    // The Today card while the slot shows it.
-    QPointer<TodayAcrossCard> todayCard_;
-    QWidget* generationsSlot_ = nullptr;
-    QWidget* planSlot_ = nullptr;
-    QWidget* errorSlot_ = nullptr;
-    QWidget* barSlot_ = nullptr;
+    SorvelKeyedBox* planSections_ = nullptr;
+    SorvelKeyedBox* barBox_ = nullptr;
     QWidget* subjectsSection_ = nullptr;
     CompactSubjectCards* cards_ = nullptr;
-    DashboardNextTaskBar* bar_ = nullptr;
     QWidget* toast_ = nullptr;
     bool shown_ = false;
     // Today's list is read once for what was learnt since its last read.

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
@@ -356,6 +357,64 @@ TEST_F(DashboardScreen, TheTodayMenuOpensTheDailyTimeSheet)
     menu->findChild<QAction*>("dashboard.today.budget")->trigger();
     menu->close();
     ASSERT_NE(window->findChild<DailyTimeAcrossSheet*>(), nullptr);
+}
+
+// A section told a new value keeps its widget, and the keyboard and its ring on it: the streak
+// tile on the dashboard and in the plan panel as the streak grows.
+TEST_F(DashboardScreen, ASectionToldANewValueKeepsItsWidgetAndTheKeyboardOnIt)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    struct Host {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const QList<Host> hosts{
+        {"the dashboard", [&]() -> QWidget* { return view; }},
+        {"the plan panel", [&]() -> QWidget* {
+             click("dashboard.plan");
+             auto* panel = window->findChild<PlanAcrossSheet*>();
+             return panel ? panel->section() : nullptr;
+         }},
+    };
+    qint64 streak = 1;
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        QWidget* within = host.open();
+        ASSERT_NE(within, nullptr);
+        const auto card = [&]() -> StudyStreakCard* {
+            auto* found = within->findChild<StudyStreakCard*>();
+            return found && !found->isRedacted() && found->isVisibleTo(window.get()) ? found : nullptr;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return card() != nullptr; }));
+        const QPointer<StudyStreakCard> before = card();
+        auto* tile = before->findChild<QAbstractButton*>(QStringLiteral("dashboard.streak.open"));
+        ASSERT_NE(tile, nullptr);
+        window->activateWindow();
+        KeyboardConventions::giveKeyboardWithRing(tile);
+        const QPointer<QWidget> holder = QApplication::focusWidget();
+        ASSERT_TRUE(holder && (holder == tile || tile->isAncestorOf(holder)));
+        StudyActivityResponse grown = f.activity->summary.value_or(StudyActivityResponse{});
+        grown.streak.current = ++streak + 2;
+        f.activity->setSummary(grown);
+        const QString was = before->findChild<ThemedText*>(QStringLiteral("dashboard.streak.text"))->text();
+        view->refreshAll();
+        ASSERT_TRUE(processEventsUntil([&] {
+            StudyStreakCard* now = card();
+            auto* text = now ? now->findChild<ThemedText*>(QStringLiteral("dashboard.streak.text")) : nullptr;
+            return text && text->text() != was;
+        })) << "the new streak never showed";
+        EXPECT_EQ(card(), before.data()) << "the tile was made again for a new value";
+        EXPECT_EQ(QApplication::focusWidget(), holder.data())
+            << "the keyboard left the tile for "
+            << (QApplication::focusWidget() ? (QApplication::focusWidget()->objectName() + QLatin1Char(' ')
+                                               + QLatin1String(QApplication::focusWidget()->metaObject()->className())).toStdString()
+                                            : std::string("nothing"))
+            << " from " << (holder ? holder->objectName().toStdString() : std::string("gone"));
+        EXPECT_TRUE(KeyboardConventions::hasRing(holder));
+    }
+
 }
 
 TEST_F(DashboardScreen, ThePlanPanelListsTheSubjectsAndGoesBackToTheDashboard)

@@ -8,16 +8,40 @@ use warnings;
 use File::Find;
 
 my @found;
+# Whether the loop on line $j holds line $i.
+sub encloses {
+    my ($j, $i, $lines) = @_;
+    return 1 if $j == $i;
+    my ($head) = $lines->[$j] =~ m{^([^/]*)};
+    if ($head !~ /\{/) {
+        for my $k ($j + 1 .. $i - 1) {
+            my ($code) = $lines->[$k] =~ m{^([^/]*)};
+            return 0 if $code =~ /[;{}]/;
+        }
+        return 1;
+    }
+    my $depth = 0;
+    my $opened = 0;
+    for my $k ($j .. $i - 1) {
+        my ($code) = $lines->[$k] =~ m{^([^/]*)};
+        for my $c (split //, $code) {
+            if ($c eq '{') { ++$depth; $opened = 1; }
+            elsif ($c eq '}') { --$depth; return 0 if $opened && $depth <= 0; }
+        }
+    }
+    return $opened && $depth > 0;
+}
 sub check {
     my ($path) = @_;
     open(my $in, '<', $path) or die "$path: $!";
     my @lines = <$in>;
     for my $i (0 .. $#lines) {
         next unless $lines[$i] =~ /\bdiscardWidget\s*\(/;
-        # The loop over the widgets: on this line or one of the two before it.
-        my $first = $i >= 2 ? $i - 2 : 0;
-        for my $j ($first .. $i) {
-            if ($lines[$j] =~ /\b(?:for|while)\s*\(/) {
+        # The loop over the widgets: one on this line, or one further up whose body holds this
+        # line (its braces still open here, or a body without braces of headers alone).
+        for (my $j = $i; $j >= 0 && $j >= $i - 20; --$j) {
+            next unless $lines[$j] =~ /\b(?:for|while)\s*\(/;
+            if (encloses($j, $i, \@lines)) {
                 push @found, "$path:" . ($i + 1);
                 last;
             }

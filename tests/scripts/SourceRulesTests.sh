@@ -170,13 +170,25 @@ for (QWidget* old : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChil
     if (old != part)
         discardWidget(old);
 for (const Card& gone : std::as_const(cards_)) discardWidget(gone.widget);
+for (int index = layout->count() - 1; index >= 0; --index) {
+    QWidget* widget = layout->itemAt(index)->widget();
+    if (widget && widget != kept_) {
+        delete layout->takeAt(index);
+        discardWidget(widget);
+    }
+}
 CPP
 cat >"$fixtures/Kept.cpp" <<'CPP'
 if (tokens_)
     discardWidget(tokens_);
 discardWidget(quote_);
+for (const Row& row : std::as_const(rows_))
+    column->addWidget(row.widget);
+if (overview_) {
+    discardWidget(overview_);
+}
 CPP
-checks_itself "rows discarded in a loop" "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" Discarded.cpp 3 Kept.cpp
+checks_itself "rows discarded in a loop" "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" Discarded.cpp 4 Kept.cpp
 
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
@@ -198,7 +210,6 @@ forbid_but "rows or parts made again on each render (a keyed list, or parts set 
 # goes as its screen gives its rows to a keyed list.
 discarded_not_moved=(
   SorvelFeatureChat/ChatView/ChatMessageRow.cpp
-  SorvelFeatureDashboard/DashboardSections.cpp
   SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.cpp
 )
 allowed_or_fail "rows or parts discarded in a loop to be made again (give them to a keyed list)" discarded_not_moved \

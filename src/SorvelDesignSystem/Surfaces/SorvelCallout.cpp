@@ -20,7 +20,7 @@ using namespace Theme::Typography;
 SorvelCallout::SorvelCallout(const QString& message, const std::optional<QString>& title,
                              const std::optional<QString>& systemImage, SorvelCalloutTone tone,
                              const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent), tone_(tone)
+    : QWidget(parent), tone_(tone), title_(title)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(10, 10, 10, 10);
@@ -43,7 +43,8 @@ SorvelCallout::SorvelCallout(const QString& message, const std::optional<QString
                                          C::textPrimary(), this);
         column->addWidget(titleText);
     }
-    column->addWidget(new ThemedText(message, [] { return footnote().font(); }, C::textPrimary(), this));
+    message_ = new ThemedText(message, [] { return footnote().font(); }, C::textPrimary(), this);
+    column->addWidget(message_);
     header->addLayout(column, 1);
     stack->addLayout(header);
 
@@ -58,6 +59,12 @@ SorvelCallout::SorvelCallout(const QString& message, const std::optional<QString
     setAccessibleName(title ? *title + QStringLiteral(", ") + message : message);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     onThemeChange(this, [] {});
+}
+
+void SorvelCallout::setMessage(const QString& message)
+{
+    message_->setText(message);
+    setAccessibleName(title_ ? *title_ + QStringLiteral(", ") + message : message);
 }
 
 QColor SorvelCallout::fillColor() const

@@ -22,6 +22,8 @@ public:
 
     SorvelCalloutTone tone() const { return tone_; }
     SymbolView* icon() const { return icon_; }
+    // A new message in place: the actions, and the keyboard on one, stay.
+    void setMessage(const QString& message);
     // The tone's fill under the scheme in force.
     QColor fillColor() const;
 
@@ -31,6 +33,8 @@ protected:
 private:
     SorvelCalloutTone tone_;
     SymbolView* icon_ = nullptr;
+    std::optional<QString> title_;
+    ThemedText* message_ = nullptr;
 };
 
 // The short notice after an action: a pill with the message and, optionally, a trailing action

@@ -21,9 +21,12 @@ DashboardPlanErrorCard::DashboardPlanErrorCard(const QString& message, Dashboard
     follow();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SorvelCallout(message, QCoreApplication::translate("Dashboard", "Couldn't load your plan"), std::nullopt,
-                                        SorvelCalloutTone::critical, {retry_}, this));
+    callout_ = new SorvelCallout(message, QCoreApplication::translate("Dashboard", "Couldn't load your plan"), std::nullopt,
+                                 SorvelCalloutTone::critical, {retry_}, this);
+    layout->addWidget(callout_);
 }
+
+void DashboardPlanErrorCard::setMessage(const QString& message) { callout_->setMessage(message); }
 
 } // namespace sorvel
 

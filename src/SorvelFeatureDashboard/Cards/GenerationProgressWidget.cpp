@@ -1,5 +1,6 @@
 #include "SorvelFeatureDashboard/Cards/GenerationProgressWidget.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -76,37 +77,77 @@ double GenerationProgressWidget::progressFraction(const ProcessingGeneration& ge
     return double(doneWithin(generation, divisor)) / double(divisor);
 }
 
+namespace {
+
+// One running job: its file, its kind and percentage, its bar, each set as the job moves on.
+class GenerationRow : public QWidget {
+public:
+    explicit GenerationRow(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(16, 12, 16, 12);
+        stack->setSpacing(4);
+        name_ = new ThemedText(QString(), [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::semibold); },
+                               C::textPrimary(), this);
+        name_->setMaximumLines(1);
+        stack->addWidget(name_);
+        detail_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary(), this);
+        stack->addWidget(detail_);
+        stack->addSpacing(4);
+        bar_ = new SorvelProgressBar(0, SorvelProgressBar::Tone::brand, this);
+        stack->addWidget(bar_);
+    }
+
+    void set(const ProcessingGeneration& generation)
+    {
+        name_->setText(generation.fileName);
+        detail_->setText(GenerationProgressWidget::typeTitle(generation.generationType) + QStringLiteral(" \u00B7 ")
+                         + GenerationProgressWidget::progressText(generation));
+        bar_->setValue(GenerationProgressWidget::progressFraction(generation));
+    }
+
+private:
+    ThemedText* name_;
+    ThemedText* detail_;
+    SorvelProgressBar* bar_;
+};
+
+} // namespace
+
 GenerationProgressWidget::GenerationProgressWidget(const QList<ProcessingGeneration>& generations, QWidget* parent)
     : QWidget(parent)
 {
-    const QList<ProcessingGeneration> running = shown(generations);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    if (running.isEmpty()) {
-        hide();
-        return;
-    }
     column->addWidget(new SorvelSectionHeader(localized("Processing"), nullptr, this));
     auto* group = new SorvelRowGroup(std::nullopt, this);
-    for (const ProcessingGeneration& generation : running) {
-        auto* row = new QWidget(group);
-        auto* stack = new QVBoxLayout(row);
-        stack->setContentsMargins(16, 12, 16, 12);
-        stack->setSpacing(4);
-        auto* name = new ThemedText(generation.fileName,
-                                    [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::semibold); },
-                                    C::textPrimary(), row);
-        name->setMaximumLines(1);
-        stack->addWidget(name);
-        auto* detail = new ThemedText(typeTitle(generation.generationType) + QStringLiteral(" \u00B7 ") + progressText(generation),
-                                      [] { return T::footnote().font(); }, C::textSecondary(), row);
-        stack->addWidget(detail);
-        stack->addSpacing(4);
-        stack->addWidget(new SorvelProgressBar(progressFraction(generation), SorvelProgressBar::Tone::brand, row));
-        group->addRow(row);
-    }
+    rows_ = new SorvelKeyedBox(Qt::Vertical, group);
+    group->addRow(rows_);
     column->addWidget(group);
+    setGenerations(generations);
+}
+
+void GenerationProgressWidget::setGenerations(const QList<ProcessingGeneration>& generations)
+{
+    const QList<ProcessingGeneration> running = shown(generations);
+    QList<QString> keys;
+    QList<ProcessingGeneration> listed;
+    for (const ProcessingGeneration& generation : running)
+        if (!keys.contains(generation.id)) {
+            keys << generation.id;
+            listed << generation;
+        }
+    const auto set = [running = listed](QWidget* row, qsizetype index) {
+        static_cast<GenerationRow*>(row)->set(running.at(index));
+        return true;
+    };
+    rows_->setRows(keys, [set](qsizetype index) {
+        auto* row = new GenerationRow;
+        set(row, index);
+        return row;
+    }, set);
+    setVisible(!keys.isEmpty());
 }
 
 } // namespace sorvel

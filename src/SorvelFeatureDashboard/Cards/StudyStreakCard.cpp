@@ -37,6 +37,12 @@ public:
         setFixedSize(size + 8, size + 8);
     }
 
+    void setCell(const StudyStreakCardModel::WeekCell& cell)
+    {
+        cell_ = cell;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -129,11 +135,27 @@ StudyStreakWeek::StudyStreakWeek(const QList<StudyStreakCardModel::WeekCell>& ce
         initial->setAlignment(Qt::AlignHCenter);
         initial->setWrap(false);
         stack->addWidget(initial, 0, Qt::AlignHCenter);
-        stack->addWidget(new StudyStreakDot(cell, dot, column), 0, Qt::AlignHCenter);
-        const QString state = cell.active ? localized("studied") : cell.free ? localized("free day") : localized("no study");
-        column->setAccessibleName(localized("%1: %2").arg(cell.label, state));
+        auto* shown = new StudyStreakDot(cell, dot, column);
+        stack->addWidget(shown, 0, Qt::AlignHCenter);
         row->addWidget(column, 1);
+        days_.append({column, initial, shown});
     }
+    setCells(cells);
+}
+
+bool StudyStreakWeek::setCells(const QList<StudyStreakCardModel::WeekCell>& cells)
+{
+    if (cells.size() != days_.size())
+        return false;
+    for (qsizetype index = 0; index < cells.size(); ++index) {
+        const StudyStreakCardModel::WeekCell& cell = cells.at(index);
+        const Day& day = days_.at(index);
+        day.initial->setText(cell.initial);
+        static_cast<StudyStreakDot*>(day.dot)->setCell(cell);
+        const QString state = cell.active ? localized("studied") : cell.free ? localized("free day") : localized("no study");
+        day.column->setAccessibleName(localized("%1: %2").arg(cell.label, state));
+    }
+    return true;
 }
 
 // ---- grid ----
@@ -209,12 +231,14 @@ StudyStreakCard::StudyStreakCard(const StudyStreakCardModel& model, bool redacte
     setProperty("redacted", redacted);
     auto* content = new QWidget;
     auto* summary = new QWidget(content);
+    summary_ = summary;
     summary->setObjectName(QStringLiteral("dashboard.streak.gauge"));
     summary->setAccessibleName(spokenSummary(model));
     auto* summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(0, 0, 0, 0);
     summaryRow->setSpacing(10);
-    summaryRow->addWidget(new StudyStreakGauge(model, 36, summary));
+    gauge_ = new StudyStreakGauge(model, 36, summary);
+    summaryRow->addWidget(gauge_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     // Redacted, the texts keep their room but draw in the placeholder colour.
@@ -222,9 +246,11 @@ StudyStreakCard::StudyStreakCard(const StudyStreakCardModel& model, bool redacte
     const ThemeColor secondary = redacted ? C::surfaceMuted() : C::textSecondary();
     auto* streak = new ThemedText(model.streakText(), [] { return tabularFont(T::TextStyle::title2, T::Weight::bold); }, primary, summary);
     streak->setObjectName(QStringLiteral("dashboard.streak.text"));
+    streak_ = streak;
     texts->addWidget(streak);
     auto* done = new ThemedText(model.doneLine(), [] { return tabularFont(T::TextStyle::footnote, T::Weight::regular); }, secondary, summary);
     done->setObjectName(QStringLiteral("dashboard.streak.done"));
+    done_ = done;
     texts->addWidget(done);
     summaryRow->addLayout(texts, 1);
 
@@ -234,6 +260,7 @@ StudyStreakCard::StudyStreakCard(const StudyStreakCardModel& model, bool redacte
         week->setObjectName(QStringLiteral("dashboard.streak.week"));
         week->setMinimumWidth(144);
         week->setMaximumWidth(256);
+        week_ = static_cast<StudyStreakWeek*>(week);
     }
     // Side by side when both fit, the week at the trailing edge; else the week below.
     auto* fit = new FitLayout(FitLayout::Kind::spread, content);
@@ -248,6 +275,18 @@ StudyStreakCard::StudyStreakCard(const StudyStreakCardModel& model, bool redacte
     auto* tile = new SorvelGlanceTile(localized("Study streak"), QStringLiteral("dashboard.streak"), std::move(onOpen), content, this);
     tile->setObjectName(QStringLiteral("dashboard.streak"));
     layout->addWidget(tile);
+}
+
+bool StudyStreakCard::setModel(const StudyStreakCardModel& model)
+{
+    const bool hasWeek = !model.week.isEmpty() && !redacted_;
+    if (hasWeek != (week_ != nullptr) || (week_ && !week_->setCells(model.week)))
+        return false;
+    summary_->setAccessibleName(spokenSummary(model));
+    gauge_->setModel(model);
+    streak_->setText(model.streakText());
+    done_->setText(model.doneLine());
+    return true;
 }
 
 } // namespace sorvel

@@ -8,6 +8,7 @@
 namespace sorvel {
 
 class MotionTimeline;
+class ThemedText;
 
 // Today's progress as the app's logo filling from the bottom: the tint once today counts as a study
 // day, a muted colour before. A new fill moves there on an ease-out curve (at once under Reduce
@@ -32,6 +33,16 @@ class StudyStreakWeek : public QWidget {
     Q_OBJECT
 public:
     StudyStreakWeek(const QList<StudyStreakCardModel::WeekCell>& cells, int dot, QWidget* parent = nullptr);
+    // The days' states in place; false (nothing changed) for a week of another length.
+    bool setCells(const QList<StudyStreakCardModel::WeekCell>& cells);
+
+private:
+    struct Day {
+        QWidget* column = nullptr;
+        ThemedText* initial = nullptr;
+        QWidget* dot = nullptr;
+    };
+    QList<Day> days_;
 };
 
 // Twelve weeks of activity, oldest week first, each a column of levels.
@@ -58,11 +69,19 @@ public:
     StudyStreakCard(const StudyStreakCardModel& model, bool redacted, std::function<void()> onOpen, QWidget* parent = nullptr);
 
     bool isRedacted() const { return redacted_; }
+    // A new day in place, the tile and the keyboard on it staying; false (nothing changed) when the
+    // card cannot show it so (a week that comes, goes or has another length).
+    bool setModel(const StudyStreakCardModel& model);
     // "No tasks today", or "3 of 5 tasks done today".
     static QString spokenSummary(const StudyStreakCardModel& model);
 
 private:
     bool redacted_;
+    QWidget* summary_ = nullptr;
+    StudyStreakGauge* gauge_ = nullptr;
+    ThemedText* streak_ = nullptr;
+    ThemedText* done_ = nullptr;
+    StudyStreakWeek* week_ = nullptr;
 };
 
 } // namespace sorvel

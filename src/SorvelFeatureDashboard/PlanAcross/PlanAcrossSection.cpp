@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -34,8 +35,6 @@ namespace sorvel {
 
 using DashboardText::localized;
 
-using DashboardSections::fill;
-using DashboardSections::makeSlot;
 
 namespace {
 
@@ -50,6 +49,57 @@ std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewMo
 {
     return model.plannerHome() ? std::optional(model.plannerHome()->subjects) : std::nullopt;
 }
+
+// Today's tasks (or the word that there are none) and the daily study time row, each set in place
+// as a new day is read; its key names which of them it holds.
+class TodayBlock : public QWidget {
+public:
+    TodayBlock(const PlannerTodayResponse& reply, TodayAcrossCard::Inputs card, std::function<void()> onChange)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(24);
+        if (const std::optional<TodayAcrossModel> model = TodayAcrossModel::make(reply)) {
+            card.model = *model;
+            card_ = new TodayAcrossCard(std::move(card));
+            column->addWidget(card_);
+        } else {
+            column->addWidget(footnote(localized("Nothing scheduled today.", "planPanel.today.empty"), QStringLiteral("plan.today.empty")));
+        }
+        if (reply.capMinutes) {
+            auto* change = new SorvelButton(localized("Change", "planPanel.dailyTime.change"), SorvelTextButtonStyle{});
+            change->setObjectName(QStringLiteral("plan.dailyTime.change"));
+            connect(change, &QAbstractButton::clicked, this, std::move(onChange));
+            auto* group = new SorvelRowGroup;
+            time_ = new SorvelListRow({.icon = SorvelRowIcon::symbol(QStringLiteral("clock")),
+                                       .title = localized("Daily study time", "planPanel.dailyTime.title"),
+                                       .meta = TodayAcrossModel::minutesLabel(*reply.capMinutes),
+                                       .identifier = QStringLiteral("plan.dailyTime"),
+                                       .trailing = change});
+            group->addRow(time_);
+            column->addWidget(group);
+        }
+    }
+
+    // What a day's reply holds, as the key of its block.
+    static QString key(const PlannerTodayResponse& reply)
+    {
+        return QStringLiteral("today:") + (TodayAcrossModel::make(reply) ? QStringLiteral("tasks") : QStringLiteral("none"))
+               + (reply.capMinutes ? QStringLiteral(":time") : QString());
+    }
+
+    void set(const PlannerTodayResponse& reply)
+    {
+        if (const std::optional<TodayAcrossModel> model = TodayAcrossModel::make(reply); model && card_)
+            card_->setModel(*model);
+        if (reply.capMinutes && time_)
+            time_->setMeta(TodayAcrossModel::minutesLabel(*reply.capMinutes));
+    }
+
+private:
+    TodayAcrossCard* card_ = nullptr;
+    SorvelListRow* time_ = nullptr;
+};
 
 } // namespace
 
@@ -67,138 +117,148 @@ PlanAcrossSection::PlanAcrossSection(DashboardViewModel* home, const DashboardFe
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 6, 16, 24);
     stack->setSpacing(24);
-    streakSlot_ = makeSlot(QStringLiteral("plan.across.streak"), column);
-    askSlot_ = makeSlot(QStringLiteral("plan.across.ask"), column);
-    todaySlot_ = makeSlot(QStringLiteral("plan.across.today"), column);
-    subjectsSlot_ = makeSlot(QStringLiteral("plan.across.subjects"), column);
-    errorSlot_ = makeSlot(QStringLiteral("plan.across.error"), column);
-    for (QWidget* slot : {streakSlot_, askSlot_, todaySlot_, subjectsSlot_, errorSlot_})
-        stack->addWidget(slot);
+    stack->setSpacing(0);
+    // The panel's sections by key, each kept while it shows and given its new values in place.
+    sections_ = new SorvelKeyedBox(Qt::Vertical, column);
+    sections_->setObjectName(QStringLiteral("plan.across.sections"));
+    sections_->setSpacing(24);
+    stack->addWidget(sections_);
     stack->addStretch(1);
     scroll->setWidget(column);
     outer->addWidget(scroll);
 
-    onPartChanged(home_, this, [this] { return DashboardSections::streakTile(*home_); }, [this] { renderStreak(); });
-    onPartChanged(home_, this, [this] { return home_->asksDailyTime(); }, [this] { renderAsk(); });
-    onPartChanged(home_, this, [this] { return std::tuple(subjectsOf(*home_), home_->isLoading()); }, [this] { renderSubjects(); });
-    onPartChanged(home_, this, [this] { return home_->errorMessage(); }, [this] { renderError(); });
+    onPartChanged(home_, this, [this] { return DashboardSections::streakTile(*home_); }, [this] { renderSections(); });
+    onPartChanged(home_, this, [this] { return home_->asksDailyTime(); }, [this] { renderSections(); });
+    onPartChanged(home_, this, [this] { return std::tuple(subjectsOf(*home_), home_->isLoading()); }, [this] { renderSections(); });
+    onPartChanged(home_, this, [this] { return home_->errorMessage(); }, [this] { renderSections(); });
     onPartChanged(home_, this, [this] { return subjectsOf(*home_); }, [this] {
         if (shown_)
             today_->reload();
     });
-    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
+    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderSections(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
-    renderStreak();
-    renderAsk();
-    renderToday();
-    renderSubjects();
-    renderError();
+    renderSections();
 }
 
 PlanAcrossSection::~PlanAcrossSection() = default;
 
-void PlanAcrossSection::renderStreak()
+void PlanAcrossSection::renderSections()
 {
-    const DashboardSections::StreakTile tile = DashboardSections::streakTile(*home_);
-    fill(streakSlot_, tile.model ? new StudyStreakCard(*tile.model, tile.redacted, [this] { showStreakSheet(); }) : nullptr);
+    const DashboardSections::StreakTile streak = DashboardSections::streakTile(*home_);
+    const std::optional<PlannerTodayResponse> today = today_->today();
+    const std::optional<PlannerHomeResponse>& home = home_->plannerHome();
+    const std::optional<QString> error = home_->errorMessage();
+    QList<QString> keys;
+    if (streak.model)
+        keys << (streak.redacted ? QStringLiteral("streak:waiting") : QStringLiteral("streak"));
+    if (home_->asksDailyTime())
+        keys << QStringLiteral("ask");
+    if (today)
+        keys << TodayBlock::key(*today);
+    if (!home) {
+        if (home_->isLoading())
+            keys << QStringLiteral("subjects:loading");
+    } else {
+        keys << (home->subjects.isEmpty() ? QStringLiteral("subjects:none") : QStringLiteral("subjects:list"));
+    }
+    if (error)
+        keys << QStringLiteral("error");
+    const auto make = [this, keys, streak, today, error](qsizetype index) -> QWidget* {
+        const QString& key = keys.at(index);
+        if (key.startsWith(QStringLiteral("streak")))
+            return new StudyStreakCard(*streak.model, streak.redacted, [this] { showStreakSheet(); });
+        if (key == QStringLiteral("ask"))
+            return new DashboardDailyTimeAsk(home_);
+        if (key.startsWith(QStringLiteral("today:")))
+            return makeToday(*today);
+        if (key == QStringLiteral("subjects:loading"))
+            return new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
+                                       QStringLiteral("exclamationmark.triangle"));
+        if (key == QStringLiteral("subjects:none"))
+            return footnote(localized("Your plan starts after your first PDF.", "planPanel.empty.firstPdf"), QStringLiteral("plan.empty"));
+        if (key == QStringLiteral("subjects:list"))
+            return makeSubjects();
+        return new DashboardPlanErrorCard(*error, home_);
+    };
+    const auto update = [keys, streak, today, error](QWidget* row, qsizetype index) {
+        const QString& key = keys.at(index);
+        if (key.startsWith(QStringLiteral("streak")))
+            return static_cast<StudyStreakCard*>(row)->setModel(*streak.model);
+        if (key.startsWith(QStringLiteral("today:")))
+            static_cast<TodayBlock*>(row)->set(*today);
+        else if (key == QStringLiteral("error"))
+            static_cast<DashboardPlanErrorCard*>(row)->setMessage(*error);
+        return true;
+    };
+    sections_->setRows(keys, make, update);
+    if (home && !home->subjects.isEmpty())
+        renderSubjects(*home);
+    settleLayoutsAbove(sections_);
 }
 
-void PlanAcrossSection::renderAsk() { fill(askSlot_, home_->asksDailyTime() ? new DashboardDailyTimeAsk(home_) : nullptr); }
-
-void PlanAcrossSection::renderToday()
+QWidget* PlanAcrossSection::makeToday(const PlannerTodayResponse& reply)
 {
-    const std::optional<PlannerTodayResponse>& reply = today_->today();
-    if (!reply) {
-        fill(todaySlot_, nullptr);
-        return;
-    }
+    return new TodayBlock(reply,
+                          {
+                              .model = {},
+                              .onStart =
+                                  [this](const TodayAcrossModel::Row& row) {
+                                      const TodayAcrossModel::Row::StartTarget target = row.startTarget(home_->plannerHome());
+                                      if (target.task && actions_.startTask)
+                                          actions_.startTask(target.subject, *target.task);
+                                      else if (!target.task && actions_.openSubject)
+                                          actions_.openSubject(target.subject);
+                                  },
+                              .onDailyTime = [this] { showDailyTimeSheet(); },
+                              .onAsk =
+                                  [this](const TodayAcrossModel::Row& row) {
+                                      if (actions_.askAbout)
+                                          actions_.askAbout(row.item);
+                                  },
+                          },
+                          [this] { showDailyTimeSheet(); });
+}
+
+QWidget* PlanAcrossSection::makeSubjects()
+{
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-    if (const std::optional<TodayAcrossModel> model = TodayAcrossModel::make(*reply)) {
-        column->addWidget(new TodayAcrossCard({
-            .model = *model,
-            .onStart =
-                [this](const TodayAcrossModel::Row& row) {
-                    const TodayAcrossModel::Row::StartTarget target = row.startTarget(home_->plannerHome());
-                    if (target.task && actions_.startTask)
-                        actions_.startTask(target.subject, *target.task);
-                    else if (!target.task && actions_.openSubject)
-                        actions_.openSubject(target.subject);
-                },
-            .onDailyTime = [this] { showDailyTimeSheet(); },
-            .onAsk =
-                [this](const TodayAcrossModel::Row& row) {
-                    if (actions_.askAbout)
-                        actions_.askAbout(row.item);
-                },
-        }));
-    } else {
-        column->addWidget(footnote(localized("Nothing scheduled today.", "planPanel.today.empty"), QStringLiteral("plan.today.empty")));
-    }
-    if (reply->capMinutes) {
-        auto* change = new SorvelButton(localized("Change", "planPanel.dailyTime.change"), SorvelTextButtonStyle{});
-        change->setObjectName(QStringLiteral("plan.dailyTime.change"));
-        connect(change, &QAbstractButton::clicked, this, [this] { showDailyTimeSheet(); });
-        auto* group = new SorvelRowGroup;
-        group->addRow(new SorvelListRow({.icon = SorvelRowIcon::symbol(QStringLiteral("clock")),
-                                         .title = localized("Daily study time", "planPanel.dailyTime.title"),
-                                         .meta = TodayAcrossModel::minutesLabel(*reply->capMinutes),
-                                         .identifier = QStringLiteral("plan.dailyTime"),
-                                         .trailing = change}));
-        column->addWidget(group);
-    }
-    fill(todaySlot_, block);
+    column->setSpacing(8);
+    column->addWidget(new SorvelSectionHeader(localized("Subjects", "planPanel.subjects.title")));
+    column->addWidget(new SorvelFootnote(localized("Today, sections and settings for one subject", "planPanel.subjects.hint")));
+    auto* group = new SorvelRowGroup;
+    subjectRows_ = new SorvelLazyColumn(group);
+    subjectRows_->setObjectName(QStringLiteral("plan.subjects"));
+    group->addRow(subjectRows_);
+    column->addWidget(group);
+    return block;
 }
 
-void PlanAcrossSection::renderSubjects()
+void PlanAcrossSection::renderSubjects(const PlannerHomeResponse& home)
 {
-    const std::optional<PlannerHomeResponse>& home = home_->plannerHome();
-    if (!home || home->subjects.isEmpty())
-        subjectRows_ = nullptr; // the list goes with the slot's content
-    if (!home) {
-        fill(subjectsSlot_, home_->isLoading() ? new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
-                                                                      QStringLiteral("exclamationmark.triangle"))
-                                               : nullptr);
+    if (!subjectRows_)
         return;
-    }
-    if (home->subjects.isEmpty()) {
-        fill(subjectsSlot_, footnote(localized("Your plan starts after your first PDF.", "planPanel.empty.firstPdf"), QStringLiteral("plan.empty")));
-        return;
-    }
     subjects_.clear();
     QList<QString> keys;
-    keys.reserve(home->subjects.size());
-    for (const PlannerHomeSubjectSummary& subject : home->subjects) {
+    keys.reserve(home.subjects.size());
+    for (const PlannerHomeSubjectSummary& subject : home.subjects) {
         if (subjects_.contains(subject.subjectId))
             continue;
         subjects_.insert(subject.subjectId, subject);
         keys << subject.subjectId;
     }
-    if (!subjectRows_) {
-        auto* block = new QWidget;
-        auto* column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(new SorvelSectionHeader(localized("Subjects", "planPanel.subjects.title")));
-        column->addWidget(new SorvelFootnote(localized("Today, sections and settings for one subject", "planPanel.subjects.hint")));
-        auto* group = new SorvelRowGroup;
-        subjectRows_ = new SorvelLazyColumn(group);
-        subjectRows_->setObjectName(QStringLiteral("plan.subjects"));
-        group->addRow(subjectRows_);
-        column->addWidget(group);
-        fill(subjectsSlot_, block);
-    }
     // A row that stays shows its subject as it is now, in place.
-    for (const QString& key : std::as_const(keys)) {
-        if (auto* row = qobject_cast<SorvelListRow*>(subjectRows_->rowWidget(key))) {
-            const PlannerHomeSubjectSummary& subject = subjects_[key];
-            row->setTitle(subject.title);
-            row->setMeta(subjectLine(subject));
-        }
-    }
-    subjectRows_->setRows(keys, [this, keys](qsizetype index) { return makeSubjectRow(keys.at(index)); });
+    subjectRows_->setRows(keys, [this, keys](qsizetype index) { return makeSubjectRow(keys.at(index)); },
+                          [this, keys](QWidget* row, qsizetype index) {
+                              auto* shown = qobject_cast<SorvelListRow*>(row);
+                              if (!shown)
+                                  return false;
+                              const PlannerHomeSubjectSummary& subject = subjects_[keys.at(index)];
+                              shown->setTitle(subject.title);
+                              shown->setMeta(subjectLine(subject));
+                              return true;
+                          });
 }
 
 std::optional<QString> PlanAcrossSection::subjectLine(const PlannerHomeSubjectSummary& subject) const
@@ -218,12 +278,6 @@ QWidget* PlanAcrossSection::makeSubjectRow(const QString& subjectId)
                                   if (subjects_.contains(subjectId))
                                       openSubjectPage(subjects_.value(subjectId));
                               }});
-}
-
-void PlanAcrossSection::renderError()
-{
-    const std::optional<QString>& message = home_->errorMessage();
-    fill(errorSlot_, message ? new DashboardPlanErrorCard(*message, home_) : nullptr);
 }
 
 void PlanAcrossSection::renderToast()

@@ -14,6 +14,7 @@ namespace sorvel {
 
 class DashboardViewModel;
 class PlanSheetView;
+class SorvelKeyedBox;
 class SorvelLazyColumn;
 class TodayAcrossViewModel;
 
@@ -52,11 +53,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void renderStreak();
-    void renderAsk();
-    void renderToday();
-    void renderSubjects();
-    void renderError();
+    // The streak, the daily-time question, today, the subjects and the error, in order.
+    void renderSections();
+    QWidget* makeToday(const PlannerTodayResponse& reply);
+    QWidget* makeSubjects();
+    void renderSubjects(const PlannerHomeResponse& home);
     void renderToast();
     void openSubjectPage(const PlannerHomeSubjectSummary& subject);
     QWidget* makeSubjectRow(const QString& subjectId);
@@ -68,12 +69,8 @@ private:
     TodayAcrossViewModel* today_;
     PlanAcrossActions actions_;
     std::function<void(QWidget*, const QString&)> push_;
-    QWidget* streakSlot_ = nullptr;
-    QWidget* askSlot_ = nullptr;
-    QWidget* todaySlot_ = nullptr;
-    QWidget* subjectsSlot_ = nullptr;
-    QWidget* errorSlot_ = nullptr;
-    // The subjects' list while the slot shows it, and what its rows show.
+    SorvelKeyedBox* sections_ = nullptr;
+    // The subjects' list while its section shows, and what its rows show.
     QPointer<SorvelLazyColumn> subjectRows_;
     QHash<QString, PlannerHomeSubjectSummary> subjects_;
     QWidget* toast_ = nullptr;
