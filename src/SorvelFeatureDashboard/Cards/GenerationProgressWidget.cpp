@@ -120,11 +120,6 @@ GenerationProgressWidget::GenerationProgressWidget(const QList<ProcessingGenerat
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new SorvelSectionHeader(localized("Processing"), nullptr, this));
-    auto* group = new SorvelRowGroup(std::nullopt, this);
-    rows_ = new SorvelKeyedBox(Qt::Vertical, group);
-    group->addRow(rows_);
-    column->addWidget(group);
     setGenerations(generations);
 }
 
@@ -138,6 +133,17 @@ void GenerationProgressWidget::setGenerations(const QList<ProcessingGeneration>&
             keys << generation.id;
             listed << generation;
         }
+    setVisible(!keys.isEmpty());
+    if (keys.isEmpty() && !rows_)
+        return;
+    // The header and the group are made with the first job that runs.
+    if (!rows_) {
+        layout()->addWidget(new SorvelSectionHeader(localized("Processing"), nullptr, this));
+        auto* group = new SorvelRowGroup(std::nullopt, this);
+        rows_ = new SorvelKeyedBox(Qt::Vertical, group);
+        group->addRow(rows_);
+        layout()->addWidget(group);
+    }
     const auto set = [running = listed](QWidget* row, qsizetype index) {
         static_cast<GenerationRow*>(row)->set(running.at(index));
         return true;
@@ -147,7 +153,6 @@ void GenerationProgressWidget::setGenerations(const QList<ProcessingGeneration>&
         set(row, index);
         return row;
     }, set);
-    setVisible(!keys.isEmpty());
 }
 
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
 #include "SorvelData/Replay/DurableReplayCoordinator.h"
+#include "SorvelData/Plan/DemoStudyCredit.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
@@ -252,7 +253,10 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
     EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
     const auto quizzes = std::dynamic_pointer_cast<QuizChangePostingRepository>(demo.quizzesRepository);
     ASSERT_NE(quizzes, nullptr) << "the demo's quizzes post what they keep";
-    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(quizzes->base), nullptr);
+    // Under them, the quizzes a finish outside the plan's tasks credits to the plan.
+    const auto credited = std::dynamic_pointer_cast<DemoCreditingQuizzesRepository>(quizzes->base);
+    ASSERT_NE(credited, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(credited->base), nullptr);
     EXPECT_EQ(emptyFields(demo), QStringList());
     EXPECT_FALSE(anySinkInstalled());
     // The plan serves both plan ports from one object, the plan's writes posted.
