@@ -7896,7 +7896,8 @@ protected:
         waitFor(QStringLiteral("flashcards.today"));
     }
 
-    // Study done outside the plan's tasks: a review from the shelf and a quiz from the quiz list.
+    // Study done outside the plan's tasks: a review from the shelf, a quiz from the quiz list and the
+    // reading's last section read on the Book map.
     void walkTheShelfsStudy()
     {
         walkTheSteps<FiguresTour>(*this, {
@@ -7907,10 +7908,14 @@ protected:
             {"Biology 101 again", &FiguresTour::openBiology},
             {"a quiz finished from the list", &FiguresTour::finishAQuizAndOpenItAgain},
             {"every place after the quiz", &FiguresTour::visitEveryPlace},
+            {"the reading's last section read on the Book map", &FiguresTour::markASectionReadOnTheBookMap},
+            {"every place after the Book map", &FiguresTour::visitEveryPlace},
         });
         EXPECT_EQ(day().statuses.value(QStringLiteral("task-2")), PlanTaskStatusCase::done)
             << "the plan's quiz is still open after a quiz from the list";
         EXPECT_EQ(day().statuses.value(QStringLiteral("task-3")), PlanTaskStatusCase::done);
+        EXPECT_EQ(day().statuses.value(QStringLiteral("task-1")), PlanTaskStatusCase::done)
+            << "the plan's reading is still open with every section of it read";
     }
 
     // The last task of the plan done first: Done today lists it first all the same.
@@ -7959,7 +7964,7 @@ TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
     walkAQuiz();
 }
 
-TEST_F(DemoTourFigures, AReviewFromTheShelfAndAQuizFromTheListCountForThePlan)
+TEST_F(DemoTourFigures, AReviewFromTheShelfAQuizFromTheListAndTheBookMapsSectionsCountForThePlan)
 {
     walkTheShelfsStudy();
 }

@@ -833,6 +833,32 @@ std::optional<QString> DemoSubjectPlanRepository::creditStudy(const QString& set
     return std::nullopt;
 }
 
+bool DemoSubjectPlanRepository::readingCovered(const QString& setId)
+{
+    const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
+    if (!snapshot)
+        return false;
+    const auto reading = std::find_if(snapshot->tasks.cbegin(), snapshot->tasks.cend(), [](const SubjectPlanTask& task) {
+        return task.kind.value == PlanTaskKindCase::read_section && task.status.value == PlanTaskStatusCase::todo;
+    });
+    if (reading == snapshot->tasks.cend() || reading->sourceRefs.isEmpty() || !reading->sourceRefs.first().pageStart
+        || !reading->sourceRefs.first().pageEnd)
+        return false;
+    const PlanTaskSourceRef& pages = reading->sourceRefs.first();
+    bool any = false;
+    for (const CoverageUnitsFile& file : fetchCoverageUnits(setId).files)
+        for (const CoverageUnit& unit : file.units) {
+            // The units count pages from 0, the task from 1.
+            if (unit.kind != CoverageUnitKind::tocSection || unit.pageStart + 1 < *pages.pageStart || unit.pageEnd + 1 > *pages.pageEnd)
+                continue;
+            if (unit.status == CoverageUnitStatus::notStarted || unit.status == CoverageUnitStatus::unstarted
+                || unit.status == CoverageUnitStatus::started)
+                return false;
+            any = true;
+        }
+    return any;
+}
+
 std::optional<PlanTaskCompletionResult>
 DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                    const std::optional<CompletePlanTaskInput>& input)
@@ -1114,6 +1140,9 @@ PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& 
     if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
         environment_.session->markRead(read->unitId);
         result.updatedUnitIds = {read->unitId};
+        // The day's reading is done once every section its pages hold is read, wherever it was read.
+        if (readingCovered(setId))
+            creditStudy(setId, PlanTaskKindCase::read_section);
     }
     return result;
 }

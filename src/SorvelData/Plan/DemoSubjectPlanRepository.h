@@ -251,6 +251,8 @@ private:
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 
+    // Whether every section the day's open reading holds is read (none open: false).
+    bool readingCovered(const QString& setId);
     // Keeps a completion or skip for the set.
     void settle(const QString& setId, const QString& taskId, const std::optional<CompletePlanTaskInput>& input) const;
     // The subject's settings as fetchLearningPlanSettings tells them, and its exam day among them.

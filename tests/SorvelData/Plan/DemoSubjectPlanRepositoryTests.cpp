@@ -355,6 +355,28 @@ TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
     EXPECT_EQ(status(bio, 1), PlanTaskStatusCase::todo);
 }
 
+// The day's reading is done once every section its pages hold is read, on the Book map or in a
+// reading of its own: 3.1 and 3.2 are read by the fixtures, so 3.3 finishes it; 3.4 lies past its
+// pages. After a progress reset the three are read again first.
+TEST_F(DemoPlan, EverySectionOfTheReadingReadDoesTheReading)
+{
+    const auto read = [&](const char* unit) {
+        demo.recordPlanActivity(bio, PlanActivityRequest{.activity = PlanSectionRead{.unitId = QString::fromLatin1(unit)}});
+        return session->completed(bio);
+    };
+    EXPECT_EQ(read("demo-unit-4"), QStringList{}) << "a section past the reading's pages";
+    EXPECT_EQ(read("demo-unit-3"), QStringList{"task-1"});
+    EXPECT_EQ(demo.fetchDoneToday(bio).value(0).minutesCredited, 20.0);
+    EXPECT_EQ(read("demo-unit-3"), QStringList{"task-1"}) << "done once";
+
+    demo.resetProgress(bio);
+    EXPECT_EQ(read("demo-unit-3"), QStringList{}) << "the reset left 3.1 and 3.2 unread";
+    EXPECT_EQ(read("demo-unit-1"), QStringList{});
+    EXPECT_EQ(read("demo-unit-2"), QStringList{"task-1"});
+    EXPECT_EQ(read("demo-unit-1"), QStringList{"task-1"});
+    EXPECT_EQ(read("unknown-unit"), QStringList{"task-1"});
+}
+
 // A progress reset clears what the learner's progress shows, the fixtures' own included: no section
 // is read or done (no question set either), nothing is measured or covered, on the plan, the planner
 // home and the mastery lists alike; a section read after it counts again. The learner's section
