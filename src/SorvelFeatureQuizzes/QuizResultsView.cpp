@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
+#include "SorvelDomain/Quiz/QuizAttemptTimeAndScore.h"
 
 #include "SorvelDomain/Foundation/LocaleText.h"
 
@@ -194,6 +195,10 @@ void QuizResultsView::build()
     QuizViews::stackOf(result_)->addWidget(tabs_);
     summary_ = new QuizResultsSummary({});
     QuizViews::stackOf(result_)->addWidget(summary_);
+    unanswered_ = label(QString(), TextStyle::footnote, Colors::textSecondary());
+    unanswered_->setObjectName(QStringLiteral("quiz.results.unanswered"));
+    QuizViews::stackOf(result_)->addWidget(unanswered_);
+    unanswered_->hide();
     objectivesPanel_ = new QuizResultsObjectivesPanel({});
     QuizViews::stackOf(result_)->addWidget(objectivesPanel_);
     answersHolder_ = QuizViews::stack(0);
@@ -226,6 +231,11 @@ void QuizResultsView::render()
         objectivesPanel_->setVisible(!onAnswers);
         answersHolder_->setVisible(onAnswers);
         summary_->setScore(QuizResultsScore::of(*result));
+        // The questions the attempt left unanswered have no card and no count of their own: the
+        // line under the card says how many earned nothing without being wrong.
+        const qint64 unanswered = QuizAttemptTimeAndScore::of(*result).unanswered;
+        unanswered_->setText(QuizResultsSummary::unansweredText(unanswered));
+        unanswered_->setVisible(!onAnswers && unanswered > 0);
         // A result read again sets itself on the cards, which keep what shows the same.
         if (onAnswers && !answers_) {
             answers_ = new QuizResultsAnswers(*result, inputs_.repository, inputs_.reference.setId, inputs_.imageSource);

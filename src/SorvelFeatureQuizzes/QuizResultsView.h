@@ -74,6 +74,7 @@ private:
     ThemedText* completedAt_ = nullptr;
     SorvelSegmentedControl* tabs_ = nullptr;
     QuizResultsSummary* summary_ = nullptr;
+    ThemedText* unanswered_ = nullptr;
     QuizResultsObjectivesPanel* objectivesPanel_ = nullptr;
     QWidget* answersHolder_ = nullptr;
     QuizResultsAnswers* answers_ = nullptr;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizOptionNote.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
@@ -130,6 +131,23 @@ TEST_F(QuizResultsScreen, SummaryShowsScoreCountsAndObjectives)
     EXPECT_NE(screen->findChild<QWidget*>("quiz.results.objective.lo1"), nullptr);
     screen->findChild<QAbstractButton*>("quizResults.backToTasks")->click();
     EXPECT_EQ(backs, 1);
+}
+
+// A question the attempt left unanswered is no wrong answer: the card counts only the one answered
+// wrong, and a line under it says how many were left.
+TEST_F(QuizResultsScreen, AQuestionLeftUnansweredIsToldApartFromTheWrongOnes)
+{
+    QuizCompletionResults skipped = completion(QStringLiteral("https://cdn.example/photo.png"));
+    skipped.answers.removeLast();
+    repository->completions = {{QuizCompletionReadResult::available(skipped)}};
+    repository->objectives = {{QuizCompletionObjectivesResult::available(QuizCompletionObjectives{})}};
+    view = std::make_unique<QuizResultsView>(QuizResultsInputs{.repository = repository, .reference = reference});
+    view->resize(700, 900);
+    view->show();
+    ASSERT_TRUE(processEventsUntil([this] { return view->viewModel()->result().has_value(); }));
+    const QStringList shown = texts(view.get());
+    EXPECT_TRUE(shown.contains("1 question left unanswered: the score counts it as 0.")) << shown.join(" | ").toStdString();
+    EXPECT_EQ(QuizResultsScore::of(skipped).wrong, 1) << "only the choice answered wrong";
 }
 
 TEST_F(QuizResultsScreen, AnswersShowMarksNotesPhotoAndFeedback)

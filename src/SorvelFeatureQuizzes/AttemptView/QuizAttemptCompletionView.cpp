@@ -485,8 +485,7 @@ void QuizAttemptCompletionView::updateParts()
                                                unanswered)
                                  : say("The timer ran out: the test score counts every answer given."));
         else if (unanswered > 0)
-            timeUp_->setText(countedText("Quizzes", "%Ln question left unanswered: the score counts it as 0.",
-                                         "%Ln questions left unanswered: the score counts them as 0.", unanswered));
+            timeUp_->setText(QuizResultsSummary::unansweredText(unanswered));
         objectives_->setVisible(!model_->objectives().completionObjectivesHidden());
         const bool warmup = model_->completion().isWarmupQuiz();
         const bool pending = !warmup && state.completionPendingSync;

@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -54,6 +55,12 @@ const ThemeColor& QuizResultsSummary::scoreColor(double score)
 QString QuizResultsSummary::percentText(double score)
 {
     return QLocale().toString(score, 'f', 0) + QLocale().percent();
+}
+
+QString QuizResultsSummary::unansweredText(qint64 count)
+{
+    return countedText("Quizzes", "%Ln question left unanswered: the score counts it as 0.",
+                       "%Ln questions left unanswered: the score counts them as 0.", count);
 }
 
 QString QuizResultsSummary::subtitle(std::optional<qint64> durationMs)

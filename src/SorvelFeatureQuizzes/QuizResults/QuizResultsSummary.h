@@ -41,6 +41,9 @@ public:
     static const ThemeColor& scoreColor(double score);
     static QString percentText(double score);
     static QString subtitle(std::optional<qint64> durationMs);
+    // The line beside the card for questions left unanswered, which earned nothing but are no
+    // wrong answers: "1 question left unanswered: the score counts it as 0."
+    static QString unansweredText(qint64 count);
 
 private:
     QuizResultsScore score_;
