@@ -34,6 +34,7 @@
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -8749,6 +8750,25 @@ public:
         ASSERT_NE(figure, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return figure->look() == QuizAttemptFigureView::Look::image; }))
             << "the figure is not drawn";
+        // In a 1080 by 720 window the question opens with its prompt, the figure with its marked
+        // box and the first answer, where the keyboard is, in view together.
+        root->resize(1080, 720);
+        auto* screen = root->findChild<QuizQuestionScreen*>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* answer = screen->answerControl();
+            QWidget* prompt = screen->findChild<QWidget*>(QStringLiteral("quiz.question.prompt"));
+            if (!answer || !prompt || QApplication::focusWidget() != answer)
+                return false;
+            QWidget* viewport = screen->scrollArea()->viewport();
+            const auto inView = [&](const QWidget* part) {
+                const QRect place(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                // The footer's buttons stand over the page's last 96 points.
+                return place.top() >= 0 && place.bottom() <= viewport->height() - 96;
+            };
+            return inView(prompt) && inView(figure) && inView(answer);
+        })) << "the prompt, the figure and the first answer are not in view together";
+        root->resize(tourSize);
         checkStep("the figure's first question");
     }
 

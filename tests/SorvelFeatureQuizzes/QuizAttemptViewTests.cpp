@@ -39,6 +39,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
@@ -1941,4 +1943,50 @@ TEST_F(DemoQuizAttempt, TheObjectivesSayAtOnceThatTheDemoMovesNoMastery)
     clock->advance(60s);
     EXPECT_FALSE(model().objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
     EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.completion.objectives.read_failed")), QStringList{});
+}
+
+// A question made from a figure, in a window as short as a small laptop's: it opens with its prompt,
+// the figure with the box it asks about and its first answer in view together, so the keyboard on
+// that answer scrolls none of them away; a taller window draws the figure at its own size.
+TEST_F(QuizAttemptScreen, AFigureQuestionOpensWithItsPromptFigureAndFirstAnswerInView)
+{
+    QuizQuestion::MCQSingle asked = *single(QStringLiteral("q1")).mcqSingle();
+    QuizOcclusion occlusion;
+    occlusion.figure = {.hash = QString(64, QLatin1Char('b')), .width = 800, .height = 800};
+    occlusion.target = QStringLiteral("m1");
+    occlusion.masks = {{.id = QStringLiteral("m1"), .x = 0.4, .y = 0.1, .w = 0.2, .h = 0.1}};
+    asked.occlusion = occlusion;
+    // 700: the attempt's part of a 1080 by 720 window.
+    for (const int height : {700, 1100}) {
+        SCOPED_TRACE(height);
+        view.reset();
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository->figures.insert(occlusion.figure.hash, {.outcome = std::optional<QString>(QStringLiteral("https://assets.test/b.png"))});
+        fetcher->body = png();
+        open(quizOf({QuizQuestion(asked)}));
+        view->resize(820, height);
+        startIn(QuizReviewMode::quiz);
+        QuizQuestionScreen* screen = view->questionScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->figures().size(), 1);
+        // The figure drawn, as it is once its image came.
+        ASSERT_TRUE(waitUntil([&] { return screen->figures().first()->look() == QuizAttemptFigureView::Look::image; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->answerControl(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QScrollArea* scroll = screen->scrollArea();
+        const auto inView = [&](const QWidget* part) {
+            const QRect place(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+            // The footer's buttons stand over the page's last 96 points.
+            return place.top() >= 0 && place.bottom() <= scroll->viewport()->height() - 96;
+        };
+        ASSERT_EQ(screen->figures().size(), 1);
+        EXPECT_TRUE(inView(screen->findChild<QWidget*>(QStringLiteral("quiz.question.prompt")))) << "the prompt";
+        EXPECT_TRUE(inView(screen->figures().first())) << "the figure and its box";
+        EXPECT_TRUE(inView(screen->answerControl())) << "the first answer";
+        if (height > 1000)
+            EXPECT_EQ(screen->figures().first()->height(), 420) << "a tall window draws the figure at its own size";
+        else
+            EXPECT_GE(screen->figures().first()->height(), 160);
+    }
 }

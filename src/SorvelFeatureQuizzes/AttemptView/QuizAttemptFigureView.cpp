@@ -65,7 +65,7 @@ QuizAttemptFigureView::QuizAttemptFigureView(QuizAttemptViewModel* model, QuizFi
 
 QuizAttemptFigureView::QuizAttemptFigureView(QuizAttemptViewModel* model, QuizOcclusion occlusion, bool revealed,
                                              QuizImageSource source, QWidget* parent)
-    : QWidget(parent), model_(model), hash_(occlusion.figure.hash.toLower()), maximumHeight_(420), revealed_(revealed)
+    : QWidget(parent), model_(model), hash_(occlusion.figure.hash.toLower()), ownMaximumHeight_(420), maximumHeight_(420), revealed_(revealed)
 {
     aspect_ = double(occlusion.figure.width) / double(std::max<qint64>(occlusion.figure.height, 1));
     setObjectName(QStringLiteral("quiz.maskedFigure.") + hash_);
@@ -137,6 +137,17 @@ void QuizAttemptFigureView::showEvent(QShowEvent* event)
     // A plain figure without a hash asks for nothing; a masked one always asks.
     if (model_ && (occlusion_ || !hash_.isEmpty()))
         model_->figures().loadFigure(hash_);
+}
+
+void QuizAttemptFigureView::setMaximumFigureHeight(int height)
+{
+    const int limited = std::clamp(height, 1, ownMaximumHeight_);
+    if (limited == maximumHeight_)
+        return;
+    maximumHeight_ = limited;
+    updateGeometry();
+    place();
+    update();
 }
 
 int QuizAttemptFigureView::heightForWidth(int width) const

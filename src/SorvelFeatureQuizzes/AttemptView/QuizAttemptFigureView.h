@@ -36,6 +36,10 @@ public:
     // Width over height, when known.
     std::optional<double> aspectRatio() const { return aspect_; }
     void setRevealed(bool revealed);
+    // The tallest the figure is drawn; at most its own limit (a short page asks for less, so that
+    // the question and its first answer stand in view beside it).
+    void setMaximumFigureHeight(int height);
+    int ownMaximumHeight() const { return ownMaximumHeight_; }
     // Reads the view model's resolved addresses and failures again.
     void refresh();
 
@@ -56,6 +60,7 @@ private:
     QPointer<QuizAttemptViewModel> model_;
     QString hash_;
     std::optional<double> aspect_;
+    int ownMaximumHeight_ = 360;
     int maximumHeight_ = 360;
     std::optional<QuizOcclusion> occlusion_;
     bool revealed_ = false;

@@ -129,6 +129,48 @@ QuizQuestionScreen::QuizQuestionScreen(Inputs inputs, QWidget* parent)
     // A long question starting to scroll leaves the centred column where it was.
     overlayScrollBar(scroll_, QStringLiteral("quiz.questionScroll.bar"));
     layout->addWidget(scroll_, 1);
+    scroll_->viewport()->installEventFilter(this);
+    page->installEventFilter(this);
+}
+
+bool QuizQuestionScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The page laid out anew (another width, a figure's image come, the window's height): the
+    // figures are fitted once its parts stand where they go.
+    if ((watched == scroll_->viewport() || watched == scroll_->widget()) && event->type() == QEvent::Resize
+        && !std::exchange(fitting_, true))
+        QMetaObject::invokeMethod(this, [this] {
+            fitting_ = false;
+            fitFiguresToPage();
+        }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// A question with a figure opens with its prompt, the figure (the marked box in it) and its first
+// answer in view together: the keyboard landing on that answer then scrolls nothing away. A short
+// page draws the figure smaller, never below a size that still reads.
+void QuizQuestionScreen::fitFiguresToPage()
+{
+    QWidget* page = scroll_->widget();
+    if (!page || !firstRow_ || figures_.isEmpty())
+        return;
+    constexpr int smallest = 160;
+    // The footer's buttons stand over the page's last 96 points.
+    constexpr int footer = 96;
+    int figuresHeight = 0;
+    int shown = 0;
+    for (QuizAttemptFigureView* figure : std::as_const(figures_))
+        if (figure->isVisibleTo(page)) {
+            figuresHeight += figure->height();
+            ++shown;
+        }
+    if (shown == 0)
+        return;
+    const int firstAnswerBottom = firstRow_->mapTo(page, QPoint(0, firstRow_->height())).y();
+    const int besides = firstAnswerBottom - figuresHeight;
+    const int room = (scroll_->viewport()->height() - footer - besides) / shown;
+    for (QuizAttemptFigureView* figure : std::as_const(figures_))
+        figure->setMaximumFigureHeight(std::max(smallest, room));
 }
 
 void QuizQuestionScreen::refresh(bool sourceFileRemoved)

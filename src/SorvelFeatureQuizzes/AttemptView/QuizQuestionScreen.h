@@ -51,8 +51,13 @@ public:
     ThemedText* wordCountLabel() const { return wordCount_; }
     QList<QuizAttemptFigureView*> figures() const { return figures_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild(const std::optional<QString>& questionId);
+    // The figures as tall as the page leaves beside the question and its first answer.
+    void fitFiguresToPage();
     void updateInPlace();
     QWidget* questionBody(const QuizQuestion& question);
     static void setDraft(QPlainTextEdit* editor, const QString& draft);
@@ -97,6 +102,8 @@ private:
     QPlainTextEdit* editor_ = nullptr;
     ThemedText* wordCount_ = nullptr;
     QList<QuizAttemptFigureView*> figures_;
+    // A fitting of the figures is queued.
+    bool fitting_ = false;
 };
 
 } // namespace sorvel
