@@ -169,8 +169,16 @@ void QuizQuestionScreen::fitFiguresToPage()
     const int firstAnswerBottom = firstRow_->mapTo(page, QPoint(0, firstRow_->height())).y();
     const int besides = firstAnswerBottom - figuresHeight;
     const int room = (scroll_->viewport()->height() - footer - besides) / shown;
-    for (QuizAttemptFigureView* figure : std::as_const(figures_))
+    bool changed = false;
+    for (QuizAttemptFigureView* figure : std::as_const(figures_)) {
+        const int before = figure->heightForWidth(figure->width());
         figure->setMaximumFigureHeight(std::max(smallest, room));
+        changed = changed || figure->heightForWidth(figure->width()) != before;
+    }
+    // The page scrolled to bring the first answer in while the figure stood taller: with the room
+    // made, the page shows from its top again, the answer still in view.
+    if (changed && QApplication::focusWidget() == firstRow_)
+        scrollToTop();
 }
 
 void QuizQuestionScreen::refresh(bool sourceFileRemoved)
