@@ -184,6 +184,37 @@ TEST(PlanHomePeeks, SummaryLeadsBeforeAnythingIsMeasured)
     }
 }
 
+// A summary sheet hears a newer plan in place: news of a part it does not show leaves it (and the
+// keyboard in it) as it was, and the today sheet takes its new minutes into the card it has.
+TEST(PlanHomePeeks, ASummarySheetIsMadeAgainOnlyForWhatItShows)
+{
+    SubjectPlanSnapshot plan = planOf({practiceTask(QStringLiteral("t-1")), practiceTask(QStringLiteral("t-2"))});
+    plan.mastery.overallMastery = 0.5;
+    {
+        PeeksFixture f(plan);
+        f.screen.setPeek(PlanHomePeek::mastery());
+        ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->peekSheet());
+        const QPointer<SorvelPeekSheet> shown = f.peeks->sheet()->peekSheet();
+        SubjectPlanSnapshot later = plan;
+        later.tasks.removeLast();
+        f.model().applySnapshot(later, false);
+        EXPECT_EQ(f.peeks->sheet()->peekSheet(), shown.data()) << "a task went: the mastery sheet stays";
+        later.mastery.overallMastery = 0.75;
+        f.model().applySnapshot(later, false);
+        EXPECT_EQ(f.leadTitle(), QStringLiteral("75%"));
+    }
+    {
+        PeeksFixture f(plan);
+        f.screen.setPeek(PlanHomePeek::today());
+        ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->peekSheet());
+        const QPointer<SorvelPeekSheet> shown = f.peeks->sheet()->peekSheet();
+        SubjectPlanSnapshot later = plan;
+        later.tasks.removeLast();
+        f.model().applySnapshot(later, false);
+        EXPECT_EQ(f.peeks->sheet()->peekSheet(), shown.data()) << "the today card takes the new plan in place";
+    }
+}
+
 TEST(PlanHomePeeks, AReceiptOpensOnceTheSheetHasGoneAndWithoutAPlanASheetIsEmpty)
 {
     PeeksFixture f;

@@ -33,6 +33,12 @@ QString planTr(const char* text, const char* comment = nullptr)
     return QCoreApplication::translate("Plan", text, comment);
 }
 
+TodayPlanCard::Glance todayGlance(const PlanGlance& glance)
+{
+    return {glance.todayMinutesText(), glance.todayProgressLine(), glance.minutesDoneToday(), glance.minutesPlannedToday(),
+            glance.snapshot.today};
+}
+
 QWidget* column(QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -107,9 +113,22 @@ void PlanHomePeekSheet::rebuild()
             return;
         confirmingSkip = taskSheet_->isConfirmingSkip();
     }
+    // A summary sheet is made again only when what it shows changed: news of another part of the
+    // plan leaves it, and the keyboard and its ring in it, as they were.
+    if (peekSheet_ && viewModel_ && peek_.kind() != PlanHomePeek::Kind::task) {
+        if (const std::optional<PlanGlance> glance = glanceOf(*viewModel_)) {
+            if (todayCard_) {
+                todayCard_->setGlance(todayGlance(*glance));
+                return;
+            }
+            if (summaryShows(*glance) == summaryShown_)
+                return;
+        }
+    }
     if (content_)
         discardWidget(content_);
     content_ = nullptr;
+    todayCard_ = nullptr;
     peekSheet_ = nullptr;
     taskSheet_ = nullptr;
     setDate_ = nullptr;
@@ -159,17 +178,41 @@ void PlanHomePeekSheet::rebuild()
         content_->show();
 }
 
+QStringList PlanHomePeekSheet::summaryShows(const PlanGlance& glance) const
+{
+    const SubjectPlanSnapshot& snapshot = glance.snapshot;
+    QStringList shown;
+    switch (peek_.kind()) {
+    case PlanHomePeek::Kind::exam:
+        shown << PlanGlanceTiles::examTileValue(glance, clock_->now()) << PlanGlanceTiles::phaseLabel(glance).value_or(QString())
+              << QString::number(snapshot.milestones && snapshot.milestones->examDate);
+        for (const UpcomingDeadlineItem& item : upcomingDeadlineItems(snapshot, clock_->now()))
+            shown << item.id << item.title << item.kind << item.date;
+        break;
+    case PlanHomePeek::Kind::mastery:
+        shown << QString::number(snapshot.mastery.overallMastery.value_or(-1)) << PlanGlanceTiles::unitsCoveredText(glance).value_or(QString());
+        break;
+    case PlanHomePeek::Kind::focus:
+        for (const SubjectPlanWeakTopic& topic : snapshot.weakTopics)
+            shown << topic.topicId << topic.title << QString::number(topic.mastery.value_or(-1));
+        break;
+    case PlanHomePeek::Kind::today:
+    case PlanHomePeek::Kind::task: break;
+    }
+    return shown;
+}
+
 QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& footer)
 {
+    summaryShown_ = summaryShows(glance);
     QWidget* body = column(nullptr);
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
     const SubjectPlanSnapshot& snapshot = glance.snapshot;
     const QDateTime now = clock_->now();
     switch (peek_.kind()) {
     case PlanHomePeek::Kind::today: {
-        TodayPlanCard::Glance today{glance.todayMinutesText(), glance.todayProgressLine(), glance.minutesDoneToday(),
-                                    glance.minutesPlannedToday(), snapshot.today};
-        layout->addWidget(new TodayPlanCard(today, doneToday_ ? doneToday_() : nullptr));
+        todayCard_ = new TodayPlanCard(todayGlance(glance), doneToday_ ? doneToday_() : nullptr);
+        layout->addWidget(todayCard_);
         break;
     }
     case PlanHomePeek::Kind::exam: {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class PlanHomeViewModel;
 class PlanTaskSheet;
 class SorvelButton;
 class SorvelPeekSheet;
+class TodayPlanCard;
 
 // The peek sheet of the plan home: the detail behind a glance tile, or the task sheet of a plan
 // task. It changes nothing in the plan: an action chosen in it is handed back through `finish`
@@ -59,6 +61,8 @@ signals:
 private:
     void rebuild();
     QWidget* summaryContent(const PlanGlance& glance, QWidget*& footer);
+    // What a summary sheet other than today's shows of the plan, to make it again only for a change.
+    QStringList summaryShows(const PlanGlance& glance) const;
     void finishWith(const PlanHomePeekFollowUp& followUp);
 
     PlanHomePeek peek_;
@@ -73,6 +77,8 @@ private:
     PlanTaskSheet* taskSheet_ = nullptr;
     SorvelButton* setDate_ = nullptr;
     LearningObjectivesCard* objectivesCard_ = nullptr;
+    TodayPlanCard* todayCard_ = nullptr;
+    QStringList summaryShown_;
     // What the task sheet was made from: a newer plan that leaves both alone keeps the sheet, and
     // with it a skip question the learner is answering.
     struct TaskSheetInputs {
