@@ -1,3 +1,4 @@
+#include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -166,6 +167,45 @@ TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
         EXPECT_EQ(QApplication::focusWidget(), control.data());
         EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
     }
+}
+
+// The learner's message told again with one attachment more keeps the chips it had: only the new
+// attachment's chip is made, and one told in another way is made again in its place.
+TEST_F(ChatRowsScreen, AnAttachmentThatStaysKeepsItsChip)
+{
+    ChatMessage asked = message("m1", ChatRole::user, "What does this say?");
+    const ChatAttachment cells{ChatAttachment::Pdf{"h1", "Cells.pdf"}};
+    asked.attachments = QList<ChatAttachment>{cells};
+    show({asked});
+    ChatMessageRow* row = view->row("m1");
+    ASSERT_NE(row, nullptr);
+    const auto chips = [&] {
+        QList<ChatAttachmentPreview*> shown;
+        for (ChatAttachmentPreview* chip : row->findChildren<ChatAttachmentPreview*>())
+            if (chip->isVisibleTo(row))
+                shown.append(chip);
+        return shown;
+    };
+    ChatMessageRow::Inputs inputs{.message = asked, .newestSettled = true};
+    row->setInputs(inputs);
+    ASSERT_EQ(chips().size(), 1);
+    const QPointer<ChatAttachmentPreview> first = chips().first();
+
+    inputs.message.attachments->append(ChatAttachment{ChatAttachment::Pdf{"h2", "Membranes.pdf"}});
+    row->setInputs(inputs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(chips().size(), 2);
+    EXPECT_EQ(chips().first(), first.data()) << "the chip that stayed was made again";
+    EXPECT_EQ(chips().last()->attachment(), inputs.message.attachments->last());
+
+    (*inputs.message.attachments)[0] = ChatAttachment{ChatAttachment::Pdf{"h3", "Tissues.pdf"}};
+    row->setInputs(inputs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<ChatAttachment> told;
+    for (const ChatAttachmentPreview* chip : chips())
+        told.append(chip->attachment());
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.contains(inputs.message.attachments->first()) && told.contains(inputs.message.attachments->last()));
 }
 
 TEST_F(ChatRowsScreen, AChatOverSeveralSubjectsDrawsOnlyFileAndChangeCards)

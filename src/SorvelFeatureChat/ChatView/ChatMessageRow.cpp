@@ -95,7 +95,14 @@ ChatMessageRow::ChatMessageRow(ChatMessageRowHost& host, Inputs inputs, QWidget*
     role_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
     items_->addWidget(role_);
     slot(body_);
-    slot(attachments_);
+    // The attachments by their place in the message, each kept while it shows the same.
+    auto* attached = new QWidget;
+    QHBoxLayout* attachedRow = chipRow(attached);
+    attachmentChips_ = new SorvelKeyedBox(Qt::Horizontal);
+    attachmentChips_->setSpacing(attachedRow->spacing());
+    attachedRow->addWidget(attachmentChips_);
+    attachedRow->addStretch(1);
+    slot(attachments_)->addWidget(attached);
     // The citations by what they cite: one that comes or goes leaves the other chips as they are.
     auto* chips = new QWidget;
     QHBoxLayout* chipsRow = chipRow(chips);
@@ -136,14 +143,6 @@ void ChatMessageRow::place(QWidget* holder, QWidget* part)
     if (part)
         part->show();
     holder->setVisible(part != nullptr);
-}
-
-void ChatMessageRow::replace(QWidget* holder, QWidget* part)
-{
-    for (QWidget* old : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (old != part)
-            discardWidget(old);
-    place(holder, part);
 }
 
 void ChatMessageRow::setInputs(const Inputs& inputs)
@@ -240,21 +239,25 @@ void ChatMessageRow::renderAttachments()
     if (shownAttachments_ == attachments)
         return;
     shownAttachments_ = attachments;
-    QWidget* row = nullptr;
-    if (attachments && !attachments->isEmpty()) {
-        ChatViewModel& model = host_.chatModel();
-        row = new QWidget;
-        QHBoxLayout* chips = chipRow(row);
-        for (const ChatAttachment& attachment : *attachments)
-            chips->addWidget(new ChatAttachmentPreview({.attachment = attachment, .imageURL = model.photos().imageURL(attachment), .compact = false,
-                                                        .loadImage = [model = QPointer<ChatViewModel>(&model)](const QString& hash) {
-                                                            if (model)
-                                                                model->photos().loadImageURL(hash);
-                                                        },
-                                                        .fetcher = model.services().imageFetcher}));
-        chips->addStretch(1);
-    }
-    replace(attachments_, row);
+    const QList<ChatAttachment> shown = attachments.value_or(QList<ChatAttachment>());
+    QList<QString> keys;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        keys.append(QString::number(i));
+    ChatViewModel& model = host_.chatModel();
+    attachmentChips_->setRows(
+        keys,
+        [shown, model = QPointer<ChatViewModel>(&model)](qsizetype index) -> QWidget* {
+            const ChatAttachment& attachment = shown.at(index);
+            return new ChatAttachmentPreview({.attachment = attachment, .imageURL = model ? model->photos().imageURL(attachment) : std::nullopt,
+                                              .compact = false,
+                                              .loadImage = [model](const QString& hash) {
+                                                  if (model)
+                                                      model->photos().loadImageURL(hash);
+                                              },
+                                              .fetcher = model ? model->services().imageFetcher : nullptr});
+        },
+        [shown](QWidget* row, qsizetype index) { return static_cast<ChatAttachmentPreview*>(row)->attachment() == shown.at(index); });
+    attachments_->setVisible(!shown.isEmpty());
 }
 
 namespace {

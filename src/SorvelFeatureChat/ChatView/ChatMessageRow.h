@@ -93,8 +93,6 @@ private:
     QVBoxLayout* slot(QWidget*& holder, int top = 0);
     // Puts `part` alone in `holder` (none: empties it); the parts it held stay, hidden.
     void place(QWidget* holder, QWidget* part);
-    // The same, the parts it held going for good (a part made again for what it lists).
-    void replace(QWidget* holder, QWidget* part);
     // The assessment card of the message as it is now.
     ChatUiAssessmentProposal currentAssessment() const;
 
@@ -110,6 +108,7 @@ private:
     QString quoted_;
     QPointer<ThemedText> text_;
     QWidget* attachments_ = nullptr;
+    SorvelKeyedBox* attachmentChips_ = nullptr;
     std::optional<std::optional<QList<ChatAttachment>>> shownAttachments_;
     QWidget* citations_ = nullptr;
     SorvelKeyedBox* citationChips_ = nullptr;

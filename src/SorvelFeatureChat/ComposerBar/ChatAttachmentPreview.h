@@ -35,6 +35,7 @@ public:
 
     // The owner learnt the URL (or not); a new URL loads the picture.
     void setImageURL(const std::optional<QUrl>& url);
+    const ChatAttachment& attachment() const { return inputs_.attachment; }
 
     // The chip's text for a non-image attachment.
     static QString displayText(const ChatAttachment& attachment);
