@@ -347,9 +347,9 @@ TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
     }
 }
 
-// A figure taller than the card opens on its asked label, on the question and on the answer, and
-// keeps it in view when the card is resized; a label in view at the top leaves the page where it is.
-TEST_F(CardEngineTest, AFigureTallerThanTheCardOpensOnItsAskedLabel)
+// A figure taller than the card is drawn whole within it, so its asked label shows on the question
+// and on the answer with the page where it is, and still shows when the card is made smaller.
+TEST_F(CardEngineTest, AFigureTallerThanTheCardShowsWholeWithItsAskedLabel)
 {
     QImage figure(280, 400, QImage::Format_RGB32);
     figure.fill(Qt::white);
@@ -376,13 +376,12 @@ TEST_F(CardEngineTest, AFigureTallerThanTheCardOpensOnItsAskedLabel)
     struct Case {
         const char* target;
         bool answer;
-        bool scrolls;
     };
-    for (const Case& c : {Case{"low", false, true}, Case{"low", true, true}, Case{"top", false, false}}) {
+    for (const Case& c : {Case{"low", false}, Case{"low", true}, Case{"top", false}}) {
         SCOPED_TRACE(std::string(c.target) + (c.answer ? " answer" : " question"));
         show(card(QString::fromLatin1(c.target), c.answer));
         EXPECT_TRUE(processEventsUntil([&] { return inView(c.target); }, std::chrono::seconds(30))) << "the asked label is below the card's fold";
-        EXPECT_EQ(scrolled() > 0, c.scrolls);
+        EXPECT_EQ(scrolled(), 0) << "the figure fits the card: nothing to scroll to";
     }
     show(card(QStringLiteral("low"), false));
     ASSERT_TRUE(processEventsUntil([&] { return inView("low"); }, std::chrono::seconds(30)));
