@@ -209,8 +209,6 @@ forbid_but "rows or parts made again on each render (a keyed list, or parts set 
 # The screens that still discard rows or parts in a loop to make them again, one line each; a line
 # goes as its screen gives its rows to a keyed list.
 discarded_not_moved=(
-  SorvelFeatureChat/ChatView/ChatMessageRow.cpp
-  SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.cpp
 )
 allowed_or_fail "rows or parts discarded in a loop to be made again (give them to a keyed list)" discarded_not_moved \
   "$(perl "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" "${features[@]}")"
