@@ -91,6 +91,33 @@ protected:
         return text ? text->text() : QString();
     }
 
+    // The list's two cards moved to Biology 2 through the sheet, up to the notice that can undo it.
+    void moveBothCards()
+    {
+        click("flashcards.browse.options");
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (menu = shown<QMenu>("flashcards.browse.optionsMenu")) != nullptr; }));
+        auto* move = menu->findChild<QAction*>("flashcards.list.moveCards");
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(move->text(), QString::fromUtf16(u"Move 2 cards to\u2026"));
+        move->trigger();
+        menu->close();
+
+        // The picker lists the other subjects, the source left out.
+        ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-4") != nullptr; }));
+        EXPECT_NE(shown<QWidget>("moveTo.sheet"), nullptr);
+        EXPECT_EQ(shown("moveTo.target.demo-set-1"), nullptr);
+        click("moveTo.target.demo-set-4");
+        ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
+        EXPECT_TRUE(shown<ThemedText>("moveTo.card.title")->text().contains("Biology 2"));
+        click("moveTo.confirm");
+        ASSERT_TRUE(processEventsUntil([&] {
+            auto* status = shown<ThemedText>("moveTo.status");
+            return status && status->text() == QString::fromUtf16(u"Moving\u2026 You can keep working.");
+        }));
+        ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved to Biology 2."; }));
+    }
+
     const QStringList arguments{"-ui-testing-card-moves"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(21);
@@ -112,29 +139,9 @@ protected:
 
 TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
 {
-    click("flashcards.browse.options");
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (menu = shown<QMenu>("flashcards.browse.optionsMenu")) != nullptr; }));
-    auto* move = menu->findChild<QAction*>("flashcards.list.moveCards");
-    ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->text(), QString::fromUtf16(u"Move 2 cards to\u2026"));
-    move->trigger();
-    menu->close();
-
-    // The picker lists the other subjects, the source left out.
-    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-4") != nullptr; }));
-    EXPECT_NE(shown<QWidget>("moveTo.sheet"), nullptr);
-    EXPECT_EQ(shown("moveTo.target.demo-set-1"), nullptr);
-    click("moveTo.target.demo-set-4");
-    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
-    EXPECT_TRUE(shown<ThemedText>("moveTo.card.title")->text().contains("Biology 2"));
-    click("moveTo.confirm");
-    ASSERT_TRUE(processEventsUntil([&] {
-        auto* status = shown<ThemedText>("moveTo.status");
-        return status && status->text() == QString::fromUtf16(u"Moving\u2026 You can keep working.");
-    }));
-
-    ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved to Biology 2."; }));
+    moveBothCards();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(processEventsUntil([&] { return shown<QWidget>("moveTo.sheet") == nullptr; })) << "the sheet's work is done";
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->undoable().isEmpty(); })) << "the move can be taken back";
 
@@ -150,6 +157,31 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
     }));
     clock->advance(MoveNoticeToast::lifetime);
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
+}
+
+// The notice's Undo reached by the keyboard stays past its six seconds, and the notice goes as the
+// keyboard leaves it.
+TEST_F(MoveFlowTest, TheMoveNoticeStaysWhileTheKeyboardIsOnItsUndo)
+{
+    moveBothCards();
+    if (HasFatalFailure())
+        return;
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    auto* undo = shown<SorvelButton>("moveTo.notice.undo");
+    ASSERT_NE(undo, nullptr);
+    undo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(undo->hasFocus());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return clock->requestedSleeps().count(std::chrono::nanoseconds(MoveNoticeToast::lifetime)) == 1;
+    }));
+    clock->advance(MoveNoticeToast::lifetime);
+    auto* toast = shown<MoveNoticeToast>("moveTo.notice");
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return toast->overdue(); }));
+    EXPECT_EQ(noticeText(), "Moved to Biology 2.") << "the keyboard holds the notice";
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); })) << "it goes as the keyboard leaves";
 }
 
 // The picker is as tall as what it lists and can be left by its own Cancel.

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -131,7 +133,15 @@ TEST(BuryChoices, TheSheetReportsThePickedDayOnceAndCancelReportsNothing)
 TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
 {
     auto clock = std::make_shared<ManualClock>();
-    FlashcardBrowseUndoToast toast(clock);
+    // In a window whose keyboard is elsewhere: the toast's own Undo would hold it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    column->addWidget(elsewhere);
+    auto& toast = *new FlashcardBrowseUndoToast(clock);
+    column->addWidget(&toast);
+    window.show();
+    elsewhere->setFocus();
     const FlashcardBrowseUndo first{FlashcardStateChange::bury(), {"a", "b"}};
     const FlashcardBrowseUndo second{FlashcardStateChange::unbury(), {"a"}};
 
@@ -164,4 +174,34 @@ TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(std::chrono::seconds(6));
     EXPECT_TRUE(processEventsUntil([&] { return !held; }));
+}
+
+// The keyboard on the toast's Undo holds it past its six seconds: it goes, with its expiry, as the
+// keyboard leaves; a record shown anew while it holds has time of its own.
+TEST(BuryChoices, TheToastStaysWhileTheKeyboardIsOnItsUndo)
+{
+    auto clock = std::make_shared<ManualClock>();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    column->addWidget(elsewhere);
+    auto* toast = new FlashcardBrowseUndoToast(clock);
+    column->addWidget(toast);
+    window.resize(480, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int expiries = 0;
+    toast->show(FlashcardBrowseUndo{FlashcardStateChange::bury(), {"a"}}, [] {}, [&] { ++expiries; });
+    auto* undo = toast->findChild<QAbstractButton*>(QStringLiteral("flashcards.reviewer.setAsideUndo"));
+    ASSERT_NE(undo, nullptr);
+    undo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(std::chrono::seconds(6));
+    ASSERT_TRUE(processEventsUntil([&] { return toast->overdue(); }));
+    EXPECT_TRUE(toast->isVisible()) << "held through its time";
+    EXPECT_EQ(expiries, 0);
+    elsewhere->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(expiries, 1) << "let go after its time ran out";
+    EXPECT_FALSE(toast->isVisible());
 }

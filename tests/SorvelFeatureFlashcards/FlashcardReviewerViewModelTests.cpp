@@ -321,6 +321,28 @@ TEST_F(FlashcardReviewerViewModelTest, TheRatingQueueTellsEachChangeOfItsOwn)
     EXPECT_EQ(told, (QList<std::pair<bool, bool>>{{true, false}, {false, true}, {false, false}}));
 }
 
+// The keyboard on the rating's Undo holds the rating past its window: it is written as the keyboard
+// leaves, not before.
+TEST_F(FlashcardReviewerViewModelTest, ARatingWaitsWhileTheKeyboardIsOnItsUndo)
+{
+    seed();
+    auto model = make();
+    loadAndStart(*model);
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::good);
+    model->ratings().holdUndoWindow(true);
+    ASSERT_TRUE(pumpUntil([&] {
+        return clock->requestedSleeps().contains(std::chrono::nanoseconds(std::chrono::milliseconds(2200)));
+    }));
+    clock->advance(std::chrono::seconds(3));
+    ASSERT_TRUE(pumpUntil([&] { return model->ratings().undoWindowOverdue(); }));
+    EXPECT_TRUE(model->ratings().pendingUndo().has_value()) << "held through its window";
+    EXPECT_TRUE(flashcards->takenSubmits().isEmpty());
+    model->ratings().holdUndoWindow(false);
+    EXPECT_FALSE(model->ratings().pendingUndo().has_value()) << "let go after its window ended";
+    ASSERT_TRUE(pumpUntil([&] { return flashcards->takenSubmits().size() == 1; }));
+}
+
 TEST_F(FlashcardReviewerViewModelTest, AFailedWriteRollsBackUnlessTheCardIsGone)
 {
     struct Case {

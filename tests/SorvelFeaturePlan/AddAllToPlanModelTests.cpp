@@ -250,6 +250,26 @@ TEST_F(AddAllFixture, TheUndoOfferLastsSixSecondsAndAnOlderTimerClearsOnlyItsOwn
     ASSERT_TRUE(processEventsUntil([&] { return !model->undo(); }));
 }
 
+// The keyboard on the offer's Undo holds it past its six seconds; it goes as the keyboard leaves,
+// and a keyboard that left before the time ran out leaves the offer its own time.
+TEST_F(AddAllFixture, TheUndoOfferStaysWhileTheKeyboardIsOnItAndGoesAsItLeaves)
+{
+    addWith(added(1));
+    model->holdUndo(true);
+    advance(6s);
+    ASSERT_TRUE(processEventsUntil([&] { return model->undoOverdue(); }));
+    EXPECT_TRUE(model->undo()) << "held through its time";
+    model->holdUndo(false);
+    EXPECT_FALSE(model->undo()) << "let go after its time ran out";
+
+    addWith(added(2));
+    model->holdUndo(true);
+    model->holdUndo(false);
+    EXPECT_TRUE(model->undo()) << "let go before its time: it keeps the rest of it";
+    advance(6s);
+    EXPECT_TRUE(processEventsUntil([&] { return !model->undo(); }));
+}
+
 TEST_F(AddAllFixture, AFailedAddShowsAFourSecondToastAndLogs)
 {
     QStringList events;

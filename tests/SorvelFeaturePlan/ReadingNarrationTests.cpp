@@ -233,6 +233,23 @@ TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
     EXPECT_FALSE(model->narration().narrationPageUndo()) << "no jump while paused";
 }
 
+// The keyboard on the jump's Undo holds it past its window; it goes as the keyboard leaves.
+TEST_F(NarrationSessionTest, AJumpsUndoStaysWhileTheKeyboardIsOnIt)
+{
+    make();
+    playReadyNarration();
+    player->tickAt(1500);
+    const auto windows = clock->requestedSleeps().count(std::chrono::nanoseconds(4s));
+    model->narration().jumpNarrationToPage(10);
+    model->narration().holdNarrationPageUndo(true);
+    settle([&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(4s)) > windows; });
+    clock->advance(4s);
+    settle([&] { return model->narration().narrationPageUndoOverdue(); });
+    EXPECT_TRUE(model->narration().narrationPageUndo()) << "held through its window";
+    model->narration().holdNarrationPageUndo(false);
+    EXPECT_FALSE(model->narration().narrationPageUndo()) << "let go after its window ended";
+}
+
 TEST_F(NarrationSessionTest, TicksPublishOncePerSecondOrOnANewSegment)
 {
     make();

@@ -216,6 +216,48 @@ if ((show_sites)); then
   echo "sites left: $sites"
 fi
 
+# Notices: a timed offer with an action (an Undo, a dismiss) stays while the keyboard is on it. A wait
+# that ends a notice, an undo window or an offer lives in a file pair that holds it by ExpiryHold
+# (told by KeyboardConventions::holdWhileKeyboardIn); the notices that carry no action, one line
+# each, have nothing the keyboard can be on.
+timed_messages_only=(
+  SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
+  SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
+  SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
+  SorvelFeaturePlan/Focus/FocusesViewModel.cpp
+  SorvelFeaturePlan/PlanHomeViewModel.cpp
+)
+timed_offers() { # paths...
+  local line file
+  grep -rnE --include='*.cpp' '(sleep\([^;]*([lL]ifetime|[eE]xpiry|[wW]indow)\b|restartExpiry<)' "$@" 2>/dev/null |
+    while IFS= read -r line; do
+      file=${line%%:*}
+      grep -qs 'ExpiryHold' "$file" "${file%.cpp}.h" || echo "$line"
+    done
+}
+allowed_or_fail "a timed notice with an action that goes while the keyboard is on it (hold it by ExpiryHold and holdWhileKeyboardIn)" \
+  timed_messages_only "$(timed_offers "${views[@]}")"
+# The check itself: each timed wait of an offer without a hold is found, a held one passes.
+mkdir -p "$fixtures/Unheld" "$fixtures/Held"
+cat >"$fixtures/Unheld/Offer.cpp" <<'CPP'
+    this, [clock = clock_] { clock->sleep(undoLifetime); },
+        this, [clock = inputs_.clock, window = inputs_.undoWindow] { clock->sleep(window); },
+    restartExpiry<Model>(this, tasks_, toastTask_, clock_, toastLifetime, [](Model& m) { m.clear(); });
+        inputs_.waitForUndoWindow = [clock = inputs_.clock] { clock->sleep(undoWindow); };
+CPP
+cat >"$fixtures/Held/Offer.cpp" <<'CPP'
+    this, [clock = clock_] { clock->sleep(lifetime); }, [this] { if (hold_.ranOut()) expire(); },
+    clock->sleep(pollInterval);
+CPP
+echo 'ExpiryHold hold_;' >"$fixtures/Held/Offer.h"
+found=$(timed_offers "$fixtures/Unheld" | grep -c .)
+passed=$(timed_offers "$fixtures/Held")
+if [[ "$found" != 4 || -n "$passed" ]]; then
+  echo "FAIL: the check of timed offers found $found of the 4 forms, and these held ones:"
+  echo "$passed" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+
 # A sheet's or a card's own Close is a way out (markNavigation): the keyboard lands on what it
 # offers, not on the button a Space or Return meant for it would take.
 found=$(grep -rlE --include='*.cpp' '"Close"\)' "${features[@]}" | xargs -r grep -L 'markNavigation(')

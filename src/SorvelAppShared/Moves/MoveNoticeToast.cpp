@@ -1,6 +1,7 @@
 #include "SorvelAppShared/Moves/MoveNoticeToast.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -49,11 +50,16 @@ MoveNoticeToast::MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toast);
 
-    // Its own notice only: a newer one has its own toast and its own time.
+    // Its own notice only: a newer one has its own toast and its own time. A learner who brought
+    // the keyboard to Undo gets to press it: the toast waits for them.
+    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+        if (self && self->hold_.hold(held) && self->tracker_)
+            self->tracker_->dismissNotice(self->notice_.id);
+    });
     tasks_.add(runTask(
         this, [clock] { clock->sleep(lifetime); },
         [this] {
-            if (tracker_)
+            if (hold_.ranOut() && tracker_)
                 tracker_->dismissNotice(notice_.id);
         },
         "moves.notice.expiry"));

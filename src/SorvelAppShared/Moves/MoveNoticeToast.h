@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Moves/MoveRecords.h"
 
@@ -14,17 +15,21 @@ class Clock;
 class MoveTracker;
 
 // The move notice as a toast: its sentence, "Undo" while it carries the move, and a dismiss
-// button. It dismisses itself after six seconds on the injected clock (only its own notice).
+// button. It dismisses itself after six seconds on the injected clock (only its own notice), or
+// once the keyboard leaves it when it is in the toast then.
 class MoveNoticeToast : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds lifetime{6};
 
     MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    // Its time ran out while the keyboard was in it: it goes as the keyboard leaves.
+    bool overdue() const { return hold_.overdue(); }
 
 private:
     QPointer<MoveTracker> tracker_;
     MoveNotice notice_;
+    ExpiryHold hold_;
     TaskBag tasks_;
 };
 

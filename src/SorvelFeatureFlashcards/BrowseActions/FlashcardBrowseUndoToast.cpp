@@ -4,11 +4,14 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -29,6 +32,11 @@ FlashcardBrowseUndoToast::FlashcardBrowseUndoToast(std::shared_ptr<Clock> clock,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget::hide();
+    // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
+    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+        if (self && self->hold_.hold(held))
+            self->expire();
+    });
 }
 
 FlashcardBrowseUndoToast::~FlashcardBrowseUndoToast()
@@ -53,7 +61,7 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
                                     std::function<void()> onExpire)
 {
     // The wait belongs to the record: the same record again keeps its wait and its expiry.
-    if (wait_.isValid() && shown_ == undo) {
+    if ((wait_.isValid() || hold_.overdue()) && shown_ == undo) {
         onUndo_ = std::move(onUndo);
         return;
     }
@@ -76,7 +84,12 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     enterWithMotion(toast_, toastMotion());
     onExpire_ = std::move(onExpire);
     wait_ = runTask(
-        this, [clock = clock_] { clock->sleep(expiry); }, [this] { expire(); },
+        this, [clock = clock_] { clock->sleep(expiry); },
+        [this] {
+            wait_ = {};
+            if (hold_.ranOut())
+                expire();
+        },
         [this](const std::exception_ptr& error) {
             // A clock that cannot wait ends the offer now rather than never.
             inspectError(error, [](const std::exception& failure) {
@@ -98,6 +111,10 @@ void FlashcardBrowseUndoToast::endWait()
 {
     wait_.cancel();
     wait_ = {};
+    // The next record has time of its own, held at once while the keyboard stays in the toast.
+    hold_.reset();
+    const QWidget* focus = QApplication::focusWidget();
+    hold_.hold(focus && isAncestorOf(focus));
     shown_.reset();
     if (auto expire = std::exchange(onExpire_, {}))
         expire();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 
@@ -14,7 +15,8 @@ namespace sorvel {
 class SorvelToast;
 
 // The toast after cards were set aside: what happened, an Undo (except after an unsuspension),
-// and an expiry six seconds (on the clock) after it shows a record, when the toast goes too. The
+// and an expiry six seconds (on the clock) after it shows a record, when the toast goes too (or,
+// when the keyboard is in the toast then, once it leaves). The
 // expiry also runs when the wait ends early because the toast goes away or shows another record; it
 // is the one held when the wait began. Showing an equal record again keeps the running wait.
 class FlashcardBrowseUndoToast : public QWidget {
@@ -29,6 +31,8 @@ public:
     void dismiss();
 
     static QString message(const FlashcardBrowseUndo& undo);
+    // Its time ran out while the keyboard was in it: it goes as the keyboard leaves.
+    bool overdue() const { return hold_.overdue(); }
 
 private:
     void endWait();
@@ -38,6 +42,7 @@ private:
     std::shared_ptr<Clock> clock_;
     SorvelToast* toast_ = nullptr;
     TaskHandle wait_;
+    ExpiryHold hold_;
     std::function<void()> onExpire_;
     std::function<void()> onUndo_;
     std::optional<FlashcardBrowseUndo> shown_;

@@ -23,6 +23,7 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -367,6 +368,11 @@ void FlashcardReviewerView::refreshOverlay()
             connect(undo, &SorvelButton::clicked, this, [this] { model_->undoLastRating(); });
             undoToast_ = new SorvelToast(pending->labelText, undo);
             undoToast_->setObjectName(QStringLiteral("flashcards.reviewer.ratingUndoToast"));
+            // A learner who brought the keyboard to Undo gets to press it: the rating waits for them.
+            KeyboardConventions::holdWhileKeyboardIn(undoToast_, [model = QPointer(model_)](bool held) {
+                if (model)
+                    model->ratings().holdUndoWindow(held);
+            });
             toasts_->add(undoToast_);
             enterWithMotion(undoToast_, toastMotion);
         }

@@ -92,14 +92,22 @@ std::optional<FlashcardRatingQueue::Rating> FlashcardRatingQueue::takeForUndo()
     return rating;
 }
 
+void FlashcardRatingQueue::holdUndoWindow(bool held)
+{
+    if (windowHold_.hold(held) && held_ && !isWriting_)
+        commit();
+}
+
 void FlashcardRatingQueue::startUndoWindow(const QUuid& id)
 {
     cancelUndoWindow();
+    // A new rating has a window of its own; its toast tells whether the keyboard holds it.
+    windowHold_.reset();
     undoWindowTask_ = runTask(
         this, inputs_.waitForUndoWindow,
         [this, id] {
             undoWindowTask_ = {};
-            if (held_ && held_->id == id)
+            if (held_ && held_->id == id && windowHold_.ranOut())
                 commit();
         },
         "review.rating.undoWindow.wait");

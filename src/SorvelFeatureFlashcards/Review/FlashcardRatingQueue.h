@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewProgress.h"
 
@@ -79,6 +80,9 @@ public:
 
     // Holds `rating` for its undo window (a rating already held is replaced).
     void hold(Rating rating);
+    // The keyboard came to the rating's Undo or left it: its window ends only as it leaves.
+    void holdUndoWindow(bool held);
+    bool undoWindowOverdue() const { return windowHold_.overdue(); }
     // The held rating, taken back before it is written; none while a write runs.
     std::optional<Rating> takeForUndo();
     // Writes the held rating now; `done` hears false only when that write failed (a card gone
@@ -111,6 +115,7 @@ private:
     bool isWriting_ = false;
     QList<DoneFlag> waiters_;
     TaskHandle undoWindowTask_;
+    ExpiryHold windowHold_;
     TaskHandle writeTask_;
     // When the rating being written was given.
     QDateTime writingRatedAt_;

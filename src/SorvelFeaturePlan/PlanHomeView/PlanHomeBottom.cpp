@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeBottom.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -21,6 +22,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -123,9 +125,18 @@ void PlanHomeBottom::renderToast()
                                        SectionHoldUndoToast::control(*view_.holds_->undo(), view_.holds_->undoSending(), [this] {
                                            view_.actions_->perform(PlanHomeControl::sectionHoldUndo);
                                        }));
+        // A learner who brought the keyboard to Undo gets to press it: the offer waits for them.
+        KeyboardConventions::holdWhileKeyboardIn(view_.toast_, [holds = QPointer(view_.holds_)](bool held) {
+            if (holds)
+                holds->holdUndo(held);
+        });
         break;
     case PlanHomeContent::Toast::Kind::addAllUndo:
         view_.toast_ = new AddAllToPlanUndoToast(*view_.addAll_->undo(), view_.addAll_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::addAllUndo); });
+        KeyboardConventions::holdWhileKeyboardIn(view_.toast_, [addAll = QPointer(view_.addAll_)](bool held) {
+            if (addAll)
+                addAll->holdUndo(held);
+        });
         break;
     case PlanHomeContent::Toast::Kind::message:
         view_.toast_ = new SorvelToast(chosen.text);

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -9,6 +10,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
+#include <QPointer>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -135,6 +137,11 @@ NarrationPanel::NarrationPanel(PdfStudySessionViewModel& model, QWidget* parent)
     undo_ = new SorvelButton(planText("Undo"), pill(), this);
     undo_->setObjectName(QStringLiteral("reader.narration.undo"));
     connect(undo_, &SorvelButton::clicked, this, [this] { model_.narration().undoNarrationPageJump(); });
+    // A learner who brought the keyboard to Undo gets to press it: the offer waits for them.
+    KeyboardConventions::holdWhileKeyboardIn(undo_, [narration = QPointer(&model_.narration())](bool held) {
+        if (narration)
+            narration->holdNarrationPageUndo(held);
+    });
     transcript_ = new SorvelButton(planText("Transcript"), pill(), this);
     transcript_->setObjectName(QStringLiteral("reader.narration.transcript"));
     connect(transcript_, &SorvelButton::clicked, this,

@@ -344,10 +344,24 @@ void PdfStudySessionNarration::jumpNarrationToPage(qint64 pageIndex)
     const qint64 anchor = narrationPageUndo_ ? narrationPageUndo_->anchorMs : controller_.currentPositionMs();
     seekNarration(*target);
     narrationPageUndo_ = NarrationPageUndo{.pageNumber = target->pageNumber, .anchorMs = anchor};
+    // The Undo stays where it was: whether the keyboard is on it stays told.
+    const bool held = pageUndoHold_.held();
+    pageUndoHold_.reset();
+    pageUndoHold_.hold(held);
     emit changed();
     narrationPageUndoTask_ = runTask(
         this, [clock = inputs_.clock, window = inputs_.undoWindow] { clock->sleep(window); },
-        [this] { cancelNarrationPageUndo(); }, "reading.narration.pageUndo.wait");
+        [this] {
+            if (pageUndoHold_.ranOut())
+                cancelNarrationPageUndo();
+        },
+        "reading.narration.pageUndo.wait");
+}
+
+void PdfStudySessionNarration::holdNarrationPageUndo(bool held)
+{
+    if (pageUndoHold_.hold(held) && narrationPageUndo_)
+        cancelNarrationPageUndo();
 }
 
 void PdfStudySessionNarration::undoNarrationPageJump()

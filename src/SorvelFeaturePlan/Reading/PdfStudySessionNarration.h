@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Clients/ClosureClients.h"
 #include "SorvelFeaturePlan/Narration/NarrationRecords.h"
@@ -65,6 +66,9 @@ public:
     void seekNarration(const PlanTaskNarrationSegment& segment);
     void jumpNarrationToPage(qint64 pageIndex);
     void undoNarrationPageJump();
+    // The keyboard came to the jump's Undo or left it: the offer ends only as it leaves.
+    void holdNarrationPageUndo(bool held);
+    bool narrationPageUndoOverdue() const { return pageUndoHold_.overdue(); }
     void cancelNarrationPageUndo();
     void recordNarrationHighlight(bool placed);
     void teardownNarration();
@@ -104,6 +108,7 @@ private:
     bool isTranscriptExpanded_ = false;
     std::optional<NarrationPageUndo> narrationPageUndo_;
     TaskHandle narrationPageUndoTask_;
+    ExpiryHold pageUndoHold_;
     TaskHandle narrationPreparationTask_;
     NarrationPreparationGeneration narrationPreparationGeneration_;
     std::optional<QString> lastLoggedNarrationSegmentId_;

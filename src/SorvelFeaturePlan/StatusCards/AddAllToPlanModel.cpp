@@ -189,17 +189,25 @@ void AddAllToPlanModel::undoAdd()
         });
 }
 
+void AddAllToPlanModel::holdUndo(bool held)
+{
+    if (undoHold_.hold(held) && undo_ && !undoSending_)
+        assign(undo_, std::optional<AddAllToPlanUndo>());
+}
+
 void AddAllToPlanModel::presentUndo(const QString& message, const AddedPlanRows& added)
 {
     toast_.reset();
     const AddAllToPlanUndo offer{randomUuidText(*random_), message, added};
     undo_ = offer;
+    // A new offer has time of its own; its toast tells whether the keyboard holds it.
+    undoHold_.reset();
     emit changed();
     // An earlier timer keeps running; it can only clear its own offer.
     undoTask_ = runTask(
         this, [clock = clock_] { clock->sleep(undoLifetime); },
         [this, offer] {
-            if (undo_ == offer && !undoSending_)
+            if (undo_ == offer && !undoSending_ && undoHold_.ranOut())
                 assign(undo_, std::optional<AddAllToPlanUndo>());
         },
         "plan.addAll.undoExpiry");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Plan/CoverageUnits.h"
@@ -80,6 +81,10 @@ public:
     void close();
     void confirm();
     void undoAdd();
+    // The keyboard came into the undo's toast or left it: its time runs out only as it leaves.
+    void holdUndo(bool held);
+    // The undo's time ran out while the keyboard was on it: it goes when the keyboard leaves.
+    bool undoOverdue() const { return undoHold_.overdue(); }
 
     // The wait before the next read of a pending answer: at least 1 ms, at most longestPendingWait.
     static std::chrono::nanoseconds pendingWait(qint64 pendingRetryMs);
@@ -123,6 +128,7 @@ private:
     std::optional<QDateTime> pendingSince_;
     TaskHandle unitsTask_;
     TaskHandle undoTask_;
+    ExpiryHold undoHold_;
     TaskHandle toastTask_;
     TaskBag tasks_;
 };

@@ -1,12 +1,14 @@
 #include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -18,6 +20,11 @@ DocumentsScheduleUndoToast::DocumentsScheduleUndoToast(Inputs inputs, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 6);
     QWidget::hide();
+    // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
+    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+        if (self && self->hold_.hold(held))
+            self->expire();
+    });
 }
 
 DocumentsScheduleUndoToast::~DocumentsScheduleUndoToast() { expiry_.cancel(); }
@@ -29,17 +36,27 @@ void DocumentsScheduleUndoToast::show(const DocumentsScheduleUndo& undo, bool se
     sending_ = sending;
     render();
     QWidget::show();
-    if (sameRecord && expiry_.isValid())
+    if (sameRecord && (expiry_.isValid() || hold_.overdue()))
         return;
     expiry_.cancel();
+    hold_.reset();
+    const QWidget* focus = QApplication::focusWidget();
+    hold_.hold(focus && isAncestorOf(focus));
     expiry_ = runTask(
         this, [clock = inputs_.clock] { clock->sleep(lifetime); },
         [this] {
             expiry_ = {};
-            if (inputs_.onExpire)
-                inputs_.onExpire();
+            if (hold_.ranOut())
+                expire();
         },
         "documents.scheduleUndo.expiry");
+}
+
+void DocumentsScheduleUndoToast::expire()
+{
+    hold_.reset();
+    if (inputs_.onExpire)
+        inputs_.onExpire();
 }
 
 void DocumentsScheduleUndoToast::setSending(bool sending)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelPlaces/Documents/DocumentsSchedule.h"
 
@@ -15,7 +16,8 @@ class Clock;
 
 // The toast after a schedule change of a file: the change's message and, while the change can be
 // undone, "Undo" (a spinner while the undo is sent). It expires 6 s (on the clock) after it shows a
-// record; a new or changed record starts the wait again, the sending state does not.
+// record, or once the keyboard leaves it when it is in the toast then; a new or changed record
+// starts the wait again, the sending state does not.
 class DocumentsScheduleUndoToast : public QWidget {
     Q_OBJECT
 public:
@@ -34,15 +36,19 @@ public:
     void setSending(bool sending);
     const std::optional<DocumentsScheduleUndo>& undo() const { return undo_; }
     bool isSending() const { return sending_; }
+    // Its time ran out while the keyboard was in it: it goes as the keyboard leaves.
+    bool overdue() const { return hold_.overdue(); }
 
 private:
     void render();
+    void expire();
 
     Inputs inputs_;
     std::optional<DocumentsScheduleUndo> undo_;
     bool sending_ = false;
     QWidget* toast_ = nullptr;
     TaskHandle expiry_;
+    ExpiryHold hold_;
 };
 
 } // namespace sorvel

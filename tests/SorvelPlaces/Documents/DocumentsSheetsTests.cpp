@@ -26,6 +26,7 @@
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
+#include <QVBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QMenu>
@@ -372,6 +373,32 @@ TEST_F(UndoToastTest, ANewRecordRestartsTheWaitAndOneWithoutInverseOnlyInforms)
     EXPECT_EQ(expiries_, 0) << "the first wait ended with its record";
     clock_->advance(std::chrono::seconds(2));
     ASSERT_TRUE(testing::processEventsUntil([&] { return expiries_ == 1; }));
+}
+
+// The keyboard on the toast's Undo holds it past its six seconds: its expiry comes as the keyboard
+// leaves.
+TEST_F(UndoToastTest, TheToastStaysWhileTheKeyboardIsOnItsUndo)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    column->addWidget(elsewhere);
+    auto owned = toast();
+    DocumentsScheduleUndoToast* view = owned.release();
+    column->addWidget(view);
+    window.resize(480, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->show(record("Biology.pdf suspended."), false);
+    auto* undo = shown(*view, "documents.undoToast.undo");
+    ASSERT_NE(undo, nullptr);
+    undo->setFocus(Qt::TabFocusReason);
+    advance(std::chrono::seconds(6));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return view->overdue(); }));
+    EXPECT_EQ(expiries_, 0) << "held through its time";
+    elsewhere->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(expiries_, 1) << "let go after its time ran out";
 }
 
 TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)
