@@ -9712,7 +9712,7 @@ struct Landing {
 
 constexpr Landing landings[] = {
     {"the rename sheet", "dashboard.renameField.demo-set-1"},
-    {"the daily time across subjects", "dashboard.todayBudget.time.picker."},
+    {"the daily time across subjects", "dashboard.todayBudget.time.picker.4"},
     {"the next task from the dashboard", "reader.pdf.pages"},
     {"the delete sheet of a subject", "dashboard.cancelDelete.demo-set-1"},
     {"the chat settings", "chatSettings."},

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -63,6 +64,34 @@ TEST_F(KeyboardLanding, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboa
         }
         delete area;
     }
+}
+
+// A landing waiting for its area's read takes the control marked as it lands: a mark that moved on
+// as the read came in (a choice of several set to the value read) is where the keyboard goes, not
+// the control marked when the read's part showed.
+TEST_F(KeyboardLanding, AWaitingLandingTakesTheControlMarkedWhenItLands)
+{
+    QWidget window;
+    auto [area, stand] = testing::showAnAreaWithAStand(window, "Cancel");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = new QWidget;
+    auto* row = new QHBoxLayout(field);
+    auto* first = new SorvelButton("30 min", SorvelSecondaryButtonStyle{});
+    auto* chosen = new SorvelButton("Custom", SorvelSecondaryButtonStyle{});
+    row->addWidget(first);
+    row->addWidget(chosen);
+    area->layout()->addWidget(field);
+    field->hide();
+    KeyboardConventions::markLanding(first);
+    KeyboardConventions::landIn(area, stand);
+    ASSERT_TRUE(stand->hasFocus());
+    // The read answers: its part shows, then the value read moves the mark, in one turn.
+    field->show();
+    KeyboardConventions::markLanding(first, false);
+    KeyboardConventions::markLanding(chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stand->hasFocus(); }, 30000)) << "the landing never came";
+    EXPECT_TRUE(chosen->hasFocus()) << (first->hasFocus() ? "the keyboard is on the control marked when the part showed"
+                                                          : "the keyboard is elsewhere");
 }
 
 // A screen with phases shows one page at a time: the keyboard on the page that goes goes to the

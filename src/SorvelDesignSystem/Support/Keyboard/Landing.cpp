@@ -23,13 +23,17 @@ QPointer<QWidget> landedFocus;
 bool stillLanded(const QWidget* focus) { return focus && landedArea && focus == landedFocus.data(); }
 
 // An area that took the keyboard as a whole before its marked control was made or enabled
-// holds it for that control, which takes it once it shows and is enabled.
+// holds it for that control, which takes it once it shows and is enabled. The mark is read as
+// the landing happens: one that moved on meanwhile (a choice set as the value it waited for came
+// in) lands the keyboard on the control marked now.
 void landingShown(QWidget* control)
 {
     QMetaObject::invokeMethod(control, [control] {
-        if (stillLanded(QApplication::focusWidget()) && landedArea->isAncestorOf(control) && control->isVisible()
-            && control->isEnabled())
-            control->setFocus(Qt::OtherFocusReason);
+        if (!stillLanded(QApplication::focusWidget()) || !landedArea->isAncestorOf(control))
+            return;
+        QWidget* main = isLanding(control) && control->isVisible() && control->isEnabled() ? control : landingIn(landedArea);
+        if (main)
+            main->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
 }
 
