@@ -32,6 +32,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
@@ -1500,8 +1501,8 @@ public:
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
         // The summary is laid out once: its times and the plan's next step come into room kept
-        // for them. The set-aside toast's Undo, going with the keyboard on it, hands it to the
-        // summary's first button.
+        // for them. The set-aside toast's Undo, with the keyboard on it, holds the toast past its
+        // six seconds; the toast goes as the keyboard leaves it for the summary.
         const auto placeOf = [](const QString& name) {
             QWidget* widget = shown(name);
             return widget ? QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) : QRect();
@@ -1511,14 +1512,24 @@ public:
         QList<QRect> placed;
         for (const QString& name : steady)
             placed << placeOf(name);
-        if (QWidget* undo = shown(QStringLiteral("flashcards.reviewer.setAsideUndo")))
+        if (QWidget* undo = shown(QStringLiteral("flashcards.reviewer.setAsideUndo"))) {
             KeyboardConventions::giveKeyboardWithRing(undo);
+            auto* held = shown<FlashcardBrowseUndoToast>(QStringLiteral("flashcards.reviewer.setAsideToast"));
+            ASSERT_NE(held, nullptr);
+            ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
+            clock->advance(std::chrono::seconds(6));
+            EXPECT_TRUE(processEventsUntil([&] { return held->overdue(); }));
+            EXPECT_TRUE(undo->isVisible() && undo->hasFocus()) << "the set-aside toast went with the keyboard on its Undo";
+            checkStep("the set-aside Undo held by the keyboard");
+            press(Qt::Key_Backtab);
+            EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.reviewer.setAsideToast"))) << "it goes as the keyboard leaves";
+        }
         waitOutTheReviewerToasts();
         checkStep("the review summary with its times");
         for (qsizetype i = 0; i < steady.size(); ++i)
             EXPECT_EQ(placeOf(steady[i]), placed[i]) << steady[i].toStdString() << " moved as the summary filled in";
         EXPECT_TRUE(shown(QStringLiteral("flashcards.reviewer.summary"))->isAncestorOf(QApplication::focusWidget()))
-            << "the toast's Undo went and left the keyboard on " << focusName().toStdString();
+            << "the keyboard left the toast's Undo for " << focusName().toStdString();
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
     }
