@@ -1500,6 +1500,12 @@ public:
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
+        // The plan has not answered the review's end yet: no button is the main one, so a Return
+        // cannot start another round while "Next task" is on its way.
+        if (auto* more = shown<SorvelButton>(QStringLiteral("flashcards.reviewer.reviewMore"))) {
+            EXPECT_FALSE(more->hasFocus()) << "the keyboard landed on Review more before the plan answered";
+            EXPECT_FALSE(more->property("sorvel.primary").toBool()) << "Review more is the main button before the plan answered";
+        }
         // The summary is laid out once: its times and the plan's next step come into room kept
         // for them. The set-aside toast's Undo, with the keyboard on it, holds the toast past its
         // six seconds; the toast goes as the keyboard leaves it for the summary.
@@ -1512,6 +1518,7 @@ public:
         QList<QRect> placed;
         for (const QString& name : steady)
             placed << placeOf(name);
+        bool onPlan = false;
         if (QWidget* undo = shown(QStringLiteral("flashcards.reviewer.setAsideUndo"))) {
             KeyboardConventions::giveKeyboardWithRing(undo);
             auto* held = shown<FlashcardBrowseUndoToast>(QStringLiteral("flashcards.reviewer.setAsideToast"));
@@ -1521,11 +1528,17 @@ public:
             EXPECT_TRUE(processEventsUntil([&] { return held->overdue(); }));
             EXPECT_TRUE(undo->isVisible() && undo->hasFocus()) << "the set-aside toast went with the keyboard on its Undo";
             checkStep("the set-aside Undo held by the keyboard");
-            press(Qt::Key_Backtab);
+            if (QWidget* plan = shown(QStringLiteral("flashcards.reviewer.backToPlan"))) {
+                plan->setFocus(Qt::TabFocusReason); // the learner's own move
+                onPlan = true;
+            }
             EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.reviewer.setAsideToast"))) << "it goes as the keyboard leaves";
         }
         waitOutTheReviewerToasts();
         checkStep("the review summary with its times");
+        if (onPlan)
+            EXPECT_TRUE(processEventsUntil([&] { return focusName().contains(QLatin1String("flashcards.reviewer.backToPlan")); }))
+                << "the keyboard put on Plan moved to " << focusName().toStdString() << " as the plan answered";
         for (qsizetype i = 0; i < steady.size(); ++i)
             EXPECT_EQ(placeOf(steady[i]), placed[i]) << steady[i].toStdString() << " moved as the summary filled in";
         EXPECT_TRUE(shown(QStringLiteral("flashcards.reviewer.summary"))->isAncestorOf(QApplication::focusWidget()))
@@ -2306,6 +2319,17 @@ public:
         settled(std::chrono::milliseconds(50));
         EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "Undo is there for six seconds";
         clock->advance(std::chrono::seconds(1));
+        // The keyboard handed to its Undo (the suspended rows went) holds the toast until it leaves.
+        if (QWidget* toast = shown(QStringLiteral("flashcards.list.undoToast")); toast && toast->isAncestorOf(QApplication::focusWidget())) {
+            auto* held = toast->findChild<FlashcardBrowseUndoToast*>();
+            if (!held)
+                held = qobject_cast<FlashcardBrowseUndoToast*>(toast);
+            ASSERT_NE(held, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] { return held->overdue(); }));
+            EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast went with the keyboard on its Undo";
+            if (QWidget* select = shown(QStringLiteral("flashcards.browse.select")))
+                select->setFocus(Qt::TabFocusReason); // the learner's own move
+        }
         EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast"))) << "the toast outlives its undo";
         EXPECT_TRUE(processEventsUntil([&] { return reviewTitle() == "Review"; })) << "suspended: " << reviewTitle().toStdString();
         checkStep("the list's undo toast run out");

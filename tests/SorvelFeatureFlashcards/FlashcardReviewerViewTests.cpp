@@ -13,6 +13,7 @@
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -602,6 +603,82 @@ TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNoth
     settle();
     for (qsizetype i = 0; i < seen.size(); ++i)
         EXPECT_EQ(QRect(seen[i]->mapTo(&view, QPoint(0, 0)), seen[i]->size()), before[i]) << seen[i]->objectName().toStdString();
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A plan review's summary shows before the plan has answered its end: no button is the main one
+// yet, and the keyboard waits on the buttons as a whole, so a Return does not start another round.
+// Once the plan answers, the keyboard lands on the main button ("Next task", else "Review more"),
+// unless the learner moved it meanwhile.
+TEST(FlashcardReviewerViewTest, TheSummaryLandsTheKeyboardOnlyOnceThePlanHasAnswered)
+{
+    struct Case {
+        const char* name;
+        bool successor;
+        const char* moved; // where the learner put the keyboard while the plan had not answered
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"a next task", true, nullptr, "flashcards.reviewer.nextTask"},
+        {"no next task", false, nullptr, "flashcards.reviewer.reviewMore"},
+        {"the learner on Plan meanwhile", true, "flashcards.reviewer.backToPlan", "flashcards.reviewer.backToPlan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<ManualClock>(noon);
+        auto flashcards = std::make_shared<FakeFlashcards>();
+        flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
+        auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+        PlanTaskCompletionResult completed;
+        completed.completionReceipt = PlannerCompletionReceipt{};
+        completed.completionReceipt->id = QStringLiteral("r1");
+        ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_)).WillByDefault(::testing::Return(completed));
+        PlanTaskStartResult next;
+        if (c.successor) {
+            next.task = SubjectPlanTask{};
+            next.task->id = QStringLiteral("task-2");
+        }
+        ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
+        FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
+        PlanFeatureDependencies planDependencies;
+        planDependencies.subjectPlanRepository = plans;
+        inputs.planDependencies = planDependencies;
+        inputs.planTaskId = QStringLiteral("task-1");
+        FlashcardReviewerView view(inputs, {.title = "Cells", .autoStartFromPlan = true, .environment = testEnvironment(clock)});
+        view.resize(480, 900);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        FlashcardReviewerViewModel& model = *view.viewModel();
+        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+        tabToAndPress(view, "flashcards.reviewer.showAnswer");
+        ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+        tabToAndPress(view, "flashcards.reviewer.rate.good");
+        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && !model.isRating(); }));
+        QWidget* summary = view.findChild<QWidget*>("flashcards.reviewer.summary");
+        auto* buttons = summary->findChild<ReviewLeaveButtons*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), buttons) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.phase(), FlashcardReviewPhase::completed) << "a Return before the plan answered started something";
+        if (c.moved)
+            summary->findChild<QWidget*>(c.moved)->setFocus(Qt::TabFocusReason);
+
+        // The last rating is written at the end of its window; the plan answers the review's end.
+        ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
+        clock->advance(std::chrono::milliseconds(2200));
+        ASSERT_TRUE(pumpUntil([&] { return model.planTask().answered(); }));
+        EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == c.lands; }))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.lands) << "and it stays there";
+    }
 }
 
 } // namespace

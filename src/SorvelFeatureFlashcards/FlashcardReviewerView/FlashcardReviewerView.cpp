@@ -259,6 +259,18 @@ void FlashcardReviewerView::returnFocus()
         KeyboardConventions::giveKeyboardWithRing(next);
     else
         KeyboardConventions::landIn(main_->currentWidget());
+    landOnTheEndScreen();
+}
+
+void FlashcardReviewerView::landOnTheEndScreen()
+{
+    // An end screen whose next step the plan has yet to answer holds the keyboard on none of its
+    // buttons until it has.
+    QWidget* page = main_->currentWidget();
+    if (page == summary_)
+        summary_->buttons()->landed(page);
+    else if (page == caughtUp_)
+        caughtUp_->buttons()->landed(page);
 }
 
 QWidget* FlashcardReviewerView::nextStep() const
@@ -346,6 +358,7 @@ void FlashcardReviewerView::showPage(QWidget* page)
     if (main_->currentWidget() == page)
         return;
     KeyboardConventions::showPage(main_, page);
+    landOnTheEndScreen();
     if (isVisible())
         enterWithMotion(page, {.curve = Theme::Motion::phase()});
 }

@@ -80,6 +80,7 @@ private:
     void returnFocus();
     // Where the keyboard goes on the page shown: a card's next step, an end screen's first button.
     QWidget* nextStep() const;
+    void landOnTheEndScreen();
     void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);

@@ -18,6 +18,7 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <utility>
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -452,8 +453,6 @@ ReviewLeaveButtons::ReviewLeaveButtons(const FlashcardReviewerViewModel& model, 
                 return look;
             },
             this);
-        // Whichever of them shows first is where the keyboard lands as the screen shows.
-        KeyboardConventions::markLanding(made);
         return made;
     };
     next_ = button(flashcardsText("Next task"));
@@ -470,6 +469,7 @@ ReviewLeaveButtons::ReviewLeaveButtons(const FlashcardReviewerViewModel& model, 
         connect(reviewMore_, &SorvelButton::clicked, this, [this] { actions_.reviewMore(); });
         layout->addWidget(reviewMore_);
     }
+    KeyboardConventions::markHoldsKeyboard(this);
     const bool fromPlan = model_.planTask().planTaskId().has_value();
     leave_ = button(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"));
     // The summary's "Done" carries no name; the caught-up screen's does.
@@ -489,9 +489,31 @@ ReviewLeaveButtons::ReviewLeaveButtons(const FlashcardReviewerViewModel& model, 
     refresh();
 }
 
+bool ReviewLeaveButtons::waitsForThePlan() const
+{
+    return model_.planTask().planTaskId().has_value() && !model_.planTask().answered();
+}
+
+void ReviewLeaveButtons::landed(QWidget* page)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (waitsForThePlan() && focus && (focus == page || page->isAncestorOf(focus)))
+        KeyboardConventions::landIn(this, this);
+}
+
 void ReviewLeaveButtons::refresh()
 {
     const bool next = model_.planTask().nextTask().has_value();
+    const bool waiting = waitsForThePlan();
+    // Until then the buttons as a whole are where the keyboard lands, or goes when what held it
+    // went (they hold it on purpose, on none of them).
+    KeyboardConventions::markLanding(this, waiting);
+    // "Next task" lands the keyboard the moment it shows; the others only once the plan has
+    // answered without one.
+    KeyboardConventions::markLanding(next_);
+    if (reviewMore_)
+        KeyboardConventions::markLanding(reviewMore_, !next && !waiting);
+    KeyboardConventions::markLanding(leave_, !withReviewMore_ && !next && !waiting);
     next_->setVisible(next);
     const auto setPrimary = [](SorvelButton* button, bool primary) {
         if (button->property("sorvel.primary").toBool() == primary)
@@ -501,11 +523,14 @@ void ReviewLeaveButtons::refresh()
         button->update();
     };
     if (reviewMore_) {
-        setPrimary(reviewMore_, !next);
+        setPrimary(reviewMore_, !next && !waiting);
         reviewMore_->setEnabled(!model_.isChangingSession());
     }
     // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
-    setPrimary(leave_, !withReviewMore_ && !next);
+    setPrimary(leave_, !withReviewMore_ && !next && !waiting);
+    // The answer came: a keyboard still waiting on the buttons lands on the main one.
+    if (std::exchange(waited_, waiting) && !waiting && hasFocus())
+        KeyboardConventions::landIn(this);
 }
 
 ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,

@@ -102,13 +102,20 @@ private:
 
 // The buttons that end a finished review: "Next task" when there is one, "Review more" on the
 // summary, then "Plan" (opened from a plan task) or "Done". Made once; the next task and the
-// session's state show through `refresh`.
+// session's state show through `refresh`. The main one (primary, where the keyboard lands) is
+// decided once the plan has answered the review's end: until then none is, and the keyboard
+// landing on the screen waits on the buttons as a whole, so a Return meant for "Next task" never
+// starts another round.
 class ReviewLeaveButtons : public QWidget {
     Q_OBJECT
 public:
     ReviewLeaveButtons(const FlashcardReviewerViewModel& model, ReviewerLeaveActions actions, bool withReviewMore,
                        QWidget* parent = nullptr);
     void refresh();
+    // The keyboard landed on `page` as it opened: while the plan's answer is out it waits here.
+    void landed(QWidget* page);
+    // Whether the main button waits for the plan's answer to the review's end.
+    bool waitsForThePlan() const;
 
 private:
     const FlashcardReviewerViewModel& model_;
@@ -117,6 +124,7 @@ private:
     SorvelButton* next_ = nullptr;
     SorvelButton* reviewMore_ = nullptr;
     SorvelButton* leave_ = nullptr;
+    bool waited_ = false;
 };
 
 // The summary after a review: time, counts per rating, the plan-task retry and the next steps.
@@ -126,6 +134,7 @@ class ReviewSummaryPanel : public QWidget {
 public:
     ReviewSummaryPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions, QWidget* parent = nullptr);
     void refresh();
+    ReviewLeaveButtons* buttons() const { return leaveButtons_; }
 
 protected:
     // Each time the summary comes on screen the seal springs to its size and the counts roll up.
@@ -158,6 +167,7 @@ public:
                         std::function<QString()> countdown, QWidget* parent = nullptr);
     // Reads the clock again when `rebuild`; otherwise only a new next task does.
     void refresh(bool rebuild = false);
+    ReviewLeaveButtons* buttons() const { return buttons_; }
 
 private:
     FlashcardReviewerViewModel* model_;

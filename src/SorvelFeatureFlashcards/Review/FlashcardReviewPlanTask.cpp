@@ -10,6 +10,7 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvel {
 
@@ -38,6 +39,7 @@ FlashcardReviewPlanTask::~FlashcardReviewPlanTask() = default;
 void FlashcardReviewPlanTask::fail(QString text, Done done)
 {
     completed_ = false;
+    answered_ = true;
     nextTask_.reset();
     planCompletionError_ = std::move(text);
     emit changed();
@@ -48,12 +50,16 @@ void FlashcardReviewPlanTask::submit(const Completion& completion, Done done, st
 {
     const auto& plans = inputs_.plans;
     if (completed_ || !plans || !inputs_.taskId || (completion.reviewedCount < 1 && !completion.emptyReview)) {
+        // Nothing goes to the plan: nothing more will come from it.
+        if (!std::exchange(answered_, true))
+            emit changed();
         if (!first)
             return done();
         runTask(this, std::move(first), done, [done](const std::exception_ptr&) { done(); });
         return;
     }
     completed_ = true;
+    answered_ = false;
     const qint64 ms = std::max<qint64>(0, completion.durationMs);
     const qint64 seconds = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 1000)) : 0;
     const qint64 minutes = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 60'000)) : 0;
@@ -118,6 +124,7 @@ void FlashcardReviewPlanTask::show(const Sent& sent, const Done& done)
     const bool reset = result && result->progressResetInvalidated.value_or(false);
     if (reset)
         return fail(resetText(), done);
+    answered_ = true;
     if (!result || !result->completionReceipt) {
         planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
         emit changed();

@@ -55,6 +55,9 @@ public:
     // The plan's next task once the completion went through.
     const std::optional<SubjectPlanTask>& nextTask() const { return nextTask_; }
     bool completed() const { return completed_; }
+    // The end of the review has had its answer: the plan's (completion, next task or error), or
+    // none because nothing was sent. False from the start until then, and while a retry is out.
+    bool answered() const { return answered_; }
 
     // Records the completion unless it was recorded already, no plan task is attached, or nothing
     // was reviewed in a review that had cards. `first`, when given, runs on the worker pool before
@@ -84,6 +87,7 @@ private:
     std::optional<QString> planCompletionError_;
     std::optional<SubjectPlanTask> nextTask_;
     bool completed_ = false;
+    bool answered_ = false;
 };
 
 } // namespace sorvel
