@@ -38,6 +38,12 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     below->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     close->setFocus(Qt::TabFocusReason);
+    // Another window in front: the keyboard stays on the notice in its own window.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true})) << "the notice was let go as its window went inactive";
     delete notice;
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }

@@ -21,7 +21,10 @@ void holdWhileKeyboardIn(QWidget* notice, std::function<void(bool)> held)
     change(focus && (focus == notice || notice->isAncestorOf(focus)));
     QObject::connect(qApp, &QApplication::focusChanged, notice,
                      [notice, change](QWidget*, QWidget* now) {
-                         change(now && (now == notice || notice->isAncestorOf(now)));
+                         // A window gone inactive (another program in front, the window closing)
+                         // keeps its keyboard where it was: the notice stays held meanwhile.
+                         const QWidget* at = now ? now : notice->window()->focusWidget();
+                         change(at && (at == notice || notice->isAncestorOf(at)));
                      });
     // A notice that goes with the keyboard on it lets go: its owner's next notice starts free.
     QObject::connect(notice, &QObject::destroyed, qApp, [change] { change(false); });
