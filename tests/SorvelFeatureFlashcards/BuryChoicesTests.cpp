@@ -202,6 +202,6 @@ TEST(BuryChoices, TheToastStaysWhileTheKeyboardIsOnItsUndo)
     EXPECT_TRUE(toast->isVisible()) << "held through its time";
     EXPECT_EQ(expiries, 0);
     elsewhere->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(expiries, 1) << "let go after its time ran out";
+    EXPECT_TRUE(processEventsUntil([&] { return expiries == 1; })) << "let go after its time ran out";
     EXPECT_FALSE(toast->isVisible());
 }

@@ -32,10 +32,12 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     notice->show();
     std::vector<bool> told;
     KeyboardConventions::holdWhileKeyboardIn(notice, [&](bool held) { told.push_back(held); });
+    QCoreApplication::processEvents();
     EXPECT_TRUE(told.empty()) << "the keyboard is elsewhere";
     undo->setFocus(Qt::TabFocusReason);
     close->setFocus(Qt::TabFocusReason);
     below->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     close->setFocus(Qt::TabFocusReason);
     // Another window in front: the keyboard stays on the notice in its own window.
@@ -43,8 +45,10 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     other.show();
     QApplication::setActiveWindow(&other);
     QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
     EXPECT_EQ(told, (std::vector<bool>{true, false, true})) << "the notice was let go as its window went inactive";
     delete notice;
+    QCoreApplication::processEvents();
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 

@@ -398,7 +398,7 @@ TEST_F(UndoToastTest, TheToastStaysWhileTheKeyboardIsOnItsUndo)
     ASSERT_TRUE(testing::processEventsUntil([&] { return view->overdue(); }));
     EXPECT_EQ(expiries_, 0) << "held through its time";
     elsewhere->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(expiries_, 1) << "let go after its time ran out";
+    EXPECT_TRUE(testing::processEventsUntil([&] { return expiries_ == 1; })) << "let go after its time ran out";
 }
 
 TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)

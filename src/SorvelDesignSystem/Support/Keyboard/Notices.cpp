@@ -11,11 +11,14 @@ void holdWhileKeyboardIn(QWidget* notice, std::function<void(bool)> held)
     if (!notice || !held)
         return;
     auto state = std::make_shared<bool>(false);
+    // Told on the event loop's next turn, in order: a change that comes while the screen around the
+    // notice is being taken down (its parts deleted, the keyboard moved by Qt) reaches the owner
+    // once that is over, never from inside it.
     auto change = [state, held](bool now) {
         if (*state == now)
             return;
         *state = now;
-        held(now);
+        QMetaObject::invokeMethod(qApp, [held, now] { held(now); }, Qt::QueuedConnection);
     };
     const QWidget* focus = QApplication::focusWidget();
     change(focus && (focus == notice || notice->isAncestorOf(focus)));
