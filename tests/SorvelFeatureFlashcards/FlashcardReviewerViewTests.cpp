@@ -547,6 +547,29 @@ TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
 namespace sorvel {
 namespace {
 
+// A review of the plan's task "task-1", whose completion the plan receipts and, with `successor`,
+// answers with "task-2" as the next task.
+FlashcardReviewerInputs planTaskReviewInputs(const std::shared_ptr<FakeFlashcards>& flashcards, bool successor)
+{
+    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+    PlanTaskCompletionResult completed;
+    completed.completionReceipt = PlannerCompletionReceipt{};
+    completed.completionReceipt->id = QStringLiteral("r1");
+    ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_)).WillByDefault(::testing::Return(completed));
+    PlanTaskStartResult next;
+    if (successor) {
+        next.task = SubjectPlanTask{};
+        next.task->id = QStringLiteral("task-2");
+    }
+    ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
+    FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
+    PlanFeatureDependencies planDependencies;
+    planDependencies.subjectPlanRepository = plans;
+    inputs.planDependencies = planDependencies;
+    inputs.planTaskId = QStringLiteral("task-1");
+    return inputs;
+}
+
 // The summary shows with every row and button in place: the session's times and the plan's next
 // task, coming seconds later, fill room kept for them and move nothing the learner already sees.
 TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNothing)
@@ -554,20 +577,7 @@ TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNoth
     auto clock = std::make_shared<ManualClock>(noon);
     auto flashcards = std::make_shared<FakeFlashcards>();
     flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
-    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
-    PlanTaskCompletionResult completed;
-    completed.completionReceipt = PlannerCompletionReceipt{};
-    completed.completionReceipt->id = QStringLiteral("r1");
-    ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_)).WillByDefault(::testing::Return(completed));
-    PlanTaskStartResult next;
-    next.task = SubjectPlanTask{};
-    next.task->id = QStringLiteral("task-2");
-    ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
-    FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
-    PlanFeatureDependencies planDependencies;
-    planDependencies.subjectPlanRepository = plans;
-    inputs.planDependencies = planDependencies;
-    inputs.planTaskId = QStringLiteral("task-1");
+    FlashcardReviewerInputs inputs = planTaskReviewInputs(flashcards, true);
     FlashcardReviewerView view(inputs, {.title = "Cells", .autoStartFromPlan = true, .environment = testEnvironment(clock)});
     view.resize(480, 900);
     view.show();
@@ -633,22 +643,7 @@ TEST(FlashcardReviewerViewTest, TheSummaryLandsTheKeyboardOnlyOnceThePlanHasAnsw
         auto clock = std::make_shared<ManualClock>(noon);
         auto flashcards = std::make_shared<FakeFlashcards>();
         flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
-        auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
-        PlanTaskCompletionResult completed;
-        completed.completionReceipt = PlannerCompletionReceipt{};
-        completed.completionReceipt->id = QStringLiteral("r1");
-        ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_)).WillByDefault(::testing::Return(completed));
-        PlanTaskStartResult next;
-        if (c.successor) {
-            next.task = SubjectPlanTask{};
-            next.task->id = QStringLiteral("task-2");
-        }
-        ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
-        FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
-        PlanFeatureDependencies planDependencies;
-        planDependencies.subjectPlanRepository = plans;
-        inputs.planDependencies = planDependencies;
-        inputs.planTaskId = QStringLiteral("task-1");
+        FlashcardReviewerInputs inputs = planTaskReviewInputs(flashcards, c.successor);
         FlashcardReviewerView view(inputs, {.title = "Cells", .autoStartFromPlan = true, .environment = testEnvironment(clock)});
         view.resize(480, 900);
         view.show();
