@@ -794,6 +794,8 @@ public:
         // Save stays where the pointer goes next.
         QWidget* save = waitFor(QStringLiteral("dashboard.todayBudget.save"));
         ASSERT_NE(save, nullptr);
+        // Where Save rests once the time read has been laid out, not while the sheet still grows to it.
+        waitUntilSettled();
         const QPoint saveAt = save->mapTo(save->window(), save->rect().center());
         QAbstractButton* first = times()->segments().first();
         checkAroundAMessage("a preset picked over a custom time", [&] {
@@ -9568,7 +9570,12 @@ private:
                 if (const auto stale = openers_.find(widget); stale != openers_.end() && stale->self != widget)
                     openers_.erase(stale);
                 if (transient(widget) && !openers_.contains(widget)) {
-                    openers_.insert(widget, Opened{QApplication::focusWidget(), tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr, widget});
+                    // While a control turned off by a write waits for the keyboard (a deletion
+                    // the demo refuses), a sheet shown meanwhile opened from it, not from the area
+                    // holding the keyboard for it.
+                    QWidget* focus = QApplication::focusWidget();
+                    QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus);
+                    openers_.insert(widget, Opened{waiting ? waiting : focus, tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr, widget});
                     takeIn(widget);
                 }
                 break;
