@@ -9263,7 +9263,7 @@ public:
         checkStep("the progress reset");
     }
 
-    // An exam date a day earlier, saved in the subject's plan settings: Save waits for a change; the
+    // An exam date a day away, saved in the subject's plan settings: Save waits for a change; the
     // Exam tile, the dashboard's card and the settings opened again all tell the one date, and the
     // Book map's finish-by picker runs up to it and says so.
     void keepAnExamDate()
@@ -9282,10 +9282,13 @@ public:
         };
         const QString tile = shown<SorvelGlanceTile>(QStringLiteral("plan.glance.exam"))->value()->valueText()->text();
         EXPECT_EQ(tile, tileDay(date->date())) << "the tile and the settings differ";
-        const QDate exam = date->date().addDays(-1);
+        // The day steps within its month: on the first of one (the demo's date follows today's),
+        // the learner takes the day after.
+        const bool first = date->date().day() == 1;
+        const QDate exam = date->date().addDays(first ? 1 : -1);
         click(QStringLiteral("subjectSettings.examDate"));
         date->setCurrentSection(QDateTimeEdit::DaySection);
-        press(Qt::Key_Down);
+        press(first ? Qt::Key_Up : Qt::Key_Down);
         ASSERT_EQ(date->date(), exam);
         checkStep("an exam date changed", {QStringLiteral("subjectSettings")});
         click(QStringLiteral("subjectSettings.save"));
