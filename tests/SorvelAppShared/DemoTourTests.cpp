@@ -362,6 +362,21 @@ protected:
         return found;
     }
 
+    // A timed notice left to go on the session's clock. Its wait may start after it shows (on the
+    // pool, once a write has answered): the clock runs on in small steps until it has gone, rather
+    // than once, ahead of a wait not yet begun.
+    bool runOutOnTheClock(const QString& name)
+    {
+        const bool gone = processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return shown(name) == nullptr;
+        });
+        EXPECT_TRUE(gone) << "still shown: " << name.toStdString();
+        if (gone)
+            checkAfterClosing(name);
+        return gone;
+    }
+
     bool waitUntilGone(const QString& name)
     {
         const bool gone = processEventsUntil([&] { return shown(name) == nullptr; });
@@ -807,8 +822,7 @@ public:
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
         EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.saveFailed")), nullptr);
         // The saved time's toast goes after its while, leaving the cards under it free.
-        clock->advance(std::chrono::seconds(6));
-        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("dashboard.today.toast")) == nullptr; }));
+        runOutOnTheClock(QStringLiteral("dashboard.today.toast"));
 
         // The card's queue unfolds and folds by keyboard; the card draws itself again each time and
         // the keyboard stays on the toggle, its ring round it.
@@ -2114,10 +2128,8 @@ public:
         clickOn(rows.viewport(), rows.partRect(key, FlashcardRowList::Part::actions).center());
         choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.actionsMenu")), QStringLiteral("flashcards.browse.unsuspend"));
         EXPECT_TRUE(processEventsUntil([&] { return !suspendedRow(rows, key); })) << key.toStdString() << " still suspended";
-        if (shown(QStringLiteral("flashcards.list.undoToast"))) {
-            clock->advance(std::chrono::seconds(6));
-            EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
-        }
+        if (shown(QStringLiteral("flashcards.list.undoToast")))
+            runOutOnTheClock(QStringLiteral("flashcards.list.undoToast"));
     }
 
     QString reviewButtonText()
