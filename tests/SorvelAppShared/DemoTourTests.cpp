@@ -7818,7 +7818,8 @@ protected:
         clock->advance(std::chrono::seconds(18));
         click(QStringLiteral("quiz.footer.sure"));
         const QuizShown finished = shownResults();
-        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
+        // The attempt's time is the time spent in it, the explanation read included.
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 45s", "1", "1", "0"}));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
         // The demo moves no mastery for a quiz and says so at once: no spinner, no "Mastery
         // updates shortly".
@@ -7846,9 +7847,10 @@ protected:
         clock->advance(std::chrono::seconds(280));
         const QuizShown finished = shownResults(false);
         // The time ends the attempt as it stands: the answer left open is not taken, and the
-        // attempt's time is that of its answers, as the server keeps it; the question left open
-        // earned nothing and is told unanswered, not wrong, as the Answers tab lists it.
-        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 20s", "1", "0", "0"}));
+        // attempt's time is the five minutes the test ran, the same when it is opened again; the
+        // question left open earned nothing and is told unanswered, not wrong, as the Answers tab
+        // lists it.
+        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 5m 0s", "1", "0", "0"}));
         EXPECT_EQ(textOf(QStringLiteral("quiz.completed.timeUp")),
                   "The timer ran out with 1 question unanswered: the test score counts it as 0.");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));

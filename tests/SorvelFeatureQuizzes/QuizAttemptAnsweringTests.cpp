@@ -717,9 +717,7 @@ TEST_F(QuizAttemptAnswering, TheTestTimerCountsFromTheStartAndEndsTheAttempt)
 
 // However a question is left without an answer, it is counted apart from the wrong ones at the
 // end, and the answers list tells it unanswered (no text typed and never sent waits for a grade). The
-// attempt's time is that of its answers, the one the server keeps and an attempt opened again
-// shows: a question never answered has none there, and one answered on a later visit carries the
-// time of every visit.
+// attempt's time is the time the learner spent in it, a question never answered included.
 TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredIsCountedApartFromTheWrongOnes)
 {
     struct Case {
@@ -739,7 +737,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredIsCountedApartFromTheWrongOn
              clock->advance(60s);
              until([&] { return state().phase == Phase::completed; });
          },
-         0, 0, 0, 2},
+         60000, 0, 0, 2},
         {"the time runs out after one answer", 1,
          [&] {
              clock->advance(15s);
@@ -748,7 +746,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredIsCountedApartFromTheWrongOn
              clock->advance(45s);
              until([&] { return state().phase == Phase::completed; });
          },
-         15000, 1, 0, 1},
+         60000, 1, 0, 1},
         {"a skipped question", 30,
          [&] {
              clock->advance(40s);
@@ -757,7 +755,7 @@ TEST_F(QuizAttemptAnswering, AQuestionLeftUnansweredIsCountedApartFromTheWrongOn
              clock->advance(20s);
              answer(QStringLiteral("A"));
          },
-         20000, 1, 0, 1},
+         60000, 1, 0, 1},
         {"a question left for the one before", 30,
          [&] {
              clock->advance(10s);
@@ -817,6 +815,89 @@ TEST_F(QuizAttemptAnswering, TheAnswersOfAFinishedQuizListTheOptionsAsTheAttempt
         results.quiz = *state().quiz;
         results.attempt.cursor = model->cursorSync().remoteCursor(QuizAttemptProgress::snapshot(*model, nowMs()));
         EXPECT_EQ(QuizResultsAnswers::shownOptions(results, question), attempt);
+    }
+}
+
+// The finished attempt's time is its active time, not the sum of its answers' times: it is what the
+// results show, what the completion's activity tells and what the saved progress keeps.
+TEST_F(QuizAttemptAnswering, TheFinishedAttemptsTimeIsTheTimeTheLearnerWasActiveInIt)
+{
+    struct Case {
+        const char* name;
+        QuizReviewMode mode;
+        std::function<void()> walk;
+        qint64 durationMs;
+        qint64 answersMs;
+    };
+    const auto until = [this](auto&& done) { ASSERT_TRUE(processEventsUntil(done)); };
+    const auto next = [this] { model->answers().goToNextQuestion(); };
+    const std::vector<Case> cases{
+        {"a test left idle until its time ran out", QuizReviewMode::test,
+         [&] {
+             clock->advance(20s);
+             answer(QStringLiteral("A"));
+             until([&] { return clock->sleeperCount() == 1; });
+             clock->advance(280s);
+             until([&] { return state().phase == Phase::completed; });
+         },
+         300000, 20000},
+        {"idle for longer than five minutes counts five minutes after the last activity", QuizReviewMode::quiz,
+         [&] {
+             clock->advance(10s);
+             answer(QStringLiteral("A"));
+             next();
+             clock->advance(20min);
+             answer(QStringLiteral("A"));
+             next();
+         },
+         310000, 610000},
+        {"time reading an answer counts and a pause does not", QuizReviewMode::quiz,
+         [&] {
+             clock->advance(30s);
+             answer(QStringLiteral("A"));
+             clock->advance(40s);
+             next();
+             model->clocks().pauseTiming();
+             clock->advance(10min);
+             model->clocks().resumeTiming();
+             clock->advance(20s);
+             answer(QStringLiteral("A"));
+             clock->advance(5s);
+             next();
+         },
+         95000, 50000},
+        {"a clock that goes back counts on from where it went", QuizReviewMode::quiz,
+         [&] {
+             clock->advance(30s);
+             answer(QStringLiteral("A"));
+             next();
+             clock->setNow(clock->now().addSecs(-60));
+             answer(QStringLiteral("A"));
+             clock->advance(10s);
+             next();
+         },
+         40000, 30000},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        model.reset();
+        activity = std::make_shared<RecordingStudyActivity>();
+        started(quizOf(choices(2)), each.mode, {}, 5);
+        each.walk();
+        ASSERT_EQ(state().phase, Phase::completed);
+        EXPECT_EQ(state().durationMs, each.durationMs);
+        EXPECT_EQ(model->completion().timeAndScore().durationMs, each.durationMs) << "the results show it";
+        EXPECT_EQ(quizAttemptTimeMs(state().elapsedMsByQuestionId), each.answersMs) << "the answers' own times";
+        EXPECT_EQ(progress->saves.last().durationMs, each.durationMs) << "the saved progress keeps it";
+        const QuizAttemptCursor cursor
+            = model->cursorSync().remoteCursor(QuizAttemptProgress::snapshot(*model, nowMs()));
+        EXPECT_EQ(cursor.durationMs, each.durationMs) << "the finished attempt's position carries it";
+        until([&] { return activity->attemptsArrived == 1; });
+        for (const auto& event : activity->recorded())
+            if (event.type == StudyActivityEventType::attempt)
+                EXPECT_EQ(event.meta.value_or(QMap<QString, QString>{}).value(QStringLiteral("durationMs")),
+                          QString::number(each.durationMs))
+                    << "the completion's activity tells it";
     }
 }
 

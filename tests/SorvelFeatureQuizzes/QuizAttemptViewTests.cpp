@@ -1660,6 +1660,42 @@ TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearne
     EXPECT_EQ(focused->objectName(), QStringLiteral("quiz.completed.home"));
 }
 
+// A finished quiz opened again, with nothing of it left on this device, shows the time it showed at
+// its end: the time the learner spent in it, which the demo keeps as it was sent.
+TEST_F(DemoQuizAttempt, AFinishedQuizOpenedAgainShowsTheTimeItFinishedWith)
+{
+    openDemo();
+    click(QStringLiteral("quiz.setup.start"));
+    click(QStringLiteral("quiz.option.q1.Nucleus"));
+    clock->advance(12s);
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+    clock->advance(3min);
+    click(QStringLiteral("quiz.footer.next"));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+    clock->advance(18s);
+    click(QStringLiteral("quiz.footer.sure"));
+    const auto duration = [&] {
+        auto* shown = find<ThemedText>(QStringLiteral("quiz.results.duration"));
+        return shown ? shown->text() : QStringLiteral("none");
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return model().state().phase == Phase::completed && model().state().didPersistCompletion
+               && !model().state().completionPendingSync && duration() != QStringLiteral("none");
+    })) << duration().toStdString();
+    EXPECT_EQ(duration(), QStringLiteral("Quiz complete · 3m 30s"));
+    view.reset();
+    QApplication::processEvents();
+
+    progress = std::make_shared<MemoryQuizProgress>();
+    openDemo(Phase::completed);
+    ASSERT_TRUE(waitUntil([&] { return duration() != QStringLiteral("none"); }));
+    EXPECT_EQ(duration(), QStringLiteral("Quiz complete · 3m 30s"));
+}
+
 // An attempt left after its first answer and opened again from the list answers as it did: the
 // second question is taken and the quiz ends, with no position write refused on the way.
 TEST_F(DemoQuizAttempt, AResumedAttemptTakesItsNextAnswer)

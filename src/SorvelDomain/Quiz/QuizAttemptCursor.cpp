@@ -24,6 +24,7 @@ constexpr auto quizAttemptCursorFields = json::fields(
     json::optional("shuffleAnswers", &QuizAttemptCursor::shuffleAnswers),
     json::optional("suppressLongAnswerGradingNotice", &QuizAttemptCursor::suppressLongAnswerGradingNotice),
     json::optional("longAnswerGradingNoticeVisible", &QuizAttemptCursor::longAnswerGradingNoticeVisible),
+    json::optional("durationMs", &QuizAttemptCursor::durationMs),
     json::optional("baseRevision", &QuizAttemptCursor::baseRevision),
     json::optional("commandId", &QuizAttemptCursor::commandId),
     json::optional("clientSessionId", &QuizAttemptCursor::clientSessionId),

@@ -32,6 +32,9 @@ struct QuizAttemptCursor {
     std::optional<bool> shuffleAnswers;
     std::optional<bool> suppressLongAnswerGradingNotice;
     std::optional<bool> longAnswerGradingNoticeVisible;
+    // A finished attempt's active time, kept with its position so the attempt opened again tells
+    // the time the learner was shown at its end.
+    std::optional<qint64> durationMs;
     std::optional<qint64> baseRevision;
     std::optional<QString> commandId;
     std::optional<QString> clientSessionId;

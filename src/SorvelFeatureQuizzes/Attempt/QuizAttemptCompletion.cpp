@@ -75,14 +75,19 @@ void QuizAttemptCompletion::beginAttempt(const std::optional<PlanTaskAttemptAtta
 
 QuizAttemptTimeAndScore QuizAttemptCompletion::timeAndScore() const
 {
-    return QuizAttemptTimeAndScore::of(model_.orderedQuestions(), state_.gradeByQuestionId, state_.elapsedMsByQuestionId);
+    QuizAttemptTimeAndScore now =
+        QuizAttemptTimeAndScore::of(model_.orderedQuestions(), state_.gradeByQuestionId, state_.elapsedMsByQuestionId);
+    now.durationMs = record_.durationMs;
+    return now;
 }
+
+void QuizAttemptCompletion::takeDuration(qint64 now) { record_.durationMs = model_.clocks().activeDuration(now); }
 
 void QuizAttemptCompletion::takeOutcome()
 {
-    const QuizAttemptTimeAndScore now = timeAndScore();
-    record_.scorePct = now.scorePct;
-    record_.durationMs = now.durationMs;
+    if (!record_.durationMs)
+        takeDuration(nowMs());
+    record_.scorePct = timeAndScore().scorePct;
 }
 
 void QuizAttemptCompletion::takeLateGrade()
@@ -297,6 +302,8 @@ void QuizAttemptCompletion::recordCompletion()
     isRecordingCompletion_ = true;
     run->nowMs = nowMs();
     model_.clocks().stopActiveTime(run->nowMs);
+    if (!record_.durationMs)
+        takeDuration(run->nowMs);
     takeOutcome();
     run->durationMs = record_.durationMs;
     if (run->durationMs)

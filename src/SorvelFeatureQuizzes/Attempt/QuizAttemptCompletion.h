@@ -50,11 +50,14 @@ public:
     void beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment);
     // A reset attempt opens on the summary.
     void resetTab() { completionTab_ = QuizCompletionTab::summary; }
-    // The attempt's time and score as they stand now: the questions in attempt order with their
-    // grades and the times kept with their answers.
+    // The attempt's score as it stands now (the questions in attempt order with their grades) and
+    // the finished attempt's time.
     QuizAttemptTimeAndScore timeAndScore() const;
-    // The finished attempt's score and time, taken from `figures`.
+    // The finished attempt's score; its time too, from the active clock at `nowMs`, unless taken.
     void takeOutcome();
+    // The finished attempt's time is the active time the clock holds at `nowMs`: what the learner
+    // spent in it, not the sum of the answers' own times.
+    void takeDuration(qint64 nowMs);
     // A grade that came in once the attempt completed: the one score counts it, and the completion
     // is recorded with it unless a run is under way.
     void takeLateGrade();

@@ -91,6 +91,8 @@ QuizAttemptCursor QuizAttemptCursorSync::remoteCursor(const QuizProgressSnapshot
     cursor.startTime = snapshot.startedAt;
     cursor.sessionId = snapshot.sessionId;
     cursor.shuffleAnswers = snapshot.shuffleAnswers;
+    if (snapshot.phase == QLatin1String("completed"))
+        cursor.durationMs = snapshot.durationMs;
     return cursor;
 }
 
@@ -327,6 +329,9 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
     snapshot.longAnswerByQuestionId = longAnswers;
     snapshot.gradeByQuestionId = grades;
     snapshot.phase = toRaw(*phase);
+    // A finished attempt keeps the time it was finished with, whatever its answers' own times add up to.
+    if (*phase == QuizAttemptPhase::completed && cursor.durationMs)
+        snapshot.durationMs = std::max<qint64>(0, *cursor.durationMs);
     snapshot.mode = mode;
     snapshot.sessionId = session.isEmpty() ? QString::number(startedAt) : session;
     snapshot.questionOrderIds = order;

@@ -302,6 +302,7 @@ void QuizAttemptNavigation::finishAttempt()
     model_.clocks().stopTimer();
     const qint64 now = nowMs();
     model_.clocks().stopActiveTime(now);
+    model_.completion().takeDuration(now);
     model_.completion().takeOutcome();
     setShowingAnswer(true);
     if (inputs_.planTaskId) {

@@ -220,8 +220,11 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
 
     model_.setPhase(*phase);
     model_.navigation().restorePosition(snapshot, *phase);
-    if (*phase == QuizAttemptPhase::completed)
+    if (*phase == QuizAttemptPhase::completed) {
+        // The clock holds the finished attempt's own time (its duration, else its active time).
+        model_.completion().takeDuration(now);
         model_.completion().takeOutcome();
+    }
     model_.answers().loadDraft();
     model_.clocks().startTimer();
     notify();
