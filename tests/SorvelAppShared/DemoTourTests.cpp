@@ -4306,8 +4306,16 @@ public:
             auto* toggle = shown<SorvelButton>(QStringLiteral("preparation.toggleSteps"));
             return toggle && toggle->text() == QStringLiteral("Hide steps");
         }));
+        // The objectives are the sample's, written already: the step is done, with no Retry that
+        // could only fail.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("preparation.step.objectives.status")) == "Done"; }))
+            << textOf(QStringLiteral("preparation.step.objectives.status")).toStdString();
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("upload.objectives.retry")), nullptr);
         checkStep("every step of the preparation");
         click(QStringLiteral("preparation.toggleSteps"));
+        // Folded, the row lists the sample's sections the objectives were written for.
+        EXPECT_TRUE(processEventsUntil([&] { return shown<QWidget>(QStringLiteral("preparation.section.demo-unit-2")) != nullptr; }))
+            << "the sample's sections";
     }
 
     // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.

@@ -8,6 +8,7 @@
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/AtomicFileWriter.h"
@@ -388,6 +389,33 @@ QList<PdfChapter> DemoUploadsRepository::demoChapters() const
                                  .confidence = 0.9,
                                  .updatedAt = clock_->now()});
     return chapters;
+}
+
+std::optional<UploadObjectivePreview> DemoUploadsRepository::loadObjectivePreview(const QString&, const QString& fileHash)
+{
+    // The demo's objectives, under the sections of the sample they are about (the mastery tables
+    // name them by topic, not by page of this file).
+    static const QHash<QString, QString> sectionOfObjective{{QStringLiteral("s1"), QStringLiteral("demo-unit-4")},
+                                                            {QStringLiteral("s2"), QStringLiteral("demo-unit-2")}};
+    UploadObjectivePreview preview;
+    preview.fileHash = fileHash;
+    preview.publishedRevisionId = QStringLiteral("demo-objectives");
+    preview.state = UploadObjectivePreview::State::ready;
+    for (const PdfChapter& chapter : demoChapters()) {
+        UploadObjectivePreview::Section section{.id = chapter.id,
+                                                .title = chapter.title,
+                                                .startPage = chapter.startPage,
+                                                .endPage = chapter.endPage,
+                                                .status = UploadObjectivePreview::Section::Status::empty,
+                                                .objectives = {}};
+        for (const SubjectLoOverview::Objective& objective : DemoMasteryRepository::objectives())
+            if (sectionOfObjective.value(objective.loId) == chapter.id)
+                section.objectives.append({.text = objective.text});
+        if (!section.objectives.isEmpty())
+            section.status = UploadObjectivePreview::Section::Status::ready;
+        preview.sections.append(std::move(section));
+    }
+    return preview;
 }
 
 QList<PdfChapter> DemoUploadsRepository::fetchChapters(const QString&, const QString&) { return demoChapters(); }

@@ -102,6 +102,9 @@ public:
     PdfViewUrl fetchPdfURL(const QString& setId, const QString& fileHash) override;
     std::optional<OcrBundle> cachedOcrBundle(const QString& setId, const QString& fileHash) override;
     OcrBundle fetchOcrBundle(const QString& setId, const QString& fileHash) override;
+    // Every PDF stands for the sample, whose objectives are written already: its Book map's sections,
+    // each with the demo's objectives about it, published, under the hash asked for.
+    std::optional<UploadObjectivePreview> loadObjectivePreview(const QString& setId, const QString& fileHash) override;
     // The demo PDF's pages whose text holds the query, first pages first, at most `topK` (20).
     UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
                                           std::optional<qint64> topK) override;

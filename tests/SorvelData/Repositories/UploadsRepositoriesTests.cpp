@@ -2,6 +2,7 @@
 
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Materials/MaterialPreparation.h"
@@ -387,6 +388,37 @@ TEST(DemoUploads, APdfSentIsTheSampleReadyAtOnceAndSaidToBeSoBeforehand)
         EXPECT_EQ(status.detail, "Ready");
         for (const MaterialPreparationStep& step : status.steps)
             EXPECT_NE(step.activity.value_or(QString()), "Queued · waiting for a reading slot") << picked.toStdString();
+    }
+}
+
+// The objectives preview of a PDF sent in the demo is its sample's, written already: the Book map's
+// sections, each with the demo's objectives about it, published under the hash asked for, so
+// "See every step" shows them and never "Preview unavailable".
+TEST(DemoUploads, TheObjectivesPreviewOfAPdfSentIsTheSamplesOwn)
+{
+    DemoUploadsRepository demo(Clock::system());
+    for (const QString& hash : {QStringLiteral("demo-file-hash"), QStringLiteral("another-hash")}) {
+        SCOPED_TRACE(hash.toStdString());
+        const std::optional<UploadObjectivePreview> preview = demo.loadObjectivePreview("demo-set-1", hash);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->fileHash, hash);
+        EXPECT_TRUE(preview->isPublished());
+        QStringList sections;
+        for (const UploadObjectivePreview::Section& section : preview->sortedSections()) {
+            QStringList objectives;
+            for (const auto& objective : section.objectives)
+                objectives << objective.text;
+            sections << QStringLiteral("%1 (%2-%3) %4: %5")
+                            .arg(section.title)
+                            .arg(section.startPage)
+                            .arg(section.endPage)
+                            .arg(section.status == UploadObjectivePreview::Section::Status::ready ? "ready" : "empty",
+                                 objectives.join(QStringLiteral("; ")));
+        }
+        EXPECT_EQ(sections, (QStringList{"3.1 Cell structure (45-50) empty: ", "3.2 Membranes (51-56) ready: Explain cell membrane function",
+                                         "3.3 Organelles (57-62) empty: ", "3.4 Cell division (63-69) ready: Describe the phases of mitosis"}));
+        EXPECT_EQ(preview->readyObjectiveCount(), qint64(DemoMasteryRepository::objectives().size()))
+            << "every objective the demo has, once";
     }
 }
 
