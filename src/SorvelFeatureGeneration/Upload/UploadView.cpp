@@ -48,7 +48,9 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("upload.content"));
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 24, 24, 24);
+    // Room under the page's end for the floating launcher (44 px at its margin) to lie over
+    // nothing once the page is scrolled to its end.
+    stack->setContentsMargins(24, 24, 24, 80);
     stack->setSpacing(24);
     stack->addWidget(new ThemedText(title(), [] { return T::title2().font(); }, C::textPrimary()));
     top_ = new QVBoxLayout;
