@@ -265,6 +265,14 @@ private:
 
 class DemoTour : public SessionFixture {
 protected:
+    // What a walk waits for has a cap against a hang only: on a machine busy with other work (a
+    // sanitizer run beside the walks) a screen may take more than a few seconds to come.
+    static bool processEventsUntil(const std::function<bool()>& condition,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        return sorvel::testing::processEventsUntil(condition, timeout);
+    }
+
     // The demo was entered afresh partway through the walk, without what the learner did before.
     bool enteredAfresh = false;
 

@@ -220,7 +220,14 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     refresh();
 }
 
-FlashcardReviewerView::~FlashcardReviewerView() = default;
+FlashcardReviewerView::~FlashcardReviewerView()
+{
+    // The model is a child and goes after this view's own parts; what it tells as it ends its
+    // session (the last rating written, the plan's task submitted) is for no screen any more.
+    disconnect(model_, nullptr, this, nullptr);
+    disconnect(&model_->planTask(), nullptr, this, nullptr);
+    disconnect(&model_->ratings(), nullptr, this, nullptr);
+}
 
 void FlashcardReviewerView::showEvent(QShowEvent* event)
 {
