@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Settling.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
@@ -85,7 +86,8 @@ protected:
         return view;
     }
 
-    static void settle() { processEventsUntil([] { return false; }, 20ms); }
+    // Until the view is at rest (its reads answered, its motion arrived), with a cap against a hang.
+    static void settle() { EXPECT_TRUE(Settling::settle(std::chrono::seconds(30))) << Settling::stillMoving().toStdString(); }
 
     template <class T = QWidget>
     static T* find(QWidget* root, const QString& name)
