@@ -1575,15 +1575,25 @@ public:
     // clock: the rating's undo window (2 s), then the set-aside's six seconds.
     void waitOutTheReviewerToasts()
     {
-        for (const char* toast : {"flashcards.reviewer.ratingUndoToast", "flashcards.reviewer.setAsideToast"}) {
-            if (!shown(QString::fromLatin1(toast)))
-                continue;
-            ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
-            clock->advance(std::chrono::seconds(6));
-            EXPECT_TRUE(waitUntilGone(QString::fromLatin1(toast)));
-        }
         // The rating written at the end of its window completes the summary, which then redraws.
-        waitFor(QStringLiteral("flashcards.reviewer.totalTime"));
+        // On a slow machine a toast may show after the summary, and its window's wait begin on
+        // the pool after the toast: the session's clock runs on in small steps until the summary
+        // tells its total and the toasts have gone.
+        const QStringList toasts{QStringLiteral("flashcards.reviewer.ratingUndoToast"), QStringLiteral("flashcards.reviewer.setAsideToast")};
+        QSet<QString> seen;
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            bool toastShown = false;
+            for (const QString& toast : toasts)
+                if (shown(toast)) {
+                    seen.insert(toast);
+                    toastShown = true;
+                }
+            return !toastShown && shown(QStringLiteral("flashcards.reviewer.totalTime"));
+        })) << "the summary's total or a toast over it never came or went";
+        for (const QString& toast : toasts)
+            if (seen.contains(toast))
+                checkAfterClosing(toast);
         settled(std::chrono::milliseconds(50));
     }
 
