@@ -150,6 +150,9 @@ TEST(QuizAttemptCursor, CursorCommandAndAuthority)
         {R"({"skippedQuestionIds":[]})", R"({"skippedQuestionIds":[]})"},
         {R"({"reviewingIndex":"2"})", "fails at reviewingIndex"},
         {R"({"startTime":"12"})", "fails at startTime"},
+        // A finished attempt's time, kept with its position.
+        {R"({"durationMs":210000,"mode":"test"})", R"({"durationMs":210000,"mode":"test"})"},
+        {R"({"durationMs":"210"})", "fails at durationMs"},
     });
     EXPECT_NE(json::decodeBytes<QuizAttemptCursor>(R"({"skippedQuestionIds":[]})"), QuizAttemptCursor{});
 
