@@ -6,6 +6,7 @@
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
@@ -333,7 +334,8 @@ struct LaunchHarness {
         const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int idle = 0;
         // The most sleepers seen since the clock last moved: fewer now means one woke and still
-        // runs, and the clock waits for it to sleep again (or, after half a second, for good).
+        // runs, and the clock waits for it to sleep again, or for every task to be asleep or done
+        // (it went for good). A busy machine may take its time to run it, so only a hang guard caps it.
         int most = 0;
         auto wokeAt = std::chrono::steady_clock::now();
         while (!state->isLaunchFinished()) {
@@ -347,7 +349,7 @@ struct LaunchHarness {
             if (sleepers >= most) {
                 most = sleepers;
                 wokeAt = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - wokeAt < std::chrono::milliseconds(500)) {
+            } else if (tasksInFlight() > 0 && std::chrono::steady_clock::now() - wokeAt < std::chrono::seconds(10)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
                 continue;
             } else {
