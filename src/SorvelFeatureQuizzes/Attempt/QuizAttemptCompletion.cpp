@@ -302,8 +302,6 @@ void QuizAttemptCompletion::recordCompletion()
     isRecordingCompletion_ = true;
     run->nowMs = nowMs();
     model_.clocks().stopActiveTime(run->nowMs);
-    if (!record_.durationMs)
-        takeDuration(run->nowMs);
     takeOutcome();
     run->durationMs = record_.durationMs;
     if (run->durationMs)
