@@ -394,17 +394,12 @@ protected:
         return gone;
     }
 
-    static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
-    {
-        return processEventsUntil([] { return false; }, time);
-    }
-
     // The app at rest after the learner's last step: no read in flight, no outcome, landing or
     // layout queued, no motion running. The cap only guards against a hang.
-    static void waitUntilSettled()
+    static void waitUntilSettled(Settling::Held held = Settling::Held::nothing)
     {
-        EXPECT_TRUE(Settling::settle(std::chrono::seconds(30)))
-            << "the app never came to rest: " << Settling::stillMoving().toStdString();
+        EXPECT_TRUE(Settling::settle(std::chrono::seconds(30), held))
+            << "the app never came to rest: " << Settling::stillMoving(held).toStdString();
     }
 
     // ---- the learner's hands: events go to the window, which finds the widget under them ----
@@ -431,7 +426,7 @@ protected:
                                                                               : 0;
                     if (by != 0) {
                         bar->setValue(bar->value() + by);
-                        settled(); // the list may make the row again as it scrolls
+                        waitUntilSettled(); // the list may make the row again as it scrolls
                     }
                     break;
                 }
@@ -499,7 +494,7 @@ protected:
         }
         scrolledByHand = false;
         clickAt(window, widget, at);
-        settled();
+        waitUntilSettled();
         return true;
     }
 
@@ -515,7 +510,7 @@ protected:
     {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             QTest::keyClick(popup, key);
-            settled();
+            waitUntilSettled();
             afterTheKey(key);
             return;
         }
@@ -528,7 +523,7 @@ protected:
         }
         scrolledByHand = false;
         QTest::keyClick(window->windowHandle(), key);
-        settled();
+        waitUntilSettled();
         afterTheKey(key);
     }
 
@@ -552,7 +547,7 @@ protected:
         ASSERT_NE(field, nullptr) << name.toStdString();
         ASSERT_TRUE(field->hasFocus()) << "a click gives " << name.toStdString() << " the keyboard";
         QTest::keyClicks(field, text);
-        settled();
+        waitUntilSettled();
     }
 
     // ---- what every step ends with ----
@@ -562,7 +557,7 @@ protected:
     void checkStep(const char* step, const QStringList& expected = {})
     {
         SCOPED_TRACE(step);
-        settled();
+        waitUntilSettled();
         checkPainting();
         checkTheStep(step);
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -616,7 +611,7 @@ protected:
         for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->ensureWidgetVisible(widget);
-        settled();
+        waitUntilSettled();
         scrolledByHand = true;
     }
 
@@ -1089,7 +1084,7 @@ public:
                 if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
                     const QPoint row = list->viewport()->mapTo(area->widget(), list->visualRect(first).center());
                     area->ensureVisible(row.x(), row.y(), 0, list->visualRect(first).height());
-                    settled();
+                    waitUntilSettled();
                     break;
                 }
             clickOn(list->viewport(), list->visualRect(first).center());
@@ -1109,7 +1104,7 @@ public:
     void useASmallWindow()
     {
         root->resize(900, 600);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         for (const char* tile : {"today", "exam", "mastery", "focus"}) {
             ASSERT_NE(waitFor(QStringLiteral("plan.glance.") + tile), nullptr);
             // Read anew each time: a change the road brings draws the tiles again meanwhile.
@@ -1129,7 +1124,7 @@ public:
         checkStep("a peek in a small window");
         closePeek();
         root->resize(tourSize);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
     // In the dark appearance a sheet's body is dark too, under light text.
@@ -1370,7 +1365,7 @@ public:
         QWidget* chip = waitFor(QStringLiteral("chat.teaching"));
         ASSERT_NE(chip, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("reader.answer.quote")) != nullptr; }));
-        settled();
+        waitUntilSettled();
         const auto middle = [&](const char* name) {
             QWidget* part = chip->findChild<QWidget*>(QString::fromLatin1(name));
             return part ? part->mapTo(chip, part->rect().center()).y() : -100;
@@ -1472,7 +1467,7 @@ public:
         QTest::mousePress(window, Qt::LeftButton, {}, at(60, 116));
         QTest::mouseMove(window, at(200, 116));
         QTest::mouseRelease(window, Qt::LeftButton, {}, at(380, 116));
-        settled();
+        waitUntilSettled();
     }
 
     QString cardText()
@@ -1594,7 +1589,7 @@ public:
         for (const QString& toast : toasts)
             if (seen.contains(toast))
                 checkAfterClosing(toast);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
     // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
@@ -1889,7 +1884,7 @@ public:
         // top bar, where Tab comes back from the sidebar, the results and their next step are a
         // few Tabs away.
         waitFor(QStringLiteral("quiz.completed.continue"));
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         QWidget* leave = waitFor(QStringLiteral("assessment.exit"));
         ASSERT_NE(leave, nullptr);
         leave->setFocus(Qt::TabFocusReason);
@@ -2204,7 +2199,7 @@ public:
 
         // Shift+F10 on the row the keyboard is on opens its menu at that row, not below the list.
         rows->setFocus(Qt::TabFocusReason);
-        settled();
+        waitUntilSettled();
         ASSERT_TRUE(rows->focusedKey().has_value());
         const QString focusedRow = *rows->focusedKey();
         QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier);
@@ -2251,7 +2246,7 @@ public:
         search->setFocus(Qt::TabFocusReason);
         const QString query = rows->row(rows->liveKeys().first())->accessibleName(FlashcardRowList::Part::content).left(6);
         QTest::keyClicks(search, query);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         ASSERT_FALSE(rows->liveKeys().isEmpty()) << query.toStdString();
         // Past the search's count and its Clear filters (above the rows), Tab comes into the rows.
         press(Qt::Key_Tab);
@@ -2279,7 +2274,7 @@ public:
         waitUntilGone(QStringLiteral("flashcards.list.shareSheet"));
 
         const auto firstRowTop = [&] {
-            settled(std::chrono::milliseconds(20));
+            waitUntilSettled();
             return rows->viewport()->mapTo(root.get(), rows->rowRect(rows->liveKeys().first()).topLeft());
         };
         const QPoint rowsAt = firstRowTop();
@@ -2348,7 +2343,7 @@ public:
         suspendAll();
         ASSERT_TRUE(processEventsUntil([&] { return toastWaits() > waits; })) << "the toast's wait";
         clock->advance(std::chrono::seconds(5));
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "Undo is there for six seconds";
         clock->advance(std::chrono::seconds(1));
         // The keyboard handed to its Undo (the suspended rows went) holds the toast until it leaves.
@@ -2457,7 +2452,7 @@ public:
         const QPoint questionAt = question->mapTo(question->window(), QPoint());
         click(QStringLiteral("flashcards.detail.save"));
         waitFor(QStringLiteral("flashcards.detail.error"));
-        settled(std::chrono::milliseconds(20));
+        waitUntilSettled();
         EXPECT_EQ(question->mapTo(question->window(), QPoint()), questionAt) << "the error pushed the form";
         checkStep("a new card saved without a question");
         QTest::keyClicks(question, QStringLiteral("What does ATP store?"));
@@ -2945,7 +2940,7 @@ public:
                     action = candidate;
         ASSERT_NE(action, nullptr) << entry.toStdString();
         QTest::mouseClick(shownMenu, Qt::LeftButton, {}, shownMenu->actionGeometry(action).center());
-        settled();
+        waitUntilSettled();
     }
 
     // The documents place: the demo subject's home (Demo.pdf, its study guides and notes) beside
@@ -3284,7 +3279,7 @@ public:
     {
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=documents")));
         waitFor(QStringLiteral("documents.file.open.demo-file-hash"));
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_EQ(shown(QStringLiteral("upload.choose")), nullptr);
         checkStep("the documents of a link");
         click(QStringLiteral("subject.tab.home"));
@@ -3441,7 +3436,7 @@ public:
     void openTheSubjectSheetsInA1000By700Window()
     {
         root->resize(1000, 700);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard.newSubject"));
         for (const char* way : {"dashboard.newSubject", "nav.newSubject"}) {
@@ -3451,7 +3446,7 @@ public:
             ASSERT_NE(name, nullptr);
             SorvelSheetHost* host = SorvelSheetHost::containing(name);
             ASSERT_NE(host, nullptr);
-            settled(std::chrono::milliseconds(50));
+            waitUntilSettled();
             EXPECT_TRUE(root->rect().contains(host->sheetGeometry()))
                 << host->sheetGeometry().top() << " + " << host->sheetGeometry().height() << " in " << root->height();
             checkStep(qPrintable(QStringLiteral("New subject in a 1000 by 700 window from ") + way));
@@ -3471,7 +3466,7 @@ public:
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
         root->resize(tourSize);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
     // The subject settings from every way in name the subject by its name and ask before deleting it
@@ -3538,7 +3533,7 @@ public:
         const QString finished = QStringLiteral("Read Chapter 3: Cell Biology");
         auto* card = waitFor<ReadingCompleteCard>(QStringLiteral("reader.completeCard"));
         ASSERT_NE(card, nullptr);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_FALSE(card->detailText().contains(finished)) << "the next task is another one: " << card->detailText().toStdString();
         // Home from the card, or from the day's goal when the reading met it.
         processEventsUntil([&] {
@@ -3855,7 +3850,7 @@ public:
         for (int presses = 0; presses < 10; ++presses)
             QTest::keyClick(reader->pagesWidget(), Qt::Key_Down);
         press(Qt::Key_PageDown);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_EQ(shown(QStringLiteral("reader.markDone")), nullptr) << "pages were jumped past";
         const QString hint = textOf(QStringLiteral("reader.finishHint.text"));
         EXPECT_TRUE(hint.startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen.")))
@@ -3865,7 +3860,7 @@ public:
         press(Qt::Key_Home);
         EXPECT_EQ(reader->currentPageIndex(), 45) << "Home goes to the reading's first page";
         QTest::keyClick(reader->pagesWidget(), Qt::Key_End, Qt::ControlModifier);
-        settled();
+        waitUntilSettled();
         EXPECT_EQ(reader->currentPageIndex(), reader->pageCount() - 1) << "Ctrl+End goes to the document's end";
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("reader.content"));
@@ -3886,7 +3881,7 @@ public:
     void useTheDocumentsByTheKeyboard()
     {
         root->resize(1080, 720);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         click(QStringLiteral("subject.tab.documents"));
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
         tabTo(waitFor(QStringLiteral("documents.guides.generate")));
@@ -3971,7 +3966,7 @@ public:
         waitUntilGone(QStringLiteral("pdfViewer"));
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
         root->resize(1360, 860);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
     // The tutor's composer by the keyboard: "+" then "Add to context", and Escape closes the sheet
@@ -3992,7 +3987,7 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }))
             << "the composer has the keyboard again, not " << focusName().toStdString();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
-        settled();
+        waitUntilSettled();
         EXPECT_EQ(field->toPlainText(), QStringLiteral("a b")) << "what is typed goes into the composer";
         EXPECT_EQ(shown(QStringLiteral("chat.plus.menu")), nullptr) << "Space reopens no menu";
         checkStep("the composer after Add to context");
@@ -4026,7 +4021,7 @@ public:
         waitFor(QStringLiteral("support.draft"));
         EXPECT_NE(focusName(), QStringLiteral("support.close")) << "the conversation does not open on Close";
         press(Qt::Key_Return);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_NE(shown(QStringLiteral("app.supportSheet")), nullptr) << "Return does not close the conversation";
         checkStep("support opened by the keyboard", {QStringLiteral("app.supportSheet")});
         press(Qt::Key_Escape);
@@ -4064,7 +4059,7 @@ public:
             QWidget* title = waitFor(row)->findChild<QWidget*>(QStringLiteral("library.title"));
             tabTo(title);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
-            settled();
+            waitUntilSettled();
             QMenu* targets = openSubmenu(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.moveTo"));
             ASSERT_NE(targets, nullptr) << "Shift+F10 opens the row's menu, with Move to";
             choose(targets, QString::fromLatin1(target));
@@ -4113,7 +4108,7 @@ public:
         const QString folderRow = made->parentWidget()->objectName();
         tabTo(made);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
-        settled();
+        waitUntilSettled();
         choose(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.delete"));
         auto* confirm = waitFor<QAbstractButton>(QStringLiteral("library.deleteFolder.confirm"));
         ASSERT_NE(confirm, nullptr);
@@ -4266,7 +4261,7 @@ public:
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(days, &wheel);
         }
-        settled();
+        waitUntilSettled();
         EXPECT_EQ(calendar->monthShown(), month);
         EXPECT_NE(step->verticalScrollBar()->value(), scrolled) << "the step scrolled";
         checkStep("the wheel over the goal calendar");
@@ -4476,7 +4471,7 @@ TEST_F(DemoOnboardingTour, APdfPickedAndSignedOutFromGoesWithTheSession)
     EXPECT_EQ(filesIn(caches.path()), filesBefore);
     click(QStringLiteral("auth.demo"));
     ASSERT_NE(waitFor(QStringLiteral("onboarding.materials")), nullptr);
-    settled(std::chrono::milliseconds(200));
+    waitUntilSettled();
     EXPECT_EQ(shown(QStringLiteral("onboarding.materials.panel")), nullptr) << "the last session's PDF came back";
 }
 
@@ -4660,9 +4655,9 @@ protected:
         ASSERT_NE(mode, nullptr);
         clickOn(mode->segments()[segment], mode->segments()[segment]->rect().center());
         // A jump in My copy settles on the clock.
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        waitUntilSettled();
         clock->advance(std::chrono::seconds(1));
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
 public:
@@ -4691,12 +4686,12 @@ public:
         ASSERT_NE(list, nullptr);
         const auto poll = [this] {
             clock->advance(std::chrono::seconds(2));
-            settled(std::chrono::milliseconds(100));
+            waitUntilSettled();
         };
         poll(); // the preparation card has its rows
         QScrollBar* bar = list->verticalScrollBar();
         bar->setValue(bar->maximum());
-        settled();
+        waitUntilSettled();
         const int place = bar->value();
         ASSERT_GT(place, 0) << "the uploads make the list scroll";
         const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() - 60);
@@ -4709,7 +4704,7 @@ public:
         }
         checkStep("the documents list while files prepare");
         bar->setValue(0);
-        settled();
+        waitUntilSettled();
     }
 
     // My copy's first showing: every card in view as tall as what it holds, its page line at its
@@ -4803,7 +4798,7 @@ public:
         auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
         ASSERT_NE(list, nullptr);
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        settled();
+        waitUntilSettled();
         click(QStringLiteral("documents.notes.new"));
         waitFor(QStringLiteral("documents.editor"));
         type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
@@ -4862,12 +4857,12 @@ public:
     void typeIntoTheOpenedComposer(const char* where)
     {
         SCOPED_TRACE(where);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
         EXPECT_TRUE(focus->objectName() == QStringLiteral("chat.composer")) << focus->objectName().toStdString();
         QTest::keyClicks(focus, QStringLiteral("what is a cell"));
-        settled();
+        waitUntilSettled();
         auto* field = qobject_cast<QPlainTextEdit*>(focus);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->toPlainText(), QStringLiteral("what is a cell"));
@@ -4973,7 +4968,7 @@ public:
         press(Qt::Key_Return);
         const QString first = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
         ASSERT_FALSE(first.isEmpty());
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         // On a loaded machine 50 ms may not reach the rows' own layouts: lay out what is asked for
         // (one level per delivery) before reading sizes, as a frame before them is no lasting cut.
         for (int level = 0; level < 8; ++level)
@@ -5038,15 +5033,15 @@ public:
         ASSERT_NE(scroll, nullptr);
         const auto poll = [this] {
             clock->advance(std::chrono::seconds(3));
-            settled(std::chrono::milliseconds(150));
+            waitUntilSettled();
         };
         // At the end as soon as it shows, before the preparation's first poll, as a learner is.
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         QScrollBar* bar = scroll->verticalScrollBar();
         // A slow build lays the page out later than the wait above.
         ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0; })) << "the upload makes the plan scroll";
         bar->setValue(bar->maximum());
-        settled();
+        waitUntilSettled();
         ASSERT_GT(bar->value(), 0);
         const QPoint pointer(scroll->viewport()->width() / 2, scroll->viewport()->height() - 40);
         QWidget* under = scroll->viewport()->childAt(pointer);
@@ -5056,7 +5051,7 @@ public:
         QString name = under->objectName();
         QPoint place = under->mapTo(scroll->viewport(), QPoint(0, 0));
         for (int look = 0; look < 20; ++look) {
-            settled();
+            waitUntilSettled();
             QWidget* again = scroll->viewport()->childAt(pointer);
             ASSERT_NE(again, nullptr);
             const QPoint now = again->mapTo(scroll->viewport(), QPoint(0, 0));
@@ -5074,7 +5069,7 @@ public:
         }
         checkStep("the plan's end while an upload prepares");
         bar->setValue(0);
-        settled();
+        waitUntilSettled();
     }
 
     // A good PDF picked with an empty one: the good one is listed and the empty one named; picked
@@ -5113,7 +5108,7 @@ public:
             return textOf(QStringLiteral("upload.error"))
                    == QStringLiteral("Not added: Organic Chemistry ch1.pdf is already added, ch1 copy.pdf is already added.");
         })) << textOf(QStringLiteral("upload.error")).toStdString();
-        settled();
+        waitUntilSettled();
         EXPECT_EQ(preparedFileNames(), listed) << "nothing is listed twice";
         checkStep("the same PDF and its copy named as added");
         click(QStringLiteral("documents.back"));
@@ -5433,7 +5428,7 @@ protected:
         QTest::keyClicks(field, text);
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return field->toPlainText().isEmpty() && field->isEnabled(); }));
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
     }
 
     static QRect inWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
@@ -5458,7 +5453,7 @@ public:
         ASSERT_NE(launcher, nullptr);
         for (const int place : {bar->maximum(), bar->minimum()}) {
             bar->setValue(place);
-            settled(std::chrono::milliseconds(50));
+            waitUntilSettled();
             ASSERT_TRUE(launcher->isVisible());
             const QRect bubble = inWindow(launcher);
             EXPECT_FALSE(bubble.intersects(inWindow(bar))) << "the chat's scroll bar";
@@ -5480,10 +5475,10 @@ public:
         ASSERT_TRUE(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("Hello team"));
         press(Qt::Key_Return);
-        settled(std::chrono::milliseconds(20));
+        waitUntilSettled();
         EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "the first line still in view";
         QTest::keyClicks(field, QStringLiteral("a second line"));
-        settled(std::chrono::milliseconds(20));
+        waitUntilSettled();
         EXPECT_EQ(field->toPlainText(), QStringLiteral("Hello team\na second line")) << "nothing was sent";
         EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "both lines in view";
         EXPECT_GE(field->viewport()->height(), 2 * field->fontMetrics().lineSpacing());
@@ -5661,7 +5656,7 @@ protected:
             QCoreApplication::processEvents();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Tour::settled(std::chrono::milliseconds(20));
+        Tour::waitUntilSettled(Settling::Held::motion);
     }
 
     std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
@@ -5733,7 +5728,7 @@ protected:
             // A busy machine may not have painted what a step's last answer brought: what is still
             // blank a moment later stays blank until something repaints it.
             if (!blank.isEmpty() || !unreadable.isEmpty() || !rows.isEmpty()) {
-                Tour::settled(std::chrono::milliseconds(300));
+                Tour::waitUntilSettled(Settling::Held::motion);
                 if (!window || !window->isVisible())
                     continue;
                 std::tie(blank, unreadable, rows) = painted();
@@ -5749,7 +5744,7 @@ protected:
             // A layout a busy machine has not yet given its last answer to squeezes for a moment.
             QStringList cut = cutTexts(window);
             if (!cut.isEmpty()) {
-                Tour::settled(std::chrono::milliseconds(300));
+                Tour::waitUntilSettled(Settling::Held::motion);
                 if (!window || !window->isVisible())
                     continue;
                 cut = cutTexts(window);
@@ -5769,7 +5764,7 @@ protected:
         QStringList bands = emptyBandsInLists(window, paintedWindow(window));
         if (bands.isEmpty())
             return bands;
-        Tour::settled(std::chrono::milliseconds(300));
+        Tour::waitUntilSettled(Settling::Held::motion);
         return window && window->isVisible() ? emptyBandsInLists(window, paintedWindow(window)) : QStringList{};
     }
 };
@@ -5818,7 +5813,7 @@ protected:
         const int watched = stepsWatchedLonger.value(QString::fromUtf8(step), 8);
         for (int second = 1; second <= watched && !onTheClock; ++second) {
             this->clock->advance(std::chrono::seconds(1));
-            Tour::settled(std::chrono::milliseconds(10));
+            Tour::waitUntilSettled(Settling::Held::motion);
             if (MotionTimeline::anyRunning())
                 this->endTransitions();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -6016,7 +6011,7 @@ protected:
             // back to where it was; the learner's next press comes after that.
             if (now && now == at && !retried) {
                 retried = true;
-                Tour::settled(std::chrono::milliseconds(100));
+                Tour::waitUntilSettled();
                 continue;
             }
             retried = false;
@@ -6100,7 +6095,7 @@ protected:
                     back = again;
         if (back)
             back->setFocus(Qt::OtherFocusReason);
-        Tour::settled();
+        Tour::waitUntilSettled();
         return missed;
     }
 
@@ -6154,12 +6149,12 @@ protected:
         return against;
     }
 
-    // The buttons inside Qt's own composite controls (a calendar's month arrows) take the keys of
-    // their control instead.
+    // The buttons inside Qt's own composite controls (a calendar's month arrows, a field's clear
+    // button) take the keys of their control instead.
     static bool withinQtsOwnControl(const QWidget* widget)
     {
         for (const QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-            if (qobject_cast<const QCalendarWidget*>(up))
+            if (qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QLineEdit*>(up))
                 return true;
         return false;
     }
@@ -6174,7 +6169,7 @@ protected:
                                                              : this->root->windowHandle();
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
-        Tour::settled();
+        Tour::waitUntilSettled();
         EXPECT_EQ(quits, quit + 1) << "Ctrl+Q does nothing " << when.toStdString();
         EXPECT_EQ(signOuts, out + 1) << "Shift+Ctrl+Q does nothing " << when.toStdString();
     }
@@ -6190,7 +6185,7 @@ protected:
             elsewhere.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 1000));
         }
-        Tour::settled();
+        Tour::waitUntilSettled();
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
     }
 
@@ -6214,7 +6209,7 @@ protected:
     {
         QStringList faults = faultsOfThePlaceNow(focus);
         for (int look = 0; look < 20 && !faults.isEmpty(); ++look) {
-            Tour::settled(std::chrono::milliseconds(50));
+            Tour::waitUntilSettled();
             QWidget* now = QApplication::focusWidget();
             if (!now)
                 continue;
@@ -6986,7 +6981,7 @@ private:
             EXPECT_EQ(quits_, quits + 1) << "Ctrl+Q quits";
             // As the program's end does once its loop has stopped.
             root.reset();
-            settled();
+            waitUntilSettled();
             for (QWidget* window : QApplication::topLevelWidgets())
                 EXPECT_FALSE(window->isVisible() && window->windowType() != Qt::ToolTip)
                     << "a window outlives the quit: " << window->metaObject()->className() << " " << window->objectName().toStdString();
@@ -7072,7 +7067,7 @@ private:
         enteredAfresh = true;
         environment->router().setSelectedMainTab(place.tab);
         environment->router().setPath(place.path);
-        settled(std::chrono::milliseconds(50));
+        waitUntilSettled();
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -8102,7 +8097,7 @@ protected:
     {
         QStringList now = screen();
         for (int look = 0; look < 40; ++look) {
-            Tour::settled(std::chrono::milliseconds(15));
+            Tour::waitUntilSettled();
             QStringList again = screen();
             if (again == now)
                 return now;
@@ -8788,7 +8783,7 @@ public:
             << left.toStdString() << " then " << textOf(QStringLiteral("occlusion.leftToCheck")).toStdString();
         checkStep("a Fix by Return");
         QTest::keyClick(QApplication::focusWidget()->window()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-        settled();
+        waitUntilSettled();
         EXPECT_TRUE(processEventsUntil([&] { return reading() == "Spinous process"; }, std::chrono::seconds(30))) << reading().toStdString();
         EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")), left) << "one save, one undo";
         checkStep("the Fix taken back");
@@ -8990,7 +8985,7 @@ public:
         bool read = false;
         environment->sessionScope()->libraryNavViewModel().load(true, [&] { read = true; });
         ASSERT_TRUE(processEventsUntil([&] { return read; }));
-        settled();
+        waitUntilSettled();
         EXPECT_TRUE(organicChemInScience()) << "read again, the library keeps the subject where it was moved";
         checkStep("the library read again");
     }
@@ -9022,7 +9017,7 @@ public:
                 clock->advance(SetDocumentEditorViewModel::autosaveDelay);
             return notesPosts_ > 0;
         })) << "the edit is posted";
-        settled(std::chrono::milliseconds(100));
+        waitUntilSettled();
         EXPECT_EQ(notesPosts_, 1) << "a burst of keystrokes is one save";
         checkStep("a note's title edited");
         click(QStringLiteral("documents.back"));
@@ -9071,7 +9066,7 @@ protected:
                     KeyboardConventions::giveKeyboardWithRing(before);
                 else
                     before->setFocus(Qt::OtherFocusReason);
-                settled();
+                waitUntilSettled();
             }
         });
         if (!control->window()->isActiveWindow()) {
@@ -9080,7 +9075,7 @@ protected:
                 return;
         }
         KeyboardConventions::giveKeyboardWithRing(control);
-        settled(std::chrono::milliseconds(20));
+        waitUntilSettled();
         // A screen that moves the keyboard on by itself as it settles is the keyboard walk's to judge.
         if (QApplication::focusWidget() != control.data() || !KeyboardConventions::hasRing(control))
             return;
@@ -9093,7 +9088,7 @@ protected:
                                                | Area::quizzes | Area::cards | Area::documents | Area::subjects
                                                | Area::chats;
         scope->events()->post(SorvelDomainEvent::of(every, QStringLiteral("demo-set-1")));
-        settled(std::chrono::milliseconds(150));
+        waitUntilSettled();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* focus = QApplication::focusWidget();
         ++checked;
@@ -9184,9 +9179,9 @@ public:
         waitFor(QStringLiteral("quiz.feedback"));
         click(QStringLiteral("quiz.footer.next"));
         ASSERT_NE(waitFor(QStringLiteral("quiz.question.q2")), nullptr);
-        settled(std::chrono::milliseconds(200));
+        waitUntilSettled();
         click(QStringLiteral("subjects.select.demo-set-2"));
-        settled(std::chrono::milliseconds(100));
+        waitUntilSettled();
         openTheSubjectsQuizList();
         click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
         auto* editor = waitFor<QPlainTextEdit>(QStringLiteral("quiz.longAnswer.editor"));
@@ -9269,7 +9264,7 @@ public:
     {
         click(QStringLiteral("subjects.select.demo-set-2"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Organic Chem"; }));
-        settled(std::chrono::milliseconds(300));
+        waitUntilSettled();
         for (const char* task : {"plan.task.task-1", "plan.task.task-2", "plan.task.task-3", "plan.nextTaskBar"})
             EXPECT_EQ(shown(QString::fromLatin1(task)), nullptr) << task << ": Biology 101's plan on Organic Chem's tab";
         checkStep("a subject without a plan");
@@ -9879,7 +9874,7 @@ protected:
         if (button && opensALanding(button->objectName()) && (button->focusPolicy() & Qt::TabFocus) && !button->isCheckable()
             && !QApplication::activePopupWidget()) {
             button->setFocus(Qt::TabFocusReason);
-            settled();
+            waitUntilSettled();
             if (button->hasFocus()) {
                 QTest::keyClick(window->windowHandle(), Qt::Key_Space);
                 ++pressed;

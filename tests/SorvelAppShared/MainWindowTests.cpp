@@ -24,6 +24,7 @@
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Settle.h"
 
 #include <QDialog>
 #include <QDir>
@@ -271,7 +272,7 @@ TEST_F(MainWindowTest, ChangesOfTheSubjectsOnTheRoadReachTheListsOfSubjects)
     AppMainView& view = openMain();
     PlannerHomeStore& store = *environment->sessionScope()->plannerHomeStore();
     ASSERT_TRUE(processEventsUntil([&] { return store.isListingSettled() && !store.isLoading(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     const std::shared_ptr<SorvelDomainEventCenter>& road = environment->sessionScope()->events();
     const struct {
         SorvelDomainEvent event;
@@ -490,7 +491,7 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
         return rows;
     };
     ASSERT_TRUE(processEventsUntil([&] { return libraryRows().size() >= 6; })) << libraryRows().size();
-    processEventsUntil([] { return false; }, 100ms);
+    settleOrFail();
 
     const int oneLine = menu->findChild<SorvelButton*>("nav.dashboard")->height();
     for (const PlannerHomeSubjectSummary& subject : menuSubjects(*scope)) {

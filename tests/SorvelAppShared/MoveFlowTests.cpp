@@ -15,6 +15,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -190,7 +191,7 @@ TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
     const QSize window = list->size();
     tracker->presentMoveSheet(cardsRequest());
     ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }, std::chrono::seconds(30)));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(list->size(), window) << "the sheet fits itself inside the window, never the window to itself";
     auto* sheet = shown<QWidget>("moveTo.sheet");
     ASSERT_NE(sheet, nullptr);

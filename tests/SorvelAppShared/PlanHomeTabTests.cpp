@@ -12,6 +12,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -143,7 +144,7 @@ TEST_F(PlanHomeTabTest, APlanReadAgainKeepsTodaysWorkShownWhileItIsReadAgain)
                                                                                                 QStringLiteral("task-3"), std::nullopt);
     const auto doneToday = [&] { return view->findChild<DoneTodaySection*>(QStringLiteral("plan.doneToday")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return doneToday() && !doneToday()->items().isEmpty(); }, 5000)) << "the work done today";
-    QTest::qWait(50);
+    settleOrFail();
     const int height = doneToday()->height();
     QStringList emptied;
     int renders = 0;
@@ -161,7 +162,7 @@ TEST_F(PlanHomeTabTest, APlanReadAgainKeepsTodaysWorkShownWhileItIsReadAgain)
     ASSERT_NE(refresh, nullptr);
     refresh->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return renders > 0 && !view->viewModel()->reads().isLoading(); }, 5000));
-    QTest::qWait(50);
+    settleOrFail();
     EXPECT_EQ(emptied, QStringList{});
     ASSERT_NE(doneToday(), nullptr);
     EXPECT_EQ(doneToday()->height(), height);

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -391,7 +392,7 @@ TEST_F(BookMapBrowserTest, SearchFollowsTypingAfter120MillisecondsOnTheClock)
     // The wait of the last keystroke, once the earlier (cancelled) ones have ended.
     const auto lastWait = [&] {
         const bool one = processEventsUntil([&] { return clock->sleeperCount() == 1; });
-        QTest::qWait(20);
+        sorvel::testing::settleOrFail();
         return one && clock->sleeperCount() == 1;
     };
     QTest::keyClicks(search, "resume");
@@ -399,7 +400,7 @@ TEST_F(BookMapBrowserTest, SearchFollowsTypingAfter120MillisecondsOnTheClock)
     EXPECT_TRUE(browser.needle().isEmpty());
     ASSERT_TRUE(lastWait());
     clock->advance(std::chrono::milliseconds(119));
-    QTest::qWait(20);
+    sorvel::testing::settleOrFail();
     EXPECT_TRUE(browser.needle().isEmpty()) << "not before 120 ms";
     clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(processEventsUntil([&] { return browser.needle() == "resume"; }));
@@ -651,7 +652,7 @@ TEST_F(BookMapBrowserTest, NoMatchInATallBrowserStretchesNothing)
     ASSERT_TRUE(processEventsUntil([&] { return browser.needle() == "zzz"; }));
     QWidget* noMatch = browser.findChild<QWidget*>("bookMap.noMatch");
     ASSERT_TRUE(processEventsUntil([&] { return noMatch->isVisible(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(field->height(), before) << "the search field keeps its height";
     EXPECT_LE(noMatch->y() - (browser.toolbar()->y() + browser.toolbar()->height()), 12) << "right under the toolbar";
     auto* sentence = noMatch->findChild<ThemedText*>();
@@ -689,7 +690,7 @@ TEST_F(BookMapBrowserTest, AListAsTallAsItsLinesFollowsTheWidthItIsGiven)
     };
     for (const int width : {560, 900}) {
         holder.resize(width, 900);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        sorvel::testing::settleOrFail();
         SCOPED_TRACE(width);
         const QModelIndex note = browser->lines()->index(0, 0);
         ASSERT_EQ(browser->lines()->kind(note), Kind::note);

@@ -17,6 +17,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>
@@ -338,7 +339,7 @@ TEST_F(CoverageTest, TheLoaderStopsWhenCancelledAndReadsTheZoneForEveryAsk)
     cancelled.cancel();
     ASSERT_TRUE(cancelled.waitForFinished());
     clock->advance(10s);
-    QTest::qWait(20);
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(port.asks().size(), 3);
     EXPECT_FALSE(cancelledDelivered);
 }
@@ -380,7 +381,7 @@ struct SheetFixture {
     void answerPreview(qsizetype asks)
     {
         processEventsUntil([&] { return clock->sleeperCount() == 1; });
-        QTest::qWait(20);
+        sorvel::testing::settleOrFail();
         clock->advance(300ms);
         processEventsUntil([&] { return port->asks().size() == asks; });
     }
@@ -435,7 +436,7 @@ TEST_F(CoverageTest, TheSheetAsksOnceForQuickChangesAndSavesThroughTheCard)
     f.pending.takeFirst()(std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
     ASSERT_TRUE(processEventsUntil([&] { return f.savedRuns == 1; }));
-    QTest::qWait(10);
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(f.savedRuns, 1) << "once per successful save";
     Announcer::setShared(nullptr);
 }
@@ -508,7 +509,7 @@ TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)
         QWidget* row = parts->findChild<QWidget*>(name);
         ASSERT_NE(row, nullptr) << name;
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2));
-        processEventsUntil([] { return false; }, 5ms);
+        sorvel::testing::settleOrFail();
     }
     EXPECT_EQ(content->excludedParts(), (Ranges(QList<OnboardingPageRange>{{"a", 0, 9}, {"a", 10, 19}, {"b", 11, 11}})));
     EXPECT_TRUE(content->keepsNone());
@@ -521,7 +522,7 @@ TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)
 
     // One back on, then a save that fails on this page.
     parts->findChild<QCheckBox*>("coverage.part.toggle.a.p2")->click();
-    processEventsUntil([] { return false; }, 5ms);
+    sorvel::testing::settleOrFail();
     parts = content->findChild<LeavePartsOutView*>();
     ASSERT_TRUE(parts->doneButton()->isEnabled());
     QTest::mouseClick(parts->doneButton(), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -706,7 +707,7 @@ TEST_F(ListTest, ALazyColumnDeepInItsPageMovesWhatFollowsItInOneTurn)
     area.setWidget(page);
     area.resize(400, 300);
     area.show();
-    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    sorvel::testing::settleOrFail();
     QWidget* below = page->layout()->itemAt(1)->widget();
     ASSERT_EQ(below->y(), 0);
 
@@ -719,7 +720,7 @@ TEST_F(ListTest, ALazyColumnDeepInItsPageMovesWhatFollowsItInOneTurn)
     EXPECT_EQ(area.verticalScrollBar()->maximum(), 640 - area.viewport()->height());
 
     // A made row grows: the same in its own turn.
-    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    sorvel::testing::settleOrFail();
     const int before = column->height();
     static_cast<Block*>(column->rowWidget(QStringLiteral("row.0")))->setHeight(250);
     QCoreApplication::processEvents();
@@ -838,7 +839,7 @@ TEST_F(ListTest, ALazyColumnsNewRowsArePaintedOnceByThePaintThatShowsThem)
     std::map<qsizetype, int> paints;
     const auto factory = [&](qsizetype index) -> QWidget* { return new PaintedRow(&paints[index]); };
     page.area.show();
-    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    sorvel::testing::settleOrFail();
     const struct {
         const char* name;
         int count;
@@ -850,7 +851,7 @@ TEST_F(ListTest, ALazyColumnsNewRowsArePaintedOnceByThePaintThatShowsThem)
         // Something else on the page changes with the rows (a loading line goes): a paint is due
         // before the rows are made.
         page.area.viewport()->update(0, 0, 10, 10);
-        testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        sorvel::testing::settleOrFail();
         int shown = 0;
         for (const auto& [index, count] : paints) {
             const QWidget* row = page.column->rowWidget(numberedKeys(step.count).at(index));
@@ -874,7 +875,7 @@ TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowAtOnce)
     EXPECT_EQ(column.madeCount(), 5);
     column.resize(200, column.sizeHint().height());
     column.show();
-    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(column.sizeHint().height(), 5 * 20 + 4 * 8);
     EXPECT_EQ(column.rowWidget("row.4")->geometry(), QRect(0, 4 * 28, 200, 20));
 }
@@ -931,7 +932,7 @@ TEST_F(ListTest, AScrollAreaKeepsThePlaceWhenContentAboveChanges)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
     QScrollBar* bar = scroll.verticalScrollBar();
     const auto onScreen = [&](QWidget* row) { return row->mapTo(scroll.viewport(), QPoint(0, 0)).y(); };
-    const auto settle = [] { testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30)); };
+    const auto settle = [] { sorvel::testing::settleOrFail(); };
 
     struct Change {
         const char* name;

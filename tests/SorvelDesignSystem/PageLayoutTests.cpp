@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Support/PressHold.h"
 #include "support/QuickClicks.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -72,7 +73,7 @@ struct DeepPage {
         area.setWidget(page);
         area.resize(400, 300);
         area.show();
-        sorvel::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 };
 
@@ -172,7 +173,7 @@ TEST(PressHold, ADrawingAnewWaitsForThePressedControlsRelease)
     otherColumn->addWidget(elsewhere);
     screen.show();
     other.show();
-    sorvel::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     const auto drawAnew = [&] {

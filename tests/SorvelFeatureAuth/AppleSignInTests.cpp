@@ -6,6 +6,7 @@
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
 #include "SorvelFeatureAuth/WebBrowser.h"
 #include "support/FakeBrowserOpener.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -128,7 +129,7 @@ TEST_F(AppleSignInCoordinatorTest, CancelTimeOutAndAClosedBrowserEndTheAttempt)
 
     coordinator.start();
     clock->advance(9min);
-    QTest::qWait(30);
+    settleOrFail();
     EXPECT_EQ(results.size(), 1);
     clock->advance(1min);
     QTRY_COMPARE(results.size(), 2);

@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCardPresentation.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QTest>
@@ -214,7 +215,7 @@ protected:
         auto* found = view->findChild<SorvelButton*>(QString::fromLatin1(name));
         return found && found->isVisibleTo(view.get()) ? found : nullptr;
     }
-    void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    void settle() { settleOrFail(); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(t0);
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();

@@ -12,6 +12,7 @@
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ protected:
                 return widget;
         return nullptr;
     }
-    void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    void settle() { settleOrFail(); }
 
     std::shared_ptr<MockSetFilesRepository> setFiles = std::make_shared<MockSetFilesRepository>();
     std::shared_ptr<MockDocumentsRepository> documents = std::make_shared<MockDocumentsRepository>();

@@ -6,6 +6,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "support/HeldCall.h"
+#include "support/Settle.h"
 
 #include <algorithm>
 #include <memory>
@@ -226,7 +227,7 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
         ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         model.reset();
         // The release lands before the answer.
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        settleOrFail(Settling::Held::work);
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
         c.check();

@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,7 +76,7 @@ protected:
         view->show();
         EXPECT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messages.size() &&
                                                     !view->viewModel()->screenState().isLoading; }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
         return *view;
     }
     QAbstractButton* button(const QString& name) const
@@ -267,7 +268,7 @@ TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
     view->viewModel()->setComposerText(QStringLiteral("one more"));
     view->viewModel()->submit();
     ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == 42; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     motionClock->advance(std::chrono::milliseconds(250));
     MotionTimeline::tickAll();
     EXPECT_TRUE(processEventsUntil([&] { return bar->value() == bar->maximum(); }));
@@ -283,7 +284,7 @@ TEST_F(ChatRowsScreen, AScrollOfTheLearnersGoesWhereItWasSentAfterTheListFollowe
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(bar->value(), bottom - bar->pageStep());
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_EQ(bar->value(), 0) << "and it stays there: the list no longer follows the bottom";
 }
 
@@ -342,7 +343,7 @@ TEST_F(ChatRowsScreen, WhenTheLoadingLineGoesTheNextPaintShowsTheListInItsPlace)
     auto* loading = view->findChild<QWidget*>("chat.loading");
     auto* list = view->findChild<QScrollArea*>("chat.messages");
     ASSERT_TRUE(processEventsUntil([&] { return view->row("m39") && recorded.hasCaller(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail(Settling::Held::work);
     ASSERT_TRUE(loading->isVisible());
     const int lineTop = loading->y();
 
@@ -361,7 +362,7 @@ TEST_F(ChatRowsScreen, WhenTheLoadingLineGoesTheNextPaintShowsTheListInItsPlace)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     view->update();
     ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->screenState().isLoading; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_FALSE(loading->isVisible());
     EXPECT_EQ(list->y(), lineTop);
     ASSERT_FALSE(painted.isEmpty());
@@ -392,11 +393,11 @@ TEST_F(ChatRowsScreen, TheLoadingLineShowsOnlyWhileAThreadLoads)
         view->resize(800, 900);
         view->show();
         auto* loading = view->findChild<QWidget*>("chat.loading");
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail(Settling::Held::work);
         EXPECT_EQ(loading->isVisible(), c.thread.has_value());
         listed.open();
         processEventsUntil([&] { return !view->viewModel()->screenState().isLoading; });
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
         EXPECT_FALSE(loading->isVisible());
     }
 }

@@ -12,6 +12,7 @@
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -103,7 +104,7 @@ protected:
         std::lock_guard lock(listing->mutex);
         listing->scripts.emplace_back(gate, std::move(threads));
     }
-    void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    void settle() { settleOrFail(); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(3);

@@ -4,6 +4,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
+#include "support/Settle.h"
 
 #include <atomic>
 
@@ -263,10 +264,10 @@ TEST_F(ChatPhotoTest, AnUnsafeOrFailedURLIsNotKeptAndIsAskedAgain)
     make();
     model->photos().loadImageURL("h1");
     ASSERT_TRUE(processEventsUntil([&] { return calls == 1; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     model->photos().loadImageURL("h1");
     ASSERT_TRUE(processEventsUntil([&] { return calls == 2; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_TRUE(model->photos().imageURLByHash().isEmpty());
 }
 

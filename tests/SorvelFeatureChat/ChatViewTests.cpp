@@ -21,6 +21,7 @@
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 #include "support/LogCapture.h"
+#include "support/Settle.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -415,7 +416,7 @@ TEST_F(ChatScreen, TheBannerFollowsTheConnection)
     EXPECT_EQ(shown("chat.banner.reconnecting"), nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
     clock->advance(std::chrono::milliseconds(1799));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_NE(shown("chat.banner.reconnected"), nullptr);
     clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(processEventsUntil([&] { return shown("chat.banner.reconnected") == nullptr; }));
@@ -480,7 +481,7 @@ TEST(ChatRows, TheIndicatorChangesItsPhraseOnTheClock)
     indicator.show();
     ASSERT_TRUE(clock->waitForSleepers(2));
     clock->advance(std::chrono::milliseconds(2000));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(indicator.phrase(), "Thinking…");
     clock->advance(std::chrono::milliseconds(1000));
     ASSERT_TRUE(processEventsUntil([&] { return indicator.phrase() == "Reading your docs…"; }));
@@ -543,12 +544,12 @@ TEST_F(ChatScreen, APhotosRefusalMovesNeitherTheMessagesNorTheComposer)
     ChatView& view = show(ChatScope::subject("demo-set-1", "Biology"));
     auto* messages = shown("chat.messages");
     ASSERT_NE(messages, nullptr);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     const QRect list(messages->mapTo(stack.get(), QPoint()), messages->size());
     const QPoint composer = view.composerBar()->mapTo(stack.get(), QPoint());
     view.viewModel()->photos().setImageSelectionError(QStringLiteral("This photo could not be read."));
     ASSERT_TRUE(waitFor("chat.imageError"));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_EQ(QRect(messages->mapTo(stack.get(), QPoint()), messages->size()), list);
     EXPECT_EQ(view.composerBar()->mapTo(stack.get(), QPoint()), composer);
     QWidget* line = shown("chat.imageError");

@@ -11,6 +11,7 @@
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "support/LogCapture.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -385,7 +386,7 @@ protected:
 TEST_F(ReaderAnswerFixture, HiddenWithNothingAskedCreatesNothing)
 {
     ReaderAnswerCardView& view = show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_EQ(repository->count(QStringLiteral("create s1 -")), 0);
     EXPECT_TRUE(view.occupiedRect().isEmpty());
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents)) << "nothing shown takes no clicks from the reader";
@@ -576,7 +577,7 @@ TEST_F(ReaderAnswerFixture, TheCompactCardGrowsToShowTheLatestAnswer)
 {
     ReaderAnswerThread* thread = showACompactAnswerOf(4);
     ASSERT_TRUE(thread && thread->row(QStringLiteral("a1")));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     auto* scroll = thread->findChild<QScrollArea*>(QStringLiteral("reader.answer.scroll"));
     ASSERT_NE(scroll, nullptr);
     QWidget* row = thread->row(QStringLiteral("a1"));
@@ -593,7 +594,7 @@ TEST_F(ReaderAnswerFixture, UnderTheCapTheAnswersScrollAndTheComposerStaysWhole)
     ReaderAnswerThread* thread = showACompactAnswerOf(12);
     ASSERT_TRUE(thread && thread->row(QStringLiteral("a1")));
     thread->viewModel()->startTeaching();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(thread->card()->height(), ReaderAnswerCardFrame::compactMaximumHeight(host.height())) << "at its cap";
     auto* bar = thread->findChild<ChatComposerBar*>();
     ASSERT_NE(bar, nullptr);

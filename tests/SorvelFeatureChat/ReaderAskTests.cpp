@@ -5,6 +5,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
+#include "support/Settle.h"
 
 #include <QAction>
 #include <QMenu>
@@ -126,7 +127,7 @@ TEST_F(ReaderAskFixture, ATextFirstMessageCreatesOnceBindsItAndIsSentOnce)
     ReaderAskChatView& later = show();
     ASSERT_NE(later.chat(), nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return !later.chat()->viewModel()->screenState().isLoading; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_EQ(base->sends().size(), 1u);
     EXPECT_EQ(later.chat()->viewModel()->screenState().attachments, QList<ChatAttachment>{cellsPdf})
         << "an empty conversation's composer gets the file";
@@ -191,7 +192,7 @@ TEST_F(ReaderAskFixture, APickWithAnUnreadableImageStartsNothing)
     view.composer()->plusMenu()->inputs().onAddImage();
     ASSERT_TRUE(processEventsUntil([&] { return view.errorMessage().has_value(); }));
     EXPECT_EQ(*view.errorMessage(), QStringLiteral("Use a PNG, JPEG, WebP, or GIF image."));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_FALSE(view.isStarting());
     EXPECT_EQ(view.chat(), nullptr);
     EXPECT_TRUE(base->uploads().empty());
@@ -249,7 +250,7 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
         repository->fails = true;
     }
     ReaderAskChatView& offline = show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_TRUE(offline.pastChatsButton()->isHidden());
 }
 

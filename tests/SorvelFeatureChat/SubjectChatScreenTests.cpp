@@ -7,6 +7,7 @@
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+#include "support/Settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,7 +450,7 @@ TEST_F(SubjectChatFixture, ACreationFinishingAfterASwitchChangesNeitherScreenNor
     const QUuid shown = screen.shown();
     gate.open();
     ASSERT_TRUE(processEventsUntil([&] { return opening.session()->creation->isFinished(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(screen.shown(), shown);
     EXPECT_EQ(screen.openConversationId(), std::nullopt) << "an earlier chat's conversation is not the shown one";
     EXPECT_EQ(opening.session()->thread->conversationId, std::nullopt);

@@ -3,6 +3,7 @@
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -142,7 +143,7 @@ TEST_F(MoveTrackerHostTest, ClosingTheSheetByEscapeDismissesTheMove)
     // A sheet of another host shows nothing here; a host without a tracker adds nothing.
     tracker->registerHost("elsewhere");
     tracker->presentMoveSheet(cardsRequest());
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(sheetOver(a.get()), nullptr);
     QWidget plain;
     installMoveTrackerHost(&plain, nullptr);

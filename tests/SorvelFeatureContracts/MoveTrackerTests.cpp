@@ -5,6 +5,7 @@
 #include "SorvelFeatureContracts/Moves/MoveCopy.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ protected:
         ASSERT_TRUE(clock->waitForSleepers(1));
         clock->advance(2s);
         ASSERT_TRUE(processEventsUntil([&] { return library->calls().filter("read ").size() > reads; }));
-        processEventsUntil([] { return false; }, 20ms);
+        settleOrFail();
     }
 
     QString noticeText() const { return tracker.notice() ? tracker.notice()->text : QString(); }
@@ -246,7 +247,7 @@ TEST_F(MoveTrackerTest, AFailedConfirmCancelsOnlyWithoutASheet)
     EXPECT_TRUE(processEventsUntil([&] { return library->count("cancel s3") == 1; }));
     tracker.cancelIfOpen(moveCard("s4", "applying"));
     tracker.cancelIfOpen(std::nullopt);
-    processEventsUntil([] { return false; }, 20ms);
+    settleOrFail();
     EXPECT_EQ(library->calls().filter("cancel s4").size(), 0);
 }
 

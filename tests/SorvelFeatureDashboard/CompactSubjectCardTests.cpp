@@ -7,6 +7,7 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -435,7 +436,7 @@ TEST_F(SubjectCardFlows, RenameChecksTheNameAsTypedAndSendsItOnce)
 
     QTest::mouseClick(save(), Qt::LeftButton);
     pendingRename(nullptr);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(10));
+    settleOrFail();
     EXPECT_EQ(card->renameSheet(), nullptr);
 }
 
@@ -444,12 +445,12 @@ TEST_F(SubjectCardFlows, TheRenameFieldStaysPutWhenItsErrorShows)
 {
     card->openRename();
     ASSERT_NE(field(), nullptr);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     const QPoint before = field()->mapTo(&window, QPoint(0, 0));
     type(QStringLiteral("   "));
     QTest::keyClick(field(), Qt::Key_Return);
     ASSERT_TRUE(card->renameError().has_value());
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(field()->mapTo(&window, QPoint(0, 0)), before);
     auto* error = window.findChild<ThemedText*>("dashboard.renameError.s");
     ASSERT_NE(error, nullptr);

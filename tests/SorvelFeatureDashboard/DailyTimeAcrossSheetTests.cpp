@@ -8,6 +8,7 @@
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST(DailyTimeAcrossForm, TheNewerReadWinsAndAPickSurvivesReads)
     ASSERT_TRUE(processEventsUntil([&] { return form.read() == DailyTimeAcrossForm::Read::loaded; }));
     form.setHours(1.25);
     budget->reads.let(0, 120);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(form.saved(), 45) << "the older read ended last and is dropped";
     EXPECT_EQ(form.effectiveMinutes(), 75);
 }
@@ -234,7 +235,7 @@ TEST_F(DailyTimeSheet, ASaveUnderWayOutlivesACancelledSheet)
     QTest::mouseClick(sheet->findChild<SorvelButton*>("dashboard.todayBudget.save"), Qt::LeftButton);
     ASSERT_TRUE(form->saving());
     sheet.reset();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(form) << "kept until the save ends";
     held.unlock();
     ASSERT_TRUE(processEventsUntil([&] { return form.isNull(); }));

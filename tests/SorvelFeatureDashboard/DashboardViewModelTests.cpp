@@ -2,6 +2,7 @@
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(DashboardModel, ALoadPublishesMergesCachesAndStartsTheWatchOnce)
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}, QStringLiteral("2026-01-05T10:00:00Z")));
     refresh();
     EXPECT_EQ(titles(), (QStringList{"a", "b"}));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->watchCount(), 1);
 }
 
@@ -206,7 +207,7 @@ TEST_F(DashboardModel, ReleaseCancelsTheWatchAndTheFollowUp)
     model.reset();
     stream.send(homeOf(f.today(), {subjectOf("a"), subjectOf("late")}, QStringLiteral("2026-01-05T11:59:00Z")));
     f.clock->advance(10s);
-    processEventsUntil([] { return false; }, 100ms);
+    settleOrFail();
     EXPECT_EQ(f.planner->fetches(), fetches);
     ASSERT_TRUE(cached());
     EXPECT_EQ(cached()->subjects.size(), 1) << "nothing applied after the release";
@@ -230,7 +231,7 @@ TEST_F(DashboardModel, FollowUpRefetchesStopAtTheFirstChangeAndANewSaveRestartsT
     ASSERT_TRUE(processEventsUntil([&] { return done; }));
     ASSERT_TRUE(sleepsRequested(2));
     f.clock->advance(1s);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 3) << "3 s after the first save is no refetch any more";
     f.clock->advance(2s);
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 4; })) << "3 s after the second";
@@ -258,7 +259,7 @@ TEST_F(DashboardModel, AChangedFirstRefetchEndsTheSchedule)
     f.clock->advance(3s);
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 3; }));
     f.clock->advance(7s);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 3);
     EXPECT_EQ(f.clock->requestedSleeps().size(), 1);
 }
@@ -343,7 +344,7 @@ TEST_F(DashboardModel, TheWidgetSnapshotFollowsChangesOfSubjectsAndTotalsOnly)
     home.generatedAt = QStringLiteral("2026-01-05T11:20:00Z");
     f.planner->answer(home);
     refresh();
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(f.timelines->taken().isEmpty()) << "another proposal alone is no change";
 
     home.subjects = {};

@@ -16,6 +16,7 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST_F(DashboardScreen, ChangesOfTheSubjectsPostedTogetherReadTheHomeOnce)
     f.road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
     f.road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 2);
 }
 
@@ -188,13 +189,13 @@ TEST_F(DashboardScreen, OneTaskDoneReadsTheHomeAndTodaysListOnceEach)
     f.planner->answer(homeOf(f.today(), {subject}));
     show();
     ASSERT_TRUE(loaded());
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     const int homes = f.planner->fetches();
     const int todays = f.planner->todayFetches();
     f.road->post(SorvelDomainEvent::outcome(QStringLiteral("a"), QStringLiteral("t1"), false));
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == homes + 1 && f.planner->todayFetches() == todays + 1; }))
         << f.planner->fetches() - homes << " home reads, " << f.planner->todayFetches() - todays << " of today";
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), homes + 1);
     EXPECT_EQ(f.planner->todayFetches(), todays + 1);
 }
@@ -205,7 +206,7 @@ TEST_F(DashboardScreen, TheStoreItShowsListsTheSubjectsOnceTheyAreRead)
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
     show();
     const PlannerHomeStore& store = view->viewModel()->plannerHomeStore();
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(store.subjects().value_or(QList<PlannerHomeSubjectSummary>{}).isEmpty()) << "nothing read yet";
     f.planner->release();
     ASSERT_TRUE(processEventsUntil([&] { return store.subjects() && !store.subjects()->isEmpty(); }));
@@ -222,7 +223,7 @@ TEST_F(DashboardScreen, ATutorChangeToThePlanDropsTheCachedHomeAndRefreshes)
     f.planner->hold();
     const auto post = [&](QStringList areas) { f.road->post(ChatActionRefresh::eventOf("p1", areas, {"a"})); };
     post({QStringLiteral("flashcards")});
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 1);
     post({QStringLiteral("structure")});
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
@@ -269,7 +270,7 @@ TEST_F(DashboardScreen, TheRefreshKeyAndTheAppComingBackRefresh)
     ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->isLoading(); }));
 
     view->applicationBecameActive();
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 2) << "fresh";
     f.clock->setNow(f.clock->now().addSecs(300));
     view->applicationBecameActive();

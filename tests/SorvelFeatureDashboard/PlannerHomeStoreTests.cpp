@@ -1,6 +1,7 @@
 #include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureDashboard/DashboardFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(PlannerHomeStoreTest, ItReadsAgainForTheChangesOfWhatItHoldsOneReadAtATim
     ASSERT_EQ(f.planner->fetches(), 1);
 
     f.road->post(SorvelDomainEvent::of(Area::cards | Area::documents | Area::quizzes | Area::focuses, QStringLiteral("s")));
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(f.planner->fetches(), 1);
 
     f.planner->hold();
@@ -106,7 +107,7 @@ TEST_F(PlannerHomeStoreTest, ItReadsAgainForTheChangesOfWhatItHoldsOneReadAtATim
     f.road->post(SorvelDomainEvent::of(Area::planSettings, QStringLiteral("s")));
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
     f.road->post(SorvelDomainEvent::of(Area::subjects, QStringLiteral("s")));
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(f.planner->fetches(), 2) << "one read at a time";
     f.planner->answer(homeOf(f.today(), {subjectOf("s", 3)}));
     f.planner->release();

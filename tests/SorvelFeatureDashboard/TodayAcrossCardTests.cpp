@@ -6,6 +6,7 @@
 #include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(TodayModel, ANewerToastReplacesTheOlderAndGetsItsOwnFourSeconds)
     model.showToast(QStringLiteral("two"));
     ASSERT_TRUE(processEventsUntil([&] { return f.clock->requestedSleeps().size() == 2 && f.clock->sleeperCount() == 1; }));
     f.clock->advance(3s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(model.toast(), QStringLiteral("two")) << "5 s after the first, 3 s after the second";
     f.clock->advance(1s);
     ASSERT_TRUE(processEventsUntil([&] { return !model.toast(); }));

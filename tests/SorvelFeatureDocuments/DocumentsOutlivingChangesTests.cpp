@@ -5,6 +5,7 @@
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryViewModel.h"
 #include "support/HeldCall.h"
+#include "support/Settle.h"
 
 #include <memory>
 
@@ -113,7 +114,7 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
         ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         screen.reset();
         // The release lands before the answer.
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        settleOrFail(Settling::Held::work);
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == c.answers; }));
         // The store's own state, not the hook: the worker takes the change after the hook returned,

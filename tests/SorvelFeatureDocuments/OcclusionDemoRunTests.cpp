@@ -10,6 +10,7 @@
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +100,7 @@ protected:
             << "the reading and the run's clock wait";
         ++readings;
         clock->advance(DemoImageOcclusionRepository::proposalDelay);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 
     // Keeps the clean labels (when the check finished), covers every label of the queue with

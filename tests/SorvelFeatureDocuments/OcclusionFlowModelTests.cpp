@@ -12,6 +12,7 @@
 #include "support/Gate.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ using PositionKind = OcclusionReviewSession::Position::Kind;
 
 void settle()
 {
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail(Settling::Held::work);
 }
 
 class StatusError final : public Error, public HTTPStatusProviding {

@@ -10,6 +10,7 @@
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,7 +97,7 @@ protected:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, query);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(10));
+        settleOrFail();
     }
 
     // Picks the first figure of page 3 and the one of page 5, starts, reads them, and keeps each one's clean

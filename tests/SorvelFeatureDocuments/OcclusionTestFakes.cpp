@@ -4,6 +4,7 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QMap>
 #include <QTest>
@@ -176,10 +177,7 @@ OcclusionFlowView::Inputs flowInputs(std::shared_ptr<ImageOcclusionRepository> r
             .dismiss = [] {}};
 }
 
-void settle(std::chrono::milliseconds time)
-{
-    processEventsUntil([] { return false; }, time);
-}
+void settle() { settleOrFail(Settling::Held::work); }
 
 void clickIn(const QWidget* root, const QString& name)
 {

@@ -98,8 +98,8 @@ T* shownIn(const QWidget* root, const QString& name)
     return nullptr;
 }
 
-// Processes events for a moment.
-void settle(std::chrono::milliseconds time = std::chrono::milliseconds(5));
+// Runs the events until the app is at rest (the cap only guards against a hang).
+void settle();
 // Waits for the widget, then clicks its centre; it must be enabled.
 void clickIn(const QWidget* root, const QString& name);
 

@@ -10,6 +10,7 @@
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QFile>
 #include <QPageSize>
@@ -153,7 +154,7 @@ TEST_F(OcclusionThumbnailsTest, AFailedDownloadIsLoggedOnceAndNotTriedAgain)
     pictures->load(onPage(0, {100, 200, 400, 500}), QStringLiteral("a"));
     ASSERT_TRUE(processEventsUntil([&] { return pictures->isUnavailable(); }));
     pictures->load(onPage(1, {100, 200, 400, 500}), QStringLiteral("b"));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_TRUE(pictures->images().isEmpty());
     EXPECT_EQ(log.of(QStringLiteral("occlusion.thumbnails.pdf-unavailable")).size(), 1);
 }

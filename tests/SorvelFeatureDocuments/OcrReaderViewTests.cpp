@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSelectableText.h"
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
+#include "support/Settle.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -210,7 +211,7 @@ TEST_F(OcrReaderTest, ShortPagesGetCardsAsTallAsTheirTextFromTheFirstShowing)
     reader.hide();
     reader.setContent({.bundle = bundleWithPages(pages), .numbering = trusted(6)});
     reader.show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     for (int page = 1; page <= 6; ++page) {
         SCOPED_TRACE(page);
         OcrPageView* card = reader.pageView(page);

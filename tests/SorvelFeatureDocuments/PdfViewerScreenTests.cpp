@@ -16,6 +16,7 @@
 #include "SorvelFeatureDocuments/Viewer/PdfViewerToolBar.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
+#include "support/Settle.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -158,7 +159,7 @@ TEST_F(PdfViewerScreenTest, WhilePreparedTheSwitchWaitsAndTheReadyNoticeGoesAfte
     EXPECT_EQ(view->toastText(), QStringLiteral("Your file is ready. Chat and generation are on."));
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
     clock->advance(5s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_TRUE(view->toastText()) << "still there before 6 s";
     clock->advance(1s);
     ASSERT_TRUE(processEventsUntil([&] { return !view->toastText(); }));
@@ -338,7 +339,7 @@ TEST_F(PdfViewerScreenTest, MyCopyHitsShowTheirPageAndExcerpt)
         QTest::keyClicks(field, QStringLiteral("cells"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return view->model().ocrSearchHits().size() == 3; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     for (const OcrSearchHit& hit : view->model().ocrSearchHits()) {
         auto* row = find<SorvelButton>(view.get(), QStringLiteral("pdfViewer.search.hit.") + hit.id());
         ASSERT_NE(row, nullptr) << hit.id().toStdString();
@@ -397,7 +398,7 @@ TEST_F(PdfViewerScreenTest, TheAskSheetKeepsItsConversationAndRunsTheUploadOnceI
     QTest::mouseClick(view->toolBar()->askButton(), Qt::LeftButton);
     EXPECT_EQ(asked->conversationId.get(), QStringLiteral("conversation-1")) << "the conversation goes on";
     view->setActiveSheet(std::nullopt);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(uploads_, 1) << "closing by hand runs nothing more";
 
     // The file going back to being prepared closes the ask sheet.
@@ -514,7 +515,7 @@ TEST_F(PdfViewerScreenTest, ThePageStaysAcrossPdfAndMyCopy)
     const auto settleJumps = [&] {
         processEventsUntil([&] { return clock->sleeperCount() > 0; }, 300ms);
         clock->advance(1s);
-        processEventsUntil([] { return false; }, 100ms);
+        settleOrFail();
     };
 
     QTest::mouseClick(modeButton(1), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
+#include "support/Settle.h"
 
 #include <future>
 
@@ -330,7 +331,7 @@ TEST_F(PdfViewerModelTest, SwitchingToMyCopyKeepsThePageAndSchedulesTheUrlRefres
     auto plain = makeModel();
     ON_CALL(*uploads, fetchOcrBundle(_, _)).WillByDefault(Return(bundleWithPages({QStringLiteral("x")}, now + 3'600'000)));
     await([&](auto done) { plain->setContentMode(PdfViewerContentMode::ocr, done); });
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(clock->sleeperCount(), 0);
 
     auto preparing = makeModel(std::nullopt, true);

@@ -5,6 +5,7 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -159,7 +160,7 @@ TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(std::chrono::seconds(4));
     showRecord(first); // equal: the wait goes on
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(held, first);
     EXPECT_TRUE(toast.isVisible());
     clock->advance(std::chrono::seconds(2));
@@ -169,7 +170,7 @@ TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
     showRecord(first);
     ASSERT_TRUE(clock->waitForSleepers(1));
     showRecord(second); // the first wait ends at once, and the guard keeps the newer record
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(held, second);
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(std::chrono::seconds(6));

@@ -16,6 +16,7 @@
 #include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -248,7 +249,7 @@ TEST_F(CardEngineTest, AnswersStillPendingWhenTheViewGoesReachNobody)
         view->surface()->readText([&](const QString&) { ++answers; });
     }
     view.reset();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    settleOrFail();
     EXPECT_EQ(answers, 0);
 }
 
@@ -315,7 +316,7 @@ TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
         const QString address = evaluate("location.href").toString();
         if (!c.click.isEmpty())
             click(c.click);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(600));
+        settleOrFail();
         EXPECT_EQ(evaluate("document.body.dataset.ran === undefined"), true) << "a script ran";
         EXPECT_EQ(evaluate("location.href"), address) << "the page navigated";
         EXPECT_TRUE(address.startsWith(QLatin1String("sorvel-card:"))) << address.toStdString();
@@ -445,7 +446,7 @@ TEST_F(CardEngineTest, OnlyMediaTheAppHadSignedIsFetched)
     // Imported or generated HTML may carry tracking pixels and beacons: none is fetched.
     show("<p>x</p><img src=\"" + base + "pixel.gif?u=1\"><video src=\"" + base + "beacon.mp4\"></video>" +
          "<audio src=\"" + base + "media/images/cell.png\"></audio>");
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    settleOrFail();
     EXPECT_EQ(connections, 0) << "an address the app never signed was fetched";
 
     // The subject's own image, signed for us, is.
@@ -464,7 +465,7 @@ TEST_F(CardEngineTest, AClickedWebLinkOpensOnceInTheBrowser)
     const QString address = evaluate("location.href").toString();
     click("l");
     EXPECT_TRUE(processEventsUntil([&] { return !catcher.opened.isEmpty(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    settleOrFail();
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://example.org/cells?x=1")});
     EXPECT_EQ(evaluate("location.href"), address);
     EXPECT_EQ(clicks.count(), 1) << "the card hears the click too";
@@ -495,7 +496,7 @@ TEST(FlashcardHTMLPreview, ShowsProgressUntilTheFirstResultThenKeepsThePageUntil
 
     // Blank HTML: the old page stays until its (empty) result, which is a page, not the indicator.
     preview.setHtml(" \n ");
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail(Settling::Held::work);
     EXPECT_EQ(preview.cardView()->html(), "<p><img src=\"https://cdn/a.png\"></p>");
     second.set_value();
     ASSERT_TRUE(processEventsUntil([&] { return preview.hydrated() == QString(); }));

@@ -10,6 +10,7 @@
 #include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -304,7 +305,7 @@ TEST(FlashcardDetailViewModel, WhileASaveRunsSaveAndCancelAreIgnored)
     EXPECT_TRUE(model->isEditing());
     release.set_value();
     EXPECT_TRUE(processEventsUntil([&] { return !model->isSaving(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(model->isEditing());
 }

@@ -8,6 +8,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -32,7 +33,7 @@ protected:
     }
 };
 
-void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(30)); }
+void settle() { settleOrFail(); }
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -669,7 +670,7 @@ TEST(FlashcardListViewModel, OnlyTheLatestLoadPublishesEvenAtOneInstant)
     m.model.load([&] { thirdDone = true; });
     ASSERT_TRUE(m.repository->lists.waitForCount(4));
     m.repository->lists.at(2).set_value({card("stale")});
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(m.model.isLoading());
     m.repository->lists.fail(3, "offline");
     ASSERT_TRUE(processEventsUntil([&] { return thirdDone; }));

@@ -20,6 +20,7 @@
 #include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -304,7 +305,7 @@ TEST(FlashcardListView, TheShareSheetFollowsTheModel)
     FlashcardDeckShareSheet sheet(&model, [&] { ++closed; });
     sheet.show();
     const auto button = [&](const char* name) { return sheet.findChild<QAbstractButton*>(name); };
-    const auto settle = [&] { processEventsUntil([] { return false; }, std::chrono::milliseconds(30)); };
+    const auto settle = [&] { settleOrFail(); };
     EXPECT_EQ(sheet.state(), "failure") << "before the opener's call is under way";
     model.createShare(false);
     EXPECT_EQ(sheet.state(), "creating");
@@ -391,7 +392,7 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
     screen.road->post(ChatActionRefresh::eventOf("p2", {"cards"}, {"other"}));
     screen.road->post(ChatActionRefresh::eventOf("p3", {"cards", "plan"}, {"set"}));
     ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() > before; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(screen.repository->listCount(), before + 1);
     std::lock_guard lock(screen.repository->mutex);
     EXPECT_EQ(screen.repository->drops, 1) << "a refresh drops the cached metas first";
@@ -616,13 +617,13 @@ TEST(FlashcardListView, WhileHiddenChangesMarkTheListStaleAndItReadsOnceWhenShow
     screen.view->hide();
     for (int i = 0; i < 3; ++i)
         screen.road->post(ChatActionRefresh::eventOf(QStringLiteral("r%1").arg(i), {"cards"}, {"set"}));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(screen.repository->listCount(), before) << "no read while hidden";
     screen.view->show();
     ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() == before + 1; }));
     screen.view->hide();
     screen.view->show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(screen.repository->listCount(), before + 1) << "a showing with nothing changed reads nothing";
 }
 

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST(GenerationFlowModel, ADoubleStartSendsOnce)
     ASSERT_TRUE(processEventsUntil([&] { return fakes.generation->calls == 1; }));
     fakes.generation->release();
     ASSERT_TRUE(processEventsUntil([&] { return !vm.isSubmitting(); }));
-    QTest::qWait(20);
+    settleOrFail();
     EXPECT_EQ(fakes.generation->calls, 1);
     EXPECT_EQ(store.records().size(), 1);
 
@@ -224,7 +225,7 @@ TEST(GenerationFlowModel, SectionLoadsKeepTheNewestAndTheChosenSection)
         released = true;
     }
     wake.notify_all();
-    QTest::qWait(30);
+    settleOrFail();
     EXPECT_EQ(vm.chapters().size(), 2);
     EXPECT_EQ(vm.selectedChapterId(), "ch2") << "the chosen section is still listed";
     EXPECT_FALSE(vm.errorMessage());

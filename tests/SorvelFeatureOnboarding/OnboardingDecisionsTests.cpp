@@ -4,6 +4,7 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialDecisions.h"
 #include "support/HeldCall.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -264,7 +265,7 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
         ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         model.reset();
         // The release lands before the answer.
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        settleOrFail(Settling::Held::work);
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
         // What settles the stored draft comes after the answer: the request's own end, not a pause.

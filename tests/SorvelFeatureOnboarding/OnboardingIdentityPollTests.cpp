@@ -4,6 +4,7 @@
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 
@@ -76,7 +77,7 @@ TEST_F(OnboardingIdentity, NothingIsPolledUntilEveryFileIsOnTheServer)
     empty.setMaterialBatch({});
     model->setDraft(empty);
     schedule(*model);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(fetches(), 0);
 }
 
@@ -111,7 +112,7 @@ TEST_F(OnboardingIdentity, NothingPendingOfTheBatchEndsThePollAfterOneFetch)
         const qsizetype before = fetches();
         schedule(*model);
         ASSERT_TRUE(processEventsUntil([&] { return fetches() == before + 1; }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        settleOrFail();
         EXPECT_EQ(clock->sleeperCount(), 0);
         EXPECT_EQ(model->draft().materialBatch().first().extractedSubject, std::nullopt);
     }

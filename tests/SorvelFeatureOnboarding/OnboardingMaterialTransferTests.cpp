@@ -4,6 +4,7 @@
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
 #include "support/HeldCall.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -198,7 +199,7 @@ TEST_F(OnboardingTransfer, AFileTheServerAcceptsAfterTheScreenWentIsRecordedInTh
     ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->materialBatch()[0].fileHash; }));
     EXPECT_EQ(drafts->stored->materialBatch()[0].fileHash, QStringLiteral("hash-a.pdf"));
     EXPECT_EQ(drafts->stored->materialBatch()[1].fileHash, std::nullopt);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(uploads->log.calls().size(), 1);
 
     // The next start sends only the file the server does not have.
@@ -257,7 +258,7 @@ TEST_F(OnboardingTransfer, ASubjectMadeAfterTheScreenWentIsKeptInTheDraft)
     ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
     model.reset();
     // The release lands before the answer.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail(Settling::Held::work);
     held->answer();
 
     ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->firstUploadedSetId(); }));

@@ -11,6 +11,7 @@
 #include "SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h"
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -181,7 +182,7 @@ TEST_F(OnboardingReadings, ALoadedPreviewShowsItsCardMarkedSeenAndItsLeftOutPart
     auto* parts = card->sheet()->findChild<LeavePartsOutView*>();
     ASSERT_NE(parts, nullptr);
     parts->findChild<QCheckBox*>("coverage.part.toggle.A.p1")->click();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+    settleOrFail();
     parts = card->sheet()->findChild<LeavePartsOutView*>(); // the page is drawn again after a toggle
     QTest::mouseClick(parts->doneButton(), Qt::LeftButton);
     ASSERT_EQ(draft.excludedParts.size(), 1);

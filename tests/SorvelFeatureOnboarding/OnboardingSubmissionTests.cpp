@@ -4,6 +4,7 @@
 #include "support/CaseNames.h"
 #include "support/HeldCall.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 
@@ -347,7 +348,7 @@ TEST_F(OnboardingReminders, RemindersTurnedOnAreSavedWhenTheScreenGoesFirst)
     ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
     model.reset();
     // The release lands before the answer.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail(Settling::Held::work);
     held->answer();
 
     EXPECT_TRUE(processEventsUntil([&] {

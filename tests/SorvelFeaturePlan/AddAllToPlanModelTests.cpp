@@ -6,6 +6,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -244,7 +245,7 @@ TEST_F(AddAllFixture, TheUndoOfferLastsSixSecondsAndAnOlderTimerClearsOnlyItsOwn
     ASSERT_NE(model->undo(), first);
     const AddAllToPlanUndo second = *model->undo();
     advance(3s, 2); // the first offer's timer ends and leaves the second
-    processEventsUntil([] { return false; }, 100ms);
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(model->undo(), second);
     advance(3s);
     ASSERT_TRUE(processEventsUntil([&] { return !model->undo(); }));

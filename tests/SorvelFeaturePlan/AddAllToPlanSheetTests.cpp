@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(SheetFixture, AddAllThenUndoWithinSixSeconds)
     // The host shows the toast while the offer lasts; 5 s later it is still there.
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(5s);
-    processEventsUntil([] { return false; }, 50ms);
+    sorvel::testing::settleOrFail();
     ASSERT_TRUE(model.undo());
     int undos = 0;
     AddAllToPlanUndoToast toast(*model.undo(), model.undoSending(), [&] {

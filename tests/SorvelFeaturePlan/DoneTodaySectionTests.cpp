@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -96,7 +97,7 @@ struct DoneTodayFixture : ::testing::Test {
     {
         section.show();
         ASSERT_TRUE(processEventsUntil([&] { return plan->calls.load() == calls; }));
-        processEventsUntil([] { return false; }, 50ms);
+        settleOrFail();
     }
 };
 
@@ -147,7 +148,7 @@ TEST_F(DoneTodayFixture, PendingReceiptsAreAskedAgainOnEveryLoadAndFinalOnesNeve
     section->setRefreshToken(QStringLiteral("token")); // the same token: no reload
     section->setRefreshToken(QStringLiteral("next"));
     ASSERT_TRUE(processEventsUntil([&] { return mastery->asked().size() == 3; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(mastery->asked(), (QStringList{"pending", "final", "pending"}));
     EXPECT_EQ(plan->calls.load(), 2);
 

@@ -2,6 +2,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 #include <future>
@@ -107,7 +108,7 @@ TEST_F(FocusesViewModelTest, ToastStaysFourSecondsAfterTheNewestSave)
     // The older timer was cancelled; only the newer one sleeps.
     ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() == 2 && clock->sleeperCount() == 1; }));
     clock->advance(3s);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_TRUE(model.toast());
     clock->advance(1s);
     EXPECT_TRUE(processEventsUntil([&] { return !model.toast(); }));

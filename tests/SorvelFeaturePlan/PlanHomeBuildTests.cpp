@@ -1,5 +1,6 @@
 #include "PlanHomeFixture.h"
 
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
@@ -184,7 +185,7 @@ TEST(PlanHomeBuildFiles, TheBuildClockLoopLoadsEveryTenSecondsWhileSomethingMayC
     model.reads().setLiveProjectionPaused(true);
     model.reads().loadPlan(); // a plan read runs: the subject waiting for material keeps being loaded
     ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.build().buildFiles().has_value(); }));
-    fixture.settle();
+    ASSERT_TRUE(fixture.until([] { return tasksInFlight() == 1; })) << "only the held plan read runs";
     TaskHandle loop = model.build().runBuildClock();
     ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2; }));
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().contains(std::chrono::nanoseconds(10s)); }));
@@ -209,7 +210,7 @@ TEST(PlanHomeBuildFiles, TheBuildClockLoopStopsAfterFortyFiveMinutes)
     model.reads().setLiveProjectionPaused(true);
     model.reads().loadPlan(); // held: the loop has no reason to stop early
     ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.build().buildFiles().has_value(); }));
-    fixture.settle();
+    ASSERT_TRUE(fixture.until([] { return tasksInFlight() == 1; })) << "only the held plan read runs";
     TaskHandle loop = model.build().runBuildClock();
     // Loads at 0, 10, ..., 2690 s; at 2700 s the loop ends without another.
     for (int load = 2; load <= 271; ++load) {

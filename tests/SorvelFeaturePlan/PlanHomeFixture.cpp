@@ -1,6 +1,7 @@
 #include "PlanHomeFixture.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "support/Settle.h"
 
 namespace sorvel::testing {
 
@@ -52,10 +53,10 @@ bool PlanHomeFixture::advanceWhenSleeping(std::chrono::nanoseconds step, int cou
     return true;
 }
 
-void PlanHomeFixture::settle()
+void PlanHomeFixture::settle(Settling::Held held, std::source_location where)
 {
     // Only where a test checks that nothing happens: lets steps already on their way land.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail(held, where);
 }
 
 QList<ClientFailureReport> PlanHomeFixture::reports() const

@@ -3,6 +3,7 @@
 #include "PlanTestRecords.h"
 
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Support/Settling.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 
 namespace sorvel::testing {
 
@@ -232,8 +234,9 @@ public:
     bool until(const std::function<bool()>& condition);
     // Waits until `count` flows sleep on the clock, then moves it on.
     bool advanceWhenSleeping(std::chrono::nanoseconds step, int count = 1);
-    // Turns the event loop briefly so that steps on their way land (for checks that nothing changed).
-    void settle();
+    // Runs the events until the app is at rest, for checks that nothing changed; `held` names what
+    // the test keeps from answering (a read it answers later), not waited for.
+    void settle(Settling::Held held = Settling::Held::nothing, std::source_location where = std::source_location::current());
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ScriptedPlanRepository> repository = std::make_shared<ScriptedPlanRepository>();

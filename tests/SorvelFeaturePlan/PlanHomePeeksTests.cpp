@@ -129,7 +129,7 @@ TEST(PlanHomePeeks, ClosingWithoutAnActionDoesNothingAndAnotherTaskReplacesTheSh
     QTest::mouseClick(f.peeks->sheet()->taskSheet()->peekSheet()->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(f.peeks->host());
     EXPECT_FALSE(f.screen.peekValue);
-    f.settle();
+    f.settle(Settling::Held::work);
     EXPECT_TRUE(f.repository->startInputs().isEmpty());
 }
 

@@ -80,7 +80,7 @@ TEST(PlanHomeReactions, AFocusSaveReReadsThePlanAtZeroThreeAndSevenSecondsFromIt
     emit f.focuses->changed();
     f.reactions->disappear();
     f.reactions->appear(false);
-    f.settle();
+    f.settle(Settling::Held::work);
     EXPECT_EQ(f.plans->coverageReads, 1);
     EXPECT_EQ(f.reactions->handledFocusRevision(), 1);
 }
@@ -186,7 +186,7 @@ TEST(PlanHomeReactions, PayloadsAreTakenUpAfterTheFirstLoad)
         if (c.consumed) {
             ASSERT_TRUE(f.until([&] { return f.plans->startInputs().size() + f.plans->startNextInputs().size() > 0; }));
         }
-        f.settle();
+        f.settle(Settling::Held::work);
         EXPECT_EQ(consumed, c.consumed);
         EXPECT_EQ(f.plans->startInputs().size(), c.starts);
         EXPECT_EQ(f.plans->startNextInputs().size(), c.startNexts);

@@ -43,7 +43,7 @@ TEST(PlanHomeReads, OnlyTheNewestLoadChangesTheScreen)
     ASSERT_TRUE(fixture.until([&] { return model.snapshot().has_value(); }));
     EXPECT_FALSE(model.reads().isLoading());
     held->first.send(readOf(std::nullopt, PlanReadAvailability::materialRequired));
-    fixture.settle();
+    fixture.settle(Settling::Held::work);
     ASSERT_TRUE(model.snapshot());
     EXPECT_EQ(model.snapshot()->tasks[0].id, QStringLiteral("second"));
     EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::idle());
@@ -64,13 +64,13 @@ TEST(PlanHomeReads, RevealsTheLoadingRetryAfterEightSecondsOnAnEmptyScreenOnly)
         EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::refreshing());
         if (!cachedPlan) {
             ASSERT_TRUE(fixture.advanceWhenSleeping(7900ms));
-            fixture.settle();
+            fixture.settle(Settling::Held::work);
             EXPECT_FALSE(model.reads().showLoadingRetry());
             fixture.clock->advance(100ms);
             ASSERT_TRUE(fixture.until([&] { return model.reads().showLoadingRetry(); }));
         } else {
             fixture.clock->advance(9s);
-            fixture.settle();
+            fixture.settle(Settling::Held::work);
             EXPECT_FALSE(model.reads().showLoadingRetry());
         }
         answer.send(readOf(planOf({planTask(QStringLiteral("t1"))})));
@@ -195,7 +195,7 @@ TEST(PlanHomeReads, ForegroundRefreshesAtMostEveryFiveMinutes)
     PlanHomeViewModel& model = fixture.make();
     model.reads().refreshOnForeground();
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->readCount() == 1 && !model.reads().isLoading(); }));
-    fixture.settle();
+    fixture.settle(Settling::Held::work);
     struct Step {
         std::chrono::seconds later;
         int reads;
@@ -203,7 +203,7 @@ TEST(PlanHomeReads, ForegroundRefreshesAtMostEveryFiveMinutes)
     for (const Step& step : {Step{200s, 1}, Step{101s, 2}, Step{299s, 2}}) {
         fixture.clock->advance(step.later);
         model.reads().refreshOnForeground();
-        fixture.settle();
+        fixture.settle(Settling::Held::work);
         ASSERT_TRUE(fixture.until([&] { return !model.reads().isLoading(); }));
         EXPECT_EQ(fixture.repository->readCount(), step.reads);
     }
@@ -338,7 +338,7 @@ TEST(PlanHomeLiveProjection, ResumeStartsOnlyWhenNothingRunsAndKeepsToItsGenerat
     ASSERT_TRUE(second.until([&] { return other.snapshot() && other.snapshot()->tasks[0].id == QStringLiteral("load"); }));
     const auto streams = second.repository->streams().size();
     gate.send(1);
-    second.settle();
+    second.settle(Settling::Held::work);
     EXPECT_EQ(other.snapshot()->tasks[0].id, QStringLiteral("load"));
     EXPECT_EQ(second.repository->streams().size(), streams);
 }

@@ -122,7 +122,7 @@ TEST(PlanHomeSheets, TheFocusEditorNeedsAPlanAndReadsAMapWithoutFilesOnce)
 
         f.sheets->focusEditorSheet()->dismiss();
         EXPECT_FALSE(f.focuses->editor());
-        f.settle();
+        f.settle(Settling::Held::work);
         EXPECT_EQ(f.plans->coverageReads, 1);
     }
     {

@@ -139,7 +139,7 @@ TEST(PlanHomeViewState, TheFirstShowLoadsThePlanOnce)
     ASSERT_TRUE(f.showUntil(Screen::plan));
     view.hide();
     view.show();
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     EXPECT_GE(f.base.repository->readCount(), 1);
     EXPECT_LE(f.base.repository->readCount(), 1 + activations);
 }
@@ -294,7 +294,7 @@ TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)
     ASSERT_TRUE(f.base.until([&] { return f.find("plan.updateCard") == nullptr; }));
     EXPECT_TRUE(view.viewModel()->dismissedPlanNoticeIds().contains(QStringLiteral("pace-2026-01-05-2")));
     view.viewModel()->applySnapshot(plan, false);
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     EXPECT_EQ(f.find("plan.updateCard"), nullptr);
     EXPECT_FALSE(view.columnSections().contains(PlanHomeContent::Section::planUpdateCard));
 
@@ -314,7 +314,7 @@ TEST(PlanHomeViewColumn, ANewNextTaskClosesTheBarsObjectivesDrawer)
     view.setBarObjectivesOpen(true);
     view.viewModel()->applySnapshot(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))}, std::nullopt, 2),
                                     false);
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     EXPECT_TRUE(view.barObjectivesOpen()) << "the same task keeps its drawer";
     view.viewModel()->applySnapshot(
         planOf({planTask(QStringLiteral("a"), PlanTaskKindCase::read_section, PlanTaskStatusCase::done),
@@ -374,7 +374,7 @@ TEST(PlanHomeViewColumn, ANewPlanKeepsEachSectionsWidgetAndTheKeyboard)
         ASSERT_TRUE(f.base.until([&] { return QApplication::focusWidget() == focused; }));
 
         view.viewModel()->applySnapshot(next, false);
-        f.base.settle();
+        f.base.settle(Settling::Held::work);
         for (const Section section : kept)
             EXPECT_EQ(view.columnPart()->sectionWidget(section), before[section]) << int(section);
         EXPECT_EQ(QApplication::focusWidget(), focused);
@@ -396,7 +396,7 @@ TEST(PlanHomeViewColumn, ANewPlanKeepsEachSectionsWidgetAndTheKeyboard)
     SubjectPlanSnapshot quiet = next;
     quiet.paceDriftImpact.reset();
     view.viewModel()->applySnapshot(quiet, false);
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     EXPECT_EQ(view.columnPart()->sectionWidget(Section::planUpdateCard), nullptr);
     EXPECT_EQ(view.columnPart()->sectionWidget(Section::glanceTiles), tiles);
     QWidget* now = QApplication::focusWidget();
@@ -455,7 +455,7 @@ TEST(PlanHomeViewWiring, OpeningLoadsThePlanThenLaunchesThePayloadsTaskAndRefres
     ASSERT_TRUE(f.showUntil(Screen::plan));
     ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
     EXPECT_EQ(f.consumed, 1);
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     const int reads = f.base.repository->readCount();
 
     auto* refresh = view.findChild<QAction*>(QStringLiteral("plan.refresh"));
@@ -472,13 +472,13 @@ TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheet
     PlanHomeView& view = f.make();
     ASSERT_TRUE(f.showUntil(Screen::plan));
     // The loads that follow the plan's arrival redraw the bar; click the one that stays.
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     ASSERT_NE(view.nextTaskBar(), nullptr);
     QTest::mouseClick(view.nextTaskBar()->actionBar()->startButton(), Qt::LeftButton);
     ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
     // A start chosen while the first launch still runs would join it.
     ASSERT_TRUE(f.base.until([&] { return !view.viewModel()->tasks().isLaunchingTask(QStringLiteral("a")); }));
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
 
     ASSERT_NE(view.nextTaskBar(), nullptr);
     QTest::mouseClick(view.nextTaskBar()->actionBar()->summary(), Qt::LeftButton);
@@ -598,7 +598,7 @@ TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)
     ASSERT_TRUE(f.showUntil(Screen::plan));
     view.setCoverage(CoveragePreviewLoaded{});
     ASSERT_TRUE(f.base.until([&] { return f.find("coverage.card") != nullptr; }));
-    f.base.settle();
+    f.base.settle(Settling::Held::work);
     QTest::mouseClick(f.find<QPushButton>("coverage.card"), Qt::LeftButton);
     EXPECT_EQ(view.coverage(), std::nullopt);
     EXPECT_TRUE(f.base.until([&] { return !view.columnSections().contains(PlanHomeContent::Section::coverageCard); }));

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "support/Gate.h"
+#include "support/Settle.h"
 
 #include <atomic>
 #include <mutex>
@@ -300,6 +301,6 @@ TEST_F(ReadingSessionTest, StartingSendsAFreshRequestIdAndIgnoresFailure)
     EXPECT_EQ(sent->clientRequestId->mid(20), sent->clientRequestId->mid(20).toLower());
     EXPECT_EQ(sent->observedProgressResetGeneration, 4);
     EXPECT_FALSE(sent->startedAt);
-    processEventsUntil([] { return false; }, 20ms);
+    settleOrFail();
     EXPECT_FALSE(model->errorMessage());
 }

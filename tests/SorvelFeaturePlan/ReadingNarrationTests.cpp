@@ -13,6 +13,7 @@
 #include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <atomic>
@@ -145,7 +146,7 @@ TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPoll
     EXPECT_EQ(model->narration().narrationState().message, QStringLiteral("Couldn't prepare narration. Try again."));
     EXPECT_EQ(model->narration().narrationButtonTitle(), QStringLiteral("Retry"));
     clock->advance(10s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(polls, PdfStudySessionNarration::narrationPollLimit);
 }
 
@@ -163,7 +164,7 @@ TEST_F(NarrationSessionTest, TeardownWhilePollingLeavesIdleAndIgnoresTheLateAnsw
     model->narration().teardownNarration();
     EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::idle());
     clock->advance(1s);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::idle());
     EXPECT_FALSE(model->narration().narrationController().isLoaded());
 }
@@ -201,7 +202,7 @@ TEST_F(NarrationSessionTest, WithoutANarrationServiceThePanelSaysSoOnceAndOffers
     EXPECT_FALSE(panel.findChild<QAbstractButton*>("reader.narration.main")->isEnabled());
     EXPECT_NE(model->narration().narrationButtonSymbol(), QStringLiteral("pause.fill"));
     model->narration().toggleNarration(); // nothing more is asked
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::unavailable);
 }
 

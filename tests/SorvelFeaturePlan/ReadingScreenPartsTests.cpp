@@ -20,6 +20,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 #include "support/Gate.h"
 #include "support/LoopbackServer.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -350,7 +351,7 @@ TEST_F(MapReadTest, ASavedReadReportsOnceWithItsTimes)
     EXPECT_EQ(read.observedProgressResetGeneration, 3);
     EXPECT_EQ(read.completedAt, ActiveStudyTimer::formatInstant(clock->now().addSecs(90)));
     session->save(clock->now().addSecs(120));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(saved, 1) << "a saved read is final";
 }
 
@@ -613,7 +614,7 @@ TEST_F(CitationNarrationTest, PageIndicesAndQuietFailures)
         });
         model->load();
         settle([&] { return asked.load(); });
-        processEventsUntil([] { return false; }, 50ms);
+        settleOrFail();
         EXPECT_FALSE(model->isLoaded());
         const QStringList lines = log.of(QStringLiteral("narration.citation.failed"));
         EXPECT_EQ(lines.size(), c.logged ? 1 : 0) << c.pageStart;
@@ -626,7 +627,7 @@ TEST_F(CitationNarrationTest, PageIndicesAndQuietFailures)
     EXPECT_CALL(*plan, getNarrationArtifactForPage(_, _, 19)).WillOnce([&](auto&, auto&, auto) { return ready(); });
     model->load();
     settle([&] { return server.requests().size() >= 2; });
-    processEventsUntil([] { return false; }, 100ms);
+    settleOrFail();
     EXPECT_FALSE(model->isLoaded());
 }
 
@@ -639,7 +640,7 @@ TEST_F(CitationNarrationTest, ClosingWhileTheAudioDownloadsStartsNoPlayback)
     settle([&] { return audioAsked.load(); });
     model->close();
     holdAudio = false;
-    processEventsUntil([] { return false; }, 200ms);
+    settleOrFail();
     EXPECT_FALSE(model->isLoaded());
     EXPECT_TRUE(!player || player->plays == 0);
 }

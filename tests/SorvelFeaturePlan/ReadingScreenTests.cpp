@@ -22,6 +22,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -303,7 +304,7 @@ TEST_F(ReadingScreenTest, TheAnswerCardTakesExplainAndTeachAndAskOpensTheFilesCh
     ASSERT_TRUE(request.onJumpToPage);
     request.onJumpToPage(3);
     EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "pages count from 1";
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "the reader stays on the cited page";
     EXPECT_TRUE(!view->askSheet() || !view->askSheet()->isVisible()) << "a jump closes the sheet";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -382,7 +383,7 @@ TEST_F(ReadingScreenTest, WhatATaskWithoutAFileACompletedTaskAndTheModePickerSho
     settle([&] { return session->document().ocrBundle().has_value(); });
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).Times(0);
     modes->segments()[1]->click();
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
 
     // Completed: the card, and neither rail nor bubble.
     make();
@@ -686,7 +687,7 @@ TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheErro
     view->beginMarkDone();
     ASSERT_TRUE(view->completionSheet());
     view->completionSheet()->cancelButton()->click();
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_FALSE(session->isCompleted());
 }
 

@@ -6,6 +6,7 @@
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "support/Gate.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -229,7 +230,7 @@ TEST_F(SectionHoldsViewModelTest, AnAcceptedHoldOffersItsUndoForSixSeconds)
     EXPECT_EQ(target().schedule().isSuspended, true); // the reply's sources replaced the list
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(5900ms);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_TRUE(model.undo());
     clock->advance(100ms);
     EXPECT_TRUE(processEventsUntil([&] { return !model.undo(); }));
@@ -249,7 +250,7 @@ TEST_F(SectionHoldsViewModelTest, UndoSendsTheInverseOnceAndStaysWhileItIsSent)
     EXPECT_TRUE(model.undoSending());
     ASSERT_TRUE(processEventsUntil([&] { return repository->sectionWriteList().size() == 2; }));
     clock->advance(10s); // the expiry was cancelled while the inverse is on its way
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(model.undo());
     release.set_value();
     ASSERT_TRUE(processEventsUntil([&] { return undone; }));
@@ -497,7 +498,7 @@ TEST_F(SectionHoldViewsTest, AMenuActionIsSentAndItsUndoWorksWithinSixSeconds)
     processEventsUntil([&] { return view->findChild<QAbstractButton*>("map.hold.undo") != nullptr; });
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(5s);
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     auto* undo = view->findChild<QAbstractButton*>("map.hold.undo");
     ASSERT_TRUE(undo);
     undo->click();

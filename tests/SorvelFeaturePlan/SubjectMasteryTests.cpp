@@ -9,6 +9,7 @@
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -116,7 +117,7 @@ TEST_F(MasteryFixture, TheNewestRequestWinsWhenLoadsOverlap)
     replies[1].send(listing(5));
     ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
     replies[0].send(listing(1)); // the older reply arrives last
-    processEventsUntil([] { return false; }, 100ms);
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(model.overview()->loCount, 5);
 }
 

@@ -17,6 +17,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -301,7 +302,7 @@ TEST_F(QuizAttemptModel, ARefusedLoadEndsOnlyOnceItsAttemptReadHasEnded)
     ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
     refuse.set_value();
     ASSERT_TRUE(processEventsUntil([this] { return model->state().phase == Phase::error; }));
-    processEventsUntil([] { return false; }, 100ms);
+    settleOrFail(Settling::Held::work);
     EXPECT_TRUE(model->loading().isLoading());
     EXPECT_FALSE(done);
     release.set_value();
@@ -321,7 +322,7 @@ TEST_F(QuizAttemptModel, AModelGoneDuringItsLoadStopsIt)
     ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
     model.reset();
     release.set_value();
-    processEventsUntil([] { return false; }, 200ms);
+    settleOrFail();
     EXPECT_FALSE(done);
     EXPECT_FALSE(progress->hasOpenedQuiz(setId, quizId));
     EXPECT_TRUE(activity->recorded().isEmpty());

@@ -37,6 +37,7 @@
 #include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -1234,7 +1235,7 @@ TEST_F(QuizAttemptCompletionScreen, TheNextTaskComingLateLeavesTheKeyboardAndThe
 
         plan->gate.open();
         ASSERT_TRUE(waitUntil([&] { return view->completionView()->nextTask().has_value(); }));
-        processEventsUntil([] { return false; }, 50ms);
+        settleOrFail();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -1313,7 +1314,7 @@ TEST_F(QuizAttemptCompletionScreen, ARetestIsCreatedAndTheSheetClosesBeforeTheSc
     QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !closed.empty(); }));
     EXPECT_EQ(closed, std::vector<std::string>{"screen"}) << "the sheet went first, and once";
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_EQ(pending.records(setId, PendingGenerationKind::quiz).size(), 1);
 }
@@ -1887,7 +1888,7 @@ TEST_F(QuizAttemptScreen, ALoadEndingLateLeavesTheKeyboardWhereTheLearnerPutIt)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == back; }));
     release.set_value();
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.setup.start")) != nullptr; }));
-    processEventsUntil([] { return false; }, 100ms);
+    settleOrFail();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), back) << QApplication::focusWidget()->objectName().toStdString();
 }
@@ -1928,7 +1929,7 @@ TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
     })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
     space();
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
-    processEventsUntil([] { return false; }, 50ms);
+    settleOrFail();
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(view->completionView()->isAncestorOf(focus)) << focus->objectName().toStdString();

@@ -6,6 +6,7 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,7 +65,7 @@ protected:
     }
     bool absent(const QString& name)
     {
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        settleOrFail();
         const QWidget* widget = view->findChild<QWidget*>(name);
         return !widget || !widget->isVisibleTo(view.get());
     }
@@ -210,7 +211,7 @@ TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
     ASSERT_TRUE(processEventsUntil([this] { return clock->sleeperCount() == 1; }));
     store.setRecords({record("failed", true, QStringLiteral("x"))});
     clock->advance(std::chrono::seconds(10));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(repository->statusCallsSoFar().size(), 2);
     EXPECT_EQ(clock->sleeperCount(), 0);
 }
@@ -234,7 +235,7 @@ TEST_F(QuizListScreen, ThePollsReloadKeepsTheRowsAndStopsWhileTheListIsHidden)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
     tab.activateWindow();
     ASSERT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > 0 && !model->isLoading(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     // Started from the list once it is there, as "Make Quizzes" does.
     store.setRecords({record("generating", false)});
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
@@ -247,7 +248,7 @@ TEST_F(QuizListScreen, ThePollsReloadKeepsTheRowsAndStopsWhileTheListIsHidden)
         const int loads = repository->listCalls.load();
         clock->advance(std::chrono::seconds(2));
         ASSERT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > loads && clock->sleeperCount() == 1; }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        settleOrFail();
         EXPECT_TRUE(kept) << "the row was made again";
         if (!kept) break;
         EXPECT_TRUE(kept->hasFocus());
@@ -258,7 +259,7 @@ TEST_F(QuizListScreen, ThePollsReloadKeepsTheRowsAndStopsWhileTheListIsHidden)
     const int loads = repository->listCalls.load();
     for (int second = 0; second < 10; ++second) {
         clock->advance(std::chrono::seconds(1));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+        settleOrFail();
     }
     EXPECT_EQ(repository->listCalls.load(), loads) << "no reload while another tab shows";
     EXPECT_EQ(clock->sleeperCount(), 0);

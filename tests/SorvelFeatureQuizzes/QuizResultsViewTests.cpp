@@ -10,6 +10,7 @@
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,7 +77,7 @@ QuizCompletionResults completion(const QString& photoUrl)
 }
 
 // Widgets added to a shown layout show on the next turn of the event loop.
-void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(50)); }
+void settle() { settleOrFail(); }
 
 QStringList texts(QWidget* root)
 {
@@ -363,7 +364,7 @@ TEST(QuizResultsFigures, ALateAnswerForAnOldFigureIsDropped)
     figure.setFigure({.imageId = "new", .hash = newHash});
     ASSERT_TRUE(processEventsUntil([&] { return figure.url().has_value(); }));
     releaseOld.set_value();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    settleOrFail();
     EXPECT_EQ(figure.url(), QUrl("https://cdn.example/new.png"));
 
     QuizResultsFigure withoutHash({.imageId = "plain"}, repository, "set-1", {});

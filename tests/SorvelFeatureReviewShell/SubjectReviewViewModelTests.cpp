@@ -1,6 +1,7 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "WorkspaceFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST_F(SubjectReviewViewModelTest, AFirstLoadStoppedMidwayIsRunAgain)
     model->cancelLoads();
     repositories.sets->gate.open();
     EXPECT_FALSE(model->loaded()) << "the next appearance loads again";
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(model->subjectTitle(), QStringLiteral("Subject")) << "a stopped load delivers nothing";
 
     loadFully(*model);

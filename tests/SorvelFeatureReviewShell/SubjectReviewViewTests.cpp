@@ -10,6 +10,7 @@
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "WorkspaceFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QLabel>
 #include <QTest>
@@ -213,7 +214,7 @@ TEST_F(SubjectReviewViewTest, OpeningsOnChatOrSettingsRouteOnceOnFirstAppearance
     settings->settingsSheet()->dismiss();
     settings->hide();
     settings->show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_FALSE(settings->showingSettings()) << "a later appearance does not route again";
 }
 
@@ -306,7 +307,7 @@ TEST_F(SubjectReviewViewTest, CountsAreReadAgainOnAReappearanceThirtySecondsLate
     view->hide();
     clock->advance(std::chrono::milliseconds(29'900));
     view->show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(repositories.flashcards->reads, reads);
     view->hide();
     clock->advance(std::chrono::milliseconds(100));

@@ -7,6 +7,7 @@
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
 #include "SorvelFeatureSettings/Views/ChatSettingsView.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +50,7 @@ protected:
         return view;
     }
 
-    static void settle() { processEventsUntil([] { return false; }, 20ms); }
+    static void settle() { settleOrFail(); }
 
     static QStringList segmentTitles(QWidget* view)
     {

@@ -3,6 +3,7 @@
 #include "SorvelFeatureContracts/Clients/ServiceProtocols.h"
 #include "SorvelFeatureSettings/Views/NotificationPermissionControl.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QTest>
 #include <condition_variable>
@@ -86,7 +87,7 @@ TEST(NotificationPermissionControl, TheDemoSimulatesNotificationsAndAsksNothing)
     NotificationPermissionControl control(service, true);
     control.show();
     control.refresh();
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(sentence(control), "Notifications are simulated in demo mode.");
     EXPECT_FALSE(enableButton(control)->isVisible());
     EXPECT_EQ(service->count(&FakePermissionService::reads), 0);
@@ -141,7 +142,7 @@ TEST(NotificationPermissionControl, TheWordsOfEveryPermission)
     }
     NotificationPermissionControl withoutService(nullptr, false);
     withoutService.show();
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(sentence(withoutService), "Checking notification permission…");
     EXPECT_FALSE(enableButton(withoutService)->isVisible());
 }

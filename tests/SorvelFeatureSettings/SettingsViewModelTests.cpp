@@ -2,6 +2,7 @@
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
                 && !s.isConfirmingTwoFactor && !s.isDisablingTwoFactor && !s.isDeletingAccount && !s.isSavingTutor;
         };
         const bool done = processEventsUntil(quiet);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+        settleOrFail();
         return done && quiet();
     }
 

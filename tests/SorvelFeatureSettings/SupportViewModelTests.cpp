@@ -4,6 +4,7 @@
 #include "SorvelDomain/Core/TransportErrorProviding.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QTimeZone>
 
@@ -182,7 +183,7 @@ TEST_F(SupportViewModelTest, HostsStartAndStopPollingAndReadsFollowTheClosedInte
     model.hostAppeared(true);
     EXPECT_EQ(model.hostCount(), 2);
     clock->advance(59s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(repository->reads, 1);
     clock->advance(1s);
     ASSERT_TRUE(settleAfterReads(2));
@@ -193,7 +194,7 @@ TEST_F(SupportViewModelTest, HostsStartAndStopPollingAndReadsFollowTheClosedInte
     EXPECT_FALSE(model.pollingState().isRunning);
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 0; })) << "the waiting poll is cancelled";
     clock->advance(120s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(repository->reads, 2);
 }
 
@@ -231,7 +232,7 @@ TEST_F(SupportViewModelTest, TheBackgroundPausesPollingAndTheForegroundReadsAtOn
     EXPECT_FALSE(model.isAppActive());
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 0; }));
     clock->advance(600s);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(repository->reads, 1);
 
     model.setAppActive(true);
@@ -240,7 +241,7 @@ TEST_F(SupportViewModelTest, TheBackgroundPausesPollingAndTheForegroundReadsAtOn
     // A host that appears while the app is in the background waits for the foreground.
     SupportViewModel background(repository, 60s, 3s, clock);
     background.hostAppeared(false);
-    processEventsUntil([] { return false; }, 30ms);
+    settleOrFail();
     EXPECT_EQ(repository->reads, 2);
     background.setAppActive(true);
     EXPECT_TRUE(processEventsUntil([&] { return repository->reads == 3; }));
@@ -381,7 +382,7 @@ TEST_F(SupportViewModelTest, TheDraftIsCountedInUtf16UnitsAndSentTrimmed)
     model.setDraft(QStringLiteral(" \n"));
     model.clearSendError();
     model.send();
-    processEventsUntil([] { return false; }, 20ms);
+    settleOrFail();
     EXPECT_TRUE(repository->sentTexts().isEmpty());
 
     model.setDraft(QStringLiteral("  ") + QString(4000, 'x') + QStringLiteral("\n"));

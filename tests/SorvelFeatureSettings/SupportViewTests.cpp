@@ -6,6 +6,7 @@
 #include "SorvelFeatureSettings/Support/SupportView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -74,7 +75,7 @@ protected:
     bool readsSettled(int count)
     {
         const bool done = processEventsUntil([&] { return repository->readCount() >= count && !model.pollingState().isInFlight; });
-        processEventsUntil([] { return false; }, 20ms);
+        settleOrFail();
         return done;
     }
 
@@ -209,7 +210,7 @@ TEST_F(SupportViewTest, TheCounterShowsNearTheLimitAndTheLimitBlocksSending)
     for (const Case& c : {Case{3599, std::nullopt, true}, Case{3600, "3600 of 4000 characters", true},
                           Case{4000, "4000 of 4000 characters", true}, Case{4001, "4001/4000", false}}) {
         field->setPlainText(QString(c.length, 'x'));
-        processEventsUntil([] { return false; }, 10ms);
+        settleOrFail();
         EXPECT_EQ(counter->isVisible(), c.counter.has_value()) << c.length;
         if (c.counter) {
             EXPECT_EQ(counter->text(), *c.counter);
@@ -223,12 +224,12 @@ TEST_F(SupportViewTest, TheCounterShowsNearTheLimitAndTheLimitBlocksSending)
     field->setPlainText(QStringLiteral("Hello"));
     QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
     ASSERT_TRUE(processEventsUntil([&] { return model.sendErrorMessage().has_value(); }));
-    processEventsUntil([] { return false; }, 10ms);
+    settleOrFail();
     EXPECT_EQ(notice->text(), "The message did not send. Your text is still available. Support message send failed.");
     EXPECT_EQ(field->toPlainText(), "Hello");
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Exclam);
-    processEventsUntil([] { return false; }, 10ms);
+    settleOrFail();
     EXPECT_FALSE(notice->isVisible());
 }
 
@@ -246,13 +247,13 @@ TEST_F(SupportViewTest, TheFieldGrowsWithEachLineUpToFive)
         return (field->viewport()->height() - 2 * int(field->document()->documentMargin())) / field->fontMetrics().lineSpacing();
     };
     QTest::keyClicks(field, QStringLiteral("Hello team"));
-    processEventsUntil([] { return false; }, 10ms);
+    settleOrFail();
     EXPECT_GE(wholeLinesShown(), 1);
     EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "one line needs no scrolling";
     for (int line = 2; line <= 7; ++line) {
         SCOPED_TRACE(line);
         QTest::keyClick(field, Qt::Key_Return);
-        processEventsUntil([] { return false; }, 10ms);
+        settleOrFail();
         EXPECT_EQ(model.draft().count(u'\n'), line - 1) << "Return adds a line and sends nothing";
         EXPECT_GE(wholeLinesShown(), std::min(line, 5));
         if (line <= 5) {
@@ -260,7 +261,7 @@ TEST_F(SupportViewTest, TheFieldGrowsWithEachLineUpToFive)
             EXPECT_EQ(field->verticalScrollBar()->value(), 0);
         }
         QTest::keyClicks(field, QStringLiteral("line %1").arg(line));
-        processEventsUntil([] { return false; }, 10ms);
+        settleOrFail();
         const QRect cursor = field->cursorRect();
         EXPECT_TRUE(field->viewport()->rect().contains(cursor)) << "the line typed in view";
     }

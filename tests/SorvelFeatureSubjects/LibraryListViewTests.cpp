@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
+#include "support/Settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +88,7 @@ protected:
         ASSERT_TRUE(found->isEnabled()) << action.toStdString();
         found->trigger();
         menu->close();
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 
     // The question of that name on a sheet of the view's window, while it is up.
@@ -263,7 +264,7 @@ TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
     QWidget* ask = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (ask = shownQuestion("library.deleteSubject")) != nullptr; }));
     QTest::mouseClick(ask->findChild<QAbstractButton*>("library.deleteSubject.cancel"), Qt::LeftButton);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(subjects->count("delete"), 0);
     subjects->fail("delete", offline());
     choose("subject:h", "delete");
@@ -397,7 +398,7 @@ TEST_F(LibraryListViewTest, TheTreeIsOneTabStopThatTheArrowsWalkAndFold)
     };
     const auto press = [&](Qt::Key key) {
         QTest::keyClick(QApplication::focusWidget(), key);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+        settleOrFail();
     };
     auto* search = view->findChild<QLineEdit*>("library.search");
     search->setFocus(Qt::TabFocusReason);

@@ -6,6 +6,7 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SubjectsFakes.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         // The first showing loads the subjects.
         ASSERT_TRUE(processEventsUntil([&] { return sets->count("fetch") == 1; }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 
     template <class T = QWidget>
@@ -72,7 +73,7 @@ protected:
         auto* field = find<QLineEdit>("newSubject.name");
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 
     std::shared_ptr<FakeSubjects> sets = std::make_shared<FakeSubjects>();
@@ -220,7 +221,7 @@ TEST_F(NewSubjectSheetTest, NothingClosesOrChangesTheNameWhileCreating)
     pickExamDate();
     QTest::mouseClick(find<SorvelButton>("newSubject.create"), Qt::LeftButton);
     ASSERT_TRUE(gate->waitForArrivals(1));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail(Settling::Held::work);
     EXPECT_FALSE(find<QLineEdit>("newSubject.name")->isEnabled());
     EXPECT_FALSE(find<SorvelButton>("newSubject.cancel")->isEnabled());
     EXPECT_FALSE(find<SorvelButton>("newSubject.create")->isVisible());
@@ -238,7 +239,7 @@ TEST_F(NewSubjectSheetTest, OverTheWindowTheSheetIsAsTallAsItsForm)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_GT(host->sheetGeometry().top(), window.height() / 3) << "the dashboard's column stays in sight above it";
     host->dismiss();
 }
@@ -269,7 +270,7 @@ TEST_F(NewSubjectSheetTest, InASmallWindowTheFormStaysInsideAndTabFollowsIt)
         model.setName(QString());
         model.setExamDate(std::nullopt);
         SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        settleOrFail();
         // The form grows while it is open, as the learner fills it in.
         model.setName(QStringLiteral("Biology"));
         model.setExamDate(QDate(2026, 6, 1).startOfDay(berlin));
@@ -304,6 +305,6 @@ TEST_F(NewSubjectSheetTest, InASmallWindowTheFormStaysInsideAndTabFollowsIt)
         }
         EXPECT_EQ(order, c.order) << "round to the name after Create";
         host->dismiss();
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 }

@@ -49,17 +49,17 @@ bool drainQueue(const QElapsedTimer& since, std::chrono::milliseconds cap)
 
 } // namespace
 
-QString stillMoving()
+QString stillMoving(Held held)
 {
     QStringList moving;
-    if (const int tasks = tasksInFlight(); tasks > 0)
+    if (const int tasks = tasksInFlight(); tasks > 0 && held != Held::work)
         moving << QStringLiteral("%1 tasks in flight (%2)").arg(tasks).arg(tasksInFlightNamed().join(QStringLiteral("; ")));
-    if (MotionTimeline::anyRunning())
+    if (MotionTimeline::anyRunning() && held != Held::motion)
         moving << QStringLiteral("motion running");
     return moving.join(QStringLiteral(", "));
 }
 
-bool settle(std::chrono::milliseconds cap)
+bool settle(std::chrono::milliseconds cap, Held held)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     QElapsedTimer since;
@@ -68,7 +68,7 @@ bool settle(std::chrono::milliseconds cap)
     while (quietPasses < 2) {
         if (!drainQueue(since, cap))
             return false;
-        if (stillMoving().isEmpty()) {
+        if (stillMoving(held).isEmpty()) {
             ++quietPasses;
             continue;
         }

@@ -10,6 +10,7 @@
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -88,7 +89,7 @@ TEST_F(HomeMaterialUploadTest, TheInvitationOpensTheSheetThatStaysWhileTheFirstF
 
     addPdf(QStringLiteral("a.pdf"));
     ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("plan.uploadPDFs")), nullptr);
     EXPECT_NE(panel.findChild<HomeUploadPreparation*>(), nullptr) << "the panel shows the preparation";
     EXPECT_TRUE(panel.showingUpload()) << "the sheet belongs to the panel, not to the invitation";
@@ -111,7 +112,7 @@ TEST_F(HomeMaterialUploadTest, APanelShownWithFilesAlreadyThereCallsNothingAndWi
     ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1; }));
     HomeMaterialUpload panel(uploads, {}, [this] { ++landings; });
     panel.show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(landings, 0);
     EXPECT_NE(panel.findChild<HomeUploadPreparation*>(), nullptr);
     panel.showUpload();
@@ -165,7 +166,7 @@ TEST_F(HomeMaterialUploadTest, AQuickQuizReadyWhileTheFilePreparesOpensInTheQuiz
     // Without the workspace's tab switch the same model shows no card.
     HomeUploadPreparation alone(uploads, {});
     alone.show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(alone.findChild<SorvelWarmupReadyCard*>(), nullptr);
 }
 

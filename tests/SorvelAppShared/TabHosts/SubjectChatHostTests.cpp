@@ -4,6 +4,7 @@
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -76,7 +77,7 @@ protected:
     {
         QTest::keyClick(host->uploadSheet(), Qt::Key_Escape);
         ASSERT_TRUE(processEventsUntil([&] { return !host->showingUpload(); }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        settleOrFail();
     }
 
     SubjectChatHost* host = nullptr;
@@ -113,7 +114,7 @@ TEST_F(SubjectChatHostTest, TheChatsUploadOpensTheSubjectsUploadSheetAndAQuickQu
     made->startWarmup(QStringLiteral("warmup:a"));
     made->startWarmup(QStringLiteral("warmup:b"));
     ASSERT_TRUE(processEventsUntil([&] { return !leaves.isEmpty(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     ASSERT_EQ(leaves.size(), 1);
     EXPECT_EQ(leaves.first(), (SubjectChatLeave{.tab = SubjectTab::quizzes,
                                                 .payload = SubjectTabPayload{.quizId = QStringLiteral("warmup:b")}}));

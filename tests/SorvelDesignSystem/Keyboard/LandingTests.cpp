@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -226,7 +227,7 @@ TEST_F(KeyboardLanding, ALandingDoesNotTakeTheKeyboardPastTheLearnersKey)
     auto* late = new SorvelButton("Late", SorvelSecondaryButtonStyle{});
     KeyboardConventions::markLanding(late);
     inside->insertWidget(0, late);
-    QTest::qWait(50);
+    sorvel::testing::settleOrFail();
     EXPECT_TRUE(stand->hasFocus()) << "the learner's key made it theirs";
 }
 

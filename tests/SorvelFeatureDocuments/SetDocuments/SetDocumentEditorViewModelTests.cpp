@@ -8,6 +8,7 @@
 #include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/StudyActivityRepositoryMock.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ protected:
     void advance(std::chrono::milliseconds by)
     {
         clock_->advance(by);
-        testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        settleOrFail();
     }
     bool idle() { return testing::processEventsUntil([&] { return !model_->isSaving(); }); }
 

@@ -5,6 +5,7 @@
 #include "support/CaseNames.h"
 #include "support/Gate.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST_F(PlanQuizPreparation, ARetryCancelsTheRunningLaunchWhoseLateAnswerChangesN
     ASSERT_TRUE(processEventsUntil([&] { return state->values().openQuiz.has_value(); }));
     late.open();
     ASSERT_TRUE(processEventsUntil([&] { return state->isLaunchFinished(); }));
-    QTest::qWait(100);
+    settleOrFail();
     EXPECT_EQ(state->values().openQuiz->quizId, QStringLiteral("quiz-1")) << "the cancelled launch opened nothing";
     EXPECT_EQ(toldGenerations, QList<qint64>{4});
 

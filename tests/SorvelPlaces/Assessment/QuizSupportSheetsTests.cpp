@@ -10,6 +10,7 @@
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 #include "SorvelPlaces/Assessment/QuizHelpPane.h"
 #include "SorvelPlaces/Assessment/QuizSupportSheets.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -122,7 +123,7 @@ TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByH
     EXPECT_EQ(viewer->model().targetPageIndex(), 6);
     SorvelSheetHost::containing(support.pdfSourceSheet())->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return support.pdfSourceSheet() == nullptr; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
     EXPECT_TRUE(handed.isEmpty());
 }
@@ -160,10 +161,10 @@ TEST_F(QuizSupportSheetsTest, AnExcerptFromTheSourceReachesTheChatOnceTheSheetHa
         teach = sheet->findChild<QAbstractButton*>(QStringLiteral("reader.excerpt.teach"));
         return teach && teach->isVisible();
     }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(400)); // the bar slides in
+    settleOrFail(); // the bar slides in
     QTest::mouseClick(teach, Qt::LeftButton, {}, teach->rect().center());
     ASSERT_TRUE(processEventsUntil([&] { return !handed.isEmpty(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet went first";
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().fileHash, QStringLiteral("demo-file-hash"));

@@ -25,6 +25,7 @@
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -419,7 +420,7 @@ TEST_F(DocumentsHomeModelTest, AFinishedUploadReloadsOnlyTheFilesAndSections)
     file.close();
     uploads->addFiles({QUrl::fromLocalFile(file.fileName())}, UploadSourceKind::pdf);
     ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1 && fileReads >= 1 && sectionReads >= 1; }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(fileReads, sectionReads) << "files and sections go together";
 }
 
@@ -523,7 +524,7 @@ TEST_F(DocumentsHomeModelTest, UndoSendsOnceAndOutlivesItsExpiryWhileSending)
     ASSERT_TRUE(processEventsUntil([&] { return !model->scheduleUndo(); }));
     EXPECT_EQ(sent, QList<SetFileSchedulePatch>{*undo.inverse});
     EXPECT_FALSE(model->isSendingUndo(undo));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(model->scheduleUndo(), std::nullopt) << "an undo offers no undo of its own";
 }
 
@@ -784,7 +785,7 @@ TEST_F(DocumentsHomeModelTest, ALongNoteTitleIsOneLineCutWithAnEllipsis)
         plain = qobject_cast<SorvelListRow*>(testing::shownWidget(QStringLiteral("documents.document.short")));
         return row && plain;
     }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(row->titleText()->text(), longTitle);
     EXPECT_TRUE(row->titleText()->isCut()) << "cut to its line, with an ellipsis and the whole title as its tooltip";
     EXPECT_EQ(row->height(), plain->height()) << "no room for a line that is not drawn";
@@ -836,13 +837,13 @@ TEST_P(DocumentsHomeNotice, ReloadsOnlyForThisSubjectsDocuments)
     ASSERT_TRUE(processEventsUntil([&] { return reads == 1 && !view.model()->files()->isLoading(); }));
     view.hide();
     view.show();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(reads, 1) << "shown again, nothing changed";
     road_->post(GetParam().change);
     if (GetParam().reloads) {
         EXPECT_TRUE(processEventsUntil([&] { return reads == 2 && !view.model()->files()->isLoading(); }));
     } else {
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        settleOrFail();
         EXPECT_EQ(reads, 1);
         EXPECT_FALSE(view.model()->files()->isLoading());
     }

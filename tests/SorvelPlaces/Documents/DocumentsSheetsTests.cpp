@@ -25,6 +25,7 @@
 #include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
+#include "support/Settle.h"
 
 #include <QVBoxLayout>
 #include <QCalendarWidget>
@@ -329,7 +330,7 @@ protected:
     {
         ASSERT_TRUE(clock_->waitForSleepers(1));
         clock_->advance(by);
-        testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        sorvel::testing::settleOrFail();
     }
     static DocumentsScheduleUndo record(const QString& message, bool undoable = true)
     {
@@ -369,7 +370,7 @@ TEST_F(UndoToastTest, ANewRecordRestartsTheWaitAndOneWithoutInverseOnlyInforms)
     EXPECT_EQ(shown(*view, "documents.undoToast.undo"), nullptr);
     testing::processEventsUntil([&] { return clock_->sleeperCount() == 1 && clock_->requestedSleeps().size() == 2; });
     clock_->advance(std::chrono::seconds(4));
-    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    sorvel::testing::settleOrFail();
     EXPECT_EQ(expiries_, 0) << "the first wait ended with its record";
     clock_->advance(std::chrono::seconds(2));
     ASSERT_TRUE(testing::processEventsUntil([&] { return expiries_ == 1; }));

@@ -20,6 +20,7 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -97,7 +98,7 @@ protected:
         ASSERT_TRUE(!hit || hit == widget || widget->isAncestorOf(hit))
             << name.toStdString() << " is covered by " << hit->metaObject()->className();
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+        settleOrFail();
     }
 
     QWidget* waitShown(const QString& name)
@@ -270,7 +271,7 @@ TEST_F(DocumentsTabTest, APayloadIsAppliedOnceAndAgainWhenItChanges)
     clickShown(QStringLiteral("pdfViewer.back"));
     ASSERT_TRUE(processEventsUntil([&] { return shownWidget<PdfViewerView>() == nullptr; }));
     place.setPayload(atPage(3));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr) << "the same payload routes once";
     place.setPayload(atPage(5));
     ASSERT_TRUE(processEventsUntil([&] { return (reader = shownWidget<PdfViewerView>()) != nullptr; }));
@@ -298,7 +299,7 @@ TEST_F(DocumentsTabTest, ANewSubTabPopsEverythingWithoutReapplyingThePayload)
     DocumentsTabView& place = open(payload([](SubjectTabPayload& p) { p.fileHash = demoFile; }));
     ASSERT_TRUE(processEventsUntil([&] { return shownWidget<PdfViewerView>() != nullptr; }));
     place.setInitialSubTab(DocumentsTabView::DocumentsSubTab::content);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    settleOrFail();
     EXPECT_NE(shownWidget<PdfViewerView>(), nullptr) << "the same sub-tab changes nothing";
     EXPECT_FALSE(place.isReaderClosing());
 
@@ -307,7 +308,7 @@ TEST_F(DocumentsTabTest, ANewSubTabPopsEverythingWithoutReapplyingThePayload)
     ASSERT_TRUE(processEventsUntil([&] { return !place.isReaderClosing(); }));
     EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr);
     EXPECT_EQ(place.currentScreen()->objectName(), QStringLiteral("documents.split"));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr) << "the payload is not applied again";
 }
 
@@ -339,7 +340,7 @@ TEST_F(DocumentsTabTest, AnEmptyPayloadUploadsOnlyIntoAnEmptySubject)
 {
     open(SubjectTabPayload{});
     EXPECT_TRUE(processEventsUntil([&] { return fileRowShown(); })) << "the demo file is listed";
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_EQ(shownWidget(QStringLiteral("upload.choose")), nullptr);
     EXPECT_EQ(tab->currentScreen()->objectName(), QStringLiteral("documents.split"));
     tab.reset();

@@ -19,6 +19,7 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QTest>
@@ -257,7 +258,7 @@ TEST_F(FlashcardsTabSheetsTest, TheTutorialWaitsForTheShelfAndGoesForGoodOnceAck
     EXPECT_TRUE(preferences->boolValue(FlashcardShelfTutorial::acknowledgedKey()));
     tab.reset();
     tab = open(std::nullopt);
-    QTest::qWait(50);
+    settleOrFail();
     EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
 }
 
@@ -308,7 +309,7 @@ TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
         if (exit == Exit::closed) {
             EXPECT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1; })) << "and the tab reloads";
         }
-        QTest::qWait(20);
+        settleOrFail();
         EXPECT_EQ(cards->loads, loads + (exit == Exit::closed ? 1 : 0));
         EXPECT_EQ(shown(QStringLiteral("flashcards.drawer")), nullptr);
         auto* reviewer = shown<FlashcardReviewerView>();
@@ -356,7 +357,7 @@ TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
     const int loads = cards->loads;
     click(QStringLiteral("flashcards.detail.cancel"));
     EXPECT_TRUE(processEventsUntil([&] { return shown<FlashcardDetailView>() == nullptr; }));
-    QTest::qWait(20);
+    settleOrFail();
     EXPECT_EQ(cards->loads, loads);
 
     // Two PDFs qualify: the file page lists them; a pick opens the occlusion flow for that file.
@@ -456,7 +457,7 @@ TEST_F(FlashcardsTabSheetsTest, CardsDeliveredWithNoFlashcardsScreenEndTheRowFor
     EXPECT_EQ(tab->viewModel()->shelf()->totals.total, 4);
     EXPECT_EQ(shown(QStringLiteral("pendingGeneration.") + id), nullptr);
     clock->advance(PendingGenerationsStore::placeholderLifetime);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    settleOrFail();
     EXPECT_TRUE(pending.records().isEmpty()) << "no notice that nothing came back";
     EXPECT_EQ(shown(QStringLiteral("pendingGenerations")), nullptr);
 }
@@ -613,7 +614,7 @@ TEST_F(FlashcardsTabTest, BackHomeFromALinkReviewerSwitchesOnceTheShelfIsBack)
     EXPECT_FALSE(selected[0].second);
     tab->hide();
     tab->show();
-    QTest::qWait(20);
+    settleOrFail();
     EXPECT_EQ(selected.size(), 1) << "a later appearance switches nothing";
 }
 

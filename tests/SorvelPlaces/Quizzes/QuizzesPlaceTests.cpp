@@ -9,6 +9,7 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
 #include "SorvelPlaces/Quizzes/QuizzesTabView.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -154,7 +155,7 @@ TEST_F(QuizzesPlaceTest, APlanTaskPayloadOpensOneHostARepeatIsIgnoredAndBackToHo
     }, std::chrono::seconds(10)));
     click(host, QStringLiteral("quiz.plan.back"));
     ASSERT_TRUE(processEventsUntil([&] { return !selected.isEmpty(); }));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    settleOrFail();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first().first, SubjectTab::home);
     EXPECT_EQ(selected.first().second, std::nullopt);
@@ -225,7 +226,7 @@ TEST_F(QuizzesPlaceTest, BothWaysOutOfAQuizReturnToTheListAndHomeGoesToThePlan)
         ASSERT_TRUE(processEventsUntil([&] { return shownWidget(way) != nullptr; }));
         click(host, way);
         ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() == nullptr && view.currentScreen() == view.listView(); }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        settleOrFail();
         if (way == QLatin1String("quiz.completed.home")) {
             ASSERT_EQ(selected.size(), 1);
             EXPECT_EQ(selected.first().first, SubjectTab::home);
