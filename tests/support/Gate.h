@@ -30,14 +30,14 @@ public:
         if (!open_)
             throw CancellationError();
     }
-    // Waits until the gate opens, at most five seconds, so a test that forgets to open it fails
+    // Waits until the gate opens, at most 30 seconds, so a test that forgets to open it fails
     // instead of hanging; false when it stayed shut.
     bool wait()
     {
         std::unique_lock lock(mutex_);
         ++arrived_;
         changed_.notify_all();
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return open_; });
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
     }
     void open()
     {

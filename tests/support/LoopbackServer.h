@@ -131,7 +131,7 @@ public:
     std::optional<LoopbackRequest> lastRequest() const;
     void clearRequests();
     // Waits in real time until at least `count` requests have arrived.
-    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // Compressed replies (gzip/brotli for clients that accept them) are off unless switched on.
     void setCompressionEnabled(bool enabled);

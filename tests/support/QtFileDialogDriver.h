@@ -13,7 +13,7 @@
 namespace sorvel::testing {
 
 // The file dialog open now, once it shows; none after `timeout`.
-inline QFileDialog* openFileDialog(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+inline QFileDialog* openFileDialog(std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     QFileDialog* found = nullptr;
     processEventsUntil(

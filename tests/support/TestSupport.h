@@ -18,9 +18,10 @@ void ensureCoreApplication();
 // test's doubles past the end of the run (a mock that is never checked).
 void deleteWhatEachTestLeavesForLater();
 
-// Processes events of the current thread until `condition` holds or `timeout` passes.
+// Processes events of the current thread until `condition` holds or `timeout` passes. The default
+// only guards against a hang: a busy machine may take seconds to run what the condition waits for.
 bool processEventsUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The `id` of each element, in order.
 template <class List>

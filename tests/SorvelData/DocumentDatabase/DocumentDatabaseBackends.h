@@ -15,7 +15,7 @@ namespace sorvel::testing {
 
 // Waits in real time, polling, until `condition` holds.
 template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     QElapsedTimer timer;
     timer.start();

@@ -79,10 +79,10 @@ protected:
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 };
 
-// Polls until `condition` holds (real time, at most 10 s).
+// Polls until `condition` holds (real time, at most 30 s, against a hang only).
 inline bool eventuallyTrue(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

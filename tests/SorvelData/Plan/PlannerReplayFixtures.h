@@ -50,10 +50,10 @@ private:
     QStringList calls_;
 };
 
-// Polls until `condition` holds (real time, at most 10 s).
+// Polls until `condition` holds (real time, at most 30 s, against a hang only).
 inline bool eventually(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -39,7 +39,8 @@ struct Timeline {
 
 bool eventually(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 5000 && !condition(); ++i)
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!condition() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     return condition();
 }
