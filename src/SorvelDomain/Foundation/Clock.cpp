@@ -4,7 +4,9 @@
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThread>
 #include <ctime>
 #include <random>
 
@@ -165,8 +167,25 @@ int ManualClock::sleeperCount() const
 
 bool ManualClock::waitForSleepers(int count, std::chrono::milliseconds timeout) const
 {
+    const auto enough = [&] { return state_->sleepers >= count; };
+    // On the application's thread the wait turns its events: a worker on its way back to sleep may
+    // first hand something to that thread and wait for it, which a blocked thread would never run.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            {
+                std::unique_lock lock(state_->mutex);
+                if (state_->changed.wait_for(lock, std::chrono::milliseconds(1), enough))
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QCoreApplication::processEvents();
+        }
+    }
     std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] { return state_->sleepers >= count; });
+    return state_->changed.wait_for(lock, timeout, enough);
 }
 
 QList<std::chrono::nanoseconds> ManualClock::requestedSleeps() const

@@ -51,8 +51,9 @@ public:
 
     // Number of threads blocked in sleep right now whose sleep has not been cancelled.
     int sleeperCount() const;
-    // Waits (in real time, for test synchronisation) until at least `count` threads sleep; the
-    // timeout only guards against a hang, so a busy machine does not fail it.
+    // Waits (in real time, for test synchronisation) until at least `count` threads sleep, turning
+    // the events when called on the application's thread; the timeout only guards against a hang,
+    // so a busy machine does not fail it.
     bool waitForSleepers(int count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // Every duration passed to sleep, in call order.
     QList<std::chrono::nanoseconds> requestedSleeps() const;
