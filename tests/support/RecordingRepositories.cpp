@@ -1007,6 +1007,12 @@ CallRecordingSubjectPlanRepository::admitAssessmentActivity(const QString&, cons
     return {};
 }
 
+std::optional<QString> CallRecordingSubjectPlanRepository::planQuizRefusal() const
+{
+    calls << QStringLiteral("planQuizRefusal");
+    return {};
+}
+
 std::optional<PlanTaskStartResult>
 CallRecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
 {
@@ -1212,6 +1218,12 @@ Channel<PlannerHomeResponse> CallRecordingPlannerHomeRepository::watchPlannerHom
 std::optional<PlannerTodayResponse> CallRecordingPlannerHomeRepository::fetchPlannerToday(const std::optional<QString>&)
 {
     calls << QStringLiteral("fetchPlannerToday");
+    return {};
+}
+
+std::optional<QString> CallRecordingPlannerHomeRepository::planQuizRefusal() const
+{
+    calls << QStringLiteral("planQuizRefusal");
     return {};
 }
 
@@ -1811,6 +1823,7 @@ QList<RepositoryCall<SubjectPlanRepository>> everyCallOfSubjectPlanRepository()
          [](SubjectPlanRepository& port) {
              port.admitAssessmentActivity(calledSubject, QString{}, AssessmentActivityAdmissionInput{});
          }},
+        {QStringLiteral("planQuizRefusal"), [](SubjectPlanRepository& port) { port.planQuizRefusal(); }},
         {QStringLiteral("resumeAssessmentActivity"),
          [](SubjectPlanRepository& port) {
              port.resumeAssessmentActivity(calledSubject, QString{}, std::optional<QString>{});
@@ -1896,6 +1909,7 @@ QList<RepositoryCall<PlannerHomeRepository>> everyCallOfPlannerHomeRepository()
          }},
         {QStringLiteral("fetchPlannerToday"),
          [](PlannerHomeRepository& port) { port.fetchPlannerToday(std::optional<QString>{}); }},
+        {QStringLiteral("planQuizRefusal"), [](PlannerHomeRepository& port) { port.planQuizRefusal(); }},
     };
 }
 

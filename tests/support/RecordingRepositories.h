@@ -442,6 +442,7 @@ public:
                                                  const std::optional<StartPlanTaskInput>& input) override;
     std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
                                                                const AssessmentActivityAdmissionInput& input) override;
+    std::optional<QString> planQuizRefusal() const override;
     std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                 const std::optional<QString>& quizId) override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
@@ -501,6 +502,7 @@ public:
     Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone,
                                                   const std::optional<PlannerHomeResponse>& initial) override;
     std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>& timeZone) override;
+    std::optional<QString> planQuizRefusal() const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.

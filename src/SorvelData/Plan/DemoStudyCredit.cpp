@@ -3,6 +3,8 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 
+#include <algorithm>
+
 namespace sorvel {
 
 DemoStudyCredit::DemoStudyCredit(std::shared_ptr<DemoSubjectPlanRepository> plan, std::shared_ptr<SorvelDomainEventCenter> events)
@@ -10,9 +12,14 @@ DemoStudyCredit::DemoStudyCredit(std::shared_ptr<DemoSubjectPlanRepository> plan
 {
 }
 
-void DemoStudyCredit::credit(const QString& setId, PlanTaskKindCase kind) const
+void DemoStudyCredit::credit(const QString& setId, PlanTaskKindCase kind, std::optional<qint64> activeMs) const
 {
-    if (const std::optional<QString> taskId = plan_->creditStudy(setId, kind))
+    // The study's active time in whole minutes, at least one: study that rated a card or finished
+    // a quiz took some.
+    std::optional<qint64> minutes;
+    if (activeMs)
+        minutes = std::max<qint64>(1, (std::max<qint64>(*activeMs, 0) + 59'999) / 60'000);
+    if (const std::optional<QString> taskId = plan_->creditStudy(setId, kind, minutes))
         postOn(events_, SorvelDomainEvent::outcome(setId, *taskId, false));
 }
 
@@ -30,8 +37,10 @@ void DemoCreditingStudyActivityRepository::recordEvent(const StudyActivityEvent&
     // A review left before its first rating studied nothing.
     if (event.meta->value(QStringLiteral("cardsReviewed")).toLongLong() < 1)
         return;
+    bool measured = false;
+    const qint64 activeMs = event.meta->value(QStringLiteral("durationMs")).toLongLong(&measured);
     if (const auto* cards = std::get_if<StudyActivityItem::Flashcards>(&event.item.value))
-        credit_->credit(cards->setId, PlanTaskKindCase::review_flashcards);
+        credit_->credit(cards->setId, PlanTaskKindCase::review_flashcards, measured ? std::optional(activeMs) : std::nullopt);
 }
 
 DemoCreditingQuizzesRepository::DemoCreditingQuizzesRepository(std::shared_ptr<QuizzesRepository> base,
@@ -48,7 +57,7 @@ void DemoCreditingQuizzesRepository::saveQuizAttemptCompletion(const QString& se
     base->saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
     // A planned quiz is settled by its own task.
     if (!plannedCompletion)
-        credit_->credit(setId, PlanTaskKindCase::quiz);
+        credit_->credit(setId, PlanTaskKindCase::quiz, command.cursor.durationMs);
 }
 
 } // namespace sorvel

@@ -13,13 +13,14 @@ class SorvelDomainEventCenter;
 
 // Study the demo's plan counts though none of its tasks was opened, as a server counts study done
 // outside the plan: a review that ends with a card rated settles the day's review task, a quiz
-// finished outside a task the day's quiz task, each while it is still open. A credited task is
-// posted as its outcome, so every place that shows the day reads it again.
+// finished outside a task the day's quiz task, each while it is still open, for the active time
+// the study took (its minutes of the day when it told none). A credited task is posted as its
+// outcome, so every place that shows the day reads it again.
 class DemoStudyCredit {
 public:
     DemoStudyCredit(std::shared_ptr<DemoSubjectPlanRepository> plan, std::shared_ptr<SorvelDomainEventCenter> events);
 
-    void credit(const QString& setId, PlanTaskKindCase kind) const;
+    void credit(const QString& setId, PlanTaskKindCase kind, std::optional<qint64> activeMs = std::nullopt) const;
 
 private:
     std::shared_ptr<DemoSubjectPlanRepository> plan_;

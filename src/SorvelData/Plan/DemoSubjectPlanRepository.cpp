@@ -2,6 +2,7 @@
 
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -18,7 +19,6 @@ namespace {
 
 const QString demoTitle = QStringLiteral("Biology 101");
 const QString demoFileHash = QStringLiteral("demo-file-hash");
-const QString demoSourceTitle = QStringLiteral("Biology 101 Textbook");
 const QString demoSourceId = QStringLiteral("demo-source");
 const QString reviewDayArgument = QStringLiteral("-ui-testing-review-day");
 
@@ -63,10 +63,11 @@ constexpr DemoDayTotals demoDayTotals()
 
 // The demo's day as the learner's actions in this session left it: every figure the demo answers
 // (the subject's plan, the planner home, today across subjects, done today) is read from here, so
-// they all tell the same day. A skipped task leaves the day and its target, as the server re-plans
-// the day without it; a finished one counts as done, for the minutes it had when it was finished.
-// The tasks still to do share what is left of the learner's daily time, as the server plans the day
-// to it: a daily time saved in the settings is the day's target wherever it is shown.
+// they all tell the same day. The day's tasks share the learner's daily time, as the server plans
+// the day to it: a daily time saved in the settings is the day's target wherever it is shown. A
+// skipped task leaves the day with its share, and a finished one counts as done for the minutes it
+// was credited with; neither changes what the other tasks were given, as nothing told the learner
+// it would.
 struct DemoDayState {
     QStringList skipped;
     QStringList completed;
@@ -77,36 +78,18 @@ struct DemoDayState {
     // Each task's minutes today, by id.
     QHash<QString, qint64> minutes;
 
-    // The fewest minutes a task still to do is given.
+    // The fewest minutes a task is given.
     static constexpr qint64 leastTaskMinutes = 5;
 
-    static DemoDayState of(const DemoPlanSession& session, const QString& setId)
+    // Each of the day's tasks' share of `daily` minutes, in the fixtures' proportions; a task whose
+    // share falls below the least takes the least, and the others share the rest.
+    static QHash<QString, qint64> shares(qint64 daily)
     {
-        DemoDayState day{session.skipped(setId), session.completed(setId), {}, {}, 0, 0, {}};
-        QList<const DemoDayTask*> todo;
-        qint64 todoFixtureMinutes = 0;
-        for (const DemoDayTask& task : demoDay) {
-            const QString id = QString::fromLatin1(task.id);
-            if (day.skipped.contains(id))
-                continue;
-            day.planned.effort += task.effort;
-            if (day.completed.contains(id)) {
-                const qint64 credited = session.creditedMinutes(setId, id).value_or(task.minutes);
-                day.minutes.insert(id, credited);
-                ++day.doneCount;
-                day.done.minutes += credited;
-                day.done.effort += task.effort;
-            } else {
-                ++day.todoCount;
-                todo.append(&task);
-                todoFixtureMinutes += task.minutes;
-            }
-        }
-        const std::optional<qint64> daily = session.dailyMinutes();
-        const qint64 left = daily ? std::max<qint64>(*daily - day.done.minutes, leastTaskMinutes * todo.size()) : todoFixtureMinutes;
-        // Shares in the fixtures' proportions; a task whose share falls below the least takes the
-        // least, and the others share the rest.
-        QList<const DemoDayTask*> sharing = todo;
+        QHash<QString, qint64> shared;
+        QList<const DemoDayTask*> sharing;
+        for (const DemoDayTask& task : demoDay)
+            sharing.append(&task);
+        const qint64 left = std::max<qint64>(daily, leastTaskMinutes * sharing.size());
         qint64 sharedMinutes = left;
         for (bool clamped = true; clamped && !sharing.isEmpty();) {
             clamped = false;
@@ -115,7 +98,7 @@ struct DemoDayState {
                 fixture += task->minutes;
             for (qsizetype i = 0; i < sharing.size(); ++i)
                 if (fixture <= 0 || double(sharing.at(i)->minutes) * sharedMinutes / fixture < leastTaskMinutes) {
-                    day.minutes.insert(QString::fromLatin1(sharing.at(i)->id), leastTaskMinutes);
+                    shared.insert(QString::fromLatin1(sharing.at(i)->id), leastTaskMinutes);
                     sharedMinutes -= leastTaskMinutes;
                     sharing.removeAt(i);
                     clamped = true;
@@ -125,15 +108,43 @@ struct DemoDayState {
         qint64 fixture = 0;
         for (const DemoDayTask* task : sharing)
             fixture += task->minutes;
-        qint64 given = left - sharedMinutes;
+        qint64 given = 0;
         for (qsizetype i = 0; i < sharing.size(); ++i) {
             const DemoDayTask& task = *sharing.at(i);
             // The last takes what rounding left, so the day adds up to the daily time.
-            const qint64 minutes = i + 1 == sharing.size() ? left - given : qRound64(double(task.minutes) * sharedMinutes / fixture);
-            day.minutes.insert(QString::fromLatin1(task.id), minutes);
+            const qint64 minutes =
+                i + 1 == sharing.size() ? sharedMinutes - given : qRound64(double(task.minutes) * sharedMinutes / fixture);
+            shared.insert(QString::fromLatin1(task.id), minutes);
             given += minutes;
         }
-        day.planned.minutes = day.done.minutes + given;
+        return shared;
+    }
+
+    static DemoDayState of(const DemoPlanSession& session, const QString& setId)
+    {
+        DemoDayState day{session.skipped(setId), session.completed(setId), {}, {}, 0, 0, {}};
+        const std::optional<qint64> daily = session.dailyMinutes();
+        const QHash<QString, qint64> share = shares(daily.value_or(demoDayTotals().minutes));
+        for (const DemoDayTask& task : demoDay) {
+            const QString id = QString::fromLatin1(task.id);
+            if (day.skipped.contains(id))
+                continue;
+            day.planned.effort += task.effort;
+            if (day.completed.contains(id)) {
+                const qint64 credited = session.creditedMinutes(setId, id).value_or(share.value(id));
+                day.minutes.insert(id, credited);
+                ++day.doneCount;
+                day.done.minutes += credited;
+                day.done.effort += task.effort;
+            } else {
+                // Without a daily time the tasks keep the fixtures' minutes.
+                const qint64 minutes = daily ? share.value(id) : task.minutes;
+                day.minutes.insert(id, minutes);
+                ++day.todoCount;
+                day.planned.minutes += minutes;
+            }
+        }
+        day.planned.minutes += day.done.minutes;
         return day;
     }
 
@@ -380,11 +391,19 @@ std::optional<QDateTime> DemoPlanSession::completionTime(const QString& setId, c
     return found == bySet_.cend() ? std::nullopt : valueIn(found->completedAt, taskId);
 }
 
-void DemoPlanSession::markRead(const QString& unitId)
+void DemoPlanSession::markRead(const QString& unitId, std::optional<qint64> minutes)
 {
     const std::lock_guard lock(mutex_);
     if (!readUnits_.contains(unitId))
         readUnits_.append(unitId);
+    if (minutes)
+        readMinutes_[unitId] += std::max<qint64>(*minutes, 0);
+}
+
+std::optional<qint64> DemoPlanSession::readMinutes(const QString& unitId) const
+{
+    const std::lock_guard lock(mutex_);
+    return valueIn(readMinutes_, unitId);
 }
 
 QStringList DemoPlanSession::readUnits() const
@@ -410,6 +429,7 @@ void DemoPlanSession::clear(const QString& setId)
     const std::lock_guard lock(mutex_);
     bySet_.remove(setId);
     readUnits_.clear();
+    readMinutes_.clear();
     reset_.insert(setId);
 }
 
@@ -477,13 +497,12 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     snapshot.today.recommendedMinutes = day.planned.minutes;
     snapshot.today.onPace = day.done.effort >= day.planned.effort;
     snapshot.pace.recommendedEffortToday = day.planned.effort;
-    // After a progress reset nothing is measured or covered but what was read since.
+    // After a progress reset nothing is measured but what was read since.
     if (environment_.session->wasReset(key)) {
         snapshot.mastery = {};
         snapshot.weakTopics.clear();
-        snapshot.coverage.coveredUnits = environment_.session->readUnits().size();
-        snapshot.coverage.completedUnits = 0;
     }
+    snapshot.coverage = coverageOf(setId);
     // The exam the settings hold is the plan's one date: its milestone and its next assessment.
     const std::optional<LearningPlanConfig> config = settingsFor(setId, stamp()).learningPlanConfig;
     const std::optional<QString> exam = config ? config->examDate : std::nullopt;
@@ -495,6 +514,28 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     if (const std::optional<qint64> days = daysToExam(exam, snapshot.date))
         snapshot.pace.daysRemaining = *days;
     return snapshot;
+}
+
+SubjectPlanSnapshot::Coverage DemoSubjectPlanRepository::coverageOf(const QString& setId) const
+{
+    SubjectPlanSnapshot::Coverage coverage;
+    if (!hasPlan(setId))
+        return coverage;
+    const CoverageUnitsResponse units =
+        demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
+                          environment_.focuses->snapshot().focuses, environment_.session->wasReset(homeSubjectId));
+    for (const CoverageUnitsFile& file : units.files)
+        for (const CoverageUnit& unit : file.units) {
+            ++coverage.totalUnits;
+            coverage.coveredUnits += unit.status != CoverageUnitStatus::notStarted;
+            coverage.completedUnits += unit.status == CoverageUnitStatus::completed;
+        }
+    return coverage;
+}
+
+QString DemoSubjectPlanRepository::sourceTitle() const
+{
+    return DemoUploadsRepository::demoPdfName(environment_.launchArguments());
 }
 
 QString DemoSubjectPlanRepository::title() const
@@ -536,11 +577,9 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
     // The figures of the demo's one mastery table, as the mastery lists show them.
     snapshot.mastery.overallMastery = DemoMasteryRepository::overallMastery();
     snapshot.mastery.weakSkillCount = DemoMasteryRepository::weakSkillCount();
-    snapshot.coverage.totalUnits = 20;
-    snapshot.coverage.coveredUnits = 8;
-    snapshot.coverage.completedUnits = 5;
+    snapshot.coverage = coverageOf(setId);
     snapshot.tasks = {
-        snapshotTask(demoDay[0], sourceRef("document_section", demoSourceTitle, 45, 62),
+        snapshotTask(demoDay[0], sourceRef("document_section", sourceTitle(), 45, 62),
                      launcher("open_document", demoFileHash, 45)),
         snapshotTask(demoDay[1], sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz"),
                      PlannerActivityOffer{.state = QStringLiteral("released"),
@@ -584,7 +623,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
         PlannerHomeTaskSummary summary = homeTask(task);
         summary.recommendedMinutes = state.minutesOf(id, task.minutes);
         if (summary.id == QLatin1String("task-1")) {
-            summary.sourceTitle = demoSourceTitle;
+            summary.sourceTitle = sourceTitle();
             summary.pageStart = 45;
             summary.pageEnd = 62;
             // Unlike the plan's own task, the home's launcher names no file.
@@ -630,21 +669,22 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
                                                      .totalTaskCount = todo + doneCount,
                                                      .todoTaskCount = todo,
                                                      .description = QStringLiteral("Read the next section and check your recall."),
-                                                     .sourceTitles = {demoSourceTitle}};
+                                                     .sourceTitles = {sourceTitle()}};
     subject.nextAssessmentDate = examDateFor(homeSubjectId, now);
     subject.pace = PlannerHomeSubjectSummary::Pace{.daysRemaining = daysToExam(subject.nextAssessmentDate, now.studyDay).value_or(30),
                                                    .effortPointsRemaining = 240,
                                                    .requiredEffortPerStudyDay = 50};
-    subject.coverage = PlannerHomeSubjectSummary::Coverage{.totalUnits = 20, .coveredUnits = 8, .completedUnits = 5, .progressPercent = 40};
+    const SubjectPlanSnapshot::Coverage coverage = coverageOf(homeSubjectId);
+    subject.coverage = PlannerHomeSubjectSummary::Coverage{
+        .totalUnits = coverage.totalUnits,
+        .coveredUnits = coverage.coveredUnits,
+        .completedUnits = coverage.completedUnits,
+        .progressPercent = coverage.totalUnits > 0 ? coverage.coveredUnits * 100 / coverage.totalUnits : 0};
     subject.mastery = PlannerHomeSubjectSummary::Mastery{
         .overallMastery = 0.42, .overallReadiness = 0.38, .weakSkillCount = 2, .atRiskSkillCount = 1};
     // After a progress reset, as the plan tells it.
-    if (environment_.session->wasReset(homeSubjectId)) {
-        const qint64 read = environment_.session->readUnits().size();
-        subject.coverage = PlannerHomeSubjectSummary::Coverage{
-            .totalUnits = 20, .coveredUnits = read, .completedUnits = 0, .progressPercent = read * 100 / 20};
+    if (environment_.session->wasReset(homeSubjectId))
         subject.mastery = PlannerHomeSubjectSummary::Mastery{};
-    }
     if (!pending.isEmpty()) {
         subject.nextTask = pending.first();
         subject.previewTasks = {pending.first()};
@@ -692,7 +732,7 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
 
 CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
                                                                    const QStringList& read, const QList<StudyFocus>& focuses,
-                                                                   bool reset)
+                                                                   bool reset, const QString& fileTitle)
 {
     using Kind = CoverageUnitKind;
     using Status = CoverageUnitStatus;
@@ -701,7 +741,7 @@ CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<S
                                                Status::notStarted, Map::new_);
     CoverageUnitsFile file;
     file.fileHash = demoFileHash;
-    file.fileTitle = demoSourceTitle;
+    file.fileTitle = fileTitle.isEmpty() ? DemoUploadsRepository::demoPdfName({}) : fileTitle;
     file.units = {
         coverageUnit("demo-unit-1", Kind::tocSection, "3.1 Cell structure", 44, 49, 12.0, Status::completed, Map::checked),
         coverageUnit("demo-unit-2", Kind::tocSection, "3.2 Membranes", 50, 55, 10.0, Status::read, Map::read),
@@ -813,39 +853,61 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
     if (!hasPlan(setId))
         return;
     const bool skipped = input && input->status == QStringLiteral("skipped");
-    if (skipped)
+    if (skipped) {
         environment_.session->skip(homeSubjectId, taskId);
-    else
-        environment_.session->complete(homeSubjectId, taskId, environment_.clock->now(),
-                                       DemoDayState::of(*environment_.session, homeSubjectId).minutes.value(taskId));
+        return;
+    }
+    // Credited with the time the learner gave or the time tracked, as a server takes it; a
+    // completion that tells none keeps the task's minutes of the day.
+    const std::optional<qint64> reported = input ? reportedMinutes(*input) : std::nullopt;
+    environment_.session->complete(homeSubjectId, taskId, environment_.clock->now(),
+                                   reported ? reported : DemoDayState::of(*environment_.session, homeSubjectId).minutes.value(taskId));
 }
 
-std::optional<QString> DemoSubjectPlanRepository::creditStudy(const QString& setId, PlanTaskKindCase kind) const
+std::optional<qint64> DemoSubjectPlanRepository::reportedMinutes(const PlanTaskCompletionFields& completion)
+{
+    const auto wholeMinutes = [](qint64 amount, qint64 perMinute) { return std::max<qint64>(0, (amount + perMinute - 1) / perMinute); };
+    if (completion.actualMinutes)
+        return std::max<qint64>(*completion.actualMinutes, 0);
+    if (completion.evidence && completion.evidence->minutesSpent)
+        return std::max<qint64>(*completion.evidence->minutesSpent, 0);
+    if (completion.actualSeconds)
+        return wholeMinutes(*completion.actualSeconds, 60);
+    if (completion.actualDurationMs)
+        return wholeMinutes(*completion.actualDurationMs, 60'000);
+    return std::nullopt;
+}
+
+std::optional<QString> DemoSubjectPlanRepository::creditStudy(const QString& setId, PlanTaskKindCase kind,
+                                                              std::optional<qint64> minutes) const
 {
     const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
     if (!snapshot)
         return std::nullopt;
     for (const SubjectPlanTask& task : snapshot->tasks)
         if (task.kind.value == kind && task.status.value == PlanTaskStatusCase::todo) {
-            settle(setId, task.id, std::nullopt);
+            CompletePlanTaskInput done;
+            done.status = QStringLiteral("done");
+            done.actualMinutes = minutes;
+            settle(setId, task.id, done);
             return task.id;
         }
     return std::nullopt;
 }
 
-bool DemoSubjectPlanRepository::readingCovered(const QString& setId)
+std::optional<DemoSubjectPlanRepository::ReadingCover> DemoSubjectPlanRepository::readingCovered(const QString& setId)
 {
     const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
     if (!snapshot)
-        return false;
+        return std::nullopt;
     const auto reading = std::find_if(snapshot->tasks.cbegin(), snapshot->tasks.cend(), [](const SubjectPlanTask& task) {
         return task.kind.value == PlanTaskKindCase::read_section && task.status.value == PlanTaskStatusCase::todo;
     });
     if (reading == snapshot->tasks.cend() || reading->sourceRefs.isEmpty() || !reading->sourceRefs.first().pageStart
         || !reading->sourceRefs.first().pageEnd)
-        return false;
+        return std::nullopt;
     const PlanTaskSourceRef& pages = reading->sourceRefs.first();
-    bool any = false;
+    std::optional<ReadingCover> cover;
     for (const CoverageUnitsFile& file : fetchCoverageUnits(setId).files)
         for (const CoverageUnit& unit : file.units) {
             // The units count pages from 0, the task from 1.
@@ -853,10 +915,14 @@ bool DemoSubjectPlanRepository::readingCovered(const QString& setId)
                 continue;
             if (unit.status == CoverageUnitStatus::notStarted || unit.status == CoverageUnitStatus::unstarted
                 || unit.status == CoverageUnitStatus::started)
-                return false;
-            any = true;
+                return std::nullopt;
+            if (!cover)
+                cover = ReadingCover{};
+            // A section the fixtures have read already took none of today's time.
+            if (const std::optional<qint64> minutes = environment_.session->readMinutes(unit.id))
+                cover->minutes = cover->minutes.value_or(0) + *minutes;
         }
-    return any;
+    return cover;
 }
 
 std::optional<PlanTaskCompletionResult>
@@ -900,9 +966,13 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QS
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&,
                                                                                      const AssessmentActivityAdmissionInput&)
 {
-    throw SorvelError::notConfigured(
-        QCoreApplication::translate("Plan", "Activity assessment admission"),
-        QCoreApplication::translate("Plan", "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task."));
+    throw SorvelError::notConfigured(QCoreApplication::translate("Plan", "Activity assessment admission"), *planQuizRefusal());
+}
+
+std::optional<QString> DemoSubjectPlanRepository::planQuizRefusal() const
+{
+    return QCoreApplication::translate("Plan",
+                                       "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.");
 }
 
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,
@@ -1129,7 +1199,7 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
     if (!hasPlan(setId))
         return {};
     return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
-                             environment_.focuses->snapshot().focuses, environment_.session->wasReset(homeSubjectId));
+                             environment_.focuses->snapshot().focuses, environment_.session->wasReset(homeSubjectId), sourceTitle());
 }
 
 PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
@@ -1138,11 +1208,15 @@ PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& 
     if (!hasPlan(setId))
         return result;
     if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
-        environment_.session->markRead(read->unitId);
+        std::optional<qint64> minutes = read->minutesSpent;
+        if (!minutes && read->actualSeconds)
+            minutes = (std::max<qint64>(*read->actualSeconds, 0) + 59) / 60;
+        environment_.session->markRead(read->unitId, minutes);
         result.updatedUnitIds = {read->unitId};
-        // The day's reading is done once every section its pages hold is read, wherever it was read.
-        if (readingCovered(setId))
-            creditStudy(setId, PlanTaskKindCase::read_section);
+        // The day's reading is done once every section its pages hold is read, wherever it was
+        // read, for the time its sections' readings took.
+        if (const std::optional<ReadingCover> cover = readingCovered(setId))
+            creditStudy(setId, PlanTaskKindCase::read_section, cover->minutes);
     }
     return result;
 }

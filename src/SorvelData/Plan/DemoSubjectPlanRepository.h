@@ -68,9 +68,12 @@ public:
     bool wasReset(const QString& setId) const;
 
     // The sections (coverage units) read on the Book map or in their reading since the session
-    // began or its progress was reset, the same for every set id.
-    void markRead(const QString& unitId);
+    // began or its progress was reset, the same for every set id; `minutes`: the time the reading
+    // of it took, added to what earlier readings of it took.
+    void markRead(const QString& unitId, std::optional<qint64> minutes = std::nullopt);
     QStringList readUnits() const;
+    // The minutes the readings of a section took; none when no reading of it told its time.
+    std::optional<qint64> readMinutes(const QString& unitId) const;
 
     // The demo file's section rows (the same for every set id), each section's patches applied in
     // turn; a row that holds nothing any more is dropped.
@@ -105,6 +108,7 @@ private:
     mutable std::mutex mutex_;
     QHash<QString, Outcomes> bySet_;
     QStringList readUnits_;
+    QHash<QString, qint64> readMinutes_;
     QList<SectionScheduleRow> sections_;
     std::optional<qint64> dailyMinutes_;
     QHash<QString, Settings> settings_;
@@ -162,10 +166,11 @@ public:
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
     // The demo file's sections, held as the session's section rows say on the study day `today`, read
     // when `read` names them, and in each focus whose members cover their first page; after a
-    // progress reset (`reset`) none has the fixtures' own progress.
+    // progress reset (`reset`) none has the fixtures' own progress. The file is named `fileTitle`,
+    // the demo PDF's name when none is given.
     static CoverageUnitsResponse demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
                                                    const QStringList& read = {}, const QList<StudyFocus>& focuses = {},
-                                                   bool reset = false);
+                                                   bool reset = false, const QString& fileTitle = {});
 
     // The set's tasks finished in this session, in the order they were finished.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
@@ -182,9 +187,11 @@ public:
                                                        const FinalizePlanTaskAttemptInput& input) override;
     std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
                                                  const std::optional<StartPlanTaskInput>& input) override;
-    // The demo makes no quiz for its plan: refused with a sentence saying where its quiz is.
+    // The demo makes no quiz for its plan: refused with the sentence planQuizRefusal says.
     std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
                                                                const AssessmentActivityAdmissionInput& input) override;
+    // Where the demo's quiz is, since its plan makes none.
+    std::optional<QString> planQuizRefusal() const override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
                                                      const std::optional<StartNextPlanTaskInput>& input) override;
     std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
@@ -217,9 +224,15 @@ public:
     // A new subject's exam date and review start, kept as a schedule is.
     void anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis, const QString& timeZone) override;
     // Study done outside the plan's tasks that one of them counts: the first task of `kind` still
-    // to do today is done, with its minutes of the day. Gives the task settled; none when no such
-    // task is open or the subject has no plan.
-    std::optional<QString> creditStudy(const QString& setId, PlanTaskKindCase kind) const;
+    // to do today is done, credited with the `minutes` the study took (its minutes of the day when
+    // none are told). Gives the task settled; none when no such task is open or the subject has no
+    // plan.
+    std::optional<QString> creditStudy(const QString& setId, PlanTaskKindCase kind,
+                                       std::optional<qint64> minutes = std::nullopt) const;
+    // The minutes a completion tells the task took, as the learner chose them or the time was
+    // tracked: its minutes, else its evidence's, else its measured seconds; none when it tells
+    // none.
+    static std::optional<qint64> reportedMinutes(const PlanTaskCompletionFields& completion);
     // The subject's daily new-card target, as its settings tell it.
     qint64 targetNewCardsPerDay(const QString& setId) const;
     QList<SectionScheduleSource> fetchSectionSchedules(const QString& setId) override;
@@ -245,14 +258,23 @@ private:
     Stamp stamp() const;
     // Biology 101's name now.
     QString title() const;
+    // The name of the subject's one document, the demo PDF, as its files list it.
+    QString sourceTitle() const;
+    // The subject's coverage as its sections on the Book map tell it: every section, those read or
+    // checked, and those checked.
+    SubjectPlanSnapshot::Coverage coverageOf(const QString& setId) const;
     // The demo snapshot with the skipped tasks skipped and the finished ones done; none for a
     // subject without a plan.
     std::optional<SubjectPlanSnapshot> snapshotFor(const QString& setId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 
-    // Whether every section the day's open reading holds is read (none open: false).
-    bool readingCovered(const QString& setId);
+    // The day's open reading once every section it holds is read, with the minutes their readings
+    // took (none when none told its time); none while one is unread or no reading is open.
+    struct ReadingCover {
+        std::optional<qint64> minutes;
+    };
+    std::optional<ReadingCover> readingCovered(const QString& setId);
     // Keeps a completion or skip for the set.
     void settle(const QString& setId, const QString& taskId, const std::optional<CompletePlanTaskInput>& input) const;
     // The subject's settings as fetchLearningPlanSettings tells them, and its exam day among them.

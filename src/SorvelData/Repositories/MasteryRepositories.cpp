@@ -1,5 +1,7 @@
 #include "SorvelData/Repositories/MasteryRepositories.h"
 
+#include "SorvelData/Repositories/UploadsRepositories.h"
+
 #include <algorithm>
 
 
@@ -38,10 +40,12 @@ std::optional<SpanObjectives> LiveMasteryRepository::fetchSpanObjectives(const Q
 
 // ---- demo ----
 
-DemoMasteryRepository::DemoMasteryRepository(std::function<bool(const QString&)> progressReset)
-    : progressReset_(std::move(progressReset))
+DemoMasteryRepository::DemoMasteryRepository(std::function<bool(const QString&)> progressReset, DemoLaunchArguments launchArguments)
+    : progressReset_(std::move(progressReset)), launchArguments_(orApplicationArguments(std::move(launchArguments)))
 {
 }
+
+QString DemoMasteryRepository::sourceTitle() const { return DemoUploadsRepository::demoPdfName(launchArguments_()); }
 
 QList<SubjectLoOverview::Objective> DemoMasteryRepository::objectivesOf(const QString& setId) const
 {
@@ -66,7 +70,10 @@ const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
 namespace {
 
 constexpr double weakBelow = 0.5;
-const QString demoSourceTitle = QStringLiteral("Biology 101 Textbook");
+// The demo chapter's pages, counted from 0: its sections, 3.1 to 3.6, where the two objectives are
+// taught.
+constexpr qint64 chapterFirstPage = 44;
+constexpr qint64 chapterLastPage = 71;
 
 // The topic each demo objective belongs to, by objective id.
 QString demoTopicOf(const QString& objectiveId)
@@ -140,12 +147,12 @@ std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QS
     SubjectLoOverview::Module module;
     module.moduleId = QStringLiteral("demo::cell");
     module.moduleLabel = QStringLiteral("Cell Biology");
-    // The demo subject's own textbook, as its files list it.
-    module.sourceLabel = demoSourceTitle;
+    // The demo subject's own document, as its files list it.
+    module.sourceLabel = sourceTitle();
     module.fileHash = QStringLiteral("demo-file-hash");
     module.ordinal = 1;
-    module.pageStart = 0;
-    module.pageEnd = 9;
+    module.pageStart = chapterFirstPage;
+    module.pageEnd = chapterLastPage;
     module.loCount = 2;
     module.measuredLoCount = reset ? 0 : 2;
     module.avgMastery = reset ? std::nullopt : std::optional(overallMastery());
@@ -156,11 +163,11 @@ std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QS
 std::optional<SpanObjectives> DemoMasteryRepository::fetchSpanObjectives(const QString& setId, const QList<QString>& spans)
 {
     const SpanObjectives::Entry entry{.status = SpanObjectives::Status::ready,
-                                      .sourceTitle = demoSourceTitle,
+                                      .sourceTitle = sourceTitle(),
                                       .module = SpanObjectives::Module{.ordinal = 1,
                                                                        .label = QStringLiteral("Cell Biology"),
-                                                                       .pageStart = 0,
-                                                                       .pageEnd = 9},
+                                                                       .pageStart = chapterFirstPage,
+                                                                       .pageEnd = chapterLastPage},
                                       .moduleCount = 1,
                                       .doneModuleCount = wasReset(setId) ? 0 : 1,
                                       .objectives = objectivesOf(setId)};

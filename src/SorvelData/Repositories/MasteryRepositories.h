@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/MasteryAPI.h"
+#include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelDomain/Plan/PlanSnapshotSummaries.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 
@@ -23,13 +24,14 @@ private:
     MasteryAPI api_;
 };
 
-// Mastery in the demo session: one cell-biology subject with two learning objectives of the demo's
-// textbook, the same for every subject and quiz; after the subject's progress was reset nothing is
-// measured. Never fails.
+// Mastery in the demo session: one cell-biology module of the demo PDF (its chapter's pages, named
+// as the subject's files name it) with two learning objectives, the same for every subject and
+// quiz; after the subject's progress was reset nothing is measured. Never fails.
 class DemoMasteryRepository final : public MasteryRepository {
 public:
     // `progressReset` tells whether a subject's progress was reset in the session; never without it.
-    explicit DemoMasteryRepository(std::function<bool(const QString& setId)> progressReset = {});
+    explicit DemoMasteryRepository(std::function<bool(const QString& setId)> progressReset = {},
+                                   DemoLaunchArguments launchArguments = {});
 
     SubjectMasterySnapshot fetchMasterySnapshot(const QString& setId) override;
     // Nothing measured yet.
@@ -54,7 +56,11 @@ private:
     QList<SubjectLoOverview::Objective> objectivesOf(const QString& setId) const;
     bool wasReset(const QString& setId) const { return progressReset_ && progressReset_(setId); }
 
+    // The module's document, the demo PDF.
+    QString sourceTitle() const;
+
     std::function<bool(const QString&)> progressReset_;
+    DemoLaunchArguments launchArguments_;
 };
 
 } // namespace sorvel

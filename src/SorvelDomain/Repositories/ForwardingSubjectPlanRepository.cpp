@@ -76,6 +76,10 @@ ForwardingSubjectPlanRepository::admitAssessmentActivity(const QString& setId, c
     return base->admitAssessmentActivity(setId, activityId, input);
 }
 
+std::optional<QString> ForwardingSubjectPlanRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
+
+std::optional<QString> ForwardingPlannerHomeRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
+
 std::optional<PlanTaskStartResult>
 ForwardingSubjectPlanRepository::resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                           const std::optional<QString>& quizId)

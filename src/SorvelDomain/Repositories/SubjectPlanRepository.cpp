@@ -94,6 +94,8 @@ SubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&, c
     throw SorvelError::notConfigured(QCoreApplication::translate("sorvel", "Activity assessment admission"));
 }
 
+std::optional<QString> SubjectPlanRepository::planQuizRefusal() const { return std::nullopt; }
+
 std::optional<PlanTaskStartResult> SubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&,
                                                                                    const std::optional<QString>&)
 {
@@ -197,6 +199,8 @@ std::optional<SubjectPlanSnapshot> SubjectPlanRepository::fetchPlan(const QStrin
 {
     return fetchPlanSnapshot(setId, false);
 }
+
+std::optional<QString> PlannerHomeRepository::planQuizRefusal() const { return std::nullopt; }
 
 std::optional<PlannerTodayResponse> PlannerHomeRepository::fetchPlannerToday(const std::optional<QString>&)
 {

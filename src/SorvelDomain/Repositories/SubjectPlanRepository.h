@@ -74,6 +74,10 @@ public:
     virtual std::optional<PlanTaskStartResult>
     admitAssessmentActivity(const QString& setId, const QString& activityId,
                             const AssessmentActivityAdmissionInput& input);
+    // The sentence a plan's quiz task is refused with before it starts, when this plan makes no
+    // quizzes for its tasks, so the learner is told where they asked; none (the default) when it
+    // makes them.
+    virtual std::optional<QString> planQuizRefusal() const;
     // An admission already acknowledged in the durable journal. Default: nothing.
     virtual std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                         const std::optional<QString>& quizId);
@@ -159,6 +163,9 @@ public:
                                                           const std::optional<PlannerHomeResponse>& initial);
     // Default: nothing.
     virtual std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>& timeZone);
+    // As SubjectPlanRepository's: why the plans' quiz tasks do not start, for the views across
+    // subjects that start them; none (the default) when they do.
+    virtual std::optional<QString> planQuizRefusal() const;
 };
 
 } // namespace sorvel

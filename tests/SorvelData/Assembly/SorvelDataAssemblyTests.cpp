@@ -225,7 +225,10 @@ TEST_F(SorvelDataAssemblyTest, ADemoSessionKeepsItsChangesAndTheNextBeginsAfresh
     const DemoWorld changed = DemoWorld::of(first);
     EXPECT_EQ(changed.dailyMinutes, 90);
     EXPECT_EQ(changed.capMinutes, 90) << "the day across subjects tells the daily time saved";
-    EXPECT_EQ(changed.dayMinutes, (QList<qint64>{90, 90, 90})) << "the day's target is the daily time saved, wherever it is told";
+    // 40, 30 and 20 minutes of the 90: the skipped quiz takes its 30 out of the day, the others
+    // keep theirs.
+    EXPECT_EQ(changed.dayMinutes, (QList<qint64>{60, 60, 60}))
+        << "the day's target is the daily time saved less the skipped task's share, wherever it is told";
     EXPECT_TRUE(changed.folders.contains(QStringLiteral("Exams")));
     EXPECT_EQ(changed.biologysFolder, std::nullopt) << "placed at the top";
     EXPECT_TRUE(changed.subjects.contains(QStringLiteral("Chemistry")));

@@ -2,6 +2,7 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -149,6 +150,170 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
     }
 }
 
+// A task is credited with the time its completion tells, as the learner chose it or as it was
+// tracked, and the day's figures add it up: done today, the plan, the planner home and today across
+// subjects. The other tasks keep their minutes.
+TEST_F(DemoPlan, ATaskIsCreditedWithTheTimeItsCompletionTells)
+{
+    const auto completion = [](std::function<void(CompletePlanTaskInput&)> fill) {
+        CompletePlanTaskInput input;
+        input.status = QStringLiteral("done");
+        fill(input);
+        return std::optional(input);
+    };
+    PlanTaskCompletionEvidence estimate;
+    estimate.minutesSpent = 20;
+    const struct {
+        const char* name;
+        const char* task;
+        std::optional<CompletePlanTaskInput> input;
+        qint64 credited;
+    } cases[] = {
+        {"the learner's own minutes", "task-1", completion([](CompletePlanTaskInput& i) { i.actualMinutes = 1; }), 1},
+        {"the planned time, as an estimate beside the seconds measured", "task-1",
+         completion([&](CompletePlanTaskInput& i) {
+             i.actualSeconds = 40;
+             i.evidence = estimate;
+         }),
+         20},
+        {"51 seconds measured", "task-1", completion([](CompletePlanTaskInput& i) { i.actualSeconds = 51; }), 1},
+        {"two minutes and five seconds in milliseconds", "task-1", completion([](CompletePlanTaskInput& i) { i.actualDurationMs = 125'000; }), 3},
+        {"no time told", "task-1", std::nullopt, 20},
+        {"a review of 51 seconds", "task-3", completion([](CompletePlanTaskInput& i) { i.actualMinutes = 1; }), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<DemoPlanSession>();
+        DemoSubjectPlanRepository plan{DemoSubjectPlanRepositoryEnvironment{
+            .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .session = fresh}};
+        const QString task = QString::fromLatin1(c.task);
+        plan.completeTaskWithReceipt(bio, task, c.input);
+        const QList<DoneTodayItem> done = plan.fetchDoneToday(bio);
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done[0].minutesCredited, double(c.credited));
+        const SubjectPlanSnapshot snapshot = *plan.fetchPlanSnapshot(bio, false);
+        qint64 open = 0;
+        for (const SubjectPlanTask& each : snapshot.tasks) {
+            if (each.id == task) {
+                EXPECT_EQ(each.recommendedMinutes, c.credited) << "the finished task";
+            } else {
+                open += each.recommendedMinutes;
+            }
+        }
+        EXPECT_EQ(open, 45 - (task == "task-1" ? 20 : 10)) << "the others keep their minutes";
+        EXPECT_EQ(plan.fetchPlannerToday(std::nullopt)->doneMinutes, c.credited);
+        EXPECT_EQ(plan.fetchPlannerToday(std::nullopt)->plannedMinutes, c.credited + open);
+        EXPECT_EQ(plan.fetchPlannerHome(QString(), QString()).totals.recommendedMinutes, c.credited + open);
+    }
+}
+
+// Study outside the plan's tasks is credited with its active time, in whole minutes and at least
+// one: a review of 51 seconds and a quiz of 22 seconds are a minute each, not their tasks' minutes of
+// the day; sections read on the Book map give the reading the minutes they took.
+TEST_F(DemoPlan, StudyOutsideTheTasksIsCreditedWithTheTimeItTook)
+{
+    auto fresh = std::make_shared<DemoPlanSession>();
+    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .session = fresh});
+    const DemoStudyCredit credit(plan, road);
+    credit.credit(bio, PlanTaskKindCase::review_flashcards, 51'000);
+    credit.credit(bio, PlanTaskKindCase::quiz, 22'000);
+    QHash<QString, double> credited;
+    for (const DoneTodayItem& item : plan->fetchDoneToday(bio))
+        credited.insert(item.taskId, item.minutesCredited.value_or(-1));
+    EXPECT_EQ(credited.value("task-3"), 1.0) << "the review";
+    EXPECT_EQ(credited.value("task-2"), 1.0) << "the quiz";
+
+    // 3.1 and 3.2 are read by the fixtures: 3.3 read in 4 minutes finishes the reading in 4.
+    plan->recordPlanActivity(bio, PlanActivityRequest{.activity = PlanSectionRead{.unitId = "demo-unit-3", .minutesSpent = 4}});
+    credited.clear();
+    for (const DoneTodayItem& item : plan->fetchDoneToday(bio))
+        credited.insert(item.taskId, item.minutesCredited.value_or(-1));
+    EXPECT_EQ(credited.value("task-1"), 4.0) << "the reading";
+}
+
+// A skip takes the task and its share out of the day; the tasks left keep the minutes they had,
+// whatever the daily time, as nothing told the learner they would grow.
+TEST_F(DemoPlan, ASkipLeavesTheOtherTasksMinutesAsTheyWere)
+{
+    const auto minutes = [&] {
+        QHash<QString, qint64> byId;
+        const SubjectPlanSnapshot plan = *demo.fetchPlanSnapshot(bio, false);
+        for (const SubjectPlanTask& task : plan.tasks)
+            if (task.status.value != PlanTaskStatusCase::skipped)
+                byId.insert(task.id, task.recommendedMinutes);
+        return byId;
+    };
+    for (const qint64 daily : {45, 60}) {
+        SCOPED_TRACE(daily);
+        session->clear(bio);
+        session->setDailyMinutes(daily);
+        QHash<QString, qint64> before = minutes();
+        demo.skipTask(bio, QStringLiteral("task-2"));
+        const qint64 skipped = before.take(QStringLiteral("task-2"));
+        EXPECT_EQ(minutes(), before);
+        EXPECT_EQ(demo.fetchPlanSnapshot(bio, false)->today.recommendedMinutes, daily - skipped);
+        EXPECT_EQ(demo.fetchPlannerToday(std::nullopt)->plannedMinutes, daily - skipped);
+    }
+}
+
+// The demo names only what the learner has: its plan's reading, its planner home, its Book map, done
+// today and its mastery name the subject's one document as the files list it, and its coverage
+// counts the sections the Book map shows.
+TEST_F(DemoPlan, TheDemoNamesTheDocumentTheLearnerHasAndCountsItsSections)
+{
+    for (const QStringList& given : {QStringList{}, QStringList{QStringLiteral("-ui-testing-long-file-name")}}) {
+        arguments = given;
+        const QString file = DemoUploadsRepository::demoPdfName(arguments);
+        SCOPED_TRACE(file.toStdString());
+        const SubjectPlanSnapshot snapshot = *demo.fetchPlanSnapshot(bio, false);
+        EXPECT_EQ(snapshot.tasks.value(0).sourceRefs.value(0).sourceTitle, file) << "the reading";
+        const PlannerHomeSubjectSummary home = demo.fetchPlannerHome(QString(), QString()).subjects.value(0);
+        EXPECT_EQ(home.today.sourceTitles, QList<QString>{file});
+        EXPECT_EQ(home.nextTask->sourceTitle, file);
+        const CoverageUnitsResponse units = demo.fetchCoverageUnits(bio);
+        EXPECT_EQ(units.files.value(0).fileTitle, file) << "the Book map";
+        DemoMasteryRepository mastery({}, [&] { return arguments; });
+        const SubjectLoOverview::Module module = mastery.fetchLoOverview(bio)->modules.value(0);
+        EXPECT_EQ(module.sourceLabel, file) << "the mastery's module";
+        EXPECT_EQ(mastery.fetchSpanObjectives(bio, {QStringLiteral("s")})->spans.value("s").sourceTitle, file);
+        // Its pages are the chapter's, which the PDF has.
+        EXPECT_GE(module.pageStart, 0);
+        EXPECT_LT(module.pageEnd, DemoUploadsRepository::demoPdfPageCount);
+        EXPECT_EQ(module.pageStart, units.files.value(0).units.value(0).pageStart);
+
+        demo.completeTask(bio, QStringLiteral("task-1"), std::nullopt);
+        EXPECT_EQ(demo.fetchDoneToday(bio).value(0).sourceLabel, file) << "done today";
+        session->clear(bio);
+
+        qint64 covered = 0;
+        qint64 checked = 0;
+        for (const CoverageUnit& unit : units.files.value(0).units) {
+            covered += unit.status != CoverageUnitStatus::notStarted;
+            checked += unit.status == CoverageUnitStatus::completed;
+        }
+        EXPECT_EQ(snapshot.coverage.totalUnits, units.files.value(0).units.size());
+        EXPECT_EQ(snapshot.coverage.coveredUnits, covered);
+        EXPECT_EQ(snapshot.coverage.completedUnits, checked);
+        EXPECT_EQ(home.coverage.totalUnits, snapshot.coverage.totalUnits);
+        EXPECT_EQ(home.coverage.coveredUnits, covered);
+    }
+}
+
+// The plan's quiz tasks are refused before anything starts, in the demo's own words.
+TEST_F(DemoPlan, APlanQuizIsRefusedBeforeItStarts)
+{
+    EXPECT_EQ(demo.planQuizRefusal(),
+              "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.");
+    EXPECT_EQ(posting.planQuizRefusal(), demo.planQuizRefusal()) << "through the posting decorator";
+    try {
+        demo.admitAssessmentActivity(bio, QStringLiteral("task-2"), AssessmentActivityAdmissionInput{});
+        ADD_FAILURE() << "admitted";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.sentence(), demo.planQuizRefusal());
+    }
+}
+
 // A refused plan names the subject that has the demo's plan as the learner last named it.
 TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
 {
@@ -202,11 +367,12 @@ TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
         session->setDailyMinutes(c.daily);
         EXPECT_EQ(dayOf(), std::pair(c.target, c.tasks));
     }
-    // Finished at an hour a day, the reading keeps its 27 minutes when the daily time goes back.
+    // Finished at an hour a day, the reading keeps its 27 minutes when the daily time goes back;
+    // the tasks still to do take their shares of the new daily time, no more.
     session->setDailyMinutes(60);
     demo.completeTask(bio, QStringLiteral("task-1"), std::nullopt);
     session->setDailyMinutes(45);
-    EXPECT_EQ(dayOf(), std::pair(qint64(45), QList<qint64>{27, 11, 7}));
+    EXPECT_EQ(dayOf(), std::pair(qint64(52), QList<qint64>{27, 15, 10}));
     const QList<DoneTodayItem> done = demo.fetchDoneToday(bio);
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].minutesCredited, 27.0);
@@ -408,7 +574,7 @@ TEST_F(DemoPlan, AProgressResetClearsTheProgressItShows)
     EXPECT_FALSE(home.mastery.overallMastery);
     EXPECT_FALSE(mastery.fetchMasterySnapshot(bio).summary.overallMastery);
     EXPECT_EQ(mastery.fetchLoOverview(bio)->measuredLoCount, 0);
-    EXPECT_EQ(mastery.fetchLoOverview(bio)->modules.value(0).sourceLabel, "Biology 101 Textbook") << "the subject's own file";
+    EXPECT_EQ(mastery.fetchLoOverview(bio)->modules.value(0).sourceLabel, "Demo.pdf") << "the subject's own file";
     EXPECT_EQ(demo.fetchCoverageUnits(bio).files.value(0).units[2].finishBy, "2026-04-20") << "the learner's date stays";
 
     demo.recordPlanActivity(bio, PlanActivityRequest{.activity = PlanSectionRead{.unitId = "demo-unit-1"}});

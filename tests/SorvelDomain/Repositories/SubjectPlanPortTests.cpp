@@ -87,8 +87,10 @@ TEST(SubjectPlanRepositoryDefaults, AnswerNeutralValuesOrFailWithTheMissingServi
     EXPECT_EQ(plan.fetchLearningPlanSettings("set").plannerInputRevision, 0);
     EXPECT_EQ(plan.getNarrationArtifactForPage("set", "hash", 3), PlanTaskArtifactResponse{});
     plan.replayPendingStudyWork();
+    EXPECT_EQ(plan.planQuizRefusal(), std::nullopt) << "a plan makes its quizzes";
     MockPlannerHomeRepository home;
     EXPECT_EQ(home.fetchPlannerToday(QString("Europe/Paris")), std::nullopt);
+    EXPECT_EQ(home.planQuizRefusal(), std::nullopt);
 
     expectDefaultFailures({
         validation("fetchDoneToday", [&] { plan.fetchDoneToday("set"); }, "Completed tasks are unavailable."),
