@@ -8,6 +8,7 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeLaunchLog.h"
 
 #include <QCoreApplication>
@@ -228,7 +229,9 @@ void PlanHomeSuccessor::startNextAfterQuiz(const FlowContext& context, bool sche
             successor.home_.applySnapshot(result->snapshot, false);
         return successor.applySuccessorStart(result, *input, scheduleRetry);
     });
-    if (task)
+    // A successor the plan refuses to start is not opened: the learner asked for a completion, not
+    // for its refusal, and the plan lists it as it is.
+    if (task && !planTaskStartRefusal(context.repository.get(), *task))
         onPart(context, [task](PlanHomeSuccessor& successor) { successor.home_.handleTaskLaunchOutcome(*task, std::nullopt); });
 }
 

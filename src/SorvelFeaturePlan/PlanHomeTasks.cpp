@@ -42,7 +42,24 @@ bool opensReader(const SubjectPlanTask& task)
 
 } // namespace
 
+std::optional<QString> planTaskStartRefusal(const SubjectPlanRepository* plans, const SubjectPlanTask& task)
+{
+    if (!plans || !isQuizLike(task))
+        return std::nullopt;
+    return plans->planQuizRefusal();
+}
+
 PlanHomeTasks::PlanHomeTasks(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+std::optional<QString> PlanHomeTasks::startRefusal(const SubjectPlanTask& task) const
+{
+    return planTaskStartRefusal(home_.dependencies().subjectPlanRepository.get(), task);
+}
+
+void PlanHomeTasks::clearRefusedTask()
+{
+    setPublished(*this, refusedTask_, std::optional<SubjectPlanTask>());
+}
 
 PlanHomeTasks::~PlanHomeTasks() = default;
 
@@ -90,6 +107,11 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
     }
     if (opensReader(task)) {
         setPublished(*this, readingTask_, std::optional<SubjectPlanTask>(task));
+        return;
+    }
+    // Refused at once, where the learner asked, rather than in the place the task would open.
+    if (startRefusal(task)) {
+        setPublished(*this, refusedTask_, std::optional<SubjectPlanTask>(task));
         return;
     }
     const auto& launcher = task.launcher;
@@ -175,10 +197,18 @@ void PlanHomeTasks::launchTask(const QString& taskId, const std::optional<Subjec
             setPublished(*this, readingTask_, task);
             return;
         }
-        if (PlanQuizLaunchPolicy::decide(*task, taskId)) {
+        if (PlanQuizLaunchPolicy::decide(*task, taskId) || startRefusal(*task)) {
             handleTaskLaunchOutcome(*task, tappedAt);
             return;
         }
+    } else if (const std::optional<SubjectPlanSnapshot>& plan = home_.snapshot()) {
+        // A task named by a link (the dashboard's play, say) that the plan shows and refuses is
+        // refused as a tapped one is, before anything is started for it.
+        for (const SubjectPlanTask& shown : plan->tasks)
+            if (shown.matchesTaskId(taskId) && shown.status.value == PlanTaskStatusCase::todo && startRefusal(shown)) {
+                handleTaskLaunchOutcome(shown, tappedAt);
+                return;
+            }
     }
     // A second tap while the first launch still runs joins it rather than starting the task twice.
     const QString launchKey = text::trimmed(taskId);

@@ -13,10 +13,15 @@
 namespace sorvel {
 
 class PlanHomePort;
+class SubjectPlanRepository;
 struct PlanHomeFlows;
 struct PlanTaskStartResult;
 template <class Part>
 struct PlanHomeFlowContext;
+
+// The sentence `plans` refuses to start `task` with before anything starts (a quiz task of a plan
+// that makes no quizzes); none when it starts.
+std::optional<QString> planTaskStartRefusal(const SubjectPlanRepository* plans, const SubjectPlanTask& task);
 
 // The plan home's task actions: the open step (a reading opens over the plan, other tasks open
 // their tab), the launch of a tapped task (one per task id at a time, checked against a fresh plan
@@ -43,6 +48,12 @@ public:
 
     // The reading task open over the plan.
     const std::optional<SubjectPlanTask>& readingTask() const { return readingTask_; }
+    // A task the learner asked to start that the plan refuses: the screen shows it in its own
+    // sheet, saying why, then clears it.
+    const std::optional<SubjectPlanTask>& refusedTask() const { return refusedTask_; }
+    void clearRefusedTask();
+    // Why the plan refuses to start `task`; none when it starts.
+    std::optional<QString> startRefusal(const SubjectPlanTask& task) const;
     const QSet<QString>& completingTaskIds() const { return completingTaskIds_; }
     const std::optional<QString>& budgetPausedSubjects() const { return budgetPausedSubjects_; }
     const QHash<QString, OptimisticCompletion>& pendingOptimisticCompletedTaskGenerations() const
@@ -97,6 +108,7 @@ private:
 
     PlanHomePort& home_;
     std::optional<SubjectPlanTask> readingTask_{};
+    std::optional<SubjectPlanTask> refusedTask_{};
     QSet<QString> completingTaskIds_{};
     std::optional<QString> budgetPausedSubjects_{};
     QHash<QString, SubjectPlanSnapshot> preCompletionSnapshotsByTaskId_{};

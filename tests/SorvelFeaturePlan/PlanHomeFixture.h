@@ -56,6 +56,9 @@ public:
     std::function<std::optional<SubjectPlanSnapshot>(const QString&)> recomputeWithOptions =
         [](const QString&) { return std::optional<SubjectPlanSnapshot>(); };
     bool fresh = false;
+    // The sentence the plan refuses its quiz tasks with; none: it starts them.
+    std::optional<QString> quizRefusal{};
+    std::optional<QString> planQuizRefusal() const override { return quizRefusal; }
 
     int readCount() const { return locked([&] { return reads_; }); }
     QList<bool> readForms() const { return locked([&] { return readForms_; }); }

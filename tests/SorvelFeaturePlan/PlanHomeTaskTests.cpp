@@ -243,6 +243,66 @@ TEST(PlanHomeOpening, QuizGenerationIsAnnouncedEvenWithoutNavigation)
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
 }
 
+// A quiz task the plan makes no quiz for is refused where the learner asked to start it, before
+// anything starts: no tab opens, nothing is sent, and the screen is handed the task to show why. A
+// successor the plan hands over after a completion is not opened either: the learner asked for the
+// completion, not for the refusal.
+TEST(PlanHomeOpening, AQuizThePlanRefusesIsRefusedWhereTheLearnerAsked)
+{
+    PlanHomeFixture fixture;
+    fixture.repository->quizRefusal = QStringLiteral("No quizzes for this plan.");
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+    const SubjectPlanTask quiz = withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 0);
+    const SubjectPlanTask reading = withFile(planTask(QStringLiteral("r1")));
+    EXPECT_EQ(model.tasks().startRefusal(quiz), QStringLiteral("No quizzes for this plan."));
+    EXPECT_EQ(model.tasks().startRefusal(reading), std::nullopt);
+
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } asks[] = {
+        {"Start on the task", [&] { model.tasks().launchTask(quiz.id, quiz, std::nullopt, fixture.clock->now()); }},
+        {"a launch's outcome", [&] { model.tasks().handleTaskLaunchOutcome(quiz, std::nullopt); }},
+        {"a link naming the task the plan shows", [&] {
+             model.applySnapshot(planOf({reading, quiz}), false);
+             model.tasks().launchTask(quiz.id, std::nullopt, std::nullopt, std::nullopt);
+         }},
+    };
+    for (const auto& a : asks) {
+        SCOPED_TRACE(a.name);
+        a.ask();
+        fixture.settle();
+        EXPECT_TRUE(opened.isEmpty()) << "no tab opens";
+        ASSERT_TRUE(model.tasks().refusedTask());
+        EXPECT_EQ(model.tasks().refusedTask()->id, QStringLiteral("g"));
+        EXPECT_NE(model.excerptToast(), QStringLiteral("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
+        EXPECT_TRUE(fixture.repository->startInputs().isEmpty()) << "nothing is started on the server";
+        model.tasks().clearRefusedTask();
+    }
+
+    // Marked done, the reading hands over to the quiz: the plan lists it, nothing opens.
+    PlanTaskCompletionResult receipt;
+    receipt.completionReceipt = PlannerCompletionReceipt{};
+    receipt.completionReceipt->id = QStringLiteral("c1");
+    fixture.repository->complete = [receipt](const QString&, const CompletePlanTaskInput&) { return std::optional(receipt); };
+    fixture.repository->startNext = [quiz](const StartNextPlanTaskInput&) {
+        return std::optional(startOf(PlanTaskLaunchStateCase::started, quiz));
+    };
+    model.applySnapshot(planOf({reading, quiz}), false);
+    model.tasks().completeTask(reading);
+    ASSERT_TRUE(fixture.until([&] { return !fixture.repository->startNextInputs().isEmpty(); }));
+    fixture.settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(model.tasks().refusedTask()) << "the refusal is not shown unasked";
+
+    // A plan that makes its quizzes opens the quiz's place as before.
+    fixture.repository->quizRefusal.reset();
+    model.tasks().handleTaskLaunchOutcome(quiz, std::nullopt);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].destination, QStringLiteral("generate_quiz"));
+}
+
 TEST(PlanHomeLaunch, StartsATaskOnceWithAFreshIdempotencyKeyPerLaunch)
 {
     PlanHomeFixture fixture;

@@ -561,6 +561,59 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
     EXPECT_FALSE(view->celebrationView()->isVisible());
 }
 
+// The finished card and the day's goal tell the minutes the completion sent, which the plan is
+// credited with: the learner's own or the planned ones, as chosen, not the task's planned minutes
+// whatever was chosen.
+TEST_F(ReadingScreenTest, TheFinishedReadingTellsTheMinutesTheLearnerChose)
+{
+    const struct {
+        const char* name;
+        int card;
+        const char* typed;
+        qint64 minutes;
+    } cases[] = {{"their own 45 minutes", 2, "45", 45}, {"their own minute", 2, "1", 1}, {"the planned time", 1, nullptr, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        completedPlans.clear();
+        SubjectPlanTask current = readingTask();
+        current.effortPoints = 10;
+        make(current);
+        PdfStudySessionViewModel* session = model.get();
+        auto view = open({.currentSnapshot = planWith(20, 15, {current})});
+        view->show();
+        session->markPagesSeen({10, 11, 12});
+        session->updateReadingProgress(1.0);
+        view->finishBar()->button()->click();
+        ReadingCompletionSheet* sheet = view->completionSheet();
+        ASSERT_TRUE(sheet);
+        sheet->cards()[c.card]->click();
+        if (c.typed) {
+            sheet->customField()->clear();
+            QTest::keyClicks(sheet->customField(), QString::fromLatin1(c.typed));
+        }
+        std::optional<CompletePlanTaskInput> sent;
+        SubjectPlanTask done = current;
+        done.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+        PlanTaskCompletionResult answer;
+        answer.snapshot = planWith(20, 25, {done});
+        EXPECT_CALL(*plan, completeTaskWithReceipt(QStringLiteral("s1"), QStringLiteral("t1"), _))
+            .WillOnce([&](auto&, auto&, auto& input) {
+                sent = input;
+                return std::optional(answer);
+            });
+        sheet->confirmButton()->click();
+        settle([&] { return completedPlans.size() == 2; });
+        ASSERT_TRUE(sent);
+        const qint64 told = sent->actualMinutes ? *sent->actualMinutes : sent->evidence->minutesSpent.value_or(-1);
+        EXPECT_EQ(told, c.minutes) << "what was sent";
+        const QString toward = QStringLiteral("+%1 min toward today's plan").arg(c.minutes);
+        EXPECT_EQ(view->completeCard()->minutesText(), toward);
+        ASSERT_TRUE(view->dailyGoalCelebration());
+        EXPECT_EQ(view->celebrationView()->towardText(), toward);
+        ::testing::Mock::VerifyAndClearExpectations(plan.get());
+    }
+}
+
 TEST_F(ReadingScreenTest, TheServersAnswerConfirmsWithdrawsOrKeepsTheOptimisticResult)
 {
     SubjectPlanTask current = readingTask();

@@ -266,6 +266,30 @@ TEST(PlanTaskSheetView, NarrationActionByStatus)
     EXPECT_TRUE(named(quiz, QStringLiteral("plan.taskSheet.start")));
 }
 
+// A task the plan will not start says why in place of Start, and offers the way it names instead,
+// where the keyboard lands; Skip stays.
+TEST(PlanTaskSheetView, ARefusedTaskSaysWhyInPlaceOfStart)
+{
+    int instead = 0;
+    int starts = 0;
+    PlanTaskSheet sheet(planTask(QStringLiteral("q"), PlanTaskKindCase::quiz), false, PlanRowNarrationStatus::hidden, [] {}, [] {},
+                        [] {}, [&] { ++starts; },
+                        PlanTaskSheet::StartRefusal{.sentence = QStringLiteral("No quizzes here."),
+                                                    .insteadTitle = QStringLiteral("Open the Quiz tab"),
+                                                    .onInstead = [&] { ++instead; }});
+    EXPECT_FALSE(named(sheet, QStringLiteral("plan.taskSheet.start"))) << "no Start that can only fail";
+    ASSERT_TRUE(sheet.refusalText());
+    EXPECT_EQ(sheet.refusalText()->text(), QStringLiteral("No quizzes here."));
+    auto* offered = named<SorvelButton>(sheet, QStringLiteral("plan.taskSheet.instead"));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->text(), QStringLiteral("Open the Quiz tab"));
+    EXPECT_TRUE(KeyboardConventions::isLanding(offered));
+    EXPECT_TRUE(named(sheet, QStringLiteral("plan.taskSheet.skip")));
+    offered->click();
+    EXPECT_EQ(instead, 1);
+    EXPECT_EQ(starts, 0);
+}
+
 TEST(PlanTaskSheetView, MarkDoneOnlyForReadingAndReflection)
 {
     struct Case {

@@ -40,13 +40,15 @@ size_t qHash(const PlanHomePeek& peek, size_t seed = 0);
 // The action a peek hands back for the plan home to carry out once the sheet has closed.
 class PlanHomePeekFollowUp {
 public:
-    enum class Kind { start, complete, skip, receipt, chooseExamDate };
+    // openQuizzes: to the subject's quizzes, where a quiz the plan refused to start can be taken.
+    enum class Kind { start, complete, skip, receipt, chooseExamDate, openQuizzes };
 
     static PlanHomePeekFollowUp start(SubjectPlanTask task) { return {Kind::start, std::move(task)}; }
     static PlanHomePeekFollowUp complete(SubjectPlanTask task) { return {Kind::complete, std::move(task)}; }
     static PlanHomePeekFollowUp skip(SubjectPlanTask task) { return {Kind::skip, std::move(task)}; }
     static PlanHomePeekFollowUp receipt(QuizCompletionReference reference);
     static PlanHomePeekFollowUp chooseExamDate() { return PlanHomePeekFollowUp(Kind::chooseExamDate, {}); }
+    static PlanHomePeekFollowUp openQuizzes() { return PlanHomePeekFollowUp(Kind::openQuizzes, {}); }
 
     Kind kind() const { return kind_; }
     // The task of start, complete and skip.

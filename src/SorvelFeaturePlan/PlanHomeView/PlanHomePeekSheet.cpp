@@ -142,6 +142,11 @@ void PlanHomePeekSheet::rebuild()
         QPointer<PlanHomeNarration> narration = &viewModel_->narration();
         taskSheetInputs_ = {viewModel_->tasks().completingTaskIds().contains(task.id),
                             narrationStatus(task, viewModel_->narration().narrationStatusByTaskId())};
+        std::optional<PlanTaskSheet::StartRefusal> refusal;
+        if (const std::optional<QString> sentence = viewModel_->tasks().startRefusal(task))
+            refusal = PlanTaskSheet::StartRefusal{.sentence = *sentence,
+                                                  .insteadTitle = planTr("Open the Quiz tab"),
+                                                  .onInstead = [this] { finishWith(PlanHomePeekFollowUp::openQuizzes()); }};
         taskSheet_ = new PlanTaskSheet(
             task, taskSheetInputs_.isCompleting, taskSheetInputs_.narration,
             [narration, task] {
@@ -150,7 +155,7 @@ void PlanHomePeekSheet::rebuild()
             },
             [this, task] { finishWith(PlanHomePeekFollowUp::complete(task)); },
             [this, task] { finishWith(PlanHomePeekFollowUp::skip(task)); },
-            [this, task] { finishWith(PlanHomePeekFollowUp::start(task)); }, this);
+            [this, task] { finishWith(PlanHomePeekFollowUp::start(task)); }, std::move(refusal), this);
         content_ = taskSheet_;
         if (confirmingSkip)
             taskSheet_->setConfirmingSkip(true);

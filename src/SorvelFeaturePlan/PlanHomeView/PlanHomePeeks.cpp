@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -16,6 +17,16 @@ PlanHomePeeks::PlanHomePeeks(PlanHomeModels models, PlanHomeScreenPort& screen, 
       onOpenQuizResults_(std::move(onOpenQuizResults)), doneToday_(std::move(doneToday)),
       openObjectives_(std::move(openObjectives))
 {
+    // A task refused as the learner asked to start it opens its own sheet, which says why.
+    if (PlanHomeViewModel* viewModel = models_.viewModel)
+        onPartChanged(&viewModel->tasks(), this, [tasks = &viewModel->tasks()] { return tasks->refusedTask(); },
+                      [this, tasks = &viewModel->tasks()] {
+                          const std::optional<SubjectPlanTask> refused = tasks->refusedTask();
+                          if (!refused)
+                              return;
+                          tasks->clearRefusedTask();
+                          screen_.setPeek(PlanHomePeek::task(*refused));
+                      });
 }
 
 SorvelSheetHost* PlanHomePeeks::host() const
@@ -93,6 +104,10 @@ void PlanHomePeeks::handlePeekFollowUp()
             onOpenQuizResults_(*followUp->completion());
         return;
     case PlanHomePeekFollowUp::Kind::chooseExamDate: screen_.setShowingPlanSettings(true); return;
+    case PlanHomePeekFollowUp::Kind::openQuizzes:
+        if (viewModel && viewModel->onOpenTab())
+            viewModel->onOpenTab()({.destination = QStringLiteral("quizzes")});
+        return;
     }
 }
 

@@ -128,6 +128,7 @@ void DailyGoalCelebrationView::present(const DailyGoalCelebration& celebration, 
 }
 
 QString DailyGoalCelebrationView::progressText() const { return progress_->text(); }
+QString DailyGoalCelebrationView::towardText() const { return toward_->text(); }
 QString DailyGoalCelebrationView::upNextText() const { return upNext_->isVisible() ? upNext_->text() : QString(); }
 
 void DailyGoalCelebrationView::paintEvent(QPaintEvent*)

@@ -52,6 +52,8 @@ public:
     SorvelButton* keepGoingButton() const { return keepGoing_; }
     SorvelButton* backHomeButton() const { return backHome_; }
     QString progressText() const;
+    // "+<minutes> min toward today's plan".
+    QString towardText() const;
     QString upNextText() const;
 
 protected:

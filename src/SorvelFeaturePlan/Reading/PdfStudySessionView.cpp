@@ -291,7 +291,7 @@ void PdfStudySessionView::refresh()
         mapBar_->setVisible(mapBar_->shown() != MapReadBar::Shown::nothing && !selection && !answers);
     }
     if (completed && !selection && !answers)
-        completeCard_->present(task.recommendedMinutes, shownNextTask() ? std::optional(shownNextTask()->title) : std::nullopt);
+        completeCard_->present(model_->creditedMinutes(), shownNextTask() ? std::optional(shownNextTask()->title) : std::nullopt);
     else
         completeCard_->hide();
 
@@ -537,7 +537,7 @@ void PdfStudySessionView::setCelebration(std::optional<DailyGoalCelebration> cel
 {
     dailyGoalCelebration_ = std::move(celebration);
     if (dailyGoalCelebration_) {
-        celebrationView_->present(*dailyGoalCelebration_, model_->task().recommendedMinutes);
+        celebrationView_->present(*dailyGoalCelebration_, model_->creditedMinutes());
         celebrationView_->setGeometry(rect());
     } else {
         const bool held = celebrationView_->isAncestorOf(QApplication::focusWidget());

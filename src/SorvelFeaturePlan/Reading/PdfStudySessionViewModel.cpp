@@ -281,6 +281,11 @@ qint64 PdfStudySessionViewModel::trackedMinutes() const
     return std::max<qint64>(1, (ms + 59'999) / 60'000);
 }
 
+qint64 PdfStudySessionViewModel::creditedMinutes() const
+{
+    return creditedMinutes_.value_or(std::max<qint64>(1, task_.recommendedMinutes));
+}
+
 bool PdfStudySessionViewModel::needsCompletionTimeConfirmation() const
 {
     const auto snapshot = timer_->persistTimerSnapshot(false, now());
@@ -345,6 +350,7 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
     }
     input.evidence = evidence;
     input.observedProgressResetGeneration = task_.observedProgressResetGeneration;
+    creditedMinutes_ = input.actualMinutes ? input.actualMinutes : evidence.minutesSpent;
 
     isCompleted_ = true;
     errorMessage_.reset();

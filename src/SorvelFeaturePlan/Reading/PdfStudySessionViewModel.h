@@ -86,6 +86,10 @@ public:
     bool isAtFinishLine() const { return isAtFinishLine_; }
     bool isCompleting() const { return isCompleting_; }
     bool isCompleted() const { return isCompleted_; }
+    // The minutes the completion sent as the time the reading took, which today's plan is
+    // credited with: the learner's own, the tracked time or the planned time, as chosen; before a
+    // completion, the task's planned minutes.
+    qint64 creditedMinutes() const;
     const std::optional<PdfSelectionExcerpt>& pendingSelection() const { return pendingSelection_; }
     bool planConflictDismissalRequested() const { return planConflictDismissalRequested_; }
     void acknowledgePlanConflictDismissal();
@@ -155,6 +159,7 @@ private:
     bool isAtFinishLine_ = false;
     bool isCompleting_ = false;
     bool isCompleted_ = false;
+    std::optional<qint64> creditedMinutes_;
     std::optional<PdfSelectionExcerpt> pendingSelection_;
     bool planConflictDismissalRequested_ = false;
 

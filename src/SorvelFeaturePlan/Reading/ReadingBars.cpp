@@ -225,9 +225,9 @@ ReadingCompleteCard::ReadingCompleteCard(std::function<void()> onDone, std::func
     bare(this)->addWidget(glassCard(row));
 }
 
-void ReadingCompleteCard::present(qint64 recommendedMinutes, const std::optional<QString>& nextTitle)
+void ReadingCompleteCard::present(qint64 minutes, const std::optional<QString>& nextTitle)
 {
-    minutes_->setText(DailyGoalCelebration::minutesTowardPlanText(recommendedMinutes));
+    minutes_->setText(DailyGoalCelebration::minutesTowardPlanText(minutes));
     detail_->setText(nextTitle ? planText("Up next: ") + *nextTitle : planText("Reading complete"));
     done_->setVisible(!nextTitle);
     next_->setVisible(nextTitle.has_value());
@@ -235,6 +235,7 @@ void ReadingCompleteCard::present(qint64 recommendedMinutes, const std::optional
 }
 
 QString ReadingCompleteCard::detailText() const { return detail_->text(); }
+QString ReadingCompleteCard::minutesText() const { return minutes_->text(); }
 
 // MARK: error banner
 

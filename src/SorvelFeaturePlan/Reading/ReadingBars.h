@@ -73,8 +73,10 @@ class ReadingCompleteCard : public QWidget {
     Q_OBJECT
 public:
     ReadingCompleteCard(std::function<void()> onDone, std::function<void()> onOpenNext, QWidget* parent = nullptr);
-    void present(qint64 recommendedMinutes, const std::optional<QString>& nextTitle);
+    // `minutes`: what the reading was credited with, as the learner chose it.
+    void present(qint64 minutes, const std::optional<QString>& nextTitle);
     QString detailText() const;
+    QString minutesText() const;
     SorvelButton* doneButton() const { return done_; }
     SorvelButton* nextButton() const { return next_; }
 

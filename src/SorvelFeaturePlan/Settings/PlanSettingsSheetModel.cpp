@@ -681,7 +681,9 @@ void PlanSettingsSheetModel::finishSave(std::shared_ptr<SaveJob> job)
     keepShownAsTaken();
     savedName_ = subjectNameDraft_;
     if (job->budgetMinutes || job->update) {
-        if (onSaved_)
+        // Only a subject with a plan has today's tasks to follow the new settings; one studied
+        // without a plan is told nothing of a plan.
+        if (onSaved_ && port_ && port_->snapshot())
             onSaved_();
         dismissAfterPause();
         return;

@@ -43,6 +43,7 @@ public:
     // A save step, in the order the save runs them.
     enum class SaveStep { subjectName, newCardsPerDay, dailyStudyTime, planSettings };
 
+    // `onSaved`: the daily time or the plan settings were saved for a subject that has a plan.
     PlanSettingsSheetModel(PlanSettingsPort* port, std::function<void()> onDismiss, std::function<void()> onSaved,
                            std::optional<SubjectSettingsActions> subjectActions, PlanSettingsSection initialSection,
                            Platform platform, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -69,7 +70,8 @@ bool PlanTaskSheet::offersMarkDone(const PlanTaskKind& kind)
 
 PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNarrationStatus narrationStatus,
                              std::function<void()> onPrepareNarration, std::function<void()> onComplete,
-                             std::function<void()> onSkip, std::function<void()> onStart, QWidget* parent)
+                             std::function<void()> onSkip, std::function<void()> onStart,
+                             std::optional<StartRefusal> refusal, QWidget* parent)
     : QWidget(parent), task_(std::move(task))
 {
     auto* content = new QWidget;
@@ -77,6 +79,12 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
     stack->addWidget(new PlanPeekLead(task_.title, PlanTaskRow::metaLine(task_), nullptr, content));
+    if (refusal) {
+        refusal_ = new ThemedText(refusal->sentence, [] { return Type::font(Type::TextStyle::subheadline); }, Colors::textPrimary(),
+                                  content);
+        refusal_->setObjectName(QStringLiteral("plan.taskSheet.refusal"));
+        stack->addWidget(refusal_);
+    }
 
     auto* group = new SorvelRowGroup(std::nullopt, content);
     // Skip and its question are both rows of the list, one of them hidden: the list hands the
@@ -134,12 +142,23 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     stack->addWidget(group);
     stack->addStretch(1);
 
-    start_ = new SorvelButton(TaskListText::tr("Start"), SorvelPrimaryButtonStyle{});
-    start_->setSymbol(QStringLiteral("play.fill"));
-    start_->setObjectName(QStringLiteral("plan.taskSheet.start"));
+    if (refusal) {
+        // What the learner can do instead is what they came for: the keyboard lands on it.
+        start_ = new SorvelButton(refusal->insteadTitle, SorvelPrimaryButtonStyle{});
+        start_->setObjectName(QStringLiteral("plan.taskSheet.instead"));
+        KeyboardConventions::markLanding(start_);
+        connect(start_, &QAbstractButton::clicked, this, [onInstead = refusal->onInstead] {
+            if (onInstead)
+                onInstead();
+        });
+    } else {
+        start_ = new SorvelButton(TaskListText::tr("Start"), SorvelPrimaryButtonStyle{});
+        start_->setSymbol(QStringLiteral("play.fill"));
+        start_->setObjectName(QStringLiteral("plan.taskSheet.start"));
+        connect(start_, &QAbstractButton::clicked, this, [onStart] { onStart(); });
+    }
     start_->setEnabled(!isCompleting);
     start_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(start_, &QAbstractButton::clicked, this, [onStart] { onStart(); });
 
     sheet_ = new SorvelPeekSheet(TaskListText::tr("Task"), std::nullopt, content, start_, this);
     auto* outer = new QVBoxLayout(this);

@@ -16,7 +16,9 @@ class SorvelPeekSheet;
 class ThemedText;
 
 // The peek sheet of one task: its title and meta line, the narration, Mark done and Skip actions
-// (Skip asks first, in place) and a Start footer. It only remembers whether it is asking.
+// (Skip asks first, in place) and a Start footer. A task the plan will not start says why in place
+// of Start, with the way it offers instead as the footer, where the keyboard lands. It only
+// remembers whether it is asking.
 class PlanTaskSheet : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +28,17 @@ public:
         bool enabled = false;
         bool operator==(const NarrationAction&) const = default;
     };
+    // Why the task does not start, and the way offered instead (a place where it can be done).
+    struct StartRefusal {
+        QString sentence;
+        QString insteadTitle;
+        std::function<void()> onInstead;
+    };
 
     PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNarrationStatus narrationStatus,
                   std::function<void()> onPrepareNarration, std::function<void()> onComplete,
-                  std::function<void()> onSkip, std::function<void()> onStart, QWidget* parent = nullptr);
+                  std::function<void()> onSkip, std::function<void()> onStart,
+                  std::optional<StartRefusal> refusal = std::nullopt, QWidget* parent = nullptr);
 
     // What the narration action shows; nothing when it is hidden.
     static std::optional<NarrationAction> narrationAction(PlanRowNarrationStatus status);
@@ -43,7 +52,9 @@ public:
     SorvelButton* skipButton() const { return skip_; }
     SorvelButton* keepButton() const { return keep_; }
     SorvelButton* skipConfirmButton() const { return skipConfirm_; }
+    // Start, or the way offered instead of it when the task is refused.
     SorvelButton* startButton() const { return start_; }
+    ThemedText* refusalText() const { return refusal_; }
     QWidget* confirmation() const { return confirmation_; }
     // True while the question shares one line with its two buttons.
     bool confirmationIsOneLine() const;
@@ -70,6 +81,7 @@ private:
     SorvelButton* keep_ = nullptr;
     SorvelButton* skipConfirm_ = nullptr;
     SorvelButton* start_ = nullptr;
+    ThemedText* refusal_ = nullptr;
 };
 
 } // namespace sorvel

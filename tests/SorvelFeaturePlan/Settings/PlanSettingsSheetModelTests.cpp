@@ -249,6 +249,34 @@ TEST(PlanSettingsSheetModel, SaveWritesInOrderThenReportsAndClosesAfterAPause)
     EXPECT_EQ(renameOnly.dismissals, 1) << "closes at once";
 }
 
+TEST(PlanSettingsSheetModel, ASaveOnASubjectWithoutAPlanTellsOfNoPlanUpdated)
+{
+    // A subject studied without a plan has no tasks to follow new settings: its save closes the
+    // sheet as any other does, and nobody is told its plan was updated.
+    const struct {
+        const char* what;
+        std::function<void(PlanSettingsForm&)> change;
+    } cases[] = {
+        {"an exam date", [](PlanSettingsForm& form) { form.examDate = QDate(2026, 7, 1); }},
+        {"the daily time", [](PlanSettingsForm& form) { form.targetStudyHoursPerDay = 2.0; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool withPlan : {true, false}) {
+            Fixture f;
+            if (!withPlan) {
+                f.port.snapshotValue.reset();
+                f.port.refetchedSnapshot.reset();
+            }
+            PlanSettingsSheetModel& model = f.loadedSheet();
+            f.edit(c.change);
+            ASSERT_TRUE(model.canSave()) << c.what;
+            model.save();
+            EXPECT_EQ(f.saves, withPlan ? 1 : 0) << c.what << (withPlan ? ", with a plan" : ", without a plan");
+            EXPECT_TRUE(f.closesAfterPause()) << c.what;
+        }
+    }
+}
+
 TEST(PlanSettingsSheetModel, ASaveGoesToItsLastStepWhenTheSheetClosesMidway)
 {
     Fixture f;
