@@ -59,6 +59,16 @@ QMap<QString, QString> DashboardRouting::subjectOpenFields(const PlannerHomeSubj
 
 void DashboardRouting::startTask(const PlannerHomeSubjectSummary& subject, const PlannerHomeTaskSummary& task) const
 {
+    const bool refused = isAssessmentTask(task) && host_.planQuizRefusal && host_.planQuizRefusal();
+    if (refused) {
+        // The plan tells why in the task's own sheet; the quizzes place would only fail to open it.
+        SubjectTabPayload payload;
+        payload.planTaskId = task.id;
+        payload.observedProgressResetGeneration = subject.progressResetGeneration;
+        if (host_.onOpenSubject)
+            host_.onOpenSubject(subject.subjectId, SubjectTab::home, payload);
+        return;
+    }
     if (host_.onStartAssessment && isAssessmentTask(task)) {
         const std::optional<PlannerHomeTaskLaunch> launch = subject.launch(task);
         const AssessmentLaunchRequest request{

@@ -30,6 +30,9 @@ public:
         std::function<void(const QString& setId, const AssessmentLaunchRequest& request)> onStartAssessment{};
         // The moment of a tap.
         std::function<QDateTime()> now{};
+        // Why the plans' quiz tasks do not start; none (or empty) when they do. A refused one opens
+        // its subject's plan, whose sheet for the task says why, instead of the assessment.
+        std::function<std::optional<QString>()> planQuizRefusal{};
     };
 
     explicit DashboardRouting(Host host) : host_(std::move(host)) {}

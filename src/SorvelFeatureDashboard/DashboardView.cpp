@@ -89,6 +89,8 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
         .onOpenSubject = actions_.onOpenSubject,
         .onStartAssessment = actions_.onStartAssessment,
         .now = [clock = dependencies_.clock] { return clock->now(); },
+        .planQuizRefusal =
+            [plans = dependencies_.plannerHomeRepository] { return plans ? plans->planQuizRefusal() : std::nullopt; },
     });
     build();
 

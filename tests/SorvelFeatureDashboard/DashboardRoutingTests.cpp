@@ -90,6 +90,34 @@ TEST_F(Routing, AnAssessmentGoesToTheHandlerAndIsLogged)
     EXPECT_EQ(takeLogged(), QStringList{"dashboard.task.start hasLaunch=false quizId=nil setId=s1 taskId=q2"});
 }
 
+// A quiz task its plan refuses opens the subject's plan naming the task, whose own sheet says why,
+// rather than the assessment, which could only fail after the tab had changed; the other tasks go
+// where they went.
+TEST_F(Routing, AQuizThePlanRefusesOpensItsPlanNotTheAssessment)
+{
+    DashboardRouting::Host host;
+    host.onOpenSubject = [this](const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+        opened << Opened{setId, tab, payload};
+    };
+    host.onStartAssessment = [this](const QString& setId, const AssessmentLaunchRequest& request) { started << std::pair{setId, request}; };
+    host.planQuizRefusal = [] { return std::optional(QStringLiteral("No quizzes for this plan.")); };
+    const DashboardRouting refusing(host);
+
+    refusing.startTask(subjectWithReset(), taskOf("q1", PlanTaskKindCase::quiz));
+    EXPECT_TRUE(started.isEmpty()) << "the assessment started";
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].setId, QStringLiteral("s1"));
+    EXPECT_EQ(opened[0].tab, SubjectTab::home);
+    ASSERT_TRUE(opened[0].payload);
+    EXPECT_EQ(opened[0].payload->planTaskId, QStringLiteral("q1"));
+    EXPECT_EQ(opened[0].payload->observedProgressResetGeneration, 3);
+
+    opened.clear();
+    refusing.startTask(subjectWithReset(), taskOf("r1", PlanTaskKindCase::read_section));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].tab, SubjectTab::home) << "a reading goes as it went";
+}
+
 struct DestinationCase {
     const char* name;
     PlannerHomeTaskSummary task;
