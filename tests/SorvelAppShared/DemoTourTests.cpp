@@ -1592,21 +1592,25 @@ public:
         waitUntilSettled();
     }
 
-    // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
-    // planner's admission: the demo makes no plan quizzes and says so, where its quiz is, with no
-    // "Try again" that would meet the same answer.
+    // Start on the quiz task: the demo makes no plan quizzes, and says so at once in the task's own
+    // sheet, over the plan, with no Start that could only fail: the keyboard is on the way it
+    // offers, the Quiz tab, where its quiz is.
     void startTheQuizTask()
     {
         click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
-        waitFor(QStringLiteral("subject.place.quizzes"));
-        waitFor(QStringLiteral("assessment.host"));
         EXPECT_TRUE(processEventsUntil([&] {
-            return textOf(QStringLiteral("quiz.plan.message"))
+            return textOf(QStringLiteral("plan.taskSheet.refusal"))
                    == "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.";
-        })) << textOf(QStringLiteral("quiz.plan.message")).toStdString();
-        EXPECT_EQ(shown(QStringLiteral("quiz.plan.retry")), nullptr) << "a Try again that fails the same";
-        waitFor(QStringLiteral("quiz.plan.back"));
-        checkStep("the quiz task's place");
+        })) << textOf(QStringLiteral("plan.taskSheet.refusal")).toStdString();
+        EXPECT_EQ(shown(QStringLiteral("subject.place.quizzes")), nullptr) << "another place opened";
+        EXPECT_EQ(shown(QStringLiteral("plan.taskSheet.start")), nullptr) << "a Start that can only fail";
+        EXPECT_TRUE(processEventsUntil([] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "plan.taskSheet.instead";
+        })) << "the keyboard: " << focusedName().toStdString();
+        checkStep("the quiz task refused");
+        click(QStringLiteral("plan.taskSheet.instead"));
+        waitFor(QStringLiteral("subject.place.quizzes"));
+        checkStep("the Quiz tab the refusal offers");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -3507,24 +3511,31 @@ public:
 
     // A reading task read page by page in the PDF view is finished there: Mark done, the question
     // of its time, then the card whose next task is another one; the day lists it as done.
-    void finishAReadingFromThePdf()
+    // The plan's reading started and read page by page with the keyboard as far as its finish
+    // bar, which has slid in whole from the bottom edge.
+    void readTheReadingToItsFinishLine()
     {
-        openBiology();
         click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
         auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
         ASSERT_NE(reader, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
-        // Page by page with the keyboard, as far as the finish bar.
         reader->pagesWidget()->setFocus();
         for (int presses = 0; presses < 60 && !shown(QStringLiteral("reader.markDone")); ++presses)
             press(Qt::Key_PageDown);
         ASSERT_NE(waitFor(QStringLiteral("reader.markDone")), nullptr) << "at page " << reader->currentPageIndex() + 1;
         checkStep("a reading at its finish line");
-        // The bar slides in from the bottom edge before it can be clicked.
         EXPECT_TRUE(processEventsUntil([&] {
             QWidget* bar = shown(QStringLiteral("reader.markDone"));
             return bar && bar->mapTo(bar->window(), QPoint(0, bar->height())).y() <= bar->window()->height();
         }));
+    }
+
+    void finishAReadingFromThePdf()
+    {
+        openBiology();
+        readTheReadingToItsFinishLine();
+        if (HasFatalFailure())
+            return;
         click(QStringLiteral("reader.markDone"));
         waitFor(QStringLiteral("reader.markDone.confirm"));
         checkStep("how long the reading took", {QStringLiteral("reader.completionDialog")});
@@ -9294,7 +9305,8 @@ public:
             return value ? value->valueText()->text() + QStringLiteral(" · ") + (value->subText() ? value->subText()->text() : QString())
                          : QString();
         };
-        EXPECT_TRUE(processEventsUntil([&] { return mastery() == "Not yet · 0 of 20 units covered"; })) << mastery().toStdString();
+        // Of the Book map's six sections.
+        EXPECT_TRUE(processEventsUntil([&] { return mastery() == "Not yet · 0 of 6 units covered"; })) << mastery().toStdString();
         checkStep("the progress reset");
     }
 
@@ -9454,6 +9466,195 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
         {"an Anki export refused", &DemoWorldTour::refuseAnAnkiExport},
         {"a subject renamed", &DemoWorldTour::renameASubject},
     });
+}
+
+namespace {
+
+// The plan's day as the learner's own choices leave it: the minutes a reading is credited with are
+// those the learner gave, a skip leaves the other tasks' minutes alone, the plan's quiz is refused
+// where it is asked for, and the plan's places name only the document the learner has.
+class DemoPlanDayTour : public FiguresTour {
+public:
+    // The open tasks' minutes, as the repository tells them.
+    QMap<QString, qint64> openMinutes() const
+    {
+        QMap<QString, qint64> minutes;
+        const auto& r = environment->sessionScope()->dependencies().repositories;
+        const SubjectPlanSnapshot plan = r.subjectPlanRepository->fetchPlanSnapshot(subjectId, false).value_or(SubjectPlanSnapshot{});
+        for (const SubjectPlanTask& task : plan.tasks)
+            if (task.status.value == PlanTaskStatusCase::todo)
+                minutes.insert(task.id, task.recommendedMinutes);
+        return minutes;
+    }
+
+    // The reading read to its end, marked done with one minute of the learner's own: the card and
+    // the day say one minute, as done today does.
+    void creditTheLearnersMinute()
+    {
+        readTheReadingToItsFinishLine();
+        if (HasFatalFailure())
+            return;
+        click(QStringLiteral("reader.markDone"));
+        click(QStringLiteral("reader.completion.custom"));
+        auto* field = waitFor<QLineEdit>(QStringLiteral("reader.completion.customMinutes"));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        checkStep("one minute of the learner's own", {QStringLiteral("reader.completionDialog")});
+        click(QStringLiteral("reader.markDone.confirm"));
+        auto* card = waitFor<ReadingCompleteCard>(QStringLiteral("reader.completeCard"));
+        ASSERT_NE(card, nullptr);
+        waitUntilSettled();
+        EXPECT_EQ(card->minutesText(), "+1 min toward today's plan");
+        EXPECT_EQ(day().minutesDone, 1) << "the day credits the minute given";
+        checkStep("the reading credited with the learner's minute");
+        click(QStringLiteral("reader.back"));
+        waitUntilGone(QStringLiteral("reader.content"));
+        waitFor(QStringLiteral("plan.glance.today"));
+        expectOneDay("the plan after the minute");
+        peekAt(QStringLiteral("today"));
+        waitFor(QStringLiteral("plan.doneToday"));
+        expectOneDay("done today after the minute");
+        QStringList rows;
+        for (const QString& row : day().doneRows)
+            rows << row;
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("1 min"))) << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("Demo.pdf"))) << "the document the reading opened: " << rows[0].toStdString();
+        closePeek();
+    }
+
+    // The quiz skipped from its sheet: the review keeps the minutes it had, and the day's target
+    // drops by the quiz's.
+    void skipWithoutGrowingTheRest()
+    {
+        const QMap<QString, qint64> before = openMinutes();
+        const qint64 planned = day().minutesPlanned;
+        ASSERT_TRUE(before.contains(QStringLiteral("task-2")));
+        settleATaskInItsSheet(QStringLiteral("task-2"), true);
+        QMap<QString, qint64> left = before;
+        const qint64 quiz = left.take(QStringLiteral("task-2"));
+        EXPECT_EQ(openMinutes(), left) << "the tasks left grew";
+        EXPECT_EQ(day().minutesPlanned, planned - quiz);
+        expectOneDay("the plan after the skip");
+    }
+
+    // The quiz task's own sheet says why it does not start, and its Start is the way offered
+    // instead; the reading marked done in its sheet leaves the plan where it is, opening nothing.
+    void meetTheQuizsRefusalInPlace()
+    {
+        click(QStringLiteral("plan.task.task-2"));
+        EXPECT_EQ(textOf(QStringLiteral("plan.taskSheet.refusal")),
+                  "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.");
+        EXPECT_EQ(shown(QStringLiteral("plan.taskSheet.start")), nullptr) << "a Start that can only fail";
+        EXPECT_NE(shown(QStringLiteral("plan.taskSheet.skip")), nullptr);
+        checkStep("the quiz task's sheet");
+        closePeek();
+        settleATaskInItsSheet(QStringLiteral("task-1"), false);
+        waitUntilSettled();
+        EXPECT_NE(shown(QStringLiteral("plan.home")), nullptr) << "the plan left";
+        EXPECT_EQ(shown(QStringLiteral("subject.place.quizzes")), nullptr) << "Mark done jumped to the quiz";
+        EXPECT_EQ(shown(QStringLiteral("plan.taskSheet.refusal")), nullptr) << "a refusal nobody asked for";
+        checkStep("the plan after the reading marked done");
+    }
+
+    // The quiz task's play on the dashboard's Today: the subject's plan opens with the task's own
+    // sheet saying why, the keyboard on the way it offers, and no quiz place opened to fail there.
+    void refuseTheQuizFromTheDashboard()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.today.start.task-2"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* refusal = shown<ThemedText>(QStringLiteral("plan.taskSheet.refusal"));
+            return refusal && refusal->text().startsWith(QStringLiteral("The demo doesn't make quizzes for its plan."));
+        })) << "the task's sheet did not say why";
+        EXPECT_EQ(shown(QStringLiteral("assessment.host")), nullptr) << "the quiz's place opened";
+        EXPECT_EQ(shown(QStringLiteral("subject.place.quizzes")), nullptr);
+        EXPECT_TRUE(processEventsUntil([] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "plan.taskSheet.instead";
+        })) << "the keyboard: " << focusedName().toStdString();
+        checkStep("the dashboard's quiz refused on its plan");
+        closePeek();
+    }
+
+    // The Mastery sheet names the document the subject has, on pages it has.
+    void readTheMasterysDocument()
+    {
+        peekAt(QStringLiteral("mastery"));
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            auto* close = shown(QStringLiteral("peekSheet.close"));
+            sheet = close ? close->parentWidget() : nullptr;
+            return sheet && textsOf(sheet).join(u' ').contains(QStringLiteral("Demo.pdf"));
+        })) << (sheet ? textsOf(sheet).join(QStringLiteral(" | ")).toStdString() : std::string());
+        const QString all = textsOf(sheet).join(QStringLiteral(" | "));
+        EXPECT_FALSE(all.contains(QStringLiteral("Textbook"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Demo.pdf, pp. 45\u201372"))) << all.toStdString();
+        checkStep("the mastery's document");
+        closePeek();
+    }
+
+    // Organic Chem, studied without a plan: its settings saved with a changed exam date close
+    // without a word of a plan updated.
+    void saveTheSettingsOfASubjectWithoutAPlan()
+    {
+        click(QStringLiteral("subjects.select.demo-set-2"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Organic Chem"; }));
+        waitUntilSettled();
+        click(QStringLiteral("subject.settings"));
+        selectSettingsPage(1);
+        auto* date = waitFor<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
+        ASSERT_NE(date, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return date->isEnabled(); }, std::chrono::seconds(30))) << "the settings never came";
+        const bool first = date->date().day() == 1;
+        click(QStringLiteral("subjectSettings.examDate"));
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        press(first ? Qt::Key_Up : Qt::Key_Down);
+        auto* save = waitFor<QAbstractButton>(QStringLiteral("subjectSettings.save"));
+        ASSERT_TRUE(save && processEventsUntil([&] { return save->isEnabled(); }));
+        click(QStringLiteral("subjectSettings.save"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return shown(QStringLiteral("subjectSettings")) == nullptr;
+        })) << "the sheet closes once the save is done";
+        waitUntilSettled();
+        EXPECT_EQ(shown(QStringLiteral("subject.planUpdated")), nullptr) << "a plan updated on a subject without one";
+        checkStep("a subject without a plan, its settings saved");
+    }
+
+    void walkTheDay()
+    {
+        walkTheSteps<DemoPlanDayTour>(*this, {
+            {"enter the demo", &DemoPlanDayTour::enterTheDemo},
+            {"Biology 101", &DemoPlanDayTour::openBiology},
+            {"the mastery's document", &DemoPlanDayTour::readTheMasterysDocument},
+            {"the learner's minute credited", &DemoPlanDayTour::creditTheLearnersMinute},
+            {"a skip that grows nothing", &DemoPlanDayTour::skipWithoutGrowingTheRest},
+        });
+    }
+
+    void walkTheRefusals()
+    {
+        walkTheSteps<DemoPlanDayTour>(*this, {
+            {"enter the demo", &DemoPlanDayTour::enterTheDemo},
+            {"Biology 101", &DemoPlanDayTour::openBiology},
+            {"the quiz refused in place", &DemoPlanDayTour::meetTheQuizsRefusalInPlace},
+            {"the dashboard's quiz refused", &DemoPlanDayTour::refuseTheQuizFromTheDashboard},
+            {"a subject without a plan", &DemoPlanDayTour::saveTheSettingsOfASubjectWithoutAPlan},
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(DemoPlanDayTour, TheMinutesTheLearnerGivesAreCreditedAndASkipGrowsNothing)
+{
+    walkTheDay();
+}
+
+TEST_F(DemoPlanDayTour, ThePlansQuizIsRefusedInPlaceAndAPlanlessSubjectHearsOfNoPlan)
+{
+    walkTheRefusals();
 }
 
 namespace {
