@@ -375,14 +375,22 @@ protected:
     // than once, ahead of a wait not yet begun.
     bool runOutOnTheClock(const QString& name)
     {
-        const bool gone = processEventsUntil([&] {
-            clock->advance(std::chrono::milliseconds(100));
-            return shown(name) == nullptr;
-        });
+        const bool gone = runTheClockUntil([&] { return shown(name) == nullptr; });
         EXPECT_TRUE(gone) << "still shown: " << name.toStdString();
         if (gone)
             checkAfterClosing(name);
         return gone;
+    }
+
+    // The session's clock runs on in small steps until `done`: a wait on the clock may begin after
+    // the step that shows it, so one jump of its whole length can land before it and never end it.
+    template <typename Done>
+    bool runTheClockUntil(Done done)
+    {
+        return processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return done();
+        });
     }
 
     bool waitUntilGone(const QString& name)
@@ -1542,9 +1550,8 @@ public:
             KeyboardConventions::giveKeyboardWithRing(undo);
             auto* held = shown<FlashcardBrowseUndoToast>(QStringLiteral("flashcards.reviewer.setAsideToast"));
             ASSERT_NE(held, nullptr);
-            ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
-            clock->advance(std::chrono::seconds(6));
-            EXPECT_TRUE(processEventsUntil([&] { return held->overdue(); }));
+            // Any sleeper will not do: the toast's own wait may not have begun yet.
+            EXPECT_TRUE(runTheClockUntil([&] { return held->overdue(); })) << "the toast's six seconds never ran out";
             EXPECT_TRUE(undo->isVisible() && undo->hasFocus()) << "the set-aside toast went with the keyboard on its Undo";
             checkStep("the set-aside Undo held by the keyboard");
             if (QWidget* plan = shown(QStringLiteral("flashcards.reviewer.backToPlan"))) {
