@@ -52,7 +52,7 @@ MoveNoticeToast::MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::s
 
     // Its own notice only: a newer one has its own toast and its own time. A learner who brought
     // the keyboard to Undo gets to press it: the toast waits for them.
-    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+    KeyboardConventions::holdWhileReached(this, [self = QPointer(this)](bool held) {
         if (self && self->hold_.hold(held) && self->tracker_)
             self->tracker_->dismissNotice(self->notice_.id);
     });

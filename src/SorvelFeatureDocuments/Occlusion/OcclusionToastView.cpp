@@ -36,7 +36,7 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
     auto* glass = sorvelGlassSurface(content, SorvelShape::capsuleShape(), Theme::Colors::surfaceGlass(), false,
                                      SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
     // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
-    KeyboardConventions::holdWhileKeyboardIn(this, [model = QPointer(viewModel)](bool held) {
+    KeyboardConventions::holdWhileReached(this, [model = QPointer(viewModel)](bool held) {
         if (model)
             model->holdToast(held);
     });

@@ -33,7 +33,7 @@ FlashcardBrowseUndoToast::FlashcardBrowseUndoToast(std::shared_ptr<Clock> clock,
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget::hide();
     // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
-    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+    KeyboardConventions::holdWhileReached(this, [self = QPointer(this)](bool held) {
         if (self && self->hold_.hold(held))
             self->expire();
     });

@@ -389,7 +389,7 @@ void FlashcardReviewerView::refreshOverlay()
             undoToast_ = new SorvelToast(pending->labelText, undo);
             undoToast_->setObjectName(QStringLiteral("flashcards.reviewer.ratingUndoToast"));
             // A learner who brought the keyboard to Undo gets to press it: the rating waits for them.
-            KeyboardConventions::holdWhileKeyboardIn(undoToast_, [model = QPointer(model_)](bool held) {
+            KeyboardConventions::holdWhileReached(undoToast_, [model = QPointer(model_)](bool held) {
                 if (model)
                     model->ratings().holdUndoWindow(held);
             });

@@ -327,7 +327,7 @@ void SectionHoldActions::refreshLine()
             if (holds)
                 holds->sendUndo();
         }, lineSlot_);
-        KeyboardConventions::holdWhileKeyboardIn(line, [holds = holds_](bool held) {
+        KeyboardConventions::holdWhileReached(line, [holds = holds_](bool held) {
             if (holds)
                 holds->holdUndo(held);
         });

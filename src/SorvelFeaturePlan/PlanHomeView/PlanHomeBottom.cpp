@@ -126,14 +126,14 @@ void PlanHomeBottom::renderToast()
                                            view_.actions_->perform(PlanHomeControl::sectionHoldUndo);
                                        }));
         // A learner who brought the keyboard to Undo gets to press it: the offer waits for them.
-        KeyboardConventions::holdWhileKeyboardIn(view_.toast_, [holds = QPointer(view_.holds_)](bool held) {
+        KeyboardConventions::holdWhileReached(view_.toast_, [holds = QPointer(view_.holds_)](bool held) {
             if (holds)
                 holds->holdUndo(held);
         });
         break;
     case PlanHomeContent::Toast::Kind::addAllUndo:
         view_.toast_ = new AddAllToPlanUndoToast(*view_.addAll_->undo(), view_.addAll_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::addAllUndo); });
-        KeyboardConventions::holdWhileKeyboardIn(view_.toast_, [addAll = QPointer(view_.addAll_)](bool held) {
+        KeyboardConventions::holdWhileReached(view_.toast_, [addAll = QPointer(view_.addAll_)](bool held) {
             if (addAll)
                 addAll->holdUndo(held);
         });

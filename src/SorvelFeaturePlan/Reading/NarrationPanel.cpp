@@ -138,7 +138,7 @@ NarrationPanel::NarrationPanel(PdfStudySessionViewModel& model, QWidget* parent)
     undo_->setObjectName(QStringLiteral("reader.narration.undo"));
     connect(undo_, &SorvelButton::clicked, this, [this] { model_.narration().undoNarrationPageJump(); });
     // A learner who brought the keyboard to Undo gets to press it: the offer waits for them.
-    KeyboardConventions::holdWhileKeyboardIn(undo_, [narration = QPointer(&model_.narration())](bool held) {
+    KeyboardConventions::holdWhileReached(undo_, [narration = QPointer(&model_.narration())](bool held) {
         if (narration)
             narration->holdNarrationPageUndo(held);
     });

@@ -21,7 +21,7 @@ DocumentsScheduleUndoToast::DocumentsScheduleUndoToast(Inputs inputs, QWidget* p
     layout->setContentsMargins(16, 0, 16, 6);
     QWidget::hide();
     // A learner who brought the keyboard to Undo gets to press it: the toast waits for them.
-    KeyboardConventions::holdWhileKeyboardIn(this, [self = QPointer(this)](bool held) {
+    KeyboardConventions::holdWhileReached(this, [self = QPointer(this)](bool held) {
         if (self && self->hold_.hold(held))
             self->expire();
     });

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <vector>
 
-// Notices: a timed notice with an action stays while the keyboard is on it.
+// Notices: a timed notice with an action stays while the learner reaches for it.
 namespace sorvel {
 namespace {
 
@@ -31,7 +33,7 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     window.layout()->addWidget(notice);
     notice->show();
     std::vector<bool> told;
-    KeyboardConventions::holdWhileKeyboardIn(notice, [&](bool held) { told.push_back(held); });
+    KeyboardConventions::holdWhileReached(notice, [&](bool held) { told.push_back(held); });
     QCoreApplication::processEvents();
     EXPECT_TRUE(told.empty()) << "the keyboard is elsewhere";
     undo->setFocus(Qt::TabFocusReason);
@@ -50,6 +52,65 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     delete notice;
     QCoreApplication::processEvents();
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}
+
+// The learner reaches for a notice by the pointer too, and on their way to it by Tab: a Tab or
+// Shift+Tab in its window holds it until the keyboard has been in it and gone out again, or until
+// another key or a click there; a key in another window changes nothing.
+TEST_F(KeyboardNotices, ANoticeIsHeldUnderThePointerAndOnTheWayToItByTab)
+{
+    QWidget window;
+    testing::showWithTheKeyboardOnAButton(window);
+    window.layout()->addWidget(new SorvelButton("After", SorvelTextButtonStyle{}));
+    auto* notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    row->addWidget(new SorvelButton("Undo", SorvelTextButtonStyle{}));
+    window.layout()->addWidget(notice);
+    notice->show();
+    QWidget other;
+    auto* otherButton = new SorvelButton("Other", SorvelTextButtonStyle{}, &other);
+    std::vector<bool> told;
+    KeyboardConventions::holdWhileReached(notice, [&](bool held) { told.push_back(held); });
+    EXPECT_TRUE(KeyboardConventions::isHeldNotice(notice));
+    EXPECT_FALSE(KeyboardConventions::isHeldNotice(&window));
+    const auto key = [](Qt::Key code, Qt::KeyboardModifiers modifiers = {}) {
+        return [code, modifiers] { QTest::keyClick(QApplication::focusWidget(), code, modifiers); };
+    };
+    const auto pointer = [notice](QEvent::Type type) {
+        return [notice, type] {
+            QEvent event(type);
+            QApplication::sendEvent(notice, &event);
+        };
+    };
+    // The Tab round: Below, After, the notice's Undo, round again.
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<bool> told;
+    } steps[] = {
+        {"the pointer comes over it", pointer(QEvent::Enter), {true}},
+        {"the pointer leaves it", pointer(QEvent::Leave), {true, false}},
+        {"Tab, on the way to it", key(Qt::Key_Tab), {true, false, true}},
+        {"Tab, into it", key(Qt::Key_Tab), {true, false, true}},
+        {"Tab, out of it past it", key(Qt::Key_Tab), {true, false, true, false}},
+        {"Shift+Tab, back into it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true}},
+        {"Shift+Tab, out of it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true, false}},
+        {"Shift+Tab, round towards it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true, false, true}},
+        {"a key in another window", [otherButton] { QTest::keyClick(otherButton, Qt::Key_A); },
+         {true, false, true, false, true, false, true}},
+        {"another key in its window", key(Qt::Key_A), {true, false, true, false, true, false, true, false}},
+        {"Tab, then a click", [&] {
+             key(Qt::Key_Tab)();
+             QCoreApplication::processEvents();
+             QTest::mousePress(QApplication::focusWidget(), Qt::LeftButton);
+             QTest::mouseRelease(QApplication::focusWidget(), Qt::LeftButton);
+         }, {true, false, true, false, true, false, true, false, true, false}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, step.told) << step.step;
+    }
 }
 
 // The owner's side: the time running out while held ends the offer only as it is let go.

@@ -1,36 +1,124 @@
 #include "SorvelDesignSystem/Support/Keyboard/Notices.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
-#include <memory>
 
 namespace sorvel::KeyboardConventions {
 
-void holdWhileKeyboardIn(QWidget* notice, std::function<void(bool)> held)
+namespace {
+
+constexpr char heldNoticeProperty[] = "sorvel.heldNotice";
+
+// The three ways a learner reaches for one notice, told to its owner as one hold.
+class NoticeReach final : public QObject {
+public:
+    NoticeReach(QWidget* notice, std::function<void(bool)> held) : QObject(notice), notice_(notice), held_(std::move(held))
+    {
+        notice->setProperty(heldNoticeProperty, true);
+        const QWidget* focus = QApplication::focusWidget();
+        keyboardIn_ = holdsKeyboard(focus);
+        pointerOver_ = notice->underMouse();
+        notice->installEventFilter(this);
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            // A window gone inactive (another program in front, the window closing) keeps its
+            // keyboard where it was: the notice stays held meanwhile.
+            const QWidget* at = now ? now : notice_->window()->focusWidget();
+            const bool in = holdsKeyboard(at);
+            // Come into the notice and gone out again: Tab has taken the learner past it.
+            if (keyboardIn_ && !in)
+                tabbing_ = false;
+            keyboardIn_ = in;
+            tell();
+        });
+        tell();
+    }
+
+    ~NoticeReach() override
+    {
+        // A notice that goes while held lets go: its owner's next notice starts free.
+        keyboardIn_ = pointerOver_ = tabbing_ = false;
+        tell();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == notice_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+            pointerOver_ = event->type() == QEvent::Enter;
+            tell();
+        } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && inWindow(watched)) {
+            const bool tab = event->type() == QEvent::KeyPress
+                             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
+                                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+            if (tab || !isModifierOnly(event)) {
+                tabbing_ = tab;
+                tell();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool holdsKeyboard(const QWidget* widget) const
+    {
+        return widget && (widget == notice_ || notice_->isAncestorOf(widget));
+    }
+
+    bool inWindow(const QObject* watched) const
+    {
+        return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == notice_->window();
+    }
+
+    static bool isModifierOnly(const QEvent* event)
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void tell()
+    {
+        const bool now = keyboardIn_ || pointerOver_ || tabbing_;
+        if (now == told_)
+            return;
+        told_ = now;
+        // Told on the event loop's next turn, in order: a change that comes while the screen
+        // around the notice is being taken down (its parts deleted, the keyboard moved by Qt)
+        // reaches the owner once that is over, never from inside it.
+        QMetaObject::invokeMethod(qApp, [held = held_, now] { held(now); }, Qt::QueuedConnection);
+    }
+
+    QWidget* notice_;
+    std::function<void(bool)> held_;
+    bool keyboardIn_ = false;
+    bool pointerOver_ = false;
+    bool tabbing_ = false;
+    bool told_ = false;
+};
+
+} // namespace
+
+void holdWhileReached(QWidget* notice, std::function<void(bool)> held)
 {
     if (!notice || !held)
         return;
-    auto state = std::make_shared<bool>(false);
-    // Told on the event loop's next turn, in order: a change that comes while the screen around the
-    // notice is being taken down (its parts deleted, the keyboard moved by Qt) reaches the owner
-    // once that is over, never from inside it.
-    auto change = [state, held](bool now) {
-        if (*state == now)
-            return;
-        *state = now;
-        QMetaObject::invokeMethod(qApp, [held, now] { held(now); }, Qt::QueuedConnection);
-    };
-    const QWidget* focus = QApplication::focusWidget();
-    change(focus && (focus == notice || notice->isAncestorOf(focus)));
-    QObject::connect(qApp, &QApplication::focusChanged, notice,
-                     [notice, change](QWidget*, QWidget* now) {
-                         // A window gone inactive (another program in front, the window closing)
-                         // keeps its keyboard where it was: the notice stays held meanwhile.
-                         const QWidget* at = now ? now : notice->window()->focusWidget();
-                         change(at && (at == notice || notice->isAncestorOf(at)));
-                     });
-    // A notice that goes with the keyboard on it lets go: its owner's next notice starts free.
-    QObject::connect(notice, &QObject::destroyed, qApp, [change] { change(false); });
+    new NoticeReach(notice, std::move(held));
+}
+
+bool isHeldNotice(const QWidget* widget)
+{
+    return widget && widget->property(heldNoticeProperty).toBool();
 }
 
 } // namespace sorvel::KeyboardConventions

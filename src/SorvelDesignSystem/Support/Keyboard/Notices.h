@@ -3,13 +3,17 @@
 #include <QWidget>
 #include <functional>
 
-// Notices: a timed notice with an action stays while the keyboard is on it.
+// Notices: a timed notice with an action stays while the learner is reaching for it.
 namespace sorvel::KeyboardConventions {
 
-// `held` runs with true as the keyboard comes into `notice` (its Undo, its close) and with false as
-// it leaves or the notice goes, each change once and in order, on the event loop's next turn: its
-// owner holds the notice's time meanwhile
-// (`ExpiryHold`), so a learner who brought the keyboard to the action gets to press it.
-void holdWhileKeyboardIn(QWidget* notice, std::function<void(bool)> held);
+// `held` runs with true as the learner reaches for `notice` and with false as they let it go or
+// the notice goes, each change once and in order, on the event loop's next turn: its owner holds
+// the notice's time meanwhile (`ExpiryHold`), so an action the learner went for is still there to
+// press. The learner reaches for it with the keyboard in it (its Undo, its close), with the pointer
+// over it, and on their way to it by Tab: from a Tab or Shift+Tab in its window until the keyboard
+// has come into it and gone out again, or until any other key or a click there.
+void holdWhileReached(QWidget* notice, std::function<void(bool)> held);
+// Whether `widget` is such a notice (every timed notice with an action is one).
+bool isHeldNotice(const QWidget* widget);
 
 } // namespace sorvel::KeyboardConventions
