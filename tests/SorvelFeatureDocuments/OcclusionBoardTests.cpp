@@ -222,6 +222,62 @@ TEST_F(OcclusionBoardTest, ReturnThatSavesAFixDecidesThatLabelOnly)
     EXPECT_EQ(table(figure()), before) << "one save, one undo";
 }
 
+// What a drawn figure shows, one line per mark: its piece, how it stands, whether it is asked.
+QStringList drawnMarks(const QList<OcclusionBoardFigure::Mark>& marks)
+{
+    static const char* tones[] = {"cover", "queued", "visible", "hidden"};
+    QStringList lines;
+    for (const OcclusionBoardFigure::Mark& mark : marks)
+        lines << mark.id + u' ' + QString::fromLatin1(tones[int(mark.tone)]) + (mark.current ? QStringLiteral(" asked") : QString());
+    return lines;
+}
+
+// Every picture of the figure on the board (the working figure and its thumbnail) shows the labels
+// as they stand after each decision, as it would drawn afresh: the words "7 labels are covered"
+// come with seven covered marks on the picture beside them.
+TEST_F(OcclusionBoardTest, EveryPictureOfTheFigureShowsItsLabelsAsTheyStand)
+{
+    const auto expectPicturesMatch = [&](const char* step) {
+        SCOPED_TRACE(step);
+        settle();
+        const QList<OcclusionBoardFigure*> pictures = flow->findChildren<OcclusionBoardFigure*>();
+        ASSERT_EQ(pictures.size(), 2) << "the working figure and its thumbnail";
+        for (OcclusionBoardFigure* picture : pictures) {
+            const bool thumbnail = picture->objectName() == QStringLiteral("occlusion.figureThumbnail");
+            SCOPED_TRACE(thumbnail ? "thumbnail" : "working figure");
+            EXPECT_EQ(drawnMarks(picture->shownMarks()),
+                      drawnMarks(OcclusionBoardFigure::marks(figure(), model->board(), model->joinPartners(), thumbnail)));
+            if (thumbnail) {
+                EXPECT_TRUE(picture->accessibleName().contains(QStringLiteral(", %1 label").arg(figure().coveredLabels().size())))
+                    << picture->accessibleName().toStdString();
+            }
+        }
+    };
+    expectPicturesMatch("the clean step");
+    keepAllClean();
+    expectPicturesMatch("the clean labels kept");
+    press(Qt::Key_J);
+    expectPicturesMatch("two halves joined");
+    press(Qt::Key_2);
+    auto* field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Pulmonary trunk"));
+    press(Qt::Key_Return);
+    expectPicturesMatch("a fix saved by Return");
+    press(Qt::Key_3);
+    expectPicturesMatch("a label left visible");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectPicturesMatch("the last decision taken back");
+    for (int label = 0; label < 10 && figure().currentLabel(); ++label) {
+        press(Qt::Key_1);
+        expectPicturesMatch("a label covered by 1");
+    }
+    ASSERT_EQ(panel()->content(), Content::nothingLeft);
+    click(QStringLiteral("occlusion.enlargeFigure"));
+    expectPicturesMatch("nothing left, the figure enlarged");
+}
+
 // Started by the keyboard, the run leaves it on the board: on the clean step's Keep once the figure
 // is read, and Return keeps the clean labels; never on the sheet's Close, where Return would leave.
 TEST_F(OcclusionBoardTest, StartedByTheKeyboardTheBoardTakesIt)
@@ -499,6 +555,55 @@ TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)
     EXPECT_TRUE(model->toast().has_value()) << "still on the toast";
     shown(QStringLiteral("occlusion.done"))->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(processEventsUntil([&] { return !model->toast(); }, 30s)) << "the keyboard left a toast whose time ran out";
+    EXPECT_TRUE(figure().made);
+}
+
+// A learner who goes for the make's Undo by Tab gets there however long each Tab takes them: the
+// toast waits while they are on their way, the pointer over it holds it too, and once they have
+// gone past it (or do something else) a toast whose time ran out goes.
+TEST_F(OcclusionBoardTest, TheMakeToastWaitsForALearnerOnTheWayToItsUndo)
+{
+    using namespace std::chrono_literals;
+    keepAllClean();
+    while (model->currentFigure() && model->currentFigure()->currentLabel())
+        model->decideCurrent(State::cover, std::nullopt);
+    const auto make = [&] {
+        click(QStringLiteral("occlusion.queue"));
+        press(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return model->toast() && figure().made && shown(QStringLiteral("occlusion.undoMake")); }, 30s));
+    };
+    const auto runOutTheToastsTime = [&] {
+        ASSERT_TRUE(processEventsUntil([&] {
+            return clock->requestedSleeps().count(std::chrono::nanoseconds(OcclusionFlowViewModel::toastLifetime)) > 0;
+        }, 30s));
+        clock->advance(OcclusionFlowViewModel::toastLifetime + 1s);
+        settle();
+    };
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    make();
+    int tabs = 0;
+    for (; tabs < 12 && focusName() != QStringLiteral("occlusion.undoMake"); ++tabs) {
+        press(Qt::Key_Tab);
+        runOutTheToastsTime();
+        ASSERT_TRUE(model->toast().has_value()) << "the toast went on Tab " << tabs + 1 << ", the keyboard on " << focusName().toStdString();
+    }
+    ASSERT_EQ(focusName(), QStringLiteral("occlusion.undoMake")) << "Tab reaches the toast's Undo";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return !figure().made; }, 30s)) << "its Undo, reached late, still undoes";
+
+    // Under the pointer it waits too, and goes once the pointer leaves it.
+    click(QStringLiteral("occlusion.done.figure.3"));
+    ASSERT_EQ(model->stage(), Stage::review);
+    make();
+    QWidget* toast = shown(QStringLiteral("occlusion.toastBar"));
+    ASSERT_NE(toast, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(toast, &enter);
+    runOutTheToastsTime();
+    EXPECT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(toast, &leave);
+    EXPECT_TRUE(processEventsUntil([&] { return !model->toast(); }, 30s)) << "the pointer left a toast whose time ran out";
     EXPECT_TRUE(figure().made);
 }
 

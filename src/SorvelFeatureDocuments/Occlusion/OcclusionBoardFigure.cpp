@@ -91,17 +91,13 @@ OcclusionBoardFigure::OcclusionBoardFigure(OcclusionFlowViewModel* viewModel, Oc
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (thumbnail_) {
+    if (thumbnail_)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(OcclusionViews::counted("%1, %Ln label covered", "%1, %Ln labels covered", figure_.coveredLabels().size())
-                              .arg(figure_.title));
-    } else {
-        setAccessibleName(figure_.title);
-    }
+    // The figure's labels as they stand now: a decision changes them and nothing of the board.
     onPartChanged(viewModel_, this,
                   [model = viewModel_, id = figure_.id] {
                       const auto figure = model->session().figure(id);
-                      return std::tuple(model->board(), model->joinPartners(),
+                      return std::tuple(figure, model->board(), model->joinPartners(),
                                         figure ? model->figureImage(*figure).has_value() : false);
                   },
                   [this] { refresh(); });
@@ -209,6 +205,10 @@ void OcclusionBoardFigure::refresh()
     if (figure)
         figure_ = *figure;
     marks_ = marks(figure_, viewModel_->board(), viewModel_->joinPartners(), thumbnail_);
+    setAccessibleName(thumbnail_ ? OcclusionViews::counted("%1, %Ln label covered", "%1, %Ln labels covered",
+                                                           figure_.coveredLabels().size())
+                                       .arg(figure_.title)
+                                 : figure_.title);
     placeHits();
     update();
 }
