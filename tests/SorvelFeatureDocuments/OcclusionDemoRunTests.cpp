@@ -37,7 +37,7 @@ protected:
     void openFlow()
     {
         OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
-        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.onOpenFlashcards = [this](bool study, const QSet<QString>&) { events << QStringLiteral("flashcards %1").arg(study); };
         inputs.pdfCacheDirectory = directory.path();
         inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
         flow.reset();

@@ -56,7 +56,7 @@ protected:
     void open(bool withReupload = true)
     {
         OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
-        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.onOpenFlashcards = [this](bool study, const QSet<QString>&) { events << QStringLiteral("flashcards %1").arg(study); };
         inputs.preferences = std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json")));
         inputs.pdfCacheDirectory = directory.filePath(QStringLiteral("cache"));
         inputs.dismiss = [this] {

@@ -166,8 +166,17 @@ void OcclusionFlowView::renderStage()
         if (!done_) {
             OcclusionDoneView::Inputs done{.viewModel = model_, .onDone = [after] { after({}); }};
             if (const auto open = inputs_.onOpenFlashcards) {
-                done.onStudy = [after, open] { after([open] { open(true); }); };
-                done.onOpenFlashcards = [after, open] { after([open] { open(false); }); };
+                // The cards made by the time the learner asks: the study starts with them.
+                const auto made = [model = model_] {
+                    QSet<QString> ids;
+                    for (const OcclusionReviewFigure& figure : model->session().shownFigures())
+                        if (figure.made && !figure.made->quizId)
+                            for (const QString& id : figure.made->cardIds)
+                                ids.insert(id);
+                    return ids;
+                };
+                done.onStudy = [after, open, made] { after([open, ids = made()] { open(true, ids); }); };
+                done.onOpenFlashcards = [after, open, made] { after([open, ids = made()] { open(false, ids); }); };
             }
             if (const auto quiz = inputs_.onOpenQuiz)
                 done.onOpenQuiz = [after, quiz](const std::optional<QString>& id) { after([quiz, id] { quiz(id); }); };

@@ -43,8 +43,9 @@ public:
         QString fileHash{};
         QString fileName{};
         std::function<void()> onReupload{};
-        // True: study the new cards at once.
-        std::function<void(bool)> onOpenFlashcards{};
+        // True: study the new cards at once; with the ids of the cards the run made (its figures'
+        // made cards), so the study starts with them.
+        std::function<void(bool study, const QSet<QString>& madeCards)> onOpenFlashcards{};
         std::function<void(const std::optional<QString>& quizId)> onOpenQuiz{};
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<RandomSource> random{};

@@ -809,7 +809,7 @@ QWidget* DocumentsHomeView::sheetContent()
             .urlFetcher = actions_.urlFetcher,
         };
         if (const auto select = actions_.onSelectTab) {
-            flow.onOpenFlashcards = [select](bool review) {
+            flow.onOpenFlashcards = [select](bool review, const QSet<QString>&) {
                 std::optional<SubjectTabPayload> payload;
                 if (review) {
                     payload = SubjectTabPayload{};

@@ -721,9 +721,11 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (self)
                     self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::upload});
             },
-            .onOpenFlashcards = [self](bool review) {
+            .onOpenFlashcards = [self, fileName = nav_.occlusionFile->fileName](bool review, const QSet<QString>& made) {
                 if (self)
-                    self->followOcclusionExit(review ? std::optional(OcclusionExit{.kind = OcclusionExit::Kind::review})
+                    self->followOcclusionExit(review ? std::optional(OcclusionExit{.kind = OcclusionExit::Kind::review,
+                                                                                   .cards = made,
+                                                                                   .fileName = fileName})
                                                      : std::nullopt);
             },
             .onOpenQuiz = {},
@@ -829,7 +831,13 @@ void FlashcardsTabView::followRecordedOcclusionExit()
         nav_.pdfUpload = true;
         break;
     case OcclusionExit::Kind::review:
-        nav_.reviewFromLink = true;
+        // The cards just made, first and alone: not the subject's other cards due before them.
+        if (!exit->cards.isEmpty())
+            nav_.reviewTile = FlashcardShelfTile{.scope = FlashcardFileScope::cards(exit->cards),
+                                                 .name = exit->fileName,
+                                                 .kind = FlashcardShelfTile::Kind::pdf};
+        else
+            nav_.reviewFromLink = true;
         break;
     case OcclusionExit::Kind::quiz: {
         std::optional<SubjectTabPayload> payload;

@@ -9,6 +9,7 @@
 #include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -87,6 +88,9 @@ private:
     struct OcclusionExit {
         enum class Kind { quiz, review, upload } kind;
         std::optional<QString> quizId{};
+        // A review of the cards the run made, titled with the file they came from.
+        QSet<QString> cards{};
+        QString fileName{};
     };
 
     struct RenderedRoot {

@@ -133,11 +133,25 @@ public:
         return metas;
     }
     void dropCachedCardMetas(const QString&) override { ++drops; }
+    using MockFlashcardsRepository::loadReviewSession;
+    FlashcardReviewSession loadReviewSession(const QString&, qint64, bool,
+                                             const std::optional<FlashcardFileScope>& scope) override
+    {
+        std::lock_guard lock(mutex);
+        reviewed << scope;
+        return {};
+    }
+    std::optional<FlashcardFileScope> lastReviewed()
+    {
+        std::lock_guard lock(mutex);
+        return reviewed.isEmpty() ? std::nullopt : reviewed.last();
+    }
 
     std::atomic<int> loads{0};
     std::atomic<int> drops{0};
     std::mutex mutex;
     QList<CardMeta> metas;
+    QList<std::optional<FlashcardFileScope>> reviewed;
 };
 
 CardMeta newCard(const QString& id, const QString& file)
@@ -387,10 +401,10 @@ TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClose
         case Exit::none:
             break;
         case Exit::review:
-            inputs.onOpenFlashcards(true);
+            inputs.onOpenFlashcards(true, {});
             break;
         case Exit::notReview:
-            inputs.onOpenFlashcards(false);
+            inputs.onOpenFlashcards(false, {});
             break;
         case Exit::upload:
             inputs.onReupload();
@@ -417,6 +431,38 @@ TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClose
         } else {
             EXPECT_TRUE(selected.isEmpty());
         }
+    }
+}
+
+// "Study flashcards" after a run studies the cards it made, not the subject's others due before
+// them; without any made, the subject's review as before.
+TEST_F(FlashcardsTabSheetsTest, StudyingAfterAnOcclusionRunReviewsTheCardsItMade)
+{
+    const struct {
+        const char* name;
+        QSet<QString> made;
+        std::optional<FlashcardFileScope> reviewed;
+    } cases[] = {
+        {"two cards made", {QStringLiteral("m1"), QStringLiteral("m2")}, FlashcardFileScope::cards({QStringLiteral("m1"), QStringLiteral("m2")})},
+        {"none made", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = open();
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("flashcards.addCards.occlusion.a"));
+        auto* flow = waitFor<OcclusionFlowView>();
+        ASSERT_NE(flow, nullptr);
+        const qsizetype before = cards->reviewed.size();
+        flow->inputs().onOpenFlashcards(true, c.made);
+        SorvelSheetHost::containing(flow)->dismiss();
+        ASSERT_TRUE(processEventsUntil([&] {
+            std::lock_guard lock(cards->mutex);
+            return cards->reviewed.size() > before;
+        })) << "no review loaded";
+        EXPECT_NE(qobject_cast<FlashcardReviewerView*>(tab->currentScreen()), nullptr);
+        EXPECT_EQ(cards->lastReviewed(), c.reviewed);
     }
 }
 
