@@ -42,6 +42,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
@@ -109,6 +110,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -580,7 +582,36 @@ protected:
         EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
         EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
         EXPECT_EQ(unsaidRefusals(), QStringList{}) << "what the demo cannot do, said as a fault of the build or of the moment";
+        EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // Every timed notice with an action on screen (an Undo pill, toast or line) lies whole inside
+    // its window, and its action is a Tab stop; one under a question that holds the screen (its
+    // notice turned off meanwhile) waits. The notice's name and what is wrong.
+    static QStringList noticesOutOfReach()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            const QRect inside = window->rect();
+            for (QWidget* notice : window->findChildren<QWidget*>()) {
+                if (!notice->isVisible() || !notice->isEnabled() || !KeyboardConventions::isHeldNotice(notice))
+                    continue;
+                const QRect place(notice->mapTo(window, QPoint(0, 0)), notice->size());
+                if (!inside.contains(place))
+                    found << notice->objectName() + QStringLiteral(" lies at %1,%2 %3x%4, past its window's edge")
+                                                        .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+                const auto isStop = [](const QWidget* control) {
+                    return control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+                };
+                const QList<QWidget*> controls = notice->findChildren<QWidget*>();
+                if (!isStop(notice) && std::none_of(controls.cbegin(), controls.cend(), isStop))
+                    found << notice->objectName() + QStringLiteral(" has no Tab stop");
+            }
+        }
+        return found;
     }
 
     // Every text on screen that tells a learner the demo cannot do something as a fault of the
@@ -8806,6 +8837,68 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("occlusion.leftToCheck")), left) << "one save, one undo";
         checkStep("the Fix taken back");
     }
+
+    // Figure 3.4's board: one label fixed by Return and the rest covered with 1: the picture beside "N labels are covered" covers those
+    // N. Made, the toast's Undo is reached by Tab however long each Tab takes (the clock runs on
+    // between them) and undoes; made again, "Study flashcards" starts with the figure's own cards.
+    void coverAFiguresLabelsAndReachItsUndo()
+    {
+        openTheBoardOn({"occlusion.pick.8"});
+        if (shown(QStringLiteral("occlusion.keepAll"))) {
+            reveal(QStringLiteral("occlusion.keepAll"));
+            click(QStringLiteral("occlusion.keepAll"));
+        }
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.leftToCheck")), nullptr);
+        press(Qt::Key_2);
+        ASSERT_NE(waitFor<QLineEdit>(QStringLiteral("occlusion.answerField")), nullptr);
+        press(Qt::Key_Return);
+        for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
+        // What the note says is covered, and what the thumbnail beside it covers.
+        const QString said = textOf(QStringLiteral("occlusion.nothingLeft.text"));
+        const int covered = said.section(u' ', 0, 0).toInt();
+        EXPECT_GT(covered, 1) << said.toStdString();
+        auto* picture = waitFor<OcclusionBoardFigure>(QStringLiteral("occlusion.figureThumbnail"));
+        ASSERT_NE(picture, nullptr);
+        QSet<QString> drawnCovered;
+        for (const OcclusionBoardFigure::Mark& mark : picture->shownMarks())
+            if (mark.tone == OcclusionBoardFigure::Tone::cover)
+                drawnCovered.insert(mark.labelId);
+        EXPECT_EQ(drawnCovered.size(), covered) << "the picture covers another number of labels than \"" << said.toStdString() << "\"";
+        checkStep("every label covered, on the picture too");
+
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.undoMake")), nullptr);
+        for (int tab = 0; tab < 16 && focusName() != QStringLiteral("occlusion.undoMake"); ++tab) {
+            press(Qt::Key_Tab);
+            clock->advance(std::chrono::seconds(8));
+            waitUntilSettled();
+            ASSERT_NE(shown(QStringLiteral("occlusion.undoMake")), nullptr) << "the toast went on Tab " << tab + 1;
+        }
+        ASSERT_EQ(focusName(), QStringLiteral("occlusion.undoMake")) << "Tab never reached the toast's Undo";
+        checkStep("the make's Undo reached by Tab");
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")) == "No cards made"; }))
+            << textOf(QStringLiteral("occlusion.done.title")).toStdString();
+        checkStep("the make undone from the keyboard");
+
+        click(QStringLiteral("occlusion.done.figure.8"));
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.make")), nullptr);
+        click(QStringLiteral("occlusion.make"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")).endsWith(QLatin1String(" cards made")); }))
+            << textOf(QStringLiteral("occlusion.done.title")).toStdString();
+        reveal(QStringLiteral("occlusion.done.study"));
+        click(QStringLiteral("occlusion.done.study"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        ASSERT_NE(waitFor(QStringLiteral("flashcards.reviewer.showAnswer")), nullptr);
+        auto* card = waitFor<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return !card->isLoadingPage() && !card->html().isEmpty(); }));
+        EXPECT_TRUE(card->html().contains(QLatin1String("occlusion-target"))) << "the study started with another card than the figure's";
+        checkStep("the figure's cards studied first");
+    }
 };
 
 } // namespace
@@ -8903,6 +8996,15 @@ TEST_F(DemoOcclusionTour, AFigurePickedAgainSaysTheCardsItHas)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"a figure picked again", &DemoOcclusionTour::pickAFigureWithCardsAgain},
+    });
+}
+
+TEST_F(DemoOcclusionTour, AFiguresBoardShowsWhatItSaysAndItsUndoWaitsForTheKeyboard)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"a figure's labels covered and its Undo reached", &DemoOcclusionTour::coverAFiguresLabelsAndReachItsUndo},
     });
 }
 

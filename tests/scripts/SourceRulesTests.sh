@@ -218,7 +218,7 @@ fi
 
 # Notices: a timed offer with an action (an Undo, a dismiss) stays while the keyboard is on it. A wait
 # that ends a notice, an undo window or an offer lives in a file pair that holds it by ExpiryHold
-# (told by KeyboardConventions::holdWhileKeyboardIn); the notices that carry no action, one line
+# (told by KeyboardConventions::holdWhileReached); the notices that carry no action, one line
 # each, have nothing the keyboard can be on.
 timed_messages_only=(
   SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
@@ -235,7 +235,7 @@ timed_offers() { # paths...
       grep -qs 'ExpiryHold' "$file" "${file%.cpp}.h" || echo "$line"
     done
 }
-allowed_or_fail "a timed notice with an action that goes while the keyboard is on it (hold it by ExpiryHold and holdWhileKeyboardIn)" \
+allowed_or_fail "a timed notice with an action that goes while the keyboard is on it (hold it by ExpiryHold and holdWhileReached)" \
   timed_messages_only "$(timed_offers "${views[@]}")"
 # The check itself: each timed wait of an offer without a hold is found, a held one passes.
 mkdir -p "$fixtures/Unheld" "$fixtures/Held"
@@ -286,6 +286,54 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# Words of a desktop: the learner clicks and presses keys, so a text they read says so, not "tap" or
+# "swipe". The texts below are screens' own texts kept word for word with their touch word, one
+# each; any other text with one fails.
+touch_texts_kept=(
+  'Tap to dismiss'
+  'Tap play to start.'
+  'Ask anything about this PDF, or select text and tap Explain.'
+  'Tap + to add a PDF, note or photo, then ask a question.'
+  'Type what I should search for, then tap Send.'
+  'Type your instructions, then tap Send.'
+  'Open My copy and tap a bookmark beside any figure or table.'
+  'Tap to enlarge'
+  'Swipe the card right to cover, left to leave visible.'
+  'Or tap it on the figure.'
+  '%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.'
+  '%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.'
+  'From %Ln figure. Tap a figure to change its cards.'
+  'From %Ln figures. Tap a figure to change its cards.'
+  'From %Ln figure. Tap a figure to change its cards. Still saving the last one.'
+  'From %Ln figures. Tap a figure to change its cards. Still saving the last one.'
+)
+touch_texts() { # paths...
+  grep -rnoE --include='*.h' --include='*.cpp' '"([^"\\]|\\.)*\b([Tt]ap|[Ss]wipe)(s|ped|ping)?\b([^"\\]|\\.)*"' "$@" 2>/dev/null |
+    grep -vE '^[^:]+:[0-9]+:"[a-z0-9_.-]*"$' |
+    while IFS= read -r line; do
+      local said=${line#*:*:\"} kept=0 text
+      said=${said%\"}
+      for text in "${touch_texts_kept[@]}"; do
+        [[ "$said" == "$text" ]] && kept=1
+      done
+      ((kept)) || echo "$line"
+    done
+}
+found=$(touch_texts "$src")
+if [[ -n "$found" ]]; then
+  echo "FAIL: a touch word in a text the learner reads (they click and press keys)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# The check itself: a new touch word is found, a kept text and an identifier pass.
+mkdir -p "$fixtures/Touch"
+cat >"$fixtures/Touch/Hint.cpp" <<'CPP'
+    hint->setText(text("Tap a row to open it."));
+    other->setText(text("Tap to enlarge"));
+    FeatureLog::info(QStringLiteral("quiz.list.row.tap"));
+CPP
+[[ "$(touch_texts "$fixtures/Touch" | wc -l)" == 1 ]] || { echo "FAIL: the touch-word check misses a new text or flags a kept one"; failures=$((failures + 1)); }
+
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

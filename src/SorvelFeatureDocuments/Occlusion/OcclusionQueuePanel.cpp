@@ -916,6 +916,7 @@ QWidget* OcclusionQueuePanel::nothingLeftPage()
         title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
         layout->addWidget(title);
         p.nothingLeftText = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
+        p.nothingLeftText->setObjectName(QStringLiteral("occlusion.nothingLeft.text"));
         layout->addWidget(p.nothingLeftText);
         p.nothingLeft = sorvelSurface(note, 16);
         p.pages->add(p.nothingLeft);
