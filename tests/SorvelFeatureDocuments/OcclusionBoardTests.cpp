@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -597,8 +598,10 @@ TEST_F(OcclusionBoardTest, TheMakeToastWaitsForALearnerOnTheWayToItsUndo)
     make();
     QWidget* toast = shown(QStringLiteral("occlusion.toastBar"));
     ASSERT_NE(toast, nullptr);
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(toast, &enter);
+    QWidget* undo = shown(QStringLiteral("occlusion.undoMake"));
+    ASSERT_NE(undo, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), undo->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(undo, &move);
     runOutTheToastsTime();
     EXPECT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
     QEvent leave(QEvent::Leave);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -54,9 +55,10 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
-// The learner reaches for a notice by the pointer too, and on their way to it by Tab: a Tab or
-// Shift+Tab in its window holds it until the keyboard has been in it and gone out again, or until
-// another key or a click there; a key in another window changes nothing.
+// The learner reaches for a notice by the pointer too (moved over it, until they click in it; not
+// one resting where its parts change), and on their way
+// to it by Tab: a Tab or Shift+Tab in its window holds it until the keyboard has been in it and gone
+// out again, or until another key or a click there; a key in another window changes nothing.
 TEST_F(KeyboardNotices, ANoticeIsHeldUnderThePointerAndOnTheWayToItByTab)
 {
     QWidget window;
@@ -76,40 +78,62 @@ TEST_F(KeyboardNotices, ANoticeIsHeldUnderThePointerAndOnTheWayToItByTab)
     const auto key = [](Qt::Key code, Qt::KeyboardModifiers modifiers = {}) {
         return [code, modifiers] { QTest::keyClick(QApplication::focusWidget(), code, modifiers); };
     };
+    // The pointer moving over it (over its Undo), and leaving it.
     const auto pointer = [notice](QEvent::Type type) {
         return [notice, type] {
-            QEvent event(type);
-            QApplication::sendEvent(notice, &event);
+            if (type == QEvent::Leave) {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(notice, &leave);
+                return;
+            }
+            QWidget* undo = notice->findChild<SorvelButton*>();
+            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), undo->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton, {});
+            QApplication::sendEvent(undo, &move);
         };
     };
-    // The Tab round: Below, After, the notice's Undo, round again.
+    const auto resting = [notice] {
+        // A pointer that rests where the notice's parts change is told it came over them, no more.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), notice->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(notice, &enter);
+    };
+    const auto click = [notice] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), notice->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(notice, &press);
+    };
+    // The Tab round: Below, After, the notice's Undo, round again. Each step adds what it tells.
     const struct {
         const char* step;
         std::function<void()> act;
-        std::vector<bool> told;
+        std::vector<bool> tells;
     } steps[] = {
-        {"the pointer comes over it", pointer(QEvent::Enter), {true}},
-        {"the pointer leaves it", pointer(QEvent::Leave), {true, false}},
-        {"Tab, on the way to it", key(Qt::Key_Tab), {true, false, true}},
-        {"Tab, into it", key(Qt::Key_Tab), {true, false, true}},
-        {"Tab, out of it past it", key(Qt::Key_Tab), {true, false, true, false}},
-        {"Shift+Tab, back into it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true}},
-        {"Shift+Tab, out of it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true, false}},
-        {"Shift+Tab, round towards it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true, false, true, false, true, false, true}},
-        {"a key in another window", [otherButton] { QTest::keyClick(otherButton, Qt::Key_A); },
-         {true, false, true, false, true, false, true}},
-        {"another key in its window", key(Qt::Key_A), {true, false, true, false, true, false, true, false}},
+        {"the pointer moves over it", pointer(QEvent::MouseMove), {true}},
+        {"a click in it, its action taken", click, {false}},
+        {"its parts change under the resting pointer", resting, {}},
+        {"the pointer leaves it", pointer(QEvent::Leave), {}},
+        {"the pointer moves over it again", pointer(QEvent::MouseMove), {true}},
+        {"the pointer leaves it again", pointer(QEvent::Leave), {false}},
+        {"Tab, on the way to it", key(Qt::Key_Tab), {true}},
+        {"Tab, into it", key(Qt::Key_Tab), {}},
+        {"Tab, out of it past it", key(Qt::Key_Tab), {false}},
+        {"Shift+Tab, back into it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true}},
+        {"Shift+Tab, out of it", key(Qt::Key_Backtab, Qt::ShiftModifier), {false}},
+        {"Shift+Tab, round towards it", key(Qt::Key_Backtab, Qt::ShiftModifier), {true}},
+        {"a key in another window", [otherButton] { QTest::keyClick(otherButton, Qt::Key_A); }, {}},
+        {"another key in its window", key(Qt::Key_A), {false}},
         {"Tab, then a click", [&] {
              key(Qt::Key_Tab)();
              QCoreApplication::processEvents();
              QTest::mousePress(QApplication::focusWidget(), Qt::LeftButton);
              QTest::mouseRelease(QApplication::focusWidget(), Qt::LeftButton);
-         }, {true, false, true, false, true, false, true, false, true, false}},
+         }, {true, false}},
     };
+    std::vector<bool> expected;
     for (const auto& step : steps) {
         step.act();
         QCoreApplication::processEvents();
-        EXPECT_EQ(told, step.told) << step.step;
+        expected.insert(expected.end(), step.tells.begin(), step.tells.end());
+        EXPECT_EQ(told, expected) << step.step;
     }
 }
 

@@ -17,15 +17,14 @@ public:
     {
         notice->setProperty(heldNoticeProperty, true);
         const QWidget* focus = QApplication::focusWidget();
-        keyboardIn_ = holdsKeyboard(focus);
-        pointerOver_ = notice->underMouse();
+        keyboardIn_ = inside(focus);
         notice->installEventFilter(this);
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             // A window gone inactive (another program in front, the window closing) keeps its
             // keyboard where it was: the notice stays held meanwhile.
             const QWidget* at = now ? now : notice_->window()->focusWidget();
-            const bool in = holdsKeyboard(at);
+            const bool in = inside(at);
             // Come into the notice and gone out again: Tab has taken the learner past it.
             if (keyboardIn_ && !in)
                 tabbing_ = false;
@@ -45,8 +44,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == notice_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-            pointerOver_ = event->type() == QEvent::Enter;
+        // The pointer moved over it: one resting where a notice comes, or where its parts change
+        // (its Undo turned to a spinner), has not come for it.
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType() && inside(static_cast<QWidget*>(watched))) {
+            pointerOver_ = true;
+            tell();
+        } else if (watched == notice_ && event->type() == QEvent::Leave) {
+            pointerOver_ = false;
             tell();
         } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && inWindow(watched)) {
             const bool tab = event->type() == QEvent::KeyPress
@@ -54,6 +58,10 @@ protected:
                                  || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
             if (tab || !isModifierOnly(event)) {
                 tabbing_ = tab;
+                // A click in the notice is the learner taking its action: the pointer resting on
+                // it holds it no longer (until it comes over it again).
+                if (event->type() == QEvent::MouseButtonPress && inside(static_cast<QWidget*>(watched)))
+                    pointerOver_ = false;
                 tell();
             }
         }
@@ -61,7 +69,7 @@ protected:
     }
 
 private:
-    bool holdsKeyboard(const QWidget* widget) const
+    bool inside(const QWidget* widget) const
     {
         return widget && (widget == notice_ || notice_->isAncestorOf(widget));
     }

@@ -10,7 +10,8 @@ namespace sorvel::KeyboardConventions {
 // the notice goes, each change once and in order, on the event loop's next turn: its owner holds
 // the notice's time meanwhile (`ExpiryHold`), so an action the learner went for is still there to
 // press. The learner reaches for it with the keyboard in it (its Undo, its close), with the pointer
-// over it, and on their way to it by Tab: from a Tab or Shift+Tab in its window until the keyboard
+// moved over it (until a click in it; a pointer resting where the notice comes or its parts change
+// has not come for it), and on their way to it by Tab: from a Tab or Shift+Tab in its window until the keyboard
 // has come into it and gone out again, or until any other key or a click there.
 void holdWhileReached(QWidget* notice, std::function<void(bool)> held);
 // Whether `widget` is such a notice (every timed notice with an action is one).
