@@ -5910,6 +5910,7 @@ protected:
         QStringLiteral("a figure being read"),     // the reading ends after 2.5 s
         QStringLiteral("a timed test under way"),  // the test runs out
         QStringLiteral("the list's undo toast"),   // its Undo is pressed next
+        QStringLiteral("the review summary"),      // its set-aside toast's Undo is held next, while it has its time
         QStringLiteral("a made occlusion card"),   // its Undo is pressed next
         QStringLiteral("every step of the preparation"), // the steps follow the reading as it goes on
     };
