@@ -208,24 +208,26 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     const QStringList arguments = options.launchArguments.value_or(applicationLaunchArguments());
     auto planSession = std::make_shared<DemoPlanSession>(DemoOnboardingRepository::sessionStart(arguments));
     // One list of subjects for the session, so a subject made in it has files and metadata, and a
-    // rename is the name every place tells.
-    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
+    // rename is the name every place tells; a subject the learner makes starts empty in every
+    // repository told of it.
+    auto made = std::make_shared<DemoMadeSubjects>();
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock, RandomSource::system(), made);
     // One object for both plan ports, so the plan and the planner home tell the same day.
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
         .session = planSession, .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); }});
-    auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
+    auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects, made);
     // One deck for the session, so cards made from a figure or by a generation are the subject's
     // cards, and a move carries them to the other subject; its daily new-card target is the plan
     // settings'.
     auto cards = std::make_shared<DemoFlashcardsRepository>(
         DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt,
-        [plan](const QString& setId) { return plan->targetNewCardsPerDay(setId); });
+        [plan](const QString& setId) { return plan->targetNewCardsPerDay(setId); }, made);
     // One list of quizzes, so a quiz a generation or a figure makes is listed and can be taken.
-    auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    auto quizzes = std::make_shared<DemoQuizzesRepository>(clock, made);
     // A review or a quiz done outside the plan's tasks is counted by the plan, as the server counts it.
     auto credit = std::make_shared<const DemoStudyCredit>(plan, events);
     // One set of documents, so a study guide a generation writes is listed and opens.
-    auto documents = std::make_shared<DemoDocumentsRepository>(clock);
+    auto documents = std::make_shared<DemoDocumentsRepository>(clock, made);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
@@ -234,10 +236,11 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .quizzesRepository = std::make_shared<QuizChangePostingRepository>(
             std::make_shared<DemoCreditingQuizzesRepository>(quizzes, credit), events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
-            std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
+            std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles, made),
             events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(documents, events),
-        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(std::make_shared<DemoUploadsRepository>(clock), events),
+        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(
+            std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), DemoLaunchArguments{}, made), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
         .generationRepository = std::make_shared<GenerationChangePostingRepository>(
@@ -253,9 +256,11 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
             std::make_shared<PlanChangePostingRepository>(plan, events, PlanChangePostingRepository::Posts::everyKeptWrite),
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
-        // What a progress reset cleared is not measured any more.
-        .masteryRepository = std::make_shared<DemoMasteryRepository>([planSession](const QString& setId) {
-            return planSession->wasReset(DemoSubjectPlanRepository::hasPlan(setId) ? DemoSubjectPlanRepository::homeSubjectId : setId);
+        // What a progress reset cleared is not measured any more, nor anything of a subject the
+        // learner made.
+        .masteryRepository = std::make_shared<DemoMasteryRepository>([planSession, made](const QString& setId) {
+            return made->contains(setId) ||
+                   planSession->wasReset(DemoSubjectPlanRepository::hasPlan(setId) ? DemoSubjectPlanRepository::homeSubjectId : setId);
         }),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         // The canned support thread follows the session's launch arguments and clock, as the library's offers do.

@@ -82,11 +82,11 @@ ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
 
 DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
                                        std::shared_ptr<Clock> clock, std::shared_ptr<FlashcardSetsRepository> subjects,
-                                       std::shared_ptr<SetFilesRepository> files)
+                                       std::shared_ptr<SetFilesRepository> files, std::shared_ptr<const DemoMadeSubjects> made)
     : arguments_(orApplicationArguments(std::move(arguments))),
       threads_(threads ? std::move(threads) : std::make_shared<DemoChatThreads>()),
       clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files)),
-      startedAt_(clock_->now())
+      made_(std::move(made)), startedAt_(clock_->now())
 {
 }
 
@@ -98,7 +98,8 @@ bool DemoChatRepository::hasArgument(const QString& argument) const
 QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
 {
     QList<ChatThread> threads;
-    if (!threads_->isRemoved(setId, builtInThreadId)) {
+    // A subject the learner made has only the conversations begun in it.
+    if (!madeInSession(made_.get(), setId) && !threads_->isRemoved(setId, builtInThreadId)) {
         ChatThread builtIn;
         builtIn.id = builtInThreadId;
         builtIn.setId = setId;
@@ -434,6 +435,12 @@ ChatImageUpload DemoChatRepository::uploadImage(const QString&, const QByteArray
 {
     throw SorvelError::notConfigured(QStringLiteral("Chat image upload"),
                                      QCoreApplication::translate("Chat", "The demo's tutor doesn't read photos. Ask in words instead."));
+}
+
+std::optional<QString> DemoChatRepository::replyNote() const
+{
+    return QCoreApplication::translate("Chat", "The demo's tutor doesn't read your question: every question gets the same "
+                                               "sample reply.");
 }
 
 ChatScopeCapabilities DemoChatRepository::fetchCapabilities()

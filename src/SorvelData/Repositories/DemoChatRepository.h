@@ -2,6 +2,7 @@
 
 #include "SorvelData/Repositories/DemoChatThreads.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
@@ -12,7 +13,8 @@ namespace sorvel {
 
 class Clock;
 
-// The canned tutor chat of the demo session: a built-in thread per subject, threads made during the
+// The canned tutor chat of the demo session: a built-in thread per sample subject (none for a subject
+// the learner made), threads made during the
 // run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
 // file-choice card (offering the PDFs of the subjects asked about), the proposed change and the
 // capabilities that reach them. What the learner does is kept for the session in `threads`: a
@@ -21,10 +23,12 @@ class Clock;
 class DemoChatRepository final : public ChatRepository {
 public:
     // Null `threads`: a list of its own; null `clock`: the system clock; without `subjects` and
-    // `files` the file-choice card offers nothing.
+    // `files` the file-choice card offers nothing; `made` names the subjects the learner made (none
+    // when not given).
     explicit DemoChatRepository(DemoLaunchArguments arguments = {}, std::shared_ptr<DemoChatThreads> threads = {},
                                 std::shared_ptr<Clock> clock = {}, std::shared_ptr<FlashcardSetsRepository> subjects = {},
-                                std::shared_ptr<SetFilesRepository> files = {});
+                                std::shared_ptr<SetFilesRepository> files = {},
+                                std::shared_ptr<const DemoMadeSubjects> made = {});
 
     using ChatRepository::sendMessage;
     QList<ChatThread> listConversations(const QString& setId) override;
@@ -48,6 +52,8 @@ public:
     ChatActionDecisionResult decideAction(const QString& setId, const QString& conversationId,
                                           const QString& messageId, const ChatActionDecision& decision) override;
     ChatScopeCapabilities fetchCapabilities() override;
+    // The demo's tutor answers nothing asked: said where the learner asks.
+    std::optional<QString> replyNote() const override;
     // The demo's tutor reads no photos: refused with a sentence saying so, before anything is sent.
     ChatImageUpload uploadImage(const QString& setId, const QByteArray& data, const QString& fileName,
                                 const QString& contentType) override;
@@ -83,6 +89,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FlashcardSetsRepository> subjects_;
     std::shared_ptr<SetFilesRepository> files_;
+    std::shared_ptr<const DemoMadeSubjects> made_;
     // When the session's built-in conversation began.
     QDateTime startedAt_;
 };

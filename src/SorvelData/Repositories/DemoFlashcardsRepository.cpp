@@ -13,10 +13,12 @@ namespace sorvel {
 
 DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                                    QUrl websiteURL, std::optional<QTimeZone> timeZone,
-                                                   std::function<qint64(const QString&)> newCardsPerDay)
+                                                   std::function<qint64(const QString&)> newCardsPerDay,
+                                                   std::shared_ptr<const DemoMadeSubjects> made)
     : FlashcardsRepository(clock, std::move(timeZone)),
       launchArguments_(orApplicationArguments(std::move(launchArguments))),
-      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), newCardsPerDay_(std::move(newCardsPerDay))
+      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), newCardsPerDay_(std::move(newCardsPerDay)),
+      made_(std::move(made))
 {
 }
 
@@ -87,6 +89,8 @@ QString sampleDocument(const QString& heading, const QStringList& questionLines,
 
 QList<Flashcard> DemoFlashcardsRepository::fixedCards(const QString& setId) const
 {
+    if (madeInSession(made_.get(), setId))
+        return {};
     const bool fromDeck = launchArguments_().contains(QStringLiteral("-ui-testing-card-moves"));
     const auto card = [&](const QString& suffix, const QString& document) {
         Flashcard made;

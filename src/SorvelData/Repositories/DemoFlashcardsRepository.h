@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 
 #include <QHash>
@@ -11,7 +12,8 @@
 
 namespace sorvel {
 
-// The flashcards of the demo session: two fixed cards for any subject and a stored daily target of
+// The flashcards of the demo session: two fixed cards for any subject but one the learner made in the
+// session, which starts with none, and a stored daily target of
 // 25. Within one session it is one world: a card the learner writes or edits is kept (the
 // document's sides become the card's HTML), cards made from a figure join them, a deleted one goes,
 // and a card suspended or buried stays so until it is taken back, in every list, review and count
@@ -28,11 +30,12 @@ public:
     // The launch arguments are asked for each time the cards are built (the application's when no
     // function is given); share links point under `websiteURL`; the daily new-card target is the
     // one `newCardsPerDay` tells for the subject (the stored 25 without it), so it is the plan
-    // settings' own.
+    // settings' own; `made` names the subjects the learner made (none when not given).
     DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
                                       std::optional<QTimeZone> timeZone = std::nullopt,
-                                      std::function<qint64(const QString& setId)> newCardsPerDay = {});
+                                      std::function<qint64(const QString& setId)> newCardsPerDay = {},
+                                      std::shared_ptr<const DemoMadeSubjects> made = nullptr);
 
     using FlashcardsRepository::loadReviewSession;
 
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<Clock> clock_;
     QUrl websiteURL_;
     std::function<qint64(const QString&)> newCardsPerDay_;
+    std::shared_ptr<const DemoMadeSubjects> made_;
     mutable std::mutex mutex_;
     QHash<QString, SubjectEdits> edits_;
 };

@@ -54,7 +54,10 @@ std::optional<QuizAttemptCursor> givenCursor(const QuizAttemptCursor& cursor)
 
 } // namespace
 
-DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), madeAt_(clock_->now()) {}
+DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::shared_ptr<const DemoMadeSubjects> madeSubjects)
+    : clock_(std::move(clock)), madeSubjects_(std::move(madeSubjects)), madeAt_(clock_->now())
+{
+}
 
 QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& quizId)
 {
@@ -64,7 +67,9 @@ QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& q
 QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString& setId)
 {
     // The list counts the questions the quiz holds when it is read.
-    QList<Quiz> quizzes{demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, madeAt_)};
+    QList<Quiz> quizzes;
+    if (!madeInSession(madeSubjects_.get(), setId))
+        quizzes.append(demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, madeAt_));
     std::lock_guard lock(mutex_);
     for (Quiz made : made_.value(setId)) {
         made.questions.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 
@@ -22,10 +23,11 @@ namespace sorvel {
 // by answers is taken, or every position write after the first answer would be refused.
 class DemoQuizzesRepository final : public QuizzesRepository {
 public:
-    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
+    // `madeSubjects` names the subjects the learner made (none when not given).
+    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::shared_ptr<const DemoMadeSubjects> madeSubjects = nullptr);
 
-    // "Demo Quiz" (2 questions, none carried), the same for every subject, then the quizzes made
-    // for the subject in the session.
+    // "Demo Quiz" (2 questions, none carried), the same for every sample subject (a subject the
+    // learner made has none), then the quizzes made for the subject in the session.
     QList<Quiz> listQuizzes(const QString& setId) override;
     // A quiz a generation made in the session: the demo quiz's questions under its own id and name,
     // listed from now on.
@@ -92,6 +94,7 @@ private:
                                               const QuizAttemptAnswerRecord& answer);
 
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<const DemoMadeSubjects> madeSubjects_;
     // When the demo's own quiz was made: once, not at every read of the list.
     QDateTime madeAt_;
     mutable std::mutex mutex_;

@@ -2,7 +2,9 @@
 
 #include "SorvelData/APIs/PlanArtifactsAPI.h"
 #include "SorvelData/APIs/PlanSchedulesAPI.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PlanStructureEdits.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
@@ -257,8 +259,8 @@ const QString demoDocumentId = QStringLiteral("doc-1");
 
 } // namespace
 
-DemoDocumentsRepository::DemoDocumentsRepository(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), writtenAt_(clock_->now())
+DemoDocumentsRepository::DemoDocumentsRepository(std::shared_ptr<Clock> clock, std::shared_ptr<const DemoMadeSubjects> made)
+    : clock_(std::move(clock)), made_(std::move(made)), writtenAt_(clock_->now())
 {
 }
 
@@ -279,7 +281,8 @@ QList<SetDocument>& DemoDocumentsRepository::documentsOf(const QString& setId)
 {
     auto found = documents_.find(setId);
     if (found == documents_.end())
-        found = documents_.insert(setId, {demoDocument(demoDocumentId)});
+        found = documents_.insert(setId, madeInSession(made_.get(), setId) ? QList<SetDocument>{}
+                                                                           : QList<SetDocument>{demoDocument(demoDocumentId)});
     return *found;
 }
 
@@ -372,6 +375,84 @@ void DemoDocumentsRepository::deleteDocument(const QString& setId, const QString
     documentsOf(setId).removeIf([&](const SetDocument& document) { return document.id == documentId; });
 }
 
+namespace {
+
+struct DemoGuidePart {
+    QString heading;
+    QString text;
+};
+
+// What each section of the demo's PDF teaches, by its id.
+QString demoSectionText(const QString& unitId)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Documents", text); };
+    if (unitId == QLatin1String("demo-unit-1"))
+        return tr("Every living thing is made of cells: the membrane encloses the cytoplasm, and the nucleus holds the "
+                  "cell's DNA.");
+    if (unitId == QLatin1String("demo-unit-2"))
+        return tr("The cell membrane is a selectively permeable barrier: it controls what enters and leaves the cell, "
+                  "by diffusion, osmosis and active transport.");
+    if (unitId == QLatin1String("demo-unit-3"))
+        return tr("Mitochondria make most of the cell's ATP by cellular respiration; ribosomes build proteins from the "
+                  "instructions carried by mRNA.");
+    if (unitId == QLatin1String("demo-unit-4"))
+        return tr("Mitosis gives two identical diploid cells, for growth and repair; meiosis gives four genetically "
+                  "distinct haploid gametes.");
+    return tr("Questions on the chapter, to check what was read.");
+}
+
+// The parts of a guide of the demo's PDF on the page indices asked (every page when none): a part
+// for each section they reach, in the PDF's order, and one for each run of pages outside them.
+QList<DemoGuidePart> demoGuideParts(const QList<qint64>& pageIndices)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Documents", text); };
+    QList<CoverageUnit> sections;
+    for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+        sections += file.units;
+    QList<qint64> pages = pageIndices;
+    if (pages.isEmpty())
+        for (const CoverageUnit& unit : std::as_const(sections))
+            for (qint64 page = unit.pageStart; page <= unit.pageEnd; ++page)
+                pages.append(page);
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+
+    QList<DemoGuidePart> parts;
+    QString lastSection;
+    std::optional<std::pair<qint64, qint64>> loose;
+    const auto endLoose = [&] {
+        if (!loose)
+            return;
+        parts.append({loose->first == loose->second ? tr("Page %1").arg(loose->first + 1)
+                                                    : tr("Pages %1-%2").arg(loose->first + 1).arg(loose->second + 1),
+                      QString::fromLatin1(DemoUploadsRepository::demoPageSentence)});
+        loose.reset();
+    };
+    for (const qint64 page : std::as_const(pages)) {
+        const auto section = std::find_if(sections.cbegin(), sections.cend(), [page](const CoverageUnit& unit) {
+            return unit.pageStart <= page && page <= unit.pageEnd;
+        });
+        if (section == sections.cend()) {
+            if (loose && loose->second + 1 == page)
+                loose->second = page;
+            else {
+                endLoose();
+                loose = std::pair{page, page};
+            }
+            continue;
+        }
+        endLoose();
+        if (section->id == lastSection)
+            continue;
+        lastSection = section->id;
+        parts.append({section->title, demoSectionText(section->id)});
+    }
+    endLoose();
+    return parts;
+}
+
+} // namespace
+
 QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QString& fileHash,
                                                const QList<qint64>& pageIndices)
 {
@@ -388,7 +469,9 @@ QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QStri
     guide.generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide"), .status = QStringLiteral("completed")};
     guide.createdAt = clock_->now();
     guide.updatedAt = guide.createdAt;
-    // What the demo's PDF teaches, in the editor's own tree of headings and paragraphs.
+    // What the pages asked for teach, in the editor's own tree of headings and paragraphs: each
+    // section of the demo's PDF they reach, by its title, and the pages outside every section by
+    // their own text; the whole PDF when no pages were asked for.
     QJsonArray content;
     const auto add = [&](const QString& type, const QString& text) {
         QJsonObject node{{QStringLiteral("type"), type},
@@ -398,11 +481,10 @@ QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QStri
             node.insert(QStringLiteral("attrs"), QJsonObject{{QStringLiteral("level"), 2}});
         content.append(node);
     };
-    add(QStringLiteral("heading"), tr("The cell membrane"));
-    add(QStringLiteral("paragraph"), tr("A selectively permeable barrier: it controls what enters and leaves the cell."));
-    add(QStringLiteral("heading"), tr("Organelles"));
-    add(QStringLiteral("paragraph"), tr("Mitochondria make most of the cell's ATP by cellular respiration; ribosomes build "
-                                        "proteins from the instructions carried by mRNA."));
+    for (const DemoGuidePart& part : demoGuideParts(pageIndices)) {
+        add(QStringLiteral("heading"), part.heading);
+        add(QStringLiteral("paragraph"), part.text);
+    }
     guide.docJSON = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("doc")}, {QStringLiteral("content"), content}})
             .toJson(QJsonDocument::Compact));

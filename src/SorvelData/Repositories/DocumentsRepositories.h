@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/DocumentsAPI.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 
 #include <memory>
@@ -74,14 +75,16 @@ private:
     std::shared_ptr<SubjectEditQueue> edits_;
 };
 
-// The demo session's documents: each subject starts with one, "Lecture Notes"; the notes the
+// The demo session's documents: each sample subject starts with one, "Lecture Notes" (a subject the
+// learner made starts with none); the notes the
 // learner writes, edits or deletes are kept as long as the repository lives (one demo session), so
 // the list, the opened note and its editor say the same. File roles and plan changes stay as the
 // demo plan has them; a file's deletion is refused with a sentence. Safe to call from any thread.
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
-    // The clock dates the demo document.
-    explicit DemoDocumentsRepository(std::shared_ptr<Clock> clock);
+    // The clock dates the demo document; `made` names the subjects the learner made (none when not
+    // given).
+    explicit DemoDocumentsRepository(std::shared_ptr<Clock> clock, std::shared_ptr<const DemoMadeSubjects> made = nullptr);
 
     QList<SetDocumentListItem> listDocuments(const QString& setId) override;
     SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
@@ -107,6 +110,7 @@ private:
     QList<SetDocument>& documentsOf(const QString& setId);
 
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<const DemoMadeSubjects> made_;
     // The one time of the demo's note, in the list and when it is opened alike: it was written once,
     // not at every read.
     QDateTime writtenAt_;

@@ -46,9 +46,10 @@ void LiveFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const
 }
 
 DemoFlashcardSetsRepository::DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments,
-                                                         std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)
+                                                         std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
+                                                         std::shared_ptr<DemoMadeSubjects> made)
     : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock)),
-      random_(std::move(random))
+      random_(std::move(random)), made_(made ? std::move(made) : std::make_shared<DemoMadeSubjects>())
 {
 }
 
@@ -164,6 +165,7 @@ CreatedFlashcardSet DemoFlashcardSetsRepository::createFlashcardSet(const QStrin
     set.updatedAt = set.createdAt;
     set.cardCount = 0;
     set.path = QString();
+    made_->add(set.id);
     std::lock_guard lock(mutex_);
     created_.append(set);
     return {set.id, false};

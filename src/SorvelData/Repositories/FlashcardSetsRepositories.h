@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/FlashcardSetsAPI.h"
 #include "SorvelData/DocumentStores/FlashcardSetsStore.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 
@@ -43,9 +44,10 @@ private:
 class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
-    // given).
+    // given); a subject created is told to `made` (a list of its own when none is given).
     DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                         std::shared_ptr<RandomSource> random = RandomSource::system());
+                                std::shared_ptr<RandomSource> random = RandomSource::system(),
+                                std::shared_ptr<DemoMadeSubjects> made = nullptr);
 
     QList<FlashcardSet> fetchFlashcardSets() override;
     // "demo-set-" and a new lower-case UUID; never reused.
@@ -68,6 +70,7 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
+    std::shared_ptr<DemoMadeSubjects> made_;
     std::mutex mutex_;
     QList<FlashcardSet> created_;
     // Fixed subjects renamed, by id.

@@ -49,9 +49,11 @@ SetFilesAndPlanConfig LiveSetFilesRepository::readFilesAndPlanConfig(const QStri
 }
 
 DemoSetFilesRepository::DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                               std::shared_ptr<FlashcardSetsRepository> subjects)
+                                               std::shared_ptr<FlashcardSetsRepository> subjects,
+                                               std::shared_ptr<const DemoMadeSubjects> made)
     : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock)),
-      subjects_(subjects ? std::move(subjects) : std::make_shared<DemoFlashcardSetsRepository>(launchArguments_, clock_))
+      subjects_(subjects ? std::move(subjects) : std::make_shared<DemoFlashcardSetsRepository>(launchArguments_, clock_)),
+      made_(std::move(made))
 {
 }
 
@@ -68,8 +70,11 @@ std::optional<SubjectBuildMetadata> DemoSetFilesRepository::fetchSubjectBuildMet
     return SubjectBuildMetadata::fromJson(QJsonObject());
 }
 
-QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString&)
+QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString& setId)
 {
+    const bool made = madeInSession(made_.get(), setId);
+    if (made && !made_->holdsPdf(setId))
+        return {};
     const QStringList arguments = launchArguments_();
     const QDateTime now = clock_->now();
 
@@ -85,7 +90,7 @@ QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString
     pdf.ingestState = SetFileIngestState::ready;
     QList<SetFile> files{pdf};
 
-    if (arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {
+    if (!made && arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {
         SetFile deck;
         deck.id = QStringLiteral("demo-deck-hash");
         deck.fileName = QStringLiteral("Demo deck.apkg");

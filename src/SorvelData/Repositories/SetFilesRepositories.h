@@ -2,6 +2,7 @@
 
 #include "SorvelData/DocumentStores/FlashcardSetFilesStore.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
@@ -31,16 +32,19 @@ private:
 
 // The files of every demo subject: "Demo.pdf" (a long name with the launch argument
 // "-ui-testing-long-file-name") and, with "-ui-testing-card-moves", the demo deck after it, both
-// uploaded at the time of the call, the PDF read already (it stands for every PDF sent). Build metadata has every default for a subject the demo's
+// uploaded at the time of the call, the PDF read already (it stands for every PDF sent); a subject
+// the learner made lists only that PDF, once one was sent to it. Build metadata has every default for a subject the demo's
 // subjects list and is absent for any other id, so a link to an unknown subject finds it missing.
 // The upload-plan status is empty, and there is no ingest progress and no plan settings. Nothing
 // fails.
 class DemoSetFilesRepository final : public SetFilesRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
-    // given). `subjects` are the demo session's subjects (the fixed ones when none are given).
+    // given). `subjects` are the demo session's subjects (the fixed ones when none are given), `made`
+    // those the learner made in it (none when not given).
     DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                           std::shared_ptr<FlashcardSetsRepository> subjects = nullptr);
+                           std::shared_ptr<FlashcardSetsRepository> subjects = nullptr,
+                           std::shared_ptr<const DemoMadeSubjects> made = nullptr);
 
     std::optional<PdfUploadPlanStatus> fetchUploadPlanStatus(const QString& setId, const QString& requestId) override;
     std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString& setId) override;
@@ -50,6 +54,7 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FlashcardSetsRepository> subjects_;
+    std::shared_ptr<const DemoMadeSubjects> made_;
 };
 
 } // namespace sorvel

@@ -331,14 +331,16 @@ QString DemoUploadsRepository::demoPdfName(const QStringList& launchArguments)
 }
 
 DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory,
-                                             DemoLaunchArguments launchArguments)
+                                             DemoLaunchArguments launchArguments, std::shared_ptr<DemoMadeSubjects> made)
     : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)),
-      launchArguments_(orApplicationArguments(std::move(launchArguments)))
+      launchArguments_(orApplicationArguments(std::move(launchArguments))), made_(std::move(made))
 {
 }
 
-UploadedPdf DemoUploadsRepository::uploadPdf(const QString&, const QString& fileURL, const UploadProgressHandler& onProgress)
+UploadedPdf DemoUploadsRepository::uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress)
 {
+    if (made_)
+        made_->receivePdf(setId);
     if (onProgress)
         onProgress(1, 1);
     // The demo lists one file record for every subject; it stands for every PDF sent, so a screen

@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/UploadsAPI.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
@@ -82,10 +83,11 @@ public:
     static QString demoPdfName(const QStringList& launchArguments);
 
     // The clock dates the demo chapters; the launch arguments name the demo PDF (the application's
-    // when no function is given).
+    // when no function is given); a PDF sent to a subject the learner made is told to `made`.
     explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath(),
-                                   DemoLaunchArguments launchArguments = {});
+                                   DemoLaunchArguments launchArguments = {}, std::shared_ptr<DemoMadeSubjects> made = nullptr);
 
+    // The subject holds the sample PDF from now on.
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
                                     const UploadProgressHandler& onProgress) override;
@@ -115,6 +117,7 @@ private:
     std::shared_ptr<Clock> clock_;
     QString temporaryDirectory_;
     DemoLaunchArguments launchArguments_;
+    std::shared_ptr<DemoMadeSubjects> made_;
 };
 
 // The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the demo occlusion figures drawn on

@@ -78,4 +78,6 @@ ChatScopeCapabilities ChatRepository::fetchCapabilities()
     return {};
 }
 
+std::optional<QString> ChatRepository::replyNote() const { return std::nullopt; }
+
 } // namespace sorvel

@@ -88,6 +88,9 @@ public:
     virtual QString imageURL(const QString& setId, const QString& fileHash);
     // Never fails. Default: nothing supported.
     virtual ChatScopeCapabilities fetchCapabilities();
+    // What the learner is told where they ask, when the replies are not the tutor's answers (the
+    // demo's); none by default. Never blocks.
+    virtual std::optional<QString> replyNote() const;
 };
 
 } // namespace sorvel

@@ -127,4 +127,6 @@ ChatScopeCapabilities ForwardingChatRepository::fetchCapabilities()
     return base->fetchCapabilities();
 }
 
+std::optional<QString> ForwardingChatRepository::replyNote() const { return base->replyNote(); }
+
 } // namespace sorvel

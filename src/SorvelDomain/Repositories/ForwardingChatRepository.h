@@ -54,6 +54,7 @@ public:
                                 const QString& contentType) override;
     QString imageURL(const QString& setId, const QString& fileHash) override;
     ChatScopeCapabilities fetchCapabilities() override;
+    std::optional<QString> replyNote() const override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

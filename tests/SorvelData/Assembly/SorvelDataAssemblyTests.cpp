@@ -28,11 +28,14 @@
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/Repositories/MasteryRepository.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 #include "SorvelDomain/Foundation/Task.h"
 #include "support/TestSupport.h"
 
@@ -418,6 +421,46 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     demo.documentsRepository->listDocuments(s);
     demo.flashcardSetsRepository->fetchFlashcardSets();
     EXPECT_TRUE(heard.isEmpty()) << "reads";
+}
+
+// A subject the learner makes in the demo is theirs: it starts with none of the sample's files,
+// notes, cards, quizzes, conversation or mastery, which the sample subjects keep; a PDF sent to it
+// is then its one file.
+TEST_F(SorvelDataAssemblyTest, ASubjectMadeInTheDemoStartsEmpty)
+{
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
+    const QString made = demo.flashcardSetsRepository->createFlashcardSet(QStringLiteral("Physics")).setId;
+    const QString sample = QStringLiteral("demo-set-1");
+    const auto measured = [&](const QString& setId) {
+        qsizetype count = 0;
+        if (const auto overview = demo.masteryRepository->fetchLoOverview(setId))
+            for (const auto& module : overview->modules)
+                for (const auto& objective : module.los)
+                    count += objective.masteryMeasured ? 1 : 0;
+        return count;
+    };
+    const struct {
+        const char* what;
+        std::function<qsizetype(const QString&)> count;
+    } holdings[] = {
+        {"files", [&](const QString& setId) { return demo.setFilesRepository->fetchSetFilesWithPlanConfig(setId).size(); }},
+        {"notes", [&](const QString& setId) { return demo.documentsRepository->listDocuments(setId).size(); }},
+        {"cards", [&](const QString& setId) { return demo.flashcardsRepository->fetchFlashcards(setId).size(); }},
+        {"quizzes", [&](const QString& setId) { return demo.quizzesRepository->listQuizzes(setId).size(); }},
+        {"conversations", [&](const QString& setId) { return demo.chatRepository->listConversations(setId).size(); }},
+        {"mastery", measured},
+    };
+    for (const auto& holding : holdings) {
+        SCOPED_TRACE(holding.what);
+        EXPECT_EQ(holding.count(made), 0);
+        EXPECT_GT(holding.count(sample), 0);
+    }
+
+    demo.uploadsRepository->uploadPdf(made, QStringLiteral("file:///tmp/Waves.pdf"), {});
+    const QList<SetFile> files = demo.setFilesRepository->fetchSetFilesWithPlanConfig(made);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].id, QStringLiteral("demo-file-hash"));
+    EXPECT_EQ(demo.documentsRepository->listDocuments(made).size(), 0) << "a PDF sent brings no note with it";
 }
 
 // Where the demo library puts a subject is where the subjects' listing says it sits, within one

@@ -5,6 +5,10 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -201,5 +205,45 @@ TEST(DemoGeneration, StudyGuideIsTitledByThePagesAsked)
             if (item.id == id)
                 title = item.title.value_or(QString());
         EXPECT_EQ(title, c.title);
+    }
+}
+
+// A study guide is about what was asked: a heading for each section of the PDF its pages reach, and
+// the pages outside every section by their own text, never the same notes whatever was asked.
+TEST(DemoGeneration, StudyGuideTeachesThePagesAsked)
+{
+    struct Case {
+        QList<qint64> pages;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {{62, 63, 64, 65}, {"3.4 Cell division"}},
+        {{48, 49, 50}, {"3.1 Cell structure", "3.2 Membranes"}},
+        {{9, 10, 11}, {"Pages 10-12"}},
+        {{5, 44, 30}, {"Page 6", "Page 31", "3.1 Cell structure"}},
+        {{}, {"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division", "3.5 Practice set",
+              "3.6 Practice set"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headings.join(", ").toStdString());
+        DemoGenerationWorld world;
+        StudyGuideGenerationRequest request;
+        request.setId = "bio";
+        request.scope.fileHash = "demo-file-hash";
+        if (!c.pages.isEmpty())
+            request.scope.pageIndices = c.pages;
+        const QString id = world.generation.startStudyGuideGeneration(request).documentId;
+        const SetDocument guide = world.documents->fetchDocument("bio", id);
+        const QJsonArray nodes =
+            QJsonDocument::fromJson(guide.docJSON.value_or(QString()).toUtf8()).object().value("content").toArray();
+        QStringList headings;
+        QStringList paragraphs;
+        for (const QJsonValue& node : nodes) {
+            const QString text = node["content"].toArray().first()["text"].toString();
+            (node["type"].toString() == "heading" ? headings : paragraphs) << text;
+        }
+        EXPECT_EQ(headings, c.headings);
+        EXPECT_EQ(paragraphs.size(), headings.size()) << "each heading has its text";
+        EXPECT_FALSE(paragraphs.contains("")) << "no heading stands empty";
     }
 }
