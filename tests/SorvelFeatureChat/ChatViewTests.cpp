@@ -44,6 +44,7 @@ public:
     {
         return transcript ? *transcript : base->listMessages(setId, conversationId);
     }
+    std::optional<QString> replyNote() const override { return answersForReal ? std::nullopt : base->replyNote(); }
 
     ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
                                const QString& clientMessageId, const std::optional<QList<ChatAttachment>>& attachments,
@@ -59,6 +60,7 @@ public:
     Gate* hold = nullptr;
     std::atomic<bool> failNext{false};
     std::optional<QList<ChatMessage>> transcript; // what the conversation holds instead of the demo's
+    bool answersForReal = false;                  // replies stand as a tutor's answers, with no note
 };
 
 class ChatScreen : public ::testing::Test {
@@ -76,7 +78,7 @@ protected:
     }
 
     ChatView& show(ChatScope scope, QStringList arguments = {}, std::optional<QString> conversationId = QStringLiteral("demo-conv-1"),
-                   std::optional<QList<ChatMessage>> transcript = std::nullopt)
+                   std::optional<QList<ChatMessage>> transcript = std::nullopt, bool answersForReal = false)
     {
         // The file-choice card offers the files of the session's subjects.
         const auto subjects = std::make_shared<DemoFlashcardSetsRepository>([arguments] { return arguments; }, clock);
@@ -84,6 +86,7 @@ protected:
                                                     std::make_shared<DemoSetFilesRepository>([arguments] { return arguments; }, clock, subjects));
         chat = std::make_shared<ScriptedDemoChat>(demo);
         chat->transcript = std::move(transcript);
+        chat->answersForReal = answersForReal;
         ChatFeatureDependencies dependencies{.chatRepository = chat, .studyActivityRepository = activity,
                                              .realtimeClient = realtime};
         dependencies.citationSource = [this](const ChatCitation& citation, const QString& setId) -> QWidget* {
@@ -177,6 +180,26 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     ASSERT_NE(review, nullptr);
     review->click();
     EXPECT_EQ(opened, QList<SubjectTab>{SubjectTab::flashcards});
+}
+
+// Where the learner asks, the demo says before anything is sent that its replies answer nothing
+// asked, under the question being typed; a tutor that answers says nothing of the kind.
+TEST_F(ChatScreen, TheDemoSaysWhereTheLearnerAsksThatItsRepliesAnswerNothing)
+{
+    for (const bool answersForReal : {false, true}) {
+        SCOPED_TRACE(answersForReal ? "a tutor" : "the demo");
+        show(ChatScope::subject("demo-set-1", "Biology"), {}, QStringLiteral("demo-conv-1"), std::nullopt, answersForReal);
+        auto* note = shown<ThemedText>("chat.replyNote");
+        if (answersForReal) {
+            EXPECT_EQ(note, nullptr);
+            continue;
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), *demo->replyNote());
+        EXPECT_TRUE(note->text().contains("same sample reply")) << note->text().toStdString();
+        const QWidget* composer = screen->composerBar();
+        EXPECT_GE(note->mapTo(screen, QPoint(0, 0)).y(), composer->mapTo(screen, QPoint(0, composer->height())).y());
+    }
 }
 
 // A reply's list items whose formulas are typeset after the row was measured (a cold cache) grow

@@ -20,6 +20,7 @@
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
 #include "SorvelFeatureChat/ChatView/ChatFileChoiceStrip.h"
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
+#include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
@@ -204,6 +205,15 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
                                      .focusesOnAppear = inputs_.focusesComposer, .photoChooser = inputs_.photoChooser},
                                     this);
     body->addWidget(composer_);
+    // Replies that are not answers (the demo's) say so under the question, before it is sent.
+    if (const auto& repository = model_->dependencies().chatRepository)
+        if (const std::optional<QString> note = repository->replyNote()) {
+            replyNote_ = chatText(*note, TextStyle::footnote, Weight::regular, Colors::textSecondary(), this);
+            replyNote_->setObjectName(QStringLiteral("chat.replyNote"));
+            replyNote_->setWrap(true);
+            replyNote_->setContentsMargins(16, 0, 16, 6);
+            body->addWidget(replyNote_);
+        }
     // Focus given to the chat goes to what the learner types into.
     setFocusProxy(composer_->composer()->field());
 

@@ -125,6 +125,8 @@ private:
     QWidget* loading_;
     ThemedText* error_;
     ThemedText* imageError_;
+    // Under the composer when the replies are not answers; none otherwise.
+    ThemedText* replyNote_ = nullptr;
     enum class Banner { none, reconnecting, reconnected };
     QVBoxLayout* bannerRow_;
     QPointer<QWidget> banner_;
