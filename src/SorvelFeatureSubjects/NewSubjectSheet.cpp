@@ -94,6 +94,27 @@ QDateEdit* datePicker(const QString& accessibleName, QWidget* parent)
     return picker;
 }
 
+// The exam date's field: blank until a day is chosen, and a step from blank (an arrow key, the
+// wheel) chooses the first day it offers rather than a day a step past it.
+class ExamDateEdit final : public QDateEdit {
+public:
+    ExamDateEdit(std::function<bool()> chosen, std::function<void()> chooseFirst, QWidget* parent)
+        : QDateEdit(parent), chosen_(std::move(chosen)), chooseFirst_(std::move(chooseFirst))
+    {
+    }
+
+    void stepBy(int steps) override
+    {
+        if (chosen_())
+            return QDateEdit::stepBy(steps);
+        chooseFirst_();
+    }
+
+private:
+    std::function<bool()> chosen_;
+    std::function<void()> chooseFirst_;
+};
+
 } // namespace
 
 NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
@@ -147,7 +168,14 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
     });
 
     // When's your exam?
-    examDate_ = datePicker(localized("Exam date"), body);
+    examDate_ = new ExamDateEdit([this] { return viewModel_ && viewModel_->examDate(); },
+                                 [this] {
+                                     if (viewModel_)
+                                         viewModel_->setExamDate(examDate_->minimumDate().startOfDay(viewModel_->calendar()));
+                                 },
+                                 body);
+    SorvelCalendar::useIn(examDate_);
+    examDate_->setAccessibleName(localized("Exam date"));
     examDate_->setObjectName(QStringLiteral("newSubject.examDate"));
     connect(examDate_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
         if (viewModel_)
@@ -233,6 +261,23 @@ QString NewSubjectSheet::examPhrase(const NewSubjectViewModel& viewModel)
     return localized("\u2248 %1 \u00B7 you can change it anytime").arg(relative);
 }
 
+// Resting on the window's bottom edge, a sheet that grows lifts its top, and Cancel and Create there,
+// from under the pointer: the rows an exam date brings (the review start and its day, the note on
+// it) have their room from the start, left blank below the form until they come.
+QSize NewSubjectSheet::sizeHint() const
+{
+    QSize hint = SorvelFormSheet::sizeHint();
+    // Asked while the form is being made, before its rows are.
+    if (!examNote_)
+        return hint;
+    const int width = examFooter_->width() > 0 ? examFooter_->width() : 360;
+    for (const QWidget* row : {static_cast<const QWidget*>(reviewToggle_), static_cast<const QWidget*>(reviewDate_->parentWidget()),
+                               static_cast<const QWidget*>(examNote_)})
+        if (row->isHidden())
+            hint.rheight() += (row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height()) + 8;
+    return hint;
+}
+
 SorvelSheetHost* NewSubjectSheet::noticeAlert() const { return qobject_cast<SorvelSheetHost*>(notice_.data()); }
 
 void NewSubjectSheet::refresh()
@@ -270,6 +315,8 @@ void NewSubjectSheet::refresh()
         const QSignalBlocker quiet(examDate_);
         examDate_->setMinimumDate(earliest);
         examDate_->setDate(model.examDate() ? dayOf(*model.examDate()) : earliest);
+        // Before a choice the field says so, not the earliest day it would start from.
+        examDate_->setSpecialValueText(model.examDate() ? QString() : localized("Pick a date"));
     }
     examDate_->setEnabled(!creating);
     const bool future = model.examDate() && model.hasFutureExamDate();

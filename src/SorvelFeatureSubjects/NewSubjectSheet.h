@@ -34,6 +34,8 @@ public:
     SorvelSheetHost* noticeAlert() const;
     // "≈ in 2 months · you can change it anytime" for an exam date in the calendar of `viewModel`.
     static QString examPhrase(const NewSubjectViewModel& viewModel);
+    // As tall as the form at its fullest, the rows that come as it is filled in counted while hidden.
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,17 +49,17 @@ private:
     QPointer<NewSubjectViewModel> viewModel_;
     std::function<void(const NewSubjectViewModel::Outcome&)> onCreated_;
     std::function<void(const FlashcardSet&)> onOpenExisting_;
-    QLineEdit* name_;
-    ThemedText* nameFooter_;
-    SorvelButton* openExisting_;
-    QCheckBox* corpus_;
-    QDateEdit* examDate_;
-    QCheckBox* reviewToggle_;
-    QDateEdit* reviewDate_;
-    ThemedText* examFooter_;
-    ThemedText* examNote_;
-    ThemedText* error_;
-    QWidget* busy_;
+    QLineEdit* name_ = nullptr;
+    ThemedText* nameFooter_ = nullptr;
+    SorvelButton* openExisting_ = nullptr;
+    QCheckBox* corpus_ = nullptr;
+    QDateEdit* examDate_ = nullptr;
+    QCheckBox* reviewToggle_ = nullptr;
+    QDateEdit* reviewDate_ = nullptr;
+    ThemedText* examFooter_ = nullptr;
+    ThemedText* examNote_ = nullptr;
+    ThemedText* error_ = nullptr;
+    QWidget* busy_ = nullptr;
     QPointer<QWidget> notice_;
     std::optional<NewSubjectViewModel::Outcome> noticedOutcome_;
     bool handedOver_ = false;

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -59,7 +60,7 @@ protected:
         QTest::keyClicks(field, typed);
     }
 
-    // The exam date one step later than the picker shows, as the learner's arrow key does.
+    // The first exam date the picker offers, as the learner's arrow key from its blank field chooses.
     void pickExamDate()
     {
         auto* picker = find<QDateEdit>("newSubject.examDate");
@@ -103,9 +104,11 @@ TEST_F(NewSubjectSheetTest, ReturnCreatesOnlyWhenTheFormAllowsIt)
     EXPECT_EQ(sets->count("create"), 0);
 
     pickExamDate();
-    ASSERT_EQ(model.examDate(), QDate(2026, 3, 12).startOfDay(berlin)) << "the day after the earliest one";
+    ASSERT_EQ(model.examDate(), QDate(2026, 3, 11).startOfDay(berlin)) << "the earliest day, not one past it";
     EXPECT_TRUE(create->isEnabled());
-    EXPECT_EQ(text("newSubject.examFooter"), QString::fromUtf16(u"\u2248 in 2 days \u00B7 you can change it anytime"));
+    EXPECT_EQ(text("newSubject.examFooter"), QString::fromUtf16(u"\u2248 in 1 day \u00B7 you can change it anytime"));
+    pickExamDate();
+    EXPECT_EQ(model.examDate(), QDate(2026, 3, 12).startOfDay(berlin)) << "from a chosen day, a step is a day";
     pressReturnInName();
     ASSERT_TRUE(processEventsUntil([&] { return created.size() == 1; }));
     EXPECT_EQ(created.first().subject.name, "Biology");
@@ -241,6 +244,50 @@ TEST_F(NewSubjectSheetTest, OverTheWindowTheSheetIsAsTallAsItsForm)
     SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
     settleOrFail();
     EXPECT_GT(host->sheetGeometry().top(), window.height() / 3) << "the dashboard's column stays in sight above it";
+    host->dismiss();
+}
+
+// Over a window the size of a small screen's, the exam date shows nothing until one is picked, and
+// what an exam date brings (the review start and its day, the note on it) comes in room kept for
+// it: Cancel and Create stay where they were.
+TEST_F(NewSubjectSheetTest, TheExamDateShowsOnlyWhatIsSetAndTheButtonsStayAsTheFormFills)
+{
+    QWidget window;
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    model.setName(QString());
+    model.setExamDate(std::nullopt);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
+    settleOrFail();
+    auto* picker = host->findChild<QDateEdit*>("newSubject.examDate");
+    auto* create = host->findChild<SorvelButton*>("newSubject.create");
+    auto* cancel = host->findChild<SorvelButton*>("newSubject.cancel");
+    ASSERT_TRUE(picker && create && cancel);
+    const auto where = [&](const QWidget* button) { return button->mapTo(&window, QPoint(0, 0)); };
+    const QPoint createAt = where(create);
+    const QPoint cancelAt = where(cancel);
+    EXPECT_EQ(picker->text(), "Pick a date") << "no day is shown as if it were chosen";
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"a name", [&] { model.setName(QStringLiteral("Physics")); }},
+        {"an exam date", [&] { model.setExamDate(QDate(2026, 6, 1).startOfDay(berlin)); }},
+        {"a review start", [&] { model.setReviewStartDate(QDate(2026, 5, 1).startOfDay(berlin)); }},
+        {"no review start", [&] { model.setReviewStartDate(std::nullopt); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        settleOrFail();
+        EXPECT_EQ(where(create), createAt);
+        EXPECT_EQ(where(cancel), cancelAt);
+    }
+    EXPECT_EQ(picker->date(), QDate(2026, 6, 1));
+    EXPECT_NE(picker->text(), "Pick a date");
+    EXPECT_TRUE(create->isEnabled());
     host->dismiss();
 }
 
