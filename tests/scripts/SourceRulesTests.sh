@@ -334,6 +334,20 @@ cat >"$fixtures/Touch/Hint.cpp" <<'CPP'
 CPP
 [[ "$(touch_texts "$fixtures/Touch" | wc -l)" == 1 ]] || { echo "FAIL: the touch-word check misses a new text or flags a kept one"; failures=$((failures + 1)); }
 
+# Texts for the learner: no pointer to a web app the learner has none of, no tagging jargon, and the
+# app's name in lower case only in the sentences whose words are the system's own, quoted as given.
+forbid "a text that sends the learner to a web app, or names KC tags" '"[^"]*\b(web app|KC tags?)\b[^"]*"' "$src"
+found=$(grep -rnE --include='*.h' --include='*.cpp' '"[^"]*[ (]sorvel[ ,.)][^"]*"|"sorvel [^"]*"' "$src" \
+  | grep -vE '^[^:]+:[0-9]+: *//' \
+  | grep -v -e '/SorvelFeatureOnboarding/Steps/RemindersStepView.cpp:' -e '/SorvelFeatureDashboard/DashboardView.cpp:' \
+    -e '/SorvelFeatureSubjects/NewSubjectSheet.cpp:' -e '/SorvelFeatureChat/ChatActionCard/ChatActionCardPresentation.cpp:' \
+    -e '/SorvelFeatureContracts/Moves/MoveCopy.cpp:' -e '/SorvelData/Repositories/DemoChatRepository.cpp:' \
+    -e '/SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.cpp:')
+if [[ -n "$found" ]]; then
+  echo "FAIL: the app's name in lower case in a text for the learner (write Sorvel)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

@@ -131,8 +131,8 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     readColumn->setContentsMargins(0, 0, 0, 0);
     readColumn->setSpacing(16);
     readColumn->addWidget(new ThemedText(
-        editorTr("Edit this document's content in the web app to preserve its formatting and media. You can change its "
-                 "title and tags here."),
+        editorTr("This document's formatting and media can't be edited here, so its text is shown to read. You can "
+                 "change its title and tags."),
         [] { return T::callout().font(); }, C::textSecondary()));
     readColumn->addWidget(new ThemedText(editorTr("Text preview"), [] { return T::headline().font(); }, C::textPrimary()));
     auto* scroll = new QScrollArea;
@@ -188,7 +188,7 @@ void SetDocumentEditorView::render()
         title_->setText(model.title());
     if (tags_->text() != model.tagsText())
         tags_->setText(model.tagsText());
-    // A saved note whose text is edited in the web app opens on its title, the first thing it lets
+    // A saved note whose text is only read here opens on its title, the first thing it lets
     // the learner change, not on the "…" before it.
     if (model.documentId())
         KeyboardConventions::markLanding(title_, model.isReadyToEdit() && !model.canEditBody());

@@ -236,7 +236,8 @@ void SetDocumentEditorViewModel::runSaveStep()
     }
     if (request.kind == Request::Kind::refused) {
         errorMessage_ = QCoreApplication::translate(
-            "SetDocuments", "This document's content cannot be edited here. Edit its content in the web app.");
+            "SetDocuments", "This document's content can't be edited here without losing its formatting. You can change its "
+                          "title and tags.");
         endSave();
         return;
     }

@@ -237,7 +237,7 @@ QWidget* FlashcardDetailView::buildEditForm()
     connect(draftTags_, &QLineEdit::returnPressed, this, [this] { model_->save(); });
     tagsColumn->addWidget(sorvelFieldStyle(draftTags_));
 
-    kcNote_ = new ThemedText(flashcardsText("The editor saves plain text. Hidden KC tags remain attached to the card."),
+    kcNote_ = new ThemedText(flashcardsText("The editor saves plain text. The topic tags the app keeps on the card stay with it."),
                              flashcardsFont(TextStyle::caption, Weight::regular), Theme::Colors::textSecondary(), form);
     kcNote_->setObjectName(QStringLiteral("flashcards.detail.kcNote"));
     for (QWidget* part : {static_cast<QWidget*>(draftQuestion_), static_cast<QWidget*>(draftAnswer_),

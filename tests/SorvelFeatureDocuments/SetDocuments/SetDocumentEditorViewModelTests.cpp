@@ -258,7 +258,8 @@ TEST_F(SetDocumentEditorTest, AStudyGuideWithHeadingsKeepsItsBodyAndRecordsOneVi
     model_->saveNow();
     ASSERT_TRUE(idle());
     EXPECT_EQ(model_->errorMessage(),
-              "This document's content cannot be edited here. Edit its content in the web app.");
+              "This document's content can't be edited here without losing its formatting. You can change its title and "
+              "tags.");
     ::testing::Mock::VerifyAndClearExpectations(documents_.get());
     // The title alone saves; the view stays recorded once.
     std::optional<UpdateSetDocumentInput> sent;
