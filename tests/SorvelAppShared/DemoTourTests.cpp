@@ -2536,6 +2536,14 @@ public:
 
     // The tutor chat of a subject, opened by its link with its scope chip: a question typed and sent
     // by keys gets the demo's answer; "Conversations" lists the subject's chats, and Close returns.
+    // The demo's tutor answers nothing asked, and says so under the question, before it is sent.
+    void readTheTutorsNote()
+    {
+        auto* note = waitFor<ThemedText>(QStringLiteral("chat.replyNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().contains(QStringLiteral("same sample reply"))) << note->text().toStdString();
+    }
+
     void talkToTheTutor()
     {
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
@@ -2549,6 +2557,7 @@ public:
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.surface.review")) != nullptr; }));
         EXPECT_NE(shown(QStringLiteral("chat.scope")), nullptr);
+        readTheTutorsNote();
         checkStep("the tutor chat");
         click(QStringLiteral("chat.history"));
         QWidget* conversations = waitFor(QStringLiteral("chat.history.list"));
@@ -2917,10 +2926,7 @@ public:
         EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
         checkStep("the new-subject sheet");
         type(QStringLiteral("newSubject.name"), QStringLiteral("Biology"));
-        // Create waits for an exam date; the picker starts on tomorrow and a step up picks a later day.
-        click(QStringLiteral("newSubject.examDate"));
-        press(Qt::Key_Up);
-        checkStep("an exam date picked");
+        pickTheNewSubjectsExamDate();
         click(QStringLiteral("newSubject.name"));
         // The keyboard shows where it is, and Return presses Create.
         press(Qt::Key_Tab);
@@ -2939,9 +2945,7 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
-        // The demo answers every subject with its one file, so the new subject lists it rather than
-        // opening on its upload screen as an empty one does.
-        EXPECT_NE(waitFor(QStringLiteral("documents.file.open.demo-file-hash")), nullptr);
+        findTheNewSubjectEmpty();
         checkStep("the new subject");
         // Its settings tell the exam date it was made with.
         click(QStringLiteral("subject.settings"));
@@ -2958,6 +2962,40 @@ public:
         EXPECT_NE(waitFor(QStringLiteral("plan.openStudy")), nullptr);
         EXPECT_EQ(shown(QStringLiteral("plan.setDate")), nullptr) << "the plan asks for an exam date its settings hold";
         checkStep("the new subject's plan");
+    }
+
+    // Create waits for an exam date. The field says none is picked until one is, a step up from it
+    // picks the first day offered (tomorrow), and the rows the date brings move neither Cancel nor
+    // Create.
+    void pickTheNewSubjectsExamDate()
+    {
+        auto* date = waitFor<QDateEdit>(QStringLiteral("newSubject.examDate"));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->text(), QStringLiteral("Pick a date")) << "a day shown as if it were picked";
+        QWidget* create = waitFor(QStringLiteral("newSubject.create"));
+        QWidget* cancel = waitFor(QStringLiteral("newSubject.cancel"));
+        ASSERT_TRUE(create && cancel);
+        const QPoint createAt = create->mapTo(root.get(), QPoint());
+        const QPoint cancelAt = cancel->mapTo(root.get(), QPoint());
+        click(QStringLiteral("newSubject.examDate"));
+        press(Qt::Key_Up);
+        EXPECT_TRUE(processEventsUntil([&] { return date->date() == date->minimumDate() && create->isEnabled(); }))
+            << date->date().toString().toStdString();
+        waitUntilSettled();
+        EXPECT_EQ(create->mapTo(root.get(), QPoint()), createAt) << "Create moved as the date came";
+        EXPECT_EQ(cancel->mapTo(root.get(), QPoint()), cancelAt) << "Cancel moved as the date came";
+        checkStep("an exam date picked");
+    }
+
+    // A subject the learner makes is theirs: none of the sample's PDF, notes or conversation is in
+    // it, nor its quiz.
+    void findTheNewSubjectEmpty()
+    {
+        waitUntilSettled();
+        EXPECT_EQ(shown(QStringLiteral("documents.file.open.demo-file-hash")), nullptr) << "the sample's PDF in it";
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QString()) << "a note nobody wrote";
+        EXPECT_EQ(shown(QStringLiteral("chat.threads.row.demo-conv-1")), nullptr) << "a conversation nobody had";
+        EXPECT_EQ(shown(QStringLiteral("chat.history.demo-conv-1")), nullptr) << "a conversation nobody had";
     }
 
     // The subject settings' page at `index` (General, Plan, Learning, Flashcards), by its segment.
@@ -3155,11 +3193,12 @@ public:
         auto* guide = qobject_cast<SorvelListRow*>(row);
         ASSERT_NE(guide, nullptr);
         clickOn(guide->mainPart(), guide->mainPart()->rect().center());
-        // Headed, it is read here and edited in the web app.
+        // Headed, it is read here, with no word of a web app the learner has none of.
         auto* preview = waitFor<QLabel>(QStringLiteral("documents.editor.preview"));
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return preview->text().contains(QStringLiteral("selectively permeable")); }))
             << preview->text().toStdString();
+        EXPECT_TRUE(preview->text().contains(QStringLiteral("3.4 Cell division"))) << "by the PDF's sections";
         checkStep("the generated study guide");
         click(QStringLiteral("documents.back"));
         waitUntilGone(QStringLiteral("documents.editorRoute"));
