@@ -177,6 +177,58 @@ TEST(FlashcardShelf, ATileOffersWhatItsCardsAllow)
     EXPECT_EQ(visible(first, QStringLiteral("flashcards.shelf.tile.generate")), nullptr);
 }
 
+// The shelf's tiles keep their places while it is shown: a rating or a generation that changes the
+// counts it is ordered by moves no tile from under the pointer, and a new source comes after them.
+TEST(FlashcardShelf, TilesKeepTheirPlacesAsTheirCountsChange)
+{
+    using K = FlashcardShelfTile::Kind;
+    const auto source = [](const char* hash, const QuickStats& counts) {
+        FlashcardShelfTile made = tile(K::pdf, counts, 10);
+        made.scope = FlashcardFileScope::file(QString::fromLatin1(hash));
+        made.name = QString::fromLatin1(hash);
+        return made;
+    };
+    FlashcardShelf shelf;
+    shelf.tiles = {source("first", stats(0, 3, 0)), source("second", stats(0, 1, 0)), source("third", stats(0, 0, 0))};
+    FlashcardShelfView view(shelf, {}, false);
+    view.resize(1100, 600);
+    view.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto order = [&] {
+        QList<FlashcardShelfTileView*> tiles = view.findChildren<FlashcardShelfTileView*>();
+        tiles.removeIf([](const FlashcardShelfTileView* shown) { return shown->isHidden(); });
+        std::sort(tiles.begin(), tiles.end(), [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList names;
+        for (const FlashcardShelfTileView* shown : tiles)
+            names << shown->tile().name;
+        return names;
+    };
+    ASSERT_EQ(order(), (QStringList{"first", "second", "third"}));
+
+    // The read after a rating, and after cards made for the third: ordered by their counts now.
+    FlashcardShelf read;
+    read.tiles = {source("third", stats(20, 0, 0)), source("second", stats(0, 4, 0)), source("first", stats(0, 2, 1)),
+                  source("fourth", stats(0, 0, 0))};
+    view.setShelf(read);
+    // A new tile is shown by its layout once the events it posted are handled.
+    ASSERT_TRUE(processEventsUntil([&] { return order().size() == 4; }));
+    EXPECT_EQ(order(), (QStringList{"first", "second", "third", "fourth"}));
+
+    // A tile shown afresh follows the shelf's order.
+    FlashcardShelfView fresh(read, {}, false);
+    fresh.resize(1100, 600);
+    fresh.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<FlashcardShelfTileView*> tiles = fresh.findChildren<FlashcardShelfTileView*>();
+    std::sort(tiles.begin(), tiles.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_EQ(tiles.first()->tile().name, "third");
+}
+
 TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
 {
     using M = FlashcardTodayBand::MainButton;

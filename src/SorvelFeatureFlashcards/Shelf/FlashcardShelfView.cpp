@@ -281,6 +281,14 @@ void FlashcardShelfView::setShelf(const FlashcardShelf& shelf)
         gone->hide();
         gone->deleteLater();
     }
+    // A tile shown keeps its place while the shelf lives: a rating or a generation that changes
+    // the counts the shelf is ordered by would otherwise swap tiles under the pointer. A new one
+    // comes after them, in the shelf's order.
+    const auto place = [&before](FlashcardShelfTileView* tile) {
+        const qsizetype at = before.indexOf(tile);
+        return at < 0 ? before.size() : at;
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](FlashcardShelfTileView* a, FlashcardShelfTileView* b) { return place(a) < place(b); });
     const bool reordered = kept != before;
     tiles_ = std::move(kept);
     arrange(reordered);
