@@ -136,6 +136,32 @@ TEST_F(DocumentsScreensTest, ANewNoteTypedInSavesAndShowsSaving)
     EXPECT_EQ(save->geometry(), saveAt) << "Save stays where it was pressed when \"Saved\" comes";
 }
 
+// A saved note opens with the caret at the end of its text, where the learner goes on writing,
+// and a save's copy of the body leaves the caret where the learner put it.
+TEST_F(DocumentsScreensTest, ASavedNoteOpensWithTheCaretAtTheEndOfItsText)
+{
+    const QString text = QStringLiteral("Cells divide.\nThen they grow.");
+    EXPECT_CALL(*documents_, fetchDocument(QString("set"), QString("d1")))
+        .WillOnce(Return(SetDocument{.id = "d1",
+                                     .title = QString("Week 3"),
+                                     .docJSON = AnyCodable::object(SetDocumentRichText::docFromPlainText(text)).jsonString()}));
+    auto view = editor("d1");
+    QPlainTextEdit* body = nullptr;
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        body = shown<QPlainTextEdit>(*view, "documents.editor.bodyText");
+        return body && body->toPlainText() == text;
+    }));
+    EXPECT_EQ(body->textCursor().position(), text.size());
+    body->setFocus();
+    QTest::keyClicks(body, " Fast.");
+    EXPECT_EQ(body->toPlainText(), text + " Fast.") << "typed where the text ends";
+    QTextCursor caret = body->textCursor();
+    caret.setPosition(5);
+    body->setTextCursor(caret);
+    QTest::keyClick(body, Qt::Key_X);
+    EXPECT_EQ(body->textCursor().position(), 6) << "the caret stays where the learner put it";
+}
+
 TEST_F(DocumentsScreensTest, AStudyGuideShowsASelectablePreview)
 {
     SetDocument guide{.id = "g1", .title = "Guide", .fileHash = "f1",

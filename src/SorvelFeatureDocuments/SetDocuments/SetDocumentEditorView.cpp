@@ -197,10 +197,12 @@ void SetDocumentEditorView::render()
     if (model.canEditBody()) {
         if (editor_->toPlainText() != model.bodyText()) {
             // The saved copy of the body may differ by its trimmed ends: the cursor stays where it was.
+            // The body first shown puts it at the end, where the learner goes on writing.
+            const bool first = editor_->document()->isEmpty();
             const int position = editor_->textCursor().position();
             editor_->setPlainText(model.bodyText());
             QTextCursor cursor = editor_->textCursor();
-            cursor.setPosition(std::min(position, int(model.bodyText().size())));
+            cursor.setPosition(first ? int(model.bodyText().size()) : std::min(position, int(model.bodyText().size())));
             editor_->setTextCursor(cursor);
         }
         body_->setCurrentWidget(editor_);
