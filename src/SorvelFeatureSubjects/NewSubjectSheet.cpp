@@ -110,6 +110,13 @@ public:
         chooseFirst_();
     }
 
+protected:
+    // Blank, it has no day, month or year for Tab to step through: Tab goes on to the next control.
+    bool focusNextPrevChild(bool next) override
+    {
+        return chosen_() ? QDateEdit::focusNextPrevChild(next) : QWidget::focusNextPrevChild(next);
+    }
+
 private:
     std::function<bool()> chosen_;
     std::function<void()> chooseFirst_;

@@ -268,6 +268,9 @@ TEST_F(NewSubjectSheetTest, TheExamDateShowsOnlyWhatIsSetAndTheButtonsStayAsTheF
     const QPoint createAt = where(create);
     const QPoint cancelAt = where(cancel);
     EXPECT_EQ(picker->text(), "Pick a date") << "no day is shown as if it were chosen";
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), picker) << "Tab stays in the blank field";
 
     const struct {
         const char* step;
