@@ -2947,6 +2947,7 @@ public:
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
         findTheNewSubjectEmpty();
         checkStep("the new subject");
+        leaveTheUploadScreenWithTheSidebarStill();
         // Its settings tell the exam date it was made with.
         click(QStringLiteral("subject.settings"));
         selectSettingsPage(1);
@@ -2996,6 +2997,22 @@ public:
         EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QString()) << "a note nobody wrote";
         EXPECT_EQ(shown(QStringLiteral("chat.threads.row.demo-conv-1")), nullptr) << "a conversation nobody had";
         EXPECT_EQ(shown(QStringLiteral("chat.history.demo-conv-1")), nullptr) << "a conversation nobody had";
+    }
+
+    // The empty subject opens on its upload screen. Its Back hands the keyboard on to the
+    // documents home; on its way there the keyboard passes through the sidebar, which stays
+    // scrolled where it was (at 1080 by 720 it cut "Dashboard").
+    void leaveTheUploadScreenWithTheSidebarStill()
+    {
+        // Drawn only while the sidebar scrolls; it follows the sidebar's own bar either way.
+        auto* bar = root->findChild<QScrollBar*>(QStringLiteral("nav.menu.scrollBar"));
+        ASSERT_NE(bar, nullptr);
+        const int before = bar->value();
+        click(QStringLiteral("documents.back"));
+        waitUntilGone(QStringLiteral("documents.back"));
+        waitUntilSettled();
+        EXPECT_EQ(bar->value(), before) << "the sidebar scrolled by itself";
+        checkStep("the new subject's documents");
     }
 
     // The subject settings' page at `index` (General, Plan, Learning, Flashcards), by its segment.

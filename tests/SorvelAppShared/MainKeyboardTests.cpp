@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -98,6 +100,35 @@ TEST(MainKeyboard, TheKeyboardHandedOnInTheSidebarFromTheLearnersControlStaysThe
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), again)
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+}
+
+// The program takes the keyboard to the sidebar on its way elsewhere (a screen that goes with the
+// learner's control on it) and bringing that control into view scrolls the sidebar: the keyboard
+// goes back to the screen, and the sidebar's list to where the learner left it.
+TEST(MainKeyboard, TheSidebarTakenTheKeyboardByNoneOfTheLearnersStaysScrolledWhereItWas)
+{
+    MainView main;
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    for (int i = 0; i < 12; ++i)
+        named(QStringLiteral("side.row.%1").arg(i).toLatin1().constData(), rows);
+    SorvelButton* far = named("side.far", rows);
+    area->setWidget(list);
+    area->setFixedHeight(150);
+    main.sideColumn->addWidget(area);
+    SorvelButton* screenButton = named("screen.first", main.column);
+    ASSERT_TRUE(main.show());
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the sidebar's list scrolls";
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+
+    screenButton->setFocus(Qt::MouseFocusReason);
+    far->setFocus(Qt::OtherFocusReason);
+    area->ensureWidgetVisible(far);
+    ASSERT_GT(area->verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == screenButton; }));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "the sidebar stays scrolled to the control it was taken to";
 }
 
 // A control that takes its own part of the screen away as it is pressed (a panel's hide button):

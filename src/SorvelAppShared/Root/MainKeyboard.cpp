@@ -1,9 +1,12 @@
 #include "SorvelAppShared/Root/MainKeyboard.h"
 
+#include <QAbstractScrollArea>
+
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QSet>
@@ -82,8 +85,11 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
         givenBackBySheet_ = givenBack ? widget : nullptr;
         if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget) || handedOnThere))
             learnerFocus_ = widget;
-        else if (inSidebar(widget) && !inSidebar(learnerFocus_))
+        else if (inSidebar(widget) && !inSidebar(learnerFocus_)) {
+            if (scrollsBeforeTaken_.isEmpty())
+                scrollsBeforeTaken_ = sidebarScrolls();
             later(&MainKeyboard::landIfTakenToTheSidebar);
+        }
         if (inView(widget)) {
             focused_ = widget;
             afterFocused_ = inSidebar(widget) ? nullptr : nextInTheScreen(widget);
@@ -275,9 +281,12 @@ void MainKeyboard::landLostKeyboard()
 
 void MainKeyboard::landIfTakenToTheSidebar()
 {
+    const QList<std::pair<QPointer<QScrollBar>, int>> before = std::exchange(scrollsBeforeTaken_, {});
     QWidget* focus = QApplication::focusWidget();
-    if (!inSidebar(focus) || inSidebar(learnerFocus_))
+    if (inSidebar(learnerFocus_))
         return;
+    if (!inSidebar(focus))
+        return scrollBack(before);
     if (focus == givenBackBySheet_.data() && sheetFromTheSidebarOver_ && currentScreen_
         && sheetFromTheSidebarOver_ == currentScreen_()) {
         learnerFocus_ = focus;
@@ -287,6 +296,23 @@ void MainKeyboard::landIfTakenToTheSidebar()
         learnerFocus_->setFocus(Qt::ActiveWindowFocusReason);
     else
         land();
+    scrollBack(before);
+}
+
+QList<std::pair<QPointer<QScrollBar>, int>> MainKeyboard::sidebarScrolls() const
+{
+    QList<std::pair<QPointer<QScrollBar>, int>> scrolls;
+    if (sidebar_)
+        for (QAbstractScrollArea* area : sidebar_->findChildren<QAbstractScrollArea*>())
+            scrolls.append({area->verticalScrollBar(), area->verticalScrollBar()->value()});
+    return scrolls;
+}
+
+void MainKeyboard::scrollBack(const QList<std::pair<QPointer<QScrollBar>, int>>& scrolls)
+{
+    for (const auto& [bar, value] : scrolls)
+        if (bar)
+            bar->setValue(value);
 }
 
 } // namespace sorvel

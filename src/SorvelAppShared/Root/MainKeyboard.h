@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QScrollBar>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -52,6 +55,9 @@ private:
     void landUnlessInTheScreen();
     void landLostKeyboard();
     void landIfTakenToTheSidebar();
+    // Where the sidebar's scrolling lists stand now, and puts them back there.
+    QList<std::pair<QPointer<QScrollBar>, int>> sidebarScrolls() const;
+    static void scrollBack(const QList<std::pair<QPointer<QScrollBar>, int>>& scrolls);
 
     QPointer<QWidget> view_;
     QPointer<QWidget> sidebar_;
@@ -70,6 +76,9 @@ private:
     QPointer<QWidget> afterFocused_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
+    // The sidebar's lists as they stood before the keyboard was taken there by none of the
+    // learner's: bringing that control into view scrolled them, and the learner never went there.
+    QList<std::pair<QPointer<QScrollBar>, int>> scrollsBeforeTaken_;
 };
 
 } // namespace sorvel
