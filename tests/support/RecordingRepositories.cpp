@@ -203,6 +203,12 @@ ChatScopeCapabilities CallRecordingChatRepository::fetchCapabilities()
     return {};
 }
 
+std::optional<QString> CallRecordingChatRepository::replyNote() const
+{
+    calls << QStringLiteral("replyNote");
+    return std::nullopt;
+}
+
 QList<SetDocumentListItem> CallRecordingDocumentsRepository::listDocuments(const QString&)
 {
     calls << QStringLiteral("listDocuments");
@@ -1450,6 +1456,7 @@ QList<RepositoryCall<ChatRepository>> everyCallOfChatRepository()
          [](ChatRepository& port) { port.uploadImage(calledSubject, QByteArray{}, QString{}, QString{}); }},
         {QStringLiteral("imageURL"), [](ChatRepository& port) { port.imageURL(calledSubject, QString{}); }},
         {QStringLiteral("fetchCapabilities"), [](ChatRepository& port) { port.fetchCapabilities(); }},
+        {QStringLiteral("replyNote"), [](ChatRepository& port) { port.replyNote(); }},
     };
 }
 

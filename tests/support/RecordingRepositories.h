@@ -108,6 +108,7 @@ public:
                                 const QString& contentType) override;
     QString imageURL(const QString& setId, const QString& fileHash) override;
     ChatScopeCapabilities fetchCapabilities() override;
+    std::optional<QString> replyNote() const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
