@@ -2751,6 +2751,13 @@ public:
         };
         openTheShelf();
         EXPECT_EQ(shown(word), nullptr) << "a word on a review never left";
+        // Where the shelf's rows stand without the word: the word comes in a place of its own.
+        const auto shelfPlace = [&] {
+            QWidget* band = shown(QStringLiteral("flashcards.today"));
+            return band ? QRect(band->mapTo(band->window(), QPoint()), band->size()) : QRect();
+        };
+        waitUntilSettled();
+        const QRect shelfWithoutTheWord = shelfPlace();
 
         // Left by its own way back: nothing to say.
         startAReview();
@@ -2768,6 +2775,8 @@ public:
         auto* said = waitFor<ThemedText>(word);
         ASSERT_NE(said, nullptr) << "the review ended without a word";
         EXPECT_EQ(said->text(), "Your review ended when you went to another place. The cards you rated keep their ratings.");
+        waitUntilSettled();
+        EXPECT_EQ(shelfPlace(), shelfWithoutTheWord) << "the word moved the shelf";
         checkStep("a review left for another place");
         startAReview();
         EXPECT_EQ(shown(word), nullptr) << "the word outlived the next review's start";
@@ -4223,8 +4232,12 @@ public:
             << "after the delete the keyboard is on " << focusName().toStdString();
         auto* dismiss = waitFor<QAbstractButton>(QStringLiteral("library.notice.dismiss"));
         ASSERT_NE(dismiss, nullptr);
+        // The notice goes by itself after a while; the learner who wants it gone sooner reaches its
+        // dismiss by Tab from the row, and it waits while the keyboard is on it.
+        ASSERT_TRUE(tabUntil(dismiss->objectName(), 5)) << "Tab from the row leaves the keyboard on " << focusName().toStdString();
         checkStep("a folder deleted by the keyboard");
-        tabTo(dismiss);
+        ASSERT_TRUE(shown(QStringLiteral("library.notice.dismiss"))) << "the notice went with the keyboard on it";
+        ASSERT_EQ(QApplication::focusWidget(), dismiss) << "the keyboard is on " << focusName().toStdString();
         press(Qt::Key_Space);
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.notice")) && inTheLibrary(); }))
             << "after the notice the keyboard is on " << focusName().toStdString();

@@ -434,3 +434,57 @@ TEST_F(LibraryListViewTest, TheTreeIsOneTabStopThatTheArrowsWalkAndFold)
         EXPECT_TRUE(processEventsUntil([&] { return (row("file:bio:cells") != nullptr) == step.filesShown; }));
     }
 }
+
+// A shown notice comes under the rows, moving none of them, and goes by itself after its time; with
+// the keyboard on its dismiss it stays until the keyboard leaves.
+TEST_F(LibraryListViewTest, ANoticeMovesNoRowAndGoesByItselfUnlessTheKeyboardIsOnIt)
+{
+    library->state.folders = {folderNamed("a", "A", std::nullopt, 1), folderNamed("b", "B", "a"), folderNamed("c", "C", "b"),
+                              folderNamed("x", "X", std::nullopt, 2)};
+    view->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return row("folder:c") != nullptr && row("folder:x") != nullptr; }));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWidget* notice = view->findChild<QWidget*>("library.notice");
+    auto* dismiss = notice->findChild<SorvelButton*>("library.notice.dismiss");
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the keyboard on its dismiss" : "the keyboard elsewhere");
+        view->findChild<QWidget*>("library.search")->setFocus(Qt::TabFocusReason);
+        const auto placeOf = [&](const char* key) {
+            QWidget* at = row(QString::fromLatin1(key));
+            return at ? QRect(at->mapTo(view.get(), QPoint()), at->size()) : QRect();
+        };
+        const QRect first = placeOf("folder:a");
+        const QRect last = placeOf("subject:h");
+        const qsizetype waits = clock->requestedSleeps().count(std::chrono::nanoseconds(LibraryViewModel::noticeLifetime));
+        choose("folder:x", "moveTo.c");
+        ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(placeOf("folder:a"), first) << "the notice moved the rows";
+        EXPECT_EQ(placeOf("subject:h"), last) << "the notice moved the rows";
+        EXPECT_GE(notice->mapTo(view.get(), QPoint()).y(), last.bottom()) << "it lies under the rows";
+        if (held) {
+            // The menu gave the window back: the learner's Tab reaches the notice.
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            view->activateWindow();
+            QApplication::setActiveWindow(view.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+            dismiss->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(dismiss->hasFocus()) << dismiss->focusPolicy() << " "
+                                             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        }
+        ASSERT_TRUE(processEventsUntil([&] {
+            return clock->requestedSleeps().count(std::chrono::nanoseconds(LibraryViewModel::noticeLifetime)) > waits;
+        }));
+        clock->advance(LibraryViewModel::noticeLifetime);
+        if (held) {
+            ASSERT_TRUE(processEventsUntil([&] { return model.noticeOverdue(); }));
+            EXPECT_TRUE(dismiss->hasFocus()) << "the keyboard left the notice by itself";
+            EXPECT_TRUE(notice->isVisible()) << "it went with the keyboard on it";
+            view->findChild<QWidget*>("library.search")->setFocus(Qt::TabFocusReason);
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return !notice->isVisible(); })) << "it stayed past its time";
+        EXPECT_EQ(model.notice(), std::nullopt);
+    }
+}

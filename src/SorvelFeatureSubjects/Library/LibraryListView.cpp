@@ -170,7 +170,11 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     });
     noticeRow->addWidget(dismiss, 0, Qt::AlignTop);
     noticeBar_->hide();
-    layout->addWidget(noticeBar_);
+    // A learner reaching for the notice gets to act on it: it waits for them.
+    KeyboardConventions::holdWhileReached(noticeBar_, [model = viewModel_](bool held) {
+        if (model)
+            model->holdNotice(held);
+    });
 
     error_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), this);
     error_->setObjectName(QStringLiteral("library.error"));
@@ -187,6 +191,9 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     rows_->setEmptyStop(search_);
     KeyboardConventions::makeTreeRowsOneTabStop(rows_);
     layout->addWidget(rows_);
+    // Under the rows, where it moves none of them as it comes and goes.
+    layout->addWidget(noticeBar_);
+    layout->addStretch(1);
 
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
     // The badges count today's tasks and due cards; the rows name the subjects, folders and files.

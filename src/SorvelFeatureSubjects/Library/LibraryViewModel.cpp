@@ -475,7 +475,27 @@ QString LibraryViewModel::topLevelText() { return libraryText("Top level", "libr
 void LibraryViewModel::post(LibraryNotice notice)
 {
     notice_ = std::move(notice);
+    noticeTask_.cancel();
+    noticeHold_.reset();
+    if (notice_->shown) {
+        // Its own notice only: a newer one has its own time.
+        const quint64 id = notice_->id;
+        noticeTask_ = runTask(
+            this, [clock = clock_] { clock->sleep(noticeLifetime); },
+            [this, id] {
+                if (notice_ && notice_->id == id && noticeHold_.ranOut())
+                    dismissNotice(id);
+            },
+            "library.notice.expiry");
+        tasks_.add(noticeTask_);
+    }
     emit changed();
+}
+
+void LibraryViewModel::holdNotice(bool held)
+{
+    if (noticeHold_.hold(held) && notice_)
+        dismissNotice(notice_->id);
 }
 
 void LibraryViewModel::startNewFolder(const std::optional<QString>& parentId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/ExpiryHold.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Plan/PlannerToday.h"
 #include "SorvelDomain/SetFiles/FileSchedule.h"
@@ -11,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,6 +118,11 @@ public:
     void commitEditing(const QString& name, std::function<void(const std::optional<QString>&)> done = {});
     // Removes the notice only when it is still the one with this id.
     void dismissNotice(quint64 id);
+    // A shown notice goes by itself this long after it came, or, when the keyboard is on it then
+    // (its dismiss), as the keyboard leaves.
+    static constexpr std::chrono::seconds noticeLifetime{6};
+    void holdNotice(bool held);
+    bool noticeOverdue() const { return noticeHold_.overdue(); }
     // One placement at a time; one asked for meanwhile is dropped.
     void place(const LibraryPlaceInput& input, std::function<void()> done = {});
     // The folder's subfolders and subjects move up to its parent.
@@ -150,6 +158,8 @@ private:
     std::optional<LibraryFolderEditing> editing_;
     std::optional<QString> editedFolder_;
     std::optional<LibraryNotice> notice_;
+    TaskHandle noticeTask_;
+    ExpiryHold noticeHold_;
     QMap<QString, FlashcardSet> sets_;
     QList<LibraryFolder> folders_;
     QMap<QString, qint64> todayCounts_;

@@ -7,6 +7,8 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
@@ -107,6 +109,12 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     rootLayout->setSpacing(0);
     rootLayout->addWidget(toolbar_);
     rootLayout->addWidget(scroll_, 1);
+    // The place's notices lie in a strip of their own under the shelf: coming and going, they move
+    // none of its rows and cover none of its controls.
+    notices_ = new SorvelToastSlot;
+    notices_->setObjectName(QStringLiteral("flashcards.notices"));
+    notices_->setMargins(QMargins(24, 0, 24, 12));
+    rootLayout->addWidget(notices_);
     stack_ = new QStackedWidget;
     stack_->addWidget(root_);
     auto* layout = new QVBoxLayout(this);
@@ -191,10 +199,10 @@ void FlashcardsTabView::buildRoot()
                           });
     column->addWidget(band_);
 
-    leftReview_ = new ThemedText(localized("Your review ended when you went to another place. The cards you rated keep their ratings."),
-                                 [] { return Theme::Typography::footnote().font(); }, C::textSecondary());
-    leftReview_->setObjectName(QStringLiteral("flashcards.leftReview"));
-    column->insertWidget(0, leftReview_);
+    auto* leftReview = new SorvelToast(localized("Your review ended when you went to another place. The cards you rated keep their ratings."));
+    leftReview->message()->setObjectName(QStringLiteral("flashcards.leftReview"));
+    leftReview_ = leftReview;
+    notices_->add(leftReview_);
     leftReview_->setVisible(inputs_.context.leftReview && std::exchange(inputs_.context.leftReview->ended, false));
 
     // Before a shelf is loaded: a Review link and "Add cards".

@@ -27,6 +27,7 @@ class SorvelSheetHost;
 class UrlFetching;
 struct SubjectPlanTask;
 class ThemedText;
+class SorvelToastSlot;
 
 // What the tab is made from. The tab takes over the view model.
 struct FlashcardsTabInputs {
@@ -156,7 +157,8 @@ private:
     FlashcardShelfView* shelfView_ = nullptr;
     ThemedText* error_ = nullptr;
     // Said once, in the place built after the learner left a review for another place.
-    ThemedText* leftReview_ = nullptr;
+    QWidget* leftReview_ = nullptr;
+    SorvelToastSlot* notices_ = nullptr;
 
     // Where the tab is: what is pushed over the shelf and presented over it.
     FlashcardsNavigation nav_;
