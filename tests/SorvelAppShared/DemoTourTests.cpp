@@ -9244,7 +9244,9 @@ protected:
             return;
         // The step's own reads land first: news is what comes after the screen has come to rest.
         Settling::settle(std::chrono::seconds(30));
-        const QPointer<QWidget> control = rowOfAList();
+        // The keyboard on a notice that waits for it: taking the keyboard away would let it go, so
+        // the news is checked where the learner is.
+        const QPointer<QWidget> control = onANotice() ? QApplication::focusWidget() : rowOfAList();
         if (!control)
             return;
         // The walk goes on from where the keyboard was, as it was.
@@ -9295,6 +9297,18 @@ protected:
     int checked = 0;
 
 private:
+    static bool onANotice()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !focus->isVisible() || !(focus->focusPolicy() & Qt::TabFocus) || focus->objectName().isEmpty())
+            return false;
+        for (const QWidget* up = focus; up && !up->isWindow(); up = up->parentWidget())
+            if (up->objectName().contains(QLatin1String("notice"), Qt::CaseInsensitive)
+                || up->objectName().contains(QLatin1String("toast"), Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
     // A button of a list on show where the learner works (two or more shown rows with buttons one
     // above the other in one column), whole in its view: the keyboard there if it is one; the
     // content's lists before the menu's.
