@@ -2161,6 +2161,19 @@ public:
         waitFor(QStringLiteral("flashcards.drawer.toolbar"));
         waitForCardRows();
         checkStep("a tile's cards");
+        {
+            // Selecting fills the drawer's one bar: it keeps its height, its title on one line.
+            QWidget* bar = waitFor(QStringLiteral("flashcards.drawer.toolbar"));
+            ASSERT_NE(bar, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int browsing = bar->height();
+            click(QStringLiteral("flashcards.browse.select"));
+            waitFor(QStringLiteral("flashcards.list.selectAll"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_EQ(bar->height(), browsing) << "the drawer's bar grew as selecting filled it";
+            click(QStringLiteral("flashcards.browse.select"));
+            EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("flashcards.list.selectAll")) == nullptr; }));
+        }
         stepToTheNextTile();
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
@@ -2344,16 +2357,19 @@ public:
         letTheListUndoRunOut();
     }
 
-    // The drawer steps to the shelf's next tile, and its sheet's title names that tile.
+    // The drawer steps to the shelf's next tile, and its sheet's name follows that tile; its one
+    // bar is the drawer's own, the sheet adds no title of its own over it.
     void stepToTheNextTile()
     {
+        QWidget* drawer = waitFor(QStringLiteral("flashcards.drawer"));
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(shown(QStringLiteral("peekSheet.title")), nullptr) << "a second bar over the drawer's own";
         const QString first = textOf(QStringLiteral("flashcards.drawer.title"));
-        EXPECT_EQ(textOf(QStringLiteral("peekSheet.title")), first);
+        EXPECT_EQ(drawer->accessibleName(), first);
         click(QStringLiteral("flashcards.drawer.next"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("flashcards.drawer.title")) != first; }));
-        EXPECT_TRUE(processEventsUntil([&] {
-            return textOf(QStringLiteral("peekSheet.title")) == textOf(QStringLiteral("flashcards.drawer.title"));
-        })) << textOf(QStringLiteral("peekSheet.title")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return drawer->accessibleName() == textOf(QStringLiteral("flashcards.drawer.title")); }))
+            << drawer->accessibleName().toStdString();
         checkStep("the drawer's next tile");
     }
 

@@ -1005,13 +1005,27 @@ QStringList sheetsWithTwoHeaders()
         for (auto* host : window->findChildren<SorvelSheetHost*>(Qt::FindDirectChildrenOnly)) {
             if (!host->isVisible() || host->isDismissing())
                 continue;
-            auto* title = host->sheet()->findChild<ThemedText*>(QStringLiteral("sheet.title"));
-            if (!title || !title->isVisible() || title->text().isEmpty())
-                continue;
-            for (auto* text : host->sheet()->findChildren<ThemedText*>())
-                if (text != title && text->isVisible() && text->text() == title->text())
-                    sheets << described(host->sheet()) + QStringLiteral(" titled \"") + title->text() + QStringLiteral("\" again by ")
-                                  + described(text);
+            // A titled sheet's title said again inside it; a peek sheet's in a bar right under its own
+            // (further down, its title's word may name a row of its content).
+            for (const char* name : {"sheet.title", "peekSheet.title"}) {
+                auto* title = host->sheet()->findChild<ThemedText*>(QString::fromLatin1(name));
+                if (!title || !title->isVisible() || title->text().isEmpty())
+                    continue;
+                const bool peek = title->objectName() == QLatin1String("peekSheet.title");
+                const int barEnd = title->mapTo(host->sheet(), QPoint(0, title->height())).y() + 64;
+                for (auto* text : host->sheet()->findChildren<ThemedText*>())
+                    if (text != title && text->isVisible() && text->text() == title->text()
+                        && (!peek || text->mapTo(host->sheet(), QPoint()).y() < barEnd))
+                        sheets << described(host->sheet()) + QStringLiteral(" titled \"") + title->text()
+                                      + QStringLiteral("\" again by ") + described(text);
+            }
+            // Two ways to close: the sheet's own close beside one its content brings.
+            QStringList closes;
+            for (auto* button : host->sheet()->findChildren<QAbstractButton*>())
+                if (button->isVisible() && (button->objectName().endsWith(QLatin1String(".close")) || button->text() == QLatin1String("Close")))
+                    closes << described(button);
+            if (closes.size() > 1)
+                sheets << described(host->sheet()) + QStringLiteral(" closed by ") + closes.join(QStringLiteral(" and by "));
         }
     }
     sheets.removeDuplicates();

@@ -79,9 +79,12 @@ FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(FlashcardFileDrawer drawe
     titles->setSpacing(0);
     name_ = new ThemedText(QString(), flashcardsFont(TextStyle::subheadline, Weight::semibold), C::textPrimary());
     name_->setObjectName(QStringLiteral("flashcards.drawer.title"));
+    // One line each, cut to fit, so the bar keeps its height when selecting fills the row.
+    name_->setMaximumLines(1);
     titles->addWidget(name_, 0, Qt::AlignHCenter);
     subtitle_ = new ThemedText(QString(), flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary());
     subtitle_->setObjectName(QStringLiteral("flashcards.drawer.subtitle"));
+    subtitle_->setMaximumLines(1);
     titles->addWidget(subtitle_, 0, Qt::AlignHCenter);
     row->addLayout(titles, 1);
     auto* close = new SorvelButton(flashcardsText("Close"), SorvelTextButtonStyle{}, this);

@@ -652,9 +652,15 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .timeZone = inputs_.reviewerEnvironment.timeZone,
             .pendingStore = inputs_.pendingStore,
         });
-        SorvelPeekSheet* sheet = peek(nav_.drawerTile->name, list, QSize(560, 480));
-        connect(list, &QWidget::windowTitleChanged, sheet, &SorvelPeekSheet::setTitle);
-        return sheet;
+        // The drawer's own bar carries its title, its steps and Close: the sheet adds no second one.
+        QSizePolicy fills = list->sizePolicy();
+        fills.setVerticalPolicy(QSizePolicy::Expanding);
+        fills.setVerticalStretch(1);
+        list->setSizePolicy(fills);
+        list->setMinimumSize(560, 480);
+        list->setAccessibleName(nav_.drawerTile->name);
+        connect(list, &QWidget::windowTitleChanged, list, &QWidget::setAccessibleName);
+        return list;
     }
     case Sheet::newCard: {
         FlashcardDetailInputs detail{model_->dependencies(), model_->setId(), std::nullopt, [self](const Flashcard&) {

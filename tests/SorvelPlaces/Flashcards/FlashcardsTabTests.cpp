@@ -264,7 +264,7 @@ TEST_F(FlashcardsTabSheetsTest, TheTutorialWaitsForTheShelfAndGoesForGoodOnceAck
     click(QStringLiteral("flashcards.shelf.tile.browse"));
     ASSERT_NE(waitFor<FlashcardListView>(QStringLiteral("flashcards.drawer")), nullptr);
     EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
-    click(QStringLiteral("peekSheet.close"));
+    click(QStringLiteral("flashcards.drawer.close"));
     ASSERT_NE(waitFor<FlashcardShelfTutorial>(), nullptr);
 
     click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
@@ -276,7 +276,9 @@ TEST_F(FlashcardsTabSheetsTest, TheTutorialWaitsForTheShelfAndGoesForGoodOnceAck
     EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
 }
 
-TEST_F(FlashcardsTabSheetsTest, TheDrawerSheetIsTitledByTheTileItShows)
+// The drawer's sheet is its own bar: the tile's name, the steps and Close, once; the sheet is
+// named by the tile it shows.
+TEST_F(FlashcardsTabSheetsTest, TheDrawerHasOneBarNamedByTheTileItShows)
 {
     auto tab = open();
     click(QStringLiteral("flashcards.shelf.tile.browse"));
@@ -284,11 +286,18 @@ TEST_F(FlashcardsTabSheetsTest, TheDrawerSheetIsTitledByTheTileItShows)
     ASSERT_NE(list, nullptr);
     const FlashcardFileDrawer& drawer = *list->inputs().drawer;
     ASSERT_EQ(drawer.tiles.size(), 2);
-    auto* title = waitFor<ThemedText>(QStringLiteral("peekSheet.title"));
+    auto* title = waitFor<ThemedText>(QStringLiteral("flashcards.drawer.title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), drawer.initialTile.name);
+    EXPECT_EQ(list->accessibleName(), drawer.initialTile.name);
+    EXPECT_EQ(shown(QStringLiteral("peekSheet.title")), nullptr) << "a second title over the drawer's bar";
+    EXPECT_EQ(shown(QStringLiteral("peekSheet.close")), nullptr) << "a second way to close";
+    EXPECT_NE(shown(QStringLiteral("flashcards.drawer.close")), nullptr);
+
     list->selectDrawerTile(drawer.tiles.last());
     EXPECT_TRUE(processEventsUntil([&] { return title->text() == drawer.tiles.last().name; })) << title->text().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return list->accessibleName() == drawer.tiles.last().name; }))
+        << list->accessibleName().toStdString();
 }
 
 TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
@@ -307,7 +316,7 @@ TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
         const FlashcardShelfTile other = drawer.tiles.last();
         switch (exit) {
         case Exit::closed:
-            click(QStringLiteral("peekSheet.close"));
+            click(QStringLiteral("flashcards.drawer.close"));
             break;
         case Exit::review:
             list->startReview(other);
