@@ -7379,6 +7379,15 @@ protected:
         DemoTour::SetUp();
     }
 
+    // Read once the app is at rest: a read still in flight, or what a screen left to be deleted
+    // later, would count as growth on a busy machine.
+    static double residentMegabytesAtRest()
+    {
+        waitUntilSettled();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return residentMegabytes();
+    }
+
     static double residentMegabytes()
     {
         QFile status(QStringLiteral("/proc/self/status"));
@@ -7424,14 +7433,14 @@ TEST_F(DemoTourMemory, TripsBetweenTheReaderTheBookMapAndTheFlashcardsLevelOff)
     click(QStringLiteral("auth.demo"));
     click(QStringLiteral("subjects.select.demo-set-1"));
     waitFor(QStringLiteral("plan.nextTaskBar"));
-    const double arrived = residentMegabytes();
+    const double arrived = residentMegabytesAtRest();
     double afterTen = 0;
     for (int trip = 1; trip <= 30 && !HasFailure(); ++trip) {
         makeATrip();
         if (trip == 10)
-            afterTen = residentMegabytes();
+            afterTen = residentMegabytesAtRest();
     }
-    const double afterThirty = residentMegabytes();
+    const double afterThirty = residentMegabytesAtRest();
     std::printf("resident size: %.1f MB on arrival, %.1f MB after 10 trips, %.1f MB after 30\n", arrived, afterTen,
                 afterThirty);
     // The first trips load what the screens share (the PDF engine, fonts, icons); twenty more that
