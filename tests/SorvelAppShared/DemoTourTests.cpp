@@ -6094,6 +6094,46 @@ protected:
         return top;
     }
 
+    // The pane a control lies in: the sidebar, the sheet it is on, else its window's content.
+    QWidget* paneOf(QWidget* widget) const
+    {
+        if (inTheSidebar(widget))
+            return sidebar();
+        if (SorvelSheetHost* host = SorvelSheetHost::containing(widget))
+            return host;
+        return widget->window();
+    }
+
+    // Each arrow on a button the Tab round reaches: along its run, or nothing; never out of its
+    // pane (Qt's own button takes an arrow for Tab). A segmented control's arrows pick its choice
+    // and a tree's Left and Right fold its rows, so those keep what the learner chose.
+    QStringList arrowsLeaveThePane(QWidget* on)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(on);
+        if (!button || button->autoExclusive() || button->group())
+            return {};
+        const bool treeRow = button->objectName() == QLatin1String("library.title");
+        const QPointer<QWidget> from = on;
+        QWidget* pane = paneOf(on);
+        QStringList left;
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+            if (!from || !from->isVisible())
+                break;
+            if (treeRow && (key == Qt::Key_Left || key == Qt::Key_Right))
+                continue;
+            if (QApplication::focusWidget() != from)
+                from->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(from, key);
+            QWidget* now = QApplication::focusWidget();
+            if (now && paneOf(now) != pane)
+                left << QKeySequence(key).toString() + QStringLiteral(" on ") + describedWidget(from) + QStringLiteral(" takes the keyboard to ")
+                            + describedWidget(now);
+        }
+        if (from && QApplication::focusWidget() != from)
+            from->setFocus(Qt::OtherFocusReason);
+        return left;
+    }
+
     // What is wrong with the round Tab makes from the focus: a button of the content the learner
     // sees that it never reaches, the sidebar met more than once on the way round (the content
     // must come whole before or after it), a sheet or dialog left, a field that takes the Tab as
@@ -6183,6 +6223,9 @@ protected:
                 break;
             else if (ringCutWhileItsControlShows(now))
                 missed << QStringLiteral("the ring round ") + describedWidget(now) + QStringLiteral(" is cut by its view's edge");
+            missed << arrowsLeaveThePane(now);
+            if (!reachedNow)
+                break;
             // A scrolling page is no stop of its own: Tab goes from control to control, and the
             // page scrolls to each.
             if (qobject_cast<QScrollArea*>(now))
@@ -10324,8 +10367,28 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
     EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
 }
 
+namespace {
+
+// Each arrow on each goal card keeps the keyboard on that card: Qt's button took one for Tab, so
+// Up on the first card went to "Sign out", which signs out unasked.
+QStringList arrowsLeavingTheCards(const QList<OnboardingChoiceCard*>& cards, const std::function<void(Qt::Key)>& press)
+{
+    QStringList left;
+    for (OnboardingChoiceCard* card : cards)
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+            card->setFocus(Qt::TabFocusReason);
+            press(key);
+            if (QApplication::focusWidget() != card)
+                left << QKeySequence(key).toString() + QStringLiteral(" on ") + card->text() + QStringLiteral(" went to ")
+                            + (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()) : QStringLiteral("nothing"));
+        }
+    return left;
+}
+
+} // namespace
+
 // "No PDF yet" by the keyboard: the goal step opens on the goal chosen; Tab crosses the three goal
-// cards first; Space on each keeps the keyboard there, and never reaches "Sign out".
+// cards first; Space on each keeps the keyboard there, and never reaches "Sign out"; nor does an arrow.
 TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
 {
     enterOnboarding();
@@ -10359,6 +10422,7 @@ TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
         EXPECT_EQ(QApplication::focusWidget(), card) << "the keyboard is on " << focusName().toStdString();
         EXPECT_TRUE(card->isChecked());
     }
+    EXPECT_EQ(arrowsLeavingTheCards(cards, [&](Qt::Key key) { press(key); }), QStringList{});
     checkStep("the goal cards by the keyboard");
 }
 

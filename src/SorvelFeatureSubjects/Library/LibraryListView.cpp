@@ -240,8 +240,11 @@ bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("library.title")) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !(key->modifiers() & ~Qt::KeypadModifier))
-            return foldByKey(static_cast<QWidget*>(watched), key->key() == Qt::Key_Right);
+        // Left and Right fold the tree or walk it; where they cannot, they do nothing.
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            foldByKey(static_cast<QWidget*>(watched), key->key() == Qt::Key_Right);
+            return true;
+        }
     }
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -102,10 +103,14 @@ TEST_F(KeyboardArrowRuns, ArrowsAlongButtonsMoveTheRing)
     auto* tones = new SorvelSegmentedControl({"Warm", "Direct", "Playful"}, Binding<int>{[&] { return tone; }, [&](const int& t) { tone = t; }},
                                              SorvelSegmentedControl::Appearance::bordered);
     column->addWidget(tones);
+    auto* hits = new QWidget;
+    auto* hitRows = new QVBoxLayout(hits);
     auto* first = new SorvelButton("First hit", SorvelSecondaryButtonStyle{});
     auto* second = new SorvelButton("Second hit", SorvelSecondaryButtonStyle{});
-    column->addWidget(first);
-    column->addWidget(second);
+    hitRows->addWidget(first);
+    hitRows->addWidget(second);
+    column->addWidget(hits);
+    KeyboardConventions::makeRowsOneTabStop(hits);
     window.resize(400, 300);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -120,6 +125,83 @@ TEST_F(KeyboardArrowRuns, ArrowsAlongButtonsMoveTheRing)
     QTest::keyClick(first, Qt::Key_Down);
     ASSERT_TRUE(second->hasFocus()) << "Down moves along the list";
     EXPECT_TRUE(KeyboardConventions::hasRing(second));
+}
+
+// An arrow never takes the keyboard out of the pane it is in: Qt's own button takes one for Tab or
+// Shift+Tab when it is in no group, so Up on the content's first button went to the sidebar's last
+// (Sign out) and Down on a sheet's last button left the sheet. A plain button keeps the keyboard;
+// a run walks its rows and keeps it at its ends; a group's choices still go along with the arrows.
+TEST_F(KeyboardArrowRuns, AnArrowNeverTakesTheKeyboardOutOfItsPane)
+{
+    QWidget window;
+    auto* panes = new QHBoxLayout(&window);
+    const auto pane = [&](const QString& name, QBoxLayout* lines) {
+        auto* area = new QWidget;
+        area->setObjectName(name);
+        area->setLayout(lines);
+        panes->addWidget(area);
+        return area;
+    };
+    const auto button = [](QBoxLayout* lines, const QString& name) {
+        auto* made = new SorvelButton(name, SorvelSecondaryButtonStyle{});
+        made->setObjectName(name);
+        lines->addWidget(made);
+        return made;
+    };
+    auto* sidebarLines = new QVBoxLayout;
+    pane(QStringLiteral("sidebar"), sidebarLines);
+    button(sidebarLines, QStringLiteral("sidebar.dashboard"));
+    button(sidebarLines, QStringLiteral("sidebar.signOut"));
+    auto* contentLines = new QVBoxLayout;
+    pane(QStringLiteral("content"), contentLines);
+    button(contentLines, QStringLiteral("content.plan"));
+    button(contentLines, QStringLiteral("content.start"));
+    auto* runLines = new QVBoxLayout;
+    auto* run = new QWidget;
+    run->setLayout(runLines);
+    contentLines->addWidget(run);
+    button(runLines, QStringLiteral("run.0"));
+    button(runLines, QStringLiteral("run.1"));
+    KeyboardConventions::makeRowsOneTabStop(run);
+    auto* sheetLines = new QHBoxLayout;
+    pane(QStringLiteral("sheet"), sheetLines);
+    button(sheetLines, QStringLiteral("sheet.cancel"));
+    button(sheetLines, QStringLiteral("sheet.done"));
+    window.resize(700, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case {
+        const char* on;
+        Qt::Key key;
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"content.plan", Qt::Key_Up, "content.plan"},      // not to the sidebar's last
+        {"content.plan", Qt::Key_Left, "content.plan"},
+        {"content.start", Qt::Key_Down, "content.start"},  // not into the run below it
+        {"content.start", Qt::Key_Right, "content.start"},
+        {"sidebar.signOut", Qt::Key_Down, "sidebar.signOut"}, // not to the content's first
+        {"sidebar.signOut", Qt::Key_Right, "sidebar.signOut"},
+        {"sidebar.dashboard", Qt::Key_Up, "sidebar.dashboard"},
+        {"sheet.done", Qt::Key_Down, "sheet.done"},          // not out of the sheet's row
+        {"sheet.done", Qt::Key_Right, "sheet.done"},
+        {"sheet.cancel", Qt::Key_Left, "sheet.cancel"},
+        {"sheet.cancel", Qt::Key_Right, "sheet.cancel"},     // a row of plain buttons is no run
+        {"run.0", Qt::Key_Down, "run.1"},                    // the run walks its rows
+        {"run.1", Qt::Key_Down, "run.1"},                    // and keeps the keyboard at its ends
+        {"run.0", Qt::Key_Up, "run.0"},
+        {"run.1", Qt::Key_Right, "run.1"},
+    };
+    for (const Case& c : cases) {
+        auto* on = window.findChild<QWidget*>(QString::fromUtf8(c.on));
+        ASSERT_NE(on, nullptr) << c.on;
+        on->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(on, c.key);
+        const QWidget* now = QApplication::focusWidget();
+        EXPECT_EQ(now ? now->objectName() : QString(), QString::fromUtf8(c.lands)) << QKeySequence(c.key).toString().toStdString() << " on " << c.on;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -157,13 +158,28 @@ void runFocusIn(QWidget* focused)
 
 bool stepInRun(QWidget* focus, const QKeyEvent& key)
 {
-    if (key.modifiers() & ~Qt::KeypadModifier || !focus->property(runMemberProperty).toBool())
+    if (key.modifiers() & ~Qt::KeypadModifier)
         return false;
-    QWidget* run = runOf(focus);
-    QWidget* to = run ? runStep(run, focus, key.key()) : nullptr;
-    if (!to)
+    const bool member = focus->property(runMemberProperty).toBool();
+    QWidget* run = member ? runOf(focus) : nullptr;
+    if (QWidget* to = run ? runStep(run, focus, key.key()) : nullptr) {
+        to->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Qt's button takes an arrow for Tab or Shift+Tab when it is in no group, which carries the
+    // keyboard out of its pane (Up on the content's first button lands on the sidebar's last). An
+    // arrow on a plain button does nothing; in a run it does what the run says, nothing past its
+    // ends. A tree's Left and Right are its rows' own (they fold), so they go on to the rows.
+    const int pressed = key.key();
+    if (pressed != Qt::Key_Up && pressed != Qt::Key_Down && pressed != Qt::Key_Left && pressed != Qt::Key_Right)
         return false;
-    to->setFocus(Qt::OtherFocusReason);
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    if (!button || button->autoExclusive() || button->group())
+        return false;
+    if (const QWidget* parent = button->parentWidget(); parent && qobject_cast<QAbstractItemView*>(parent->parentWidget()))
+        return false;
+    if (run && run->property(treeRunProperty).toBool() && (pressed == Qt::Key_Left || pressed == Qt::Key_Right))
+        return false;
     return true;
 }
 

@@ -46,7 +46,8 @@ QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*));
 void runPolished(QWidget* widget);
 // The keyboard came to `focused`: a member of a run becomes the run's current one.
 void runFocusIn(QWidget* focused);
-// An arrow key on a member of a run moves the keyboard through the run; whether it did.
+// An arrow key on a member of a run moves the keyboard through the run; on a plain button (in no
+// group) outside a run, or past a run's ends, it does nothing; whether it took the key.
 bool stepInRun(QWidget* focus, const QKeyEvent& key);
 
 // ---- Landing (Landing.cpp) ----
