@@ -289,6 +289,31 @@ TEST_F(KeyedListTest, APaintedListsCurrentRowGoesToTheRowInItsPlace)
     }
 }
 
+// A list that draws its rows, given the keyboard before its rows came (its read answered after the
+// screen opened), is on its top row once they come, not round the list as a whole; one without the
+// keyboard still has none.
+TEST_F(KeyedListTest, APaintedListHoldingTheKeyboardIsOnItsTopRowOnceRowsCome)
+{
+    class Painted final : public SorvelLazyRowList::PaintedRow {
+    public:
+        int heightForWidth(int) const override { return 40; }
+        void paint(QPainter&, const QRect&) const override {}
+    };
+    const auto make = [](qsizetype) -> std::unique_ptr<SorvelLazyRowList::PaintedRow> { return std::make_unique<Painted>(); };
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "holding the keyboard" : "without the keyboard");
+        Window in;
+        auto* list = placeList<SorvelLazyRowList>(in);
+        list->setFocusPolicy(Qt::StrongFocus);
+        in.show(300);
+        list->setPaintedRows({}, make);
+        (holds ? static_cast<QWidget*>(list) : in.outside)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(list->hasFocus(), holds);
+        list->setPaintedRows({"a", "b", "c"}, make);
+        EXPECT_EQ(list->currentKey(), holds ? std::optional<QString>(QStringLiteral("a")) : std::nullopt);
+    }
+}
+
 // Rows that are one button each, made one Tab stop the arrows walk (a list of hits): the one in the
 // place of the row that went takes the keyboard, though Tab passes over it.
 TEST_F(KeyedListTest, ARowThatIsOneButtonOfARunTakesTheKeyboardOfTheRowThatWent)

@@ -229,6 +229,11 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
     for (const auto& [index, height] : keptHeights)
         heights_[std::size_t(index)] = height;
     relayout();
+    // A list that draws its rows and holds the keyboard is on one of them: rows that come after it
+    // took the keyboard (a read answering once the screen opened) put it on the row at the top,
+    // where the learner was, not on the list as a whole.
+    if (painted_ && !currentKey_ && !keys_.isEmpty() && hasFocus())
+        currentKey_ = topKey().value_or(keys_.first());
     if (holder) {
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); },
                           emptyStop_, inItsPlace);

@@ -67,7 +67,8 @@ public:
     // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
     bool drawsRows() const { return painted_; }
     // The row the keyboard is on among the rows the list draws (its owner moves it with the arrows);
-    // none until one is set. When its key goes it moves to the row now in its place, else the one
+    // none until one is set, or until rows come while the list holds the keyboard (then the top
+    // one). When its key goes it moves to the row now in its place, else the one
     // before, by the keyed rows' rule; none once no row is left.
     const std::optional<QString>& currentKey() const { return currentKey_; }
     void setCurrentKey(std::optional<QString> key) { currentKey_ = std::move(key); }
