@@ -4161,6 +4161,17 @@ public:
     // A subject moved into a folder and back by the keyboard from the library's context menu
     // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
     // the library's search.
+    // The control holding the keyboard shows whole in the views it lies in (a row the keyboard
+    // followed to its new place in the tree), once the app has settled.
+    void expectTheKeyboardInView(const char* after)
+    {
+        waitUntilSettled();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << after;
+        EXPECT_TRUE(processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::seconds(30)))
+            << "after " << after << " " << describedWidget(focus).toStdString() << " is out of view";
+    }
+
     void moveASubjectByTheKeyboard()
     {
         type(QStringLiteral("library.search"), QStringLiteral("chem"));
@@ -4195,6 +4206,7 @@ public:
             choose(targets, QString::fromLatin1(target));
             EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
             EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
+            expectTheKeyboardInView(target);
             checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
         }
     }
