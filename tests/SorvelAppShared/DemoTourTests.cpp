@@ -2140,6 +2140,7 @@ public:
         // All Cards opens with the keyboard on its cards, not on its way back to the shelf.
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("flashcards.list.rows"); }))
             << "All Cards opened with the keyboard on " << focusName().toStdString();
+        expectTheCardListOnARow();
         // Its way back to the shelf and the window's way back to the dashboard say where they go.
         auto* windowBack = waitFor<SorvelButton>(QStringLiteral("nav.back"));
         ASSERT_NE(windowBack, nullptr);
@@ -4161,6 +4162,16 @@ public:
     // A subject moved into a folder and back by the keyboard from the library's context menu
     // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
     // the library's search.
+    // The card list holding the keyboard is on one of its cards, its ring round that row, not round
+    // the whole list with Down needed to reach the first.
+    void expectTheCardListOnARow()
+    {
+        waitUntilSettled();
+        auto* rows = shown<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_TRUE(rows->focusedKey().has_value()) << "the card list holds the keyboard on no card";
+    }
+
     // The control holding the keyboard shows whole in the views it lies in (a row the keyboard
     // followed to its new place in the tree), once the app has settled.
     void expectTheKeyboardInView(const char* after)
