@@ -4172,17 +4172,6 @@ public:
         EXPECT_TRUE(rows->focusedKey().has_value()) << "the card list holds the keyboard on no card";
     }
 
-    // The control holding the keyboard shows whole in the views it lies in (a row the keyboard
-    // followed to its new place in the tree), once the app has settled.
-    void expectTheKeyboardInView(const char* after)
-    {
-        waitUntilSettled();
-        const QPointer<QWidget> focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << after;
-        EXPECT_TRUE(processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::seconds(30)))
-            << "after " << after << " " << describedWidget(focus).toStdString() << " is out of view";
-    }
-
     void moveASubjectByTheKeyboard()
     {
         type(QStringLiteral("library.search"), QStringLiteral("chem"));
@@ -4217,7 +4206,6 @@ public:
             choose(targets, QString::fromLatin1(target));
             EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
             EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
-            expectTheKeyboardInView(target);
             checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
         }
     }

@@ -71,10 +71,6 @@ protected:
                 detail::windowClosed(widget);
             }
             break;
-        case QEvent::Move:
-            if (widget && !widget->isWindow())
-                detail::movedInItsPage(widget);
-            break;
         case QEvent::WindowActivate:
             if (widget)
                 detail::windowActivated(widget);

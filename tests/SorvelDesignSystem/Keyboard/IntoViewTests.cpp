@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -88,66 +87,6 @@ TEST_F(KeyboardIntoView, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfTh
     ASSERT_TRUE(text->hasFocus());
     EXPECT_TRUE(shown(text));
     EXPECT_LE(text->mapTo(&window, QPoint(0, text->height())).y(), panelTop) << "under the panel";
-}
-
-// The row holding the keyboard moved by its page's layout (a subject moved to another folder of the
-// tree, a row shown above it) comes into view again, whether the layout ends before or after the
-// keyboard reached it; one the learner reached by a click, or a page scrolled, stays put.
-TEST_F(KeyboardIntoView, TheRowHoldingTheKeyboardMovedByItsPagesLayoutComesIntoView)
-{
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* page = new QScrollArea;
-    page->setWidgetResizable(true);
-    page->setFixedHeight(200);
-    auto* content = new QWidget;
-    auto* inside = new QVBoxLayout(content);
-    auto* above = new QWidget;
-    above->setFixedHeight(20);
-    inside->addWidget(above);
-    auto* row = new QWidget;
-    auto* rowLine = new QHBoxLayout(row);
-    auto* title = new SorvelButton("Organic Chem", SorvelSecondaryButtonStyle{});
-    rowLine->addWidget(title);
-    inside->addWidget(row);
-    inside->addStretch(1);
-    page->setWidget(content);
-    column->addWidget(page);
-    window.resize(300, 260);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const auto shown = [page](const QWidget* control) {
-        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
-    };
-
-    for (const bool byTheKeyboard : {true, false}) {
-        SCOPED_TRACE(byTheKeyboard ? "reached by the keyboard" : "reached by a click");
-        above->setFixedHeight(20);
-        for (int round = 0; round < 10 && row->y() > 100; ++round)
-            QCoreApplication::processEvents();
-        page->verticalScrollBar()->setValue(0);
-        if (byTheKeyboard)
-            KeyboardConventions::giveKeyboardWithRing(title);
-        else
-            QTest::mouseClick(title, Qt::LeftButton);
-        ASSERT_TRUE(title->hasFocus());
-        ASSERT_TRUE(shown(title));
-        above->setFixedHeight(600); // the row moves far below the page's visible part
-        // The page learns its content's new height from the posted layout requests.
-        for (int round = 0; round < 10 && row->y() <= 600; ++round)
-            QCoreApplication::processEvents();
-        ASSERT_GT(row->y(), 600);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(shown(title), byTheKeyboard);
-    }
-
-    // The learner scrolls the page away from the row: it stays where the learner scrolled.
-    KeyboardConventions::giveKeyboardWithRing(title);
-    QCoreApplication::processEvents();
-    page->verticalScrollBar()->setValue(0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "scrolling moved the page back to the row";
 }
 
 } // namespace

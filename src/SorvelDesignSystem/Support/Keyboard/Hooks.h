@@ -34,9 +34,6 @@ void handBack(QWidget* control, bool byAClick);
 // `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
 // after Qt's scroll area has moved to its cursor line.
 void bringIntoView(QWidget* target);
-// `moved` moved within the page it lies in: the control holding the keyboard with its ring, it or
-// inside it, comes into view again once the layout has placed everything.
-void movedInItsPage(QWidget* moved);
 
 // ---- Tab order (TabOrder.cpp) ----
 // A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.

@@ -2,16 +2,12 @@
 
 #include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
-
-#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <utility>
 
 namespace sorvel::KeyboardConventions {
 
@@ -71,28 +67,6 @@ void bringIntoView(QWidget* target)
     // Once more after Qt's scroll area has brought in the control's cursor line its way
     // (which can take it back under a panel or the view's edge), before the next paint.
     QMetaObject::invokeMethod(target, [target = QPointer<QWidget>(target)] {
-        if (target && target->hasFocus())
-            bringIntoViewNow(target);
-    }, Qt::QueuedConnection);
-}
-
-void movedInItsPage(QWidget* moved)
-{
-    // A page scrolled moves its content, not what is in it: that is the learner's look elsewhere.
-    const QWidget* parent = moved->parentWidget();
-    if (parent && qobject_cast<const QScrollArea*>(parent->parentWidget()))
-        return;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || (moved != focus && !moved->isAncestorOf(focus)) || !hasRing(focus))
-        return;
-    // Once, after the layout that moved it has placed everything, whichever of the layouts ends
-    // first (the row the keyboard follows to its new place in a tree).
-    static QPointer<QWidget> pending;
-    if (std::exchange(pending, focus) == focus)
-        return;
-    QMetaObject::invokeMethod(focus, [target = QPointer<QWidget>(focus)] {
-        if (pending == target)
-            pending = nullptr;
         if (target && target->hasFocus())
             bringIntoViewNow(target);
     }, Qt::QueuedConnection);
