@@ -4261,13 +4261,21 @@ public:
         ASSERT_NE(dismiss, nullptr);
         // The notice goes by itself after a while; the learner who wants it gone sooner reaches its
         // dismiss by Tab from the row, and it waits while the keyboard is on it.
-        ASSERT_TRUE(tabUntil(dismiss->objectName(), 5)) << "Tab from the row leaves the keyboard on " << focusName().toStdString();
+        QPointer<QWidget> cameFrom;
+        for (int presses = 0; presses < 5 && focusName() != dismiss->objectName(); ++presses) {
+            cameFrom = QApplication::focusWidget();
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusName(), dismiss->objectName()) << "Tab from the row leaves the keyboard on " << focusName().toStdString();
         checkStep("a folder deleted by the keyboard");
         ASSERT_TRUE(shown(QStringLiteral("library.notice.dismiss"))) << "the notice went with the keyboard on it";
         ASSERT_EQ(QApplication::focusWidget(), dismiss) << "the keyboard is on " << focusName().toStdString();
         press(Qt::Key_Space);
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.notice")) && inTheLibrary(); }))
             << "after the notice the keyboard is on " << focusName().toStdString();
+        // Back where the Tab to it came from, as Shift+Tab would take it.
+        EXPECT_TRUE(cameFrom && QApplication::focusWidget() == cameFrom.data())
+            << "after the notice the keyboard is on " << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()) : QStringLiteral("nothing")).toStdString();
         checkStep("a library notice dismissed by the keyboard");
     }
 

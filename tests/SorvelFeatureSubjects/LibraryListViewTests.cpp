@@ -197,6 +197,11 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
     ASSERT_TRUE(processEventsUntil([&] { return library->count("deleteFolder") == 1; }));
     QWidget* notice = view->findChild<QWidget*>("library.notice");
     ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); })) << "a delete is shown";
+    // Shown where the sidebar may be scrolled past it: spoken as it comes too, once.
+    EXPECT_EQ(announcer->announcements.count(noticeText()), 1) << noticeText().toStdString();
+    view->reload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announcer->announcements.count(noticeText()), 1) << "a refresh speaks the same notice again";
     auto* dismiss = notice->findChild<SorvelButton*>("library.notice.dismiss");
     QTest::mouseClick(dismiss, Qt::LeftButton, {}, dismiss->rect().center());
     EXPECT_TRUE(processEventsUntil([&] { return !notice->isVisible(); }));

@@ -309,6 +309,9 @@ void LibraryListView::showNotice()
         return;
     }
     noticeBar_->setVisible(notice.has_value());
+    // Under the rows, it may lie below the sidebar's fold: it is spoken as it comes.
+    if (notice && shownNotice_ != notice->id)
+        Announcer::shared().announce(notice->text);
     shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;
     noticeText_->setText(notice ? notice->text : QString());
 }

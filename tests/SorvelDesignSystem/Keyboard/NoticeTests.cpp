@@ -55,6 +55,67 @@ TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrG
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
+// The notice's time runs out in the very turn the keyboard comes into it (its end already on its
+// way when the key came, as on a busy machine): the end finds it held, whichever is handled first,
+// and the notice goes only as the keyboard leaves. Let go and held again in one turn tells nothing.
+TEST_F(KeyboardNotices, ATimeRunningOutAsTheKeyboardComesFindsTheNoticeHeld)
+{
+    QWidget window;
+    SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
+    auto* notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    auto* dismiss = new SorvelButton("Dismiss", SorvelTextButtonStyle{});
+    row->addWidget(dismiss);
+    window.layout()->addWidget(notice);
+    notice->show();
+    ExpiryHold hold;
+    bool ended = false;
+    std::vector<bool> told;
+    KeyboardConventions::holdWhileReached(notice, [&](bool held) {
+        told.push_back(held);
+        ended = hold.hold(held) || ended;
+    });
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(qApp, [&] { ended = hold.ranOut() || ended; }, Qt::QueuedConnection);
+    dismiss->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended) << "the notice went as the keyboard came into it";
+    below->setFocus(Qt::TabFocusReason);
+    dismiss->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, std::vector<bool>{true}) << "out and back in one turn";
+    EXPECT_FALSE(ended);
+    below->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended) << "the keyboard left a notice whose time had run out";
+}
+
+// A held notice of the screen's own making (no toast) that goes with the keyboard on its close gives
+// it back where the learner came from, ringed, not to the first control around it.
+TEST_F(KeyboardNotices, ANoticeThatGoesWithTheKeyboardGivesItBackWhereTheLearnerCameFrom)
+{
+    QWidget window;
+    SorvelButton* first = testing::showWithTheKeyboardOnAButton(window);
+    KeyboardConventions::markLanding(first);
+    auto* work = new SorvelButton("Work", SorvelSecondaryButtonStyle{});
+    window.layout()->addWidget(work);
+    work->show();
+    auto* notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    auto* dismiss = new SorvelButton("Dismiss", SorvelTextButtonStyle{});
+    row->addWidget(dismiss);
+    window.layout()->addWidget(notice);
+    notice->show();
+    KeyboardConventions::holdWhileReached(notice, [](bool) {});
+    work->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(work, Qt::Key_Tab);
+    ASSERT_TRUE(dismiss->hasFocus());
+    notice->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(work->hasFocus()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(work));
+}
+
 // The learner reaches for a notice by the pointer too (moved over it, until they click in it; not
 // one resting where its parts change), and on their way
 // to it by Tab: a Tab or Shift+Tab in its window holds it until the keyboard has been in it and gone

@@ -1,8 +1,13 @@
 #include "SorvelDesignSystem/Support/Keyboard/Notices.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <memory>
+#include <utility>
 
 namespace sorvel::KeyboardConventions {
 
@@ -13,24 +18,30 @@ constexpr char heldNoticeProperty[] = "sorvel.heldNotice";
 // The three ways a learner reaches for one notice, told to its owner as one hold.
 class NoticeReach final : public QObject {
 public:
-    NoticeReach(QWidget* notice, std::function<void(bool)> held) : QObject(notice), notice_(notice), held_(std::move(held))
+    NoticeReach(QWidget* notice, std::function<void(bool)> held)
+        : QObject(notice), notice_(notice), owner_(std::make_shared<Owner>(Owner{std::move(held)}))
     {
         notice->setProperty(heldNoticeProperty, true);
         const QWidget* focus = QApplication::focusWidget();
         keyboardIn_ = inside(focus);
         notice->installEventFilter(this);
         qApp->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // A window gone inactive (another program in front, the window closing) keeps its
             // keyboard where it was: the notice stays held meanwhile.
             const QWidget* at = now ? now : notice_->window()->focusWidget();
             const bool in = inside(at);
+            if (in && old && !inside(old))
+                cameFrom_ = old;
             // Come into the notice and gone out again: Tab has taken the learner past it.
             if (keyboardIn_ && !in)
                 tabbing_ = false;
             keyboardIn_ = in;
             tell();
         });
+        // A notice that goes with the keyboard on it (its own close pressed) gives it back where
+        // the learner came from, as Shift+Tab would.
+        setSuccessor(notice, [reach = QPointer<NoticeReach>(this)] { return reach ? reach->cameFrom_.data() : nullptr; });
         tell();
     }
 
@@ -101,14 +112,39 @@ private:
         if (now == told_)
             return;
         told_ = now;
-        // Told on the event loop's next turn, in order: a change that comes while the screen
-        // around the notice is being taken down (its parts deleted, the keyboard moved by Qt)
-        // reaches the owner once that is over, never from inside it.
-        QMetaObject::invokeMethod(qApp, [held = held_, now] { held(now); }, Qt::QueuedConnection);
+        const quint64 turn = ++owner_->turn;
+        // A hold is told at once: the notice's time running out in the same turn (its end already
+        // on its way to the owner) finds it held, whichever comes first. A hold ends nothing.
+        if (now) {
+            owner_->tell(true);
+            return;
+        }
+        // Letting go may end the notice, so it is told on the event loop's next turn: a change that
+        // comes while the screen around the notice is being taken down (its parts deleted, the
+        // keyboard moved by Qt) reaches the owner once that is over, never from inside it; and not
+        // at all when a hold came back meanwhile.
+        QMetaObject::invokeMethod(qApp, [owner = owner_, turn] {
+            if (owner->turn == turn)
+                owner->tell(false);
+        }, Qt::QueuedConnection);
     }
 
+    // What the owner was last told, shared with a letting go still on its way (which may reach it
+    // after this is gone with its notice).
+    struct Owner {
+        std::function<void(bool)> held;
+        quint64 turn = 0;
+        bool told = false;
+        void tell(bool now)
+        {
+            if (std::exchange(told, now) != now)
+                held(now);
+        }
+    };
+
     QWidget* notice_;
-    std::function<void(bool)> held_;
+    QPointer<QWidget> cameFrom_;
+    std::shared_ptr<Owner> owner_;
     bool keyboardIn_ = false;
     bool pointerOver_ = false;
     bool tabbing_ = false;
