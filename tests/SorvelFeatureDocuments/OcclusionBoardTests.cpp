@@ -453,8 +453,10 @@ TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRe
     model->coverPicked();
     settle();
     press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(processEventsUntil([&] { return model->toast().has_value(); }));
-    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.toast"))->text(), QStringLiteral("1 card made from Heart"));
+    // The toast's strip shows it a turn after the model has it.
+    ThemedText* toast = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (toast = shown<ThemedText>(QStringLiteral("occlusion.toast"))) != nullptr; }));
+    EXPECT_EQ(toast->text(), QStringLiteral("1 card made from Heart"));
     ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; })) << "the only figure: on to the summary";
     click(QStringLiteral("occlusion.undoMake"));
     ASSERT_TRUE(processEventsUntil([&] { return !figure().made; }));
