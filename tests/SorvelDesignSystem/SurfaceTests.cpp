@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -492,6 +493,43 @@ TEST_F(SurfaceTest, ToastHugsItsMessageUnlessItHasAnAction)
 // A screen's toast strip keeps its room whether or not a toast shows: toasts coming and going move
 // none of the controls around it and lie inside it, side by side at their own widths, a long
 // message on its one line.
+// A toast made when it shows, after the controls below the strip, takes its Tab stop where the strip
+// stands: Tab goes from the control above to its Undo, then to the bar below, never back up.
+TEST_F(SurfaceTest, AToastMadeLaterTakesItsTabStopWhereTheStripStands)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* above = new SorvelButton("Above", SorvelSecondaryButtonStyle{});
+    auto* strip = new SorvelToastSlot;
+    auto* holder = new QWidget;
+    new QHBoxLayout(holder);
+    auto* bury = new SorvelButton("Bury", SorvelSecondaryButtonStyle{});
+    auto* more = new SorvelButton("More", SorvelSecondaryButtonStyle{});
+    column->addWidget(above);
+    column->addWidget(strip);
+    column->addWidget(bury);
+    column->addWidget(more);
+    strip->add(holder);
+    page.resize(520, 400);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    // Made now, as a screen's undo toast makes its pill each time it shows.
+    auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+    auto* toast = new SorvelToast("2 cards suspended", undo);
+    holder->layout()->addWidget(toast);
+    toast->show();
+    QCoreApplication::processEvents();
+    const auto tabbed = [&](QWidget* from, Qt::Key key) {
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tabbed(above, Qt::Key_Tab), undo);
+    EXPECT_EQ(tabbed(undo, Qt::Key_Tab), bury);
+    EXPECT_EQ(tabbed(more, Qt::Key_Tab), above) << "round the window, not back to the Undo";
+    EXPECT_EQ(tabbed(bury, Qt::Key_Backtab), undo);
+}
+
 TEST_F(SurfaceTest, TheToastStripKeepsItsRoomAndHoldsItsToastsInside)
 {
     QWidget page;

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
@@ -61,9 +62,33 @@ void SorvelToastSlot::add(QWidget* toast)
 bool SorvelToastSlot::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::ChildPolished)
-        if (auto* toast = qobject_cast<QWidget*>(watched); toast && row_->indexOf(toast) >= 0)
+        if (auto* toast = qobject_cast<QWidget*>(watched); toast && row_->indexOf(toast) >= 0) {
             fit(toast);
+            placeInTabChain(toast);
+        }
     return QWidget::eventFilter(watched, event);
+}
+
+void SorvelToastSlot::placeInTabChain(QWidget* toast)
+{
+    // A toast made as it shows (its Undo with it) joins the window's Tab chain at its end, after
+    // the controls below the strip: its controls go where the strip stands, in their own order.
+    QList<QWidget*> controls;
+    for (QWidget* widget : toast->findChildren<QWidget*>())
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            controls << widget;
+    if (controls.isEmpty())
+        return;
+    QWidget* before = nullptr;
+    for (QWidget* at = previousInFocusChain(); at && at != this && !before; at = at->previousInFocusChain())
+        if (!isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->window() == window())
+            before = at;
+    if (!before)
+        return;
+    for (QWidget* control : KeyboardConventions::inReadingOrder(controls, toast)) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 void SorvelToastSlot::fit(QWidget* toast)

@@ -34,6 +34,7 @@ protected:
 
 private:
     void fit(QWidget* toast);
+    void placeInTabChain(QWidget* toast);
     void keepHeight();
 
     QHBoxLayout* row_;
