@@ -115,6 +115,14 @@ protected:
         ASSERT_EQ(panel()->content(), Content::card);
     }
 
+    // Every clean label kept and every label left covered: the figure is ready to make.
+    void coverEveryLabel()
+    {
+        keepAllClean();
+        while (model->currentFigure() && model->currentFigure()->currentLabel())
+            model->decideCurrent(State::cover, std::nullopt);
+    }
+
     std::shared_ptr<ScriptedOcclusionRepository> repository = std::make_shared<ScriptedOcclusionRepository>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<OcclusionFlowView> flow;
@@ -528,9 +536,7 @@ TEST_F(OcclusionBoardTest, TheCleanStepsKeepStaysPutAsItsTitleChanges)
 TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)
 {
     using namespace std::chrono_literals;
-    keepAllClean();
-    while (model->currentFigure() && model->currentFigure()->currentLabel())
-        model->decideCurrent(State::cover, std::nullopt);
+    coverEveryLabel();
     const auto makeAndHold = [&] {
         click(QStringLiteral("occlusion.queue"));
         press(Qt::Key_Return, Qt::ControlModifier);
@@ -567,9 +573,7 @@ TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)
 TEST_F(OcclusionBoardTest, TheMakeToastWaitsForALearnerOnTheWayToItsUndo)
 {
     using namespace std::chrono_literals;
-    keepAllClean();
-    while (model->currentFigure() && model->currentFigure()->currentLabel())
-        model->decideCurrent(State::cover, std::nullopt);
+    coverEveryLabel();
     const auto make = [&] {
         click(QStringLiteral("occlusion.queue"));
         press(Qt::Key_Return, Qt::ControlModifier);

@@ -19,20 +19,31 @@ namespace {
 
 using KeyboardNotices = testing::DesignSystemTest;
 
+// A notice of buttons in a row, shown at the bottom of `window`; its buttons, in order.
+std::vector<SorvelButton*> addNotice(QWidget& window, QWidget*& notice, std::initializer_list<const char*> titles)
+{
+    notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    std::vector<SorvelButton*> buttons;
+    for (const char* title : titles) {
+        buttons.push_back(new SorvelButton(title, SorvelTextButtonStyle{}));
+        row->addWidget(buttons.back());
+    }
+    window.layout()->addWidget(notice);
+    notice->show();
+    return buttons;
+}
+
 // The hold is told each change once: the keyboard coming to the notice's action, moving between
 // its parts, leaving, and the notice going with the keyboard on it.
 TEST_F(KeyboardNotices, ANoticeIsHeldWhileTheKeyboardIsInItAndLetGoAsItLeavesOrGoes)
 {
     QWidget window;
     SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
-    auto* notice = new QWidget;
-    auto* row = new QHBoxLayout(notice);
-    auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
-    auto* close = new SorvelButton("Close", SorvelTextButtonStyle{});
-    row->addWidget(undo);
-    row->addWidget(close);
-    window.layout()->addWidget(notice);
-    notice->show();
+    QWidget* notice = nullptr;
+    const auto buttons = addNotice(window, notice, {"Undo", "Close"});
+    SorvelButton* undo = buttons[0];
+    SorvelButton* close = buttons[1];
     std::vector<bool> told;
     KeyboardConventions::holdWhileReached(notice, [&](bool held) { told.push_back(held); });
     QCoreApplication::processEvents();
@@ -62,12 +73,8 @@ TEST_F(KeyboardNotices, ATimeRunningOutAsTheKeyboardComesFindsTheNoticeHeld)
 {
     QWidget window;
     SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
-    auto* notice = new QWidget;
-    auto* row = new QHBoxLayout(notice);
-    auto* dismiss = new SorvelButton("Dismiss", SorvelTextButtonStyle{});
-    row->addWidget(dismiss);
-    window.layout()->addWidget(notice);
-    notice->show();
+    QWidget* notice = nullptr;
+    SorvelButton* dismiss = addNotice(window, notice, {"Dismiss"})[0];
     ExpiryHold hold;
     bool ended = false;
     std::vector<bool> told;
@@ -100,12 +107,8 @@ TEST_F(KeyboardNotices, ANoticeThatGoesWithTheKeyboardGivesItBackWhereTheLearner
     auto* work = new SorvelButton("Work", SorvelSecondaryButtonStyle{});
     window.layout()->addWidget(work);
     work->show();
-    auto* notice = new QWidget;
-    auto* row = new QHBoxLayout(notice);
-    auto* dismiss = new SorvelButton("Dismiss", SorvelTextButtonStyle{});
-    row->addWidget(dismiss);
-    window.layout()->addWidget(notice);
-    notice->show();
+    QWidget* notice = nullptr;
+    SorvelButton* dismiss = addNotice(window, notice, {"Dismiss"})[0];
     KeyboardConventions::holdWhileReached(notice, [](bool) {});
     work->setFocus(Qt::TabFocusReason);
     QTest::keyClick(work, Qt::Key_Tab);
@@ -125,11 +128,8 @@ TEST_F(KeyboardNotices, ANoticeIsHeldUnderThePointerAndOnTheWayToItByTab)
     QWidget window;
     testing::showWithTheKeyboardOnAButton(window);
     window.layout()->addWidget(new SorvelButton("After", SorvelTextButtonStyle{}));
-    auto* notice = new QWidget;
-    auto* row = new QHBoxLayout(notice);
-    row->addWidget(new SorvelButton("Undo", SorvelTextButtonStyle{}));
-    window.layout()->addWidget(notice);
-    notice->show();
+    QWidget* notice = nullptr;
+    addNotice(window, notice, {"Undo"});
     QWidget other;
     auto* otherButton = new SorvelButton("Other", SorvelTextButtonStyle{}, &other);
     std::vector<bool> told;
