@@ -29,6 +29,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Settling.h"
+#include "support/Settle.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
@@ -406,10 +407,10 @@ protected:
 
     // The app at rest after the learner's last step: no read in flight, no outcome, landing or
     // layout queued, no motion running. The cap only guards against a hang.
-    static void waitUntilSettled(Settling::Held held = Settling::Held::nothing)
+    static void waitUntilSettled(Settling::Held held = Settling::Held::nothing,
+                                 std::source_location where = std::source_location::current())
     {
-        EXPECT_TRUE(Settling::settle(std::chrono::seconds(30), held))
-            << "the app never came to rest: " << Settling::stillMoving(held).toStdString();
+        settleOrFail(held, where);
     }
 
     // ---- the learner's hands: events go to the window, which finds the widget under them ----

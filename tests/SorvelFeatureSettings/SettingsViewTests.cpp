@@ -11,6 +11,7 @@
 #include "SorvelFeatureSettings/Views/SettingsSecuritySection.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -82,12 +83,9 @@ protected:
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         EXPECT_TRUE(processEventsUntil([&] { return !view->viewModel().screenState().isLoading; }));
-        settle();
+        settleOrFail();
         return view;
     }
-
-    // Until the view is at rest (its reads answered, its motion arrived), with a cap against a hang.
-    static void settle() { EXPECT_TRUE(Settling::settle(std::chrono::seconds(30))) << Settling::stillMoving().toStdString(); }
 
     template <class T = QWidget>
     static T* find(QWidget* root, const QString& name)
@@ -103,7 +101,7 @@ protected:
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << name.toStdString();
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
+        settleOrFail();
     }
 
     static QStringList rowTexts(QWidget* row)
@@ -137,7 +135,7 @@ TEST_F(SettingsViewTest, TheSupportCardCountsUnreadMessagesUpToNinetyNine)
         clock->advance(60s);
         ASSERT_TRUE(processEventsUntil([&] { return supportRepository->reads > reads && !support.pollingState().isInFlight; }));
         reads = supportRepository->reads;
-        settle();
+        settleOrFail();
         auto* badge = find<SorvelBadge>(view.get(), "settings.supportBadge");
         ASSERT_NE(badge, nullptr);
         EXPECT_EQ(badge->isVisible(), c.badge.has_value()) << c.unread.value_or(-100);
@@ -271,7 +269,7 @@ TEST_F(SettingsViewTest, TheEnrolmentShowsItsQrCodeWhenItCanBeReadAndAlwaysTheSe
         auto view = show();
         click(view.get(), "settings.twoFactor.enable");
         ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QWidget*>("settings.twoFactor.setup") != nullptr; }));
-        settle();
+        settleOrFail();
         EXPECT_EQ(view->findChild<QLabel*>("settings.twoFactor.qr") != nullptr, c.image);
         EXPECT_EQ(find<ThemedText>(view.get(), "settings.twoFactor.secret")->text(), "JBSWY3DP");
         // Five characters keep Verify off; six digits around a space turn it on.
@@ -307,7 +305,7 @@ TEST_F(SettingsViewTest, DeletionAsksFirstKeepsTheWordOnFailureAndSignsOutOnSucc
         QTest::mouseClick(choice, Qt::LeftButton);
         ASSERT_TRUE(processEventsUntil([&] { return !security->deleteConfirmation(); }));
         ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel().screenState().isDeletingAccount; }));
-        settle();
+        settleOrFail();
     };
     answer("settings.deleteCancel");
     EXPECT_FALSE(log->calls().contains("deleteAccount"));
@@ -385,11 +383,11 @@ TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenShowsInViewAndMovesNothing
         view->resize(800, 600);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        settle();
+        settleOrFail();
         auto* scroll = find<QScrollArea>(view.get(), "settings.scroll");
         QWidget* target = find(view.get(), QString::fromLatin1(button));
         scroll->ensureWidgetVisible(target);
-        settle();
+        settleOrFail();
         const int scrolled = scroll->verticalScrollBar()->value();
         ASSERT_GT(scrolled, 0) << "the button is below the first screen";
         const QPoint place = target->mapTo(view.get(), QPoint(0, 0));
@@ -399,7 +397,7 @@ TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenShowsInViewAndMovesNothing
         ASSERT_TRUE(processEventsUntil([&] {
             return sentence->isVisible() && sentence->visibleRegion() == QRegion(sentence->rect());
         })) << "the sentence is on screen, whole";
-        settle();
+        settleOrFail();
         EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << "the column stays where it was";
         EXPECT_EQ(target->mapTo(view.get(), QPoint(0, 0)), place) << "the button stays under the pointer";
     }
