@@ -4207,6 +4207,10 @@ public:
             choose(targets, QString::fromLatin1(target));
             EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
             EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
+            // Wherever its new place lies in the tree, below the sidebar's fold too.
+            waitUntilSettled();
+            if (QWidget* focus = QApplication::focusWidget())
+                EXPECT_FALSE(outOfItsViews(focus)) << "after " << target << " the subject holding the keyboard is out of view";
             checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
         }
     }

@@ -25,7 +25,15 @@ protected:
     {
         QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
         switch (event->type()) {
+        case QEvent::Wheel:
+            detail::followEnds();
+            break;
+        case QEvent::Move:
+            if (widget && !widget->isWindow())
+                detail::movedInItsPage(widget);
+            break;
         case QEvent::MouseButtonPress:
+            detail::followEnds();
             detail::inputWasAClick();
             if (widget) {
                 detail::endLandingWait();
@@ -84,6 +92,7 @@ protected:
                 return true;
             }
             detail::keyCame(key, widget);
+            detail::followEnds();
             if (widget && widget == QApplication::focusWidget()) {
                 if (!detail::isModifier(key.key()))
                     detail::endLandingWait();

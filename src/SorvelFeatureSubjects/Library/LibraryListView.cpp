@@ -775,9 +775,11 @@ void LibraryListView::addMoveTargets(QMenu* menu, int kind, const QString& id, c
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         title.prepend(QString(int(std::max<qint64>(0, target.depth - 1)) * 2, QLatin1Char(' ')));
         QAction* action = menuAction(targets, title, QStringLiteral("moveTo.") + target.parentId.value_or(QStringLiteral("top")),
-                                    [this, itemKind, id, name, parentId = target.parentId] {
-                                        if (viewModel_)
-                                            viewModel_->place({.kind = itemKind, .id = id, .name = name, .parentId = parentId});
+                                    [this, kind, itemKind, id, name, parentId = target.parentId] {
+                                        if (!viewModel_)
+                                            return;
+                                        followTheMove(kind, id);
+                                        viewModel_->place({.kind = itemKind, .id = id, .name = name, .parentId = parentId});
                                     });
         // A target that is too deep still says so when chosen; the others that cannot take it are off.
         action->setEnabled(!target.block || *target.block == LibraryMoveBlock::tooDeep);
@@ -797,8 +799,18 @@ void LibraryListView::step(int kind, const QString& id, const QString& name, qin
     const qint64 to = offset > 0 ? from + offset + 1 : from + offset;
     if (from < 0 || to < 0 || to > siblings.size())
         return;
-    if (const std::optional<qint64> index = LibraryFolderRules::settledIndex(from, to))
+    if (const std::optional<qint64> index = LibraryFolderRules::settledIndex(from, to)) {
+        followTheMove(kind, id);
         viewModel_->place({.kind = itemKind, .id = id, .name = name, .parentId = parentId, .index = *index});
+    }
+}
+
+void LibraryListView::followTheMove(int kind, const QString& id)
+{
+    // The keyboard follows the row to its new place in the tree, which may lie below the sidebar's
+    // fold.
+    KeyboardConventions::keepInViewAsItMoves(
+        rows_->rowWidget(LibraryItemKind(kind) == LibraryItemKind::folder ? LibraryKey::folder(id) : LibraryKey::subject(id)));
 }
 
 void LibraryListView::confirm(const QString& name, const QString& question, const QString& action, std::function<void()> confirmed)

@@ -79,6 +79,7 @@ private:
     void fillSubjectMenu(QMenu* menu, const QString& setId);
     void fillFileMenu(QMenu* menu, const QString& setId, const QString& fileHash);
     void addMoveTargets(QMenu* menu, int kind, const QString& id, const QString& name);
+    void followTheMove(int kind, const QString& id);
     void step(int kind, const QString& id, const QString& name, qint64 offset);
     void confirm(const QString& name, const QString& question, const QString& action, std::function<void()> confirmed);
 

@@ -3,8 +3,11 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "support/Settle.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -87,6 +90,76 @@ TEST_F(KeyboardIntoView, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfTh
     ASSERT_TRUE(text->hasFocus());
     EXPECT_TRUE(shown(text));
     EXPECT_LE(text->mapTo(&window, QPoint(0, text->height())).y(), panelTop) << "under the panel";
+}
+
+// The learner moves a row to another place in its page (a subject moved to another folder of the
+// tree by the keyboard): the row, holding the keyboard with its ring, comes into view where the
+// layout put it. A row moved while the learner did not move it (news, a notice going), one reached
+// by a click, or one the learner has wheeled away from since, stays where the page is.
+TEST_F(KeyboardIntoView, ARowTheLearnerMovedComesIntoViewWhereItsPageLaysItOut)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    page->setFixedHeight(200);
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    auto* above = new QWidget;
+    above->setFixedHeight(20);
+    inside->addWidget(above);
+    auto* row = new QWidget;
+    auto* rowLine = new QHBoxLayout(row);
+    auto* title = new SorvelButton("Organic Chem", SorvelSecondaryButtonStyle{});
+    rowLine->addWidget(title);
+    inside->addWidget(row);
+    inside->addStretch(1);
+    page->setWidget(content);
+    column->addWidget(page);
+    window.resize(300, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto shown = [page](const QWidget* control) {
+        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+    };
+
+    enum class Reached { byTheKeyboard, byAClick };
+    struct Case {
+        const char* what;
+        Reached reached;
+        bool followed;
+        bool wheeledSince;
+        bool comesIntoView;
+    };
+    for (const Case& c : {Case{"moved by the learner's keyboard", Reached::byTheKeyboard, true, false, true},
+                          Case{"moved by news", Reached::byTheKeyboard, false, false, false},
+                          Case{"moved by the learner's click", Reached::byAClick, true, false, false},
+                          Case{"wheeled away from since", Reached::byTheKeyboard, true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        QTest::keyClick(&window, Qt::Key_Shift); // the learner's next key ends what an earlier move followed
+        above->setFixedHeight(20);
+        testing::settleOrFail();
+        page->verticalScrollBar()->setValue(0);
+        if (c.reached == Reached::byTheKeyboard)
+            KeyboardConventions::giveKeyboardWithRing(title);
+        else
+            QTest::mouseClick(title, Qt::LeftButton);
+        ASSERT_TRUE(title->hasFocus());
+        ASSERT_TRUE(shown(title));
+        if (c.followed)
+            KeyboardConventions::keepInViewAsItMoves(row);
+        if (c.wheeledSince) {
+            QWheelEvent wheel(QPointF(10, 10), page->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(page->viewport(), &wheel);
+            page->verticalScrollBar()->setValue(0);
+        }
+        above->setFixedHeight(600); // the row moves far below the page's visible part
+        testing::settleOrFail();
+        ASSERT_GT(row->y(), 600);
+        EXPECT_EQ(shown(title), c.comesIntoView);
+    }
 }
 
 } // namespace

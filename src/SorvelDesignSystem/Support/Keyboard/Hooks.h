@@ -34,6 +34,11 @@ void handBack(QWidget* control, bool byAClick);
 // `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
 // after Qt's scroll area has moved to its cursor line.
 void bringIntoView(QWidget* target);
+// `moved` moved in its page: the control the learner's own move follows, it or inside it, comes
+// into view again (keepInViewAsItMoves).
+void movedInItsPage(QWidget* moved);
+// The learner's next input ends the following.
+void followEnds();
 
 // ---- Tab order (TabOrder.cpp) ----
 // A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.

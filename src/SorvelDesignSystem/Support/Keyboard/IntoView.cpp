@@ -2,6 +2,9 @@
 
 #include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
 
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+
+#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,13 +16,14 @@ namespace sorvel::KeyboardConventions {
 
 namespace {
 
+QPointer<QWidget> followed;
+
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
 
 // The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
 // it, or as much of that room as there is; the start of what is longer than `length`.
-void scrollToShow(QScrollBar* bar, int first, int last, int length)
+void scrollToShow(QScrollBar* bar, int first, int last, int length, int room)
 {
-    constexpr int room = 50;
     const int size = last - first + 1;
     const int around = std::clamp((length - size) / 2, 0, room);
     int value = bar->value();
@@ -35,7 +39,10 @@ void scrollToShow(QScrollBar* bar, int first, int last, int length)
 // sidebar), and a text with a cursor by its cursor line (a page of My copy stayed under the
 // view's edge): the control comes into view whole, with the room Qt leaves round it, in every
 // page it lies in, as far as it fits.
-void bringIntoViewNow(QWidget* target)
+// Qt's own room round what Tab reaches.
+constexpr int tabRoom = 50;
+
+void bringIntoViewNow(QWidget* target, int room = tabRoom)
 {
     for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         auto* page = qobject_cast<QScrollArea*>(w);
@@ -52,8 +59,8 @@ void bringIntoViewNow(QWidget* target)
             shown.setHeight(std::clamp(covered, 1, shown.height()));
             break;
         }
-        scrollToShow(page->horizontalScrollBar(), place.left(), place.right(), shown.width());
-        scrollToShow(page->verticalScrollBar(), place.top(), place.bottom(), shown.height());
+        scrollToShow(page->horizontalScrollBar(), place.left(), place.right(), shown.width(), room);
+        scrollToShow(page->verticalScrollBar(), place.top(), place.bottom(), shown.height(), room);
     }
 }
 
@@ -72,7 +79,29 @@ void bringIntoView(QWidget* target)
     }, Qt::QueuedConnection);
 }
 
+void movedInItsPage(QWidget* moved)
+{
+    if (!followed || (moved != followed && !moved->isAncestorOf(followed)))
+        return;
+    // The keyboard on it, or back on it from the menu the move was chosen in, with its ring.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != followed && !followed->isAncestorOf(focus)) || !hasRing(focus))
+        return;
+    // After the layout pass that moved it has placed the rest of the page as well.
+    QMetaObject::invokeMethod(focus, [target = QPointer<QWidget>(focus)] {
+        // Only as far as shows it with its ring: a page scrolled further, into what lies below it
+        // (the library's notice), would move back under the pointer when that goes.
+        constexpr int ringRoom = 6;
+        if (target && target->hasFocus() && followed && (target == followed || followed->isAncestorOf(target)))
+            bringIntoViewNow(target, ringRoom);
+    }, Qt::QueuedConnection);
+}
+
+void followEnds() { followed = nullptr; }
+
 } // namespace detail
+
+void keepInViewAsItMoves(QWidget* control) { followed = control; }
 
 void markCoveredBy(QWidget* area, QWidget* panel)
 {

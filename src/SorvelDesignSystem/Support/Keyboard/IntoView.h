@@ -9,4 +9,11 @@ namespace sorvel::KeyboardConventions {
 // while it shows, Tab brings what it reaches in them above it.
 void markCoveredBy(QWidget* area, QWidget* panel);
 
+// The learner moved what `control` stands on to another place in its page (a subject moved to
+// another folder by the keyboard): while it keeps the keyboard with its ring, each move its page's
+// layout then gives it brings it into view whole, until the learner's next key, click or wheel.
+// Only the learner's own move is followed: a page that moves for news or for a notice going stays
+// where the learner looks.
+void keepInViewAsItMoves(QWidget* control);
+
 } // namespace sorvel::KeyboardConventions
