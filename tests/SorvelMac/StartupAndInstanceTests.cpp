@@ -163,6 +163,30 @@ TEST(StartupTest, TheFirstWindowFitsItsScreen)
         EXPECT_EQ(MainWindow::firstSizeWithin(screen.room), screen.opens) << screen.room.width() << "x" << screen.room.height();
 }
 
+// Framed by the window manager, the first window stands inside the screen's room, centred, its
+// title bar counted: on a screen as high as the window would be, its bottom row (a sheet's bar, a
+// screen's main button) would lie under the screen's edge.
+TEST(StartupTest, TheFirstWindowsFrameStandsInsideItsScreen)
+{
+    const QMargins frame(1, 20, 1, 1);
+    const struct {
+        QRect available;
+        QRect opens;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {280, 119, 1360, 860}},
+        {{0, 0, 1366, 768}, {3, 20, 1360, 747}},
+        {{0, 28, 1280, 772}, {1, 48, 1278, 751}}, // below a panel
+        {{0, 0, 1082, 741}, {1, 20, 1080, 720}},
+        {{0, 0, 1080, 720}, {1, 20, 1080, 720}}, // no room for the smallest: its top-left stays in view
+    };
+    for (const auto& screen : cases) {
+        const QRect opens = MainWindow::firstGeometryWithin(screen.available, frame);
+        EXPECT_EQ(opens, screen.opens) << screen.available.width() << "x" << screen.available.height();
+        if (screen.available.size().shrunkBy(frame).expandedTo(MainWindow::minimumWindowSize) == screen.available.size().shrunkBy(frame))
+            EXPECT_TRUE(screen.available.contains(opens.marginsAdded(frame))) << "the frame runs past the screen";
+    }
+}
+
 // A link or a notification's click brings the window back as the learner left it.
 TEST(StartupTest, TheWindowComesForwardAsTheLearnerLeftIt)
 {

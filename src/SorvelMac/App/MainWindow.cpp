@@ -10,6 +10,10 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace sorvel {
 
@@ -43,6 +47,37 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     menu->addAction(signOut_);
     menu->addSeparator();
     menu->addAction(commands->quitAction());
+}
+
+QRect MainWindow::firstGeometryWithin(QRect available, QMargins frame)
+{
+    const QSize size = firstSizeWithin(available.size().shrunkBy(frame));
+    const QSize framed = size.grownBy(frame);
+    const int left = available.left() + std::max(0, (available.width() - framed.width()) / 2);
+    const int top = available.top() + std::max(0, (available.height() - framed.height()) / 2);
+    return {QPoint(left + frame.left(), top + frame.top()), size};
+}
+
+void MainWindow::showAtFirstSize(const QScreen* screen)
+{
+    if (screen) {
+        resize(firstSizeWithin(screen->availableGeometry().size()));
+        fitInto_ = screen->availableGeometry();
+    }
+    show();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The frame is known only once the window manager has framed the window, after it shows.
+    if (fitInto_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose)
+        && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        const QRect room = *std::exchange(fitInto_, std::nullopt);
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !room.contains(frameGeometry()))
+            setGeometry(firstGeometryWithin(room, windowHandle()->frameMargins()));
+    }
+    return handled;
 }
 
 void MainWindow::comeForward()

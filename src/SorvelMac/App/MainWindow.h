@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 
 class QAction;
 
@@ -27,6 +28,13 @@ public:
     // The size a first window opens at on a screen offering `room`: the default where it fits, else
     // the room there is, never under the minimum (a small laptop's screen would cut the default).
     static QSize firstSizeWithin(QSize room) { return defaultWindowSize.boundedTo(room).expandedTo(minimumWindowSize); }
+    // Where a first window stands on a screen offering `available` once the window manager has
+    // framed it with `frame` (its title bar, its borders): its frame inside the room, centred, so
+    // no bottom row of the window lies under the screen's edge.
+    static QRect firstGeometryWithin(QRect available, QMargins frame);
+    // Opens the window at its first size on `screen`, and fits its frame inside the screen once the
+    // window manager has framed it, when the frame ran past the screen's edge.
+    void showAtFirstSize(const QScreen* screen);
 
     SorvelAppRootView* rootView() const { return rootView_; }
     // Brings the window to the learner for what came from outside (a link, a notification's click)
@@ -37,7 +45,11 @@ public:
     QAction* signOutAction() const { return signOut_; }
 
 private:
+    bool event(QEvent* event) override;
+
     SorvelAppRootView* rootView_;
+    // The screen's room, while the first frame is still to be fitted into it.
+    std::optional<QRect> fitInto_;
     UpdateCheckAvailability* availability_;
     QAction* checkForUpdates_;
     QAction* signOut_;

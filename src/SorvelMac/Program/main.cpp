@@ -128,9 +128,7 @@ int main(int argc, char** argv)
     FirstPaintProbe probe;
     if (parser.isSet(exitAfterFirstPaint))
         application.installEventFilter(&probe);
-    if (const QScreen* screen = window.screen())
-        window.resize(MainWindow::firstSizeWithin(screen->availableGeometry().size()));
-    window.show();
+    window.showAtFirstSize(window.screen());
     // Without a window manager to do it, the window takes the keyboard itself: the learner's first
     // keys (Tab, Ctrl+Q) reach it without a click.
     window.activateWindow();
