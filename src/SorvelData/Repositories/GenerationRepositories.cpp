@@ -182,7 +182,18 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
     const QString name = request.quizName.value_or(QString()).trimmed();
     Quiz quiz;
     quiz.id = id;
-    quiz.name = name.isEmpty() ? quizText("Quiz %1").arg(made) : name;
+    quiz.name = name;
+    // Unnamed, it is named by the pages it asks about, as the study guides are.
+    if (name.isEmpty()) {
+        const QList<qint64> pages = request.pageIndices.value_or(request.scope.pageIndices.value_or(QList<qint64>()));
+        if (pages.isEmpty()) {
+            quiz.name = quizText("Quiz %1").arg(made);
+        } else {
+            const auto [first, last] = std::minmax_element(pages.cbegin(), pages.cend());
+            quiz.name = *first == *last ? quizText("Quiz: Page %1").arg(*first + 1)
+                                        : quizText("Quiz: Pages %1-%2").arg(*first + 1).arg(*last + 1);
+        }
+    }
     quiz.settings.questionFormat = request.questionFormat;
     quiz.settings.answerMode = QuizSettings::AnswerMode::single;
     quiz.questions = demoQuestions(request);

@@ -152,7 +152,7 @@ TEST(DemoGeneration, CardsLandUnderThePagesAsked)
 
 // A quiz made in the demo holds as many questions as asked, of the format asked; before, every quiz
 // was the demo quiz's two multiple-choice questions.
-TEST(DemoGeneration, QuizHoldsTheCountAndFormatAsked)
+TEST(DemoGeneration, QuizHoldsTheCountAndFormatAskedAndIsNamedByItsPages)
 {
     struct Case {
         std::optional<QString> format;
@@ -180,6 +180,7 @@ TEST(DemoGeneration, QuizHoldsTheCountAndFormatAsked)
         EXPECT_EQ(ids.size(), c.count);
         const auto listed = world.quizzes->listQuizzes("bio");
         EXPECT_EQ(listed.last().questionCount, c.count);
+        EXPECT_EQ(quiz.name, QStringLiteral("Quiz: Pages 51-52")) << "named by the pages it asks about";
     }
 }
 
