@@ -2652,6 +2652,21 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return !composerChips().isEmpty(); }, std::chrono::seconds(30))) << "no chip came";
     }
 
+    // How a text field shows what it holds, in its window: its place, the part its text is drawn
+    // in and the height its caret's line stands at, to tell a field restored after a visit from
+    // the one left.
+    static QString fieldLook(const QPlainTextEdit* field)
+    {
+        if (!field)
+            return QStringLiteral("no field");
+        const auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+        const QWidget* page = field->viewport();
+        return QStringLiteral("at %1, text in %2, caret at y %3")
+            .arg(text(QRect(field->mapTo(field->window(), QPoint()), field->size())),
+                 text(QRect(page->mapTo(field, QPoint()), page->size())))
+            .arg(field->cursorRect().top());
+    }
+
     void keepADraftAcrossATabSwitch()
     {
         click(QStringLiteral("subject.tab.documents"));
@@ -2683,6 +2698,8 @@ public:
                 addANoteToTheQuestion();
             const QStringList chipsBefore = composerChips();
             const auto chips = [this] { return composerChips(); };
+            waitUntilSettled();
+            const QString lookBefore = fieldLook(field);
             click(QStringLiteral("subject.tab.home"));
             waitFor(QStringLiteral("plan.home"));
             click(QStringLiteral("subject.tab.documents"));
@@ -2694,6 +2711,9 @@ public:
             EXPECT_TRUE(processEventsUntil([&] { return chips() == chipsBefore; }, std::chrono::seconds(30)))
                 << "the chips " << chipsBefore.join(QStringLiteral(", ")).toStdString() << " went with the visit; now "
                 << chips().join(QStringLiteral(", ")).toStdString();
+            waitUntilSettled();
+            EXPECT_EQ(fieldLook(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))), lookBefore)
+                << "the draft came back in a field drawn otherwise";
             checkStep("a draft across a tab switch");
             click(QStringLiteral("chat.back"));
             waitUntilGone(QStringLiteral("chat.threads.chat"));
@@ -2726,10 +2746,15 @@ public:
         QTest::keyClicks(field, draft);
         addANoteToTheQuestion();
         const QStringList chips = composerChips();
+        waitUntilSettled();
+        const QString lookBefore = fieldLook(shown<QPlainTextEdit>(QStringLiteral("chat.composer")));
         visitThePlan();
         EXPECT_NE(waitFor(chat), nullptr) << "the chat went";
         EXPECT_TRUE(processEventsUntil([&] { return composerText() == draft; }, std::chrono::seconds(30)))
             << "the draft went: " << composerText().value_or(QStringLiteral("no composer")).toStdString();
+        waitUntilSettled();
+        EXPECT_EQ(fieldLook(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))), lookBefore)
+            << "the draft came back in a field drawn otherwise";
         EXPECT_TRUE(processEventsUntil([&] { return composerChips() == chips; }, std::chrono::seconds(30)))
             << "the chips went: " << composerChips().join(QStringLiteral(", ")).toStdString();
         checkStep("the place's own chat across a tab switch");

@@ -88,6 +88,47 @@ TEST(ComposerRow, WhileSendingNothingSends)
     EXPECT_TRUE(row.sendButton()->isEnabled());
 }
 
+// A draft the row is made with (one kept across a visit to another place) shows as the same text
+// typed into a row on screen does: the field as tall, its text as far in from its edges.
+TEST(ComposerRow, ADraftGivenAtTheStartShowsAsTheSameTextTyped)
+{
+    struct Look {
+        QRect field;
+        QRect text;
+        int caretTop = 0;
+    };
+    const auto look = [&](const QString& draft, bool given) {
+        QString text = given ? draft : QString();
+        ChatComposerView row({.text = {[&] { return text; }, [&](const QString& t) { text = t; }},
+                              .isSending = [] { return false; },
+                              .onSend = [] {}});
+        row.resize(320, 200);
+        row.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&row));
+        if (!given)
+            QTest::keyClicks(row.field(), draft);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(row.field()->toPlainText(), draft);
+        QPlainTextEdit* field = row.field();
+        return Look{field->geometry(), QRect(field->viewport()->mapTo(field, QPoint()), field->viewport()->size()),
+                    field->cursorRect().top()};
+    };
+    for (const QString& draft : {QStringLiteral("What is a cell membrane"),
+                                 QStringLiteral("What is a cell membrane made of, and why does it let water through?")}) {
+        SCOPED_TRACE(draft.toStdString());
+        const Look given = look(draft, true);
+        const Look typed = look(draft, false);
+        EXPECT_EQ(given.field, typed.field);
+        EXPECT_EQ(given.text, typed.text);
+        EXPECT_EQ(given.caretTop, typed.caretTop);
+        // Its text stands inside the field's padding, not on its edge, and every line shows.
+        for (const Look& each : {given, typed}) {
+            EXPECT_EQ(each.text, QRect(QPoint(), each.field.size()).marginsRemoved(ChatComposerField::padding));
+            EXPECT_LT(each.caretTop, each.text.height());
+        }
+    }
+}
+
 // A draft quoting a PDF excerpt shows the quote over the field, as its sent bubble will, and the
 // field holds only the instruction; what is sent is the draft's own text, markers and all.
 TEST(ComposerRow, AnExcerptDraftShowsItsQuoteAndSendsItsText)

@@ -4,9 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QMimeData>
 #include <algorithm>
-#include <cmath>
 
 namespace sorvel {
 
@@ -19,6 +21,9 @@ ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
+    // The padding is the scroll area's own: contents margins set on it are reset to its frame's as
+    // it is first shown, after a draft given before then had sized the field with them.
+    setViewportMargins(padding);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         updateGeometry();
         setFixedHeight(sizeHint().height());
@@ -28,13 +33,30 @@ ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent)
 
 int ChatComposerField::contentHeight() const
 {
-    const int lines = std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height())));
-    return lines * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom() + 2;
+    // Counted from each block laid out at the field's width now: the layout's own count lags behind
+    // for blocks it has not drawn since the width changed (a draft given before the field had its
+    // width).
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        (void)document()->documentLayout()->blockBoundingRect(block);
+        lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+    }
+    lines = std::max(1, lines);
+    const QMargins around = viewportMargins() + contentsMargins();
+    return lines * fontMetrics().lineSpacing() + around.top() + around.bottom() + 2;
 }
 
 QSize ChatComposerField::sizeHint() const
 {
     return {QPlainTextEdit::sizeHint().width(), std::min(contentHeight(), maximumHeight)};
+}
+
+void ChatComposerField::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // Another width wraps the text into another count of lines.
+    if (event->size().width() != event->oldSize().width())
+        setFixedHeight(sizeHint().height());
 }
 
 QSize ChatComposerField::minimumSizeHint() const { return {40, std::min(contentHeight(), maximumHeight)}; }

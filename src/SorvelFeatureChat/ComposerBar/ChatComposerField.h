@@ -12,6 +12,8 @@ class ChatComposerField final : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int maximumHeight = 180;
+    // Between the field's edge and its text.
+    static constexpr QMargins padding{10, 8, 10, 8};
 
     explicit ChatComposerField(QWidget* parent = nullptr);
 
@@ -24,6 +26,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 

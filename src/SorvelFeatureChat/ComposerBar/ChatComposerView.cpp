@@ -55,7 +55,6 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
     field_->setPlaceholderText(chatTr("Ask anything…"));
     field_->setAccessibleName(chatTr("Ask anything…"));
     field_->setFont(Theme::Typography::font(TextStyle::subheadline));
-    field_->setContentsMargins(10, 8, 10, 8);
     row->addWidget(field_, 1, Qt::AlignBottom);
 
     send_ = new SorvelButton(QString(), [this](const SorvelButton&) {
