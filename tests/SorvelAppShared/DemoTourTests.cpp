@@ -786,14 +786,17 @@ public:
     }
 
     // The demo's day on the dashboard: Biology 101's card, today across subjects and the Up next
-    // bar (the demo has no study activity, so the tile says so). The streak sheet, the card's
+    // bar (the streak is the session's own, never "unavailable"). The streak sheet, the card's
     // rename sheet, the daily-time sheet and the plan panel open and close; Start opens the task.
     void visitTheDashboard()
     {
         waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
         waitFor(QStringLiteral("dashboard.today"));
         waitFor(QStringLiteral("dashboard.bar"));
-        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.streak.text")) == "Streak unavailable"; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const QString streak = textOf(QStringLiteral("dashboard.streak.text"));
+            return !streak.isEmpty() && streak != "Streak unavailable";
+        })) << textOf(QStringLiteral("dashboard.streak.text")).toStdString();
         checkStep("the dashboard's day");
 
         click(QStringLiteral("dashboard.streak.open"));

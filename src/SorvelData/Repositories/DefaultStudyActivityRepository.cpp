@@ -2,7 +2,9 @@
 
 #include "SorvelDomain/Foundation/Log.h"
 
+#include <QHash>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <limits>
@@ -101,9 +103,41 @@ QList<StudyActivityEvent> DefaultStudyActivityRepository::loadRecentEvents(qint6
 StudyActivityResponse DefaultStudyActivityRepository::fetchStudyActivity(const QString& timeZone)
 {
     if (!rest_)
-        return StudyActivityRepository::fetchStudyActivity(timeZone);
+        return summaryOfTheDevice(timeZone);
     return rest_->get<StudyActivityResponse>(QStringLiteral("study-activity?timeZone=${timeZone}"),
                                              {{QStringLiteral("timeZone"), timeZone}});
+}
+
+StudyActivityResponse DefaultStudyActivityRepository::summaryOfTheDevice(const QString& timeZone)
+{
+    const QTimeZone named(timeZone.toUtf8());
+    const QTimeZone zone = named.isValid() ? named : QTimeZone::systemTimeZone();
+    const QDate today = clock_->now().toTimeZone(zone).date();
+    QHash<QDate, qint64> studied;
+    for (const StudyActivityEvent& event : loadRecentEvents(remoteReadMinimum))
+        ++studied[QDateTime::fromMSecsSinceEpoch(event.at, zone).date()];
+    StudyActivityResponse summary;
+    summary.today = today.toString(Qt::ISODate);
+    summary.timeZone = QString::fromUtf8(zone.id());
+    // The demo's plan asks for its daily time every day.
+    summary.weeklyTarget = 7;
+    qint64 run = 0;
+    for (int back = deviceSummaryDays - 1; back >= 0; --back) {
+        const QDate date = today.addDays(-back);
+        const qint64 events = studied.value(date);
+        summary.days.append({.date = date.toString(Qt::ISODate), .effortPoints = double(events), .minutes = 0, .active = events > 0});
+        run = events > 0 ? run + 1 : 0;
+        summary.streak.best = std::max(summary.streak.best, run);
+    }
+    summary.streak.activeToday = summary.days.last().active;
+    // A streak that ended yesterday still stands until today ends.
+    summary.streak.current = summary.streak.activeToday || summary.days.size() < 2 ? run : 0;
+    if (!summary.streak.activeToday) {
+        for (qsizetype i = summary.days.size() - 2; i >= 0 && summary.days[i].active; --i)
+            ++summary.streak.current;
+    }
+    summary.streak.atRisk = !summary.streak.activeToday && summary.streak.current > 0;
+    return summary;
 }
 
 QList<QString> DefaultStudyActivityRepository::pendingRemoteIds() const

@@ -34,8 +34,10 @@ public:
     // Newest first (equal times: the larger id first), at most `limit`. Never fails: without the
     // remote copy the device's events are returned.
     QList<StudyActivityEvent> loadRecentEvents(qint64 limit) override;
-    // Without a REST service: not configured ("Study activity").
+    // Without a REST service (the demo session): the summary of the device's own events, the
+    // streak the session has earned, over the last `deviceSummaryDays` days.
     StudyActivityResponse fetchStudyActivity(const QString& timeZone) override;
+    static constexpr int deviceSummaryDays = 35;
 
     // Ids of events kept on the device that the remote store has not received yet.
     QList<QString> pendingRemoteIds() const;
@@ -47,6 +49,7 @@ private:
         QJsonValue toJson() const;
     };
 
+    StudyActivityResponse summaryOfTheDevice(const QString& timeZone);
     void queueRemote(const QString& eventId);
     // Sends the queued events again, oldest first, until one fails.
     void sendPending();

@@ -139,9 +139,41 @@ TEST_F(StudyActivityRepositoryTest, TheDeviceDropsOldEventsBeforeKeepingTheLastT
     EXPECT_EQ(kept.last().id, "r001");
 }
 
-TEST_F(StudyActivityRepositoryTest, TheSummaryNeedsTheRestService)
+// Without the server (the demo session) the summary is the device's own events: the streak the
+// session earned, standing through a day not studied yet; the live session asks the server.
+TEST_F(StudyActivityRepositoryTest, TheDemoSummarisesItsOwnEventsAndTheLiveSessionAsksTheServer)
 {
-    EXPECT_EQ(expectThrow<SorvelError>([&] { demo().fetchStudyActivity("UTC"); }).text(), "Study activity");
+    const struct {
+        const char* what;
+        QList<qint64> daysAgo;
+        qint64 current;
+        qint64 best;
+        bool activeToday;
+        bool atRisk;
+    } cases[] = {
+        {"nothing studied", {}, 0, 0, false, false},
+        {"studied today", {0, 0}, 1, 1, true, false},
+        {"today and the two days before, and once last week", {0, 1, 2, 7}, 3, 3, true, false},
+        {"yesterday, not yet today", {1, 2, 5, 6, 7, 8}, 2, 4, false, true},
+        {"last studied the day before yesterday", {2}, 0, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own;
+        auto device = DefaultStudyActivityRepository(UserDefaultsStore(own.path() + "/prefs.json"), "u1", std::nullopt,
+                                                     std::nullopt, clock);
+        int n = 0;
+        for (const qint64 back : c.daysAgo)
+            device.recordEvent(event(QStringLiteral("e%1").arg(++n), nowMs() - back * day));
+        const StudyActivityResponse summary = device.fetchStudyActivity("UTC");
+        EXPECT_EQ(summary.streak.current, c.current);
+        EXPECT_EQ(summary.streak.best, c.best);
+        EXPECT_EQ(summary.streak.activeToday, c.activeToday);
+        EXPECT_EQ(summary.streak.atRisk, c.atRisk);
+        ASSERT_EQ(summary.days.size(), DefaultStudyActivityRepository::deviceSummaryDays);
+        EXPECT_EQ(summary.days.last().date, summary.today);
+        EXPECT_EQ(summary.today, clock->now().toUTC().date().toString(Qt::ISODate));
+    }
     auto device = demo();
     device.recordEvent(event("e", nowMs()));
     EXPECT_EQ(ids(device.loadRecentEvents(5)), QStringList{"e"});
