@@ -106,10 +106,27 @@ TEST(NarrationTimeLabel, ClockTextsAndHints)
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(NarrationTimeLabel::format(ms), text);
-    EXPECT_EQ(NarrationTimeLabel::text(0, 0, false), QStringLiteral("Tap play to start."));
-    EXPECT_EQ(NarrationTimeLabel::text(0, -3, true), QStringLiteral("This can take a minute on first use."));
-    EXPECT_EQ(NarrationTimeLabel::text(0, 999, false), QStringLiteral("00:00 / 00:00"));
-    EXPECT_EQ(NarrationTimeLabel::text(3'598'000, 3'723'000, false), QStringLiteral("59:58 / 1:02:03"));
+    // Before the length is known the text names the control the panel shows in that state, and
+    // says nothing of starting while the narration already plays.
+    using State = ReadingNarrationState;
+    const struct {
+        qint64 elapsed, duration;
+        State state;
+        bool playing;
+        const char* text;
+    } hints[] = {
+        {0, 0, State::idle(), false, "Click the speaker to hear it read aloud."},
+        {0, 0, State::unavailable("No narration here."), false, "Click the speaker to hear it read aloud."},
+        {0, 0, State::failed("The narration could not load."), false, "Click the speaker to try again."},
+        {0, -3, State::generating(), false, "This can take a minute on first use."},
+        {0, 0, State::preparing(), false, "This can take a minute on first use."},
+        {0, 0, State::ready(), false, "Click play to start."},
+        {65'000, 0, State::ready(), true, "01:05"},
+        {0, 999, State::idle(), false, "00:00 / 00:00"},
+        {3'598'000, 3'723'000, State::ready(), true, "59:58 / 1:02:03"},
+    };
+    for (const auto& c : hints)
+        EXPECT_EQ(NarrationTimeLabel::text(c.elapsed, c.duration, c.state, c.playing), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(NarrationTimeLabel::percentage(0.999), 99);
     EXPECT_EQ(NarrationTimeLabel::percentage(1.7), 100);
     EXPECT_EQ(NarrationTimeLabel::percentage(-0.2), 0);

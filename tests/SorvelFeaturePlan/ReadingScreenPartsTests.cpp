@@ -652,7 +652,8 @@ TEST_F(CitationNarrationTest, TheNarrationPanelSteersTheSessionsNarration)
     make();
     NarrationPanel panel(*model);
     EXPECT_EQ(panel.titleText(), QStringLiteral("Narration"));
-    EXPECT_EQ(panel.timeText(), QStringLiteral("Tap play to start."));
+    // No play button shows before a narration is loaded: the hint names the speaker that does.
+    EXPECT_EQ(panel.timeText(), QStringLiteral("Click the speaker to hear it read aloud."));
     EXPECT_TRUE(panel.previousButton()->isHidden()) << "no segments: no skipping";
     EXPECT_TRUE(panel.transcriptButton()->isHidden());
     EXPECT_TRUE(panel.transcriptView()->isHidden());

@@ -252,7 +252,7 @@ void NarrationPanel::refreshTime()
 {
     time_->setVisible(model_.narration().narrationState().kind != ReadingNarrationState::Kind::unavailable);
     time_->setText(NarrationTimeLabel::text(model_.narrationClock().elapsedMs(), model_.narration().narrationDurationMs(),
-                                            model_.narration().narrationState().kind == ReadingNarrationState::Kind::generating));
+                                            model_.narration().narrationState(), model_.narration().isNarrationPlaying()));
     // Skipping depends on the position, which only the clock announces.
     previous_->setEnabled(model_.narration().hasPreviousNarrationSegment());
     next_->setEnabled(model_.narration().hasNextNarrationSegment());

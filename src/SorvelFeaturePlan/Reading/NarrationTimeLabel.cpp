@@ -14,12 +14,24 @@ QString format(qint64 milliseconds)
     return QString::number(s / 3600) + u':' + two((s % 3600) / 60) + u':' + two(s % 60);
 }
 
-QString text(qint64 elapsedMs, qint64 durationMs, bool isGenerating)
+QString text(qint64 elapsedMs, qint64 durationMs, const ReadingNarrationState& state, bool playing)
 {
-    if (durationMs < 1)
-        return isGenerating ? QCoreApplication::translate("Plan", "This can take a minute on first use.")
-                            : QCoreApplication::translate("Plan", "Tap play to start.");
-    return format(elapsedMs) + QStringLiteral(" / ") + format(durationMs);
+    if (durationMs >= 1)
+        return format(elapsedMs) + QStringLiteral(" / ") + format(durationMs);
+    using Kind = ReadingNarrationState::Kind;
+    switch (state.kind) {
+    case Kind::preparing:
+    case Kind::generating:
+        return QCoreApplication::translate("Plan", "This can take a minute on first use.");
+    case Kind::ready:
+        return playing ? format(elapsedMs) : QCoreApplication::translate("Plan", "Click play to start.");
+    case Kind::failed:
+        return QCoreApplication::translate("Plan", "Click the speaker to try again.");
+    case Kind::idle:
+    case Kind::unavailable:
+        break;
+    }
+    return QCoreApplication::translate("Plan", "Click the speaker to hear it read aloud.");
 }
 
 int percentage(double progress)
