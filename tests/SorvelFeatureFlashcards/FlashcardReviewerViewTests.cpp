@@ -152,6 +152,48 @@ bool startsReviewing(FlashcardReviewerView& view)
     return pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); });
 }
 
+// End's question says what End keeps: before any card is rated it claims no rating to save; once
+// one is, it says the last rating is saved. Cancel leaves the review as it was.
+TEST(FlashcardReviewerViewTest, EndAsksWithWhatItSavesOnlyOnceACardIsRated)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
+                                 card("two", scheduled("two", 2, noon.addSecs(-60)))};
+    FlashcardReviewerView view(reviewerInputs(flashcards), {.title = "Cells", .environment = testEnvironment(clock)});
+    view.resize(640, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(startsReviewing(view));
+    const auto endMessage = [&]() -> QString {
+        view.findChild<QAbstractButton*>("flashcards.reviewer.end")->click();
+        QWidget* sheet = nullptr;
+        if (!pumpUntil([&] {
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (widget->objectName() == "flashcards.reviewer.endConfirm" && widget->isVisible())
+                        sheet = widget;
+                return sheet != nullptr;
+            }))
+            return QStringLiteral("no question");
+        QString message;
+        for (auto* text : sheet->findChildren<ThemedText*>())
+            if (text->objectName() != "flashcards.reviewer.endConfirm.title")
+                message = text->text();
+        sheet->findChild<QAbstractButton*>("flashcards.reviewer.endConfirm.cancel")->click();
+        pumpUntil([&] { return !sheet->isVisible(); });
+        return message;
+    };
+    EXPECT_EQ(endMessage(), "Nothing is rated yet. The cards stay available for review.");
+    EXPECT_EQ(model.phase(), FlashcardReviewPhase::reviewing);
+    model.showAnswer();
+    ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+    view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
+    ASSERT_TRUE(pumpUntil([&] { return !model.isRating() && model.currentIndex() == 1 && !model.isHydrating(); }));
+    EXPECT_EQ(endMessage(), "End saves your last rating. The remaining cards stay available for review.");
+}
+
 // By the keyboard alone: each card starts on Show Answer, the card before it in Tab's round; Space
 // shows the answer and leaves the keyboard on the card, from which Tab goes to Again, Hard, Good
 // and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither

@@ -459,10 +459,13 @@ void FlashcardReviewerView::confirmEnd()
     if (endConfirm_)
         return;
     const auto returnFocusLater = [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); };
+    // With no card rated yet there is no rating for End to save.
+    const bool rated = model_->stats().total() > 0;
     endConfirm_ = askToConfirm(this,
                                SorvelConfirmation{.objectName = QStringLiteral("flashcards.reviewer.endConfirm"),
                                                   .title = flashcardsText("End review?"),
-                                                  .message = flashcardsText("End saves your last rating. The remaining cards stay available for review."),
+                                                  .message = rated ? flashcardsText("End saves your last rating. The remaining cards stay available for review.")
+                                                                   : flashcardsText("Nothing is rated yet. The cards stay available for review."),
                                                   .action = flashcardsText("End"),
                                                   .cancel = flashcardsText("Cancel")},
                                [this, returnFocusLater] {
