@@ -347,6 +347,25 @@ protected:
             << name.toStdString() << " shows only " << shownPart().height() << " of " << control->height() << " px";
     }
 
+    // The button opens a sheet under its own name: the peek sheet holding `content` is titled with
+    // the button's label, so the learner sees the place they asked for.
+    void openSheetNamedByItsButton(const QString& button, const QString& content)
+    {
+        auto* opener = waitFor<QAbstractButton>(button);
+        ASSERT_NE(opener, nullptr);
+        const QString label = opener->text();
+        click(button);
+        QWidget* inside = waitFor(content);
+        ASSERT_NE(inside, nullptr);
+        QWidget* sheet = inside;
+        while (sheet && !qobject_cast<SorvelPeekSheet*>(sheet))
+            sheet = sheet->parentWidget();
+        ASSERT_NE(sheet, nullptr) << content.toStdString() << " is in no peek sheet";
+        auto* title = sheet->findChild<ThemedText*>(QStringLiteral("peekSheet.title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), label) << button.toStdString() << " opens a sheet named otherwise";
+    }
+
     QString waitForNameStartingWith(const QString& prefix)
     {
         QString name;
@@ -2066,7 +2085,7 @@ public:
     // start closes it and the running quiz shows in the list.
     void makeAQuiz()
     {
-        click(QStringLiteral("quiz.list.make"));
+        openSheetNamedByItsButton(QStringLiteral("quiz.list.make"), QStringLiteral("generation.flow"));
         // Create quiz shows whole as the sheet opens, at the window's least size too: nothing to scroll to.
         expectShownWhole(QStringLiteral("generation.submit"));
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
@@ -2095,7 +2114,7 @@ public:
     {
         const auto total = [&] { return textOf(QStringLiteral("flashcards.today.total")).section(QLatin1Char(' '), 0, 0).toInt(); };
         const int before = total();
-        click(QStringLiteral("flashcards.today.makeFlashcards"));
+        openSheetNamedByItsButton(QStringLiteral("flashcards.today.makeFlashcards"), QStringLiteral("generation.flow"));
         waitFor(QStringLiteral("generation.submit"));
         checkStep("the flashcards generation sheet");
         click(QStringLiteral("generation.submit"));

@@ -309,6 +309,8 @@ QString GenerationFlowView::actionTitle() const
     return generationActionTitle(options_.tool, viewModel_->importQuestions());
 }
 
+QString GenerationFlowView::sheetTitle() const { return generationSheetTitle(options_.tool); }
+
 int GenerationFlowView::openingHeight() const { return scaled(options_.tool == Tool::quiz ? 620 : 456); }
 
 bool GenerationFlowView::wantsLarge() const
@@ -416,7 +418,7 @@ void GenerationFlowView::render()
             return false;
         }();
         p.bar->setVisible(!inPeek);
-        p.title->setText(actionTitle());
+        p.title->setText(sheetTitle());
         QWidget* page = p.form;
         switch (state()) {
         case State::loading:
@@ -615,7 +617,7 @@ void GenerationFlowView::buildPages()
     cancel->setRole(SorvelButton::Role::cancel);
     connect(cancel, &QAbstractButton::clicked, this, [this] { dismiss(); });
     row->addWidget(cancel, 0);
-    p.title = new ThemedText(actionTitle(), typeface(T::TextStyle::headline, T::Weight::semibold), C::textPrimary());
+    p.title = new ThemedText(sheetTitle(), typeface(T::TextStyle::headline, T::Weight::semibold), C::textPrimary());
     p.title->setObjectName(QStringLiteral("generation.title"));
     p.title->setAlignment(Qt::AlignCenter);
     row->addWidget(p.title, 1);

@@ -36,6 +36,8 @@ public:
     const Options& options() const { return options_; }
     State state() const;
     QString actionTitle() const;
+    // The sheet's title, by its own bar or the peek sheet it opens in.
+    QString sheetTitle() const;
     bool isCustomizeExpanded() const { return expanded_; }
     // The learner's size choice: nothing yet, large, or the opening height.
     std::optional<bool> chosenLarge() const { return chosenLarge_; }

@@ -199,4 +199,17 @@ QString generationActionTitle(GenerationFlowTool tool, bool importQuestions)
     return {};
 }
 
+QString generationSheetTitle(GenerationFlowTool tool)
+{
+    switch (tool) {
+    case GenerationFlowTool::flashcards:
+        return text("Make Flashcards");
+    case GenerationFlowTool::quiz:
+        return text("Make Quizzes");
+    case GenerationFlowTool::studyGuide:
+        return text("Study guide");
+    }
+    return {};
+}
+
 } // namespace sorvel

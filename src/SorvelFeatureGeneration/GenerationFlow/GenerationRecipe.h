@@ -49,7 +49,10 @@ struct GenerationNotices {
     bool operator==(const GenerationNotices&) const = default;
 };
 
-// The sheet's title and its submit button's idle label.
+// The submit button's idle label.
 QString generationActionTitle(GenerationFlowTool tool, bool importQuestions);
+// The sheet's one name, wherever it opens: the name of the button that opens it ("Make Quizzes"
+// from the quiz list, "Make Flashcards" from the shelf, "Study guide" from a file's tools).
+QString generationSheetTitle(GenerationFlowTool tool);
 
 } // namespace sorvel

@@ -779,11 +779,8 @@ QWidget* DocumentsHomeView::sheetContent()
             .prefilledRequest = std::nullopt,
             .pendingStore = actions_.pendingStore,
         });
-        const QString title = tool == GenerationFlowTool::studyGuide ? homeTr("Study guide")
-                              : tool == GenerationFlowTool::quiz     ? homeTr("Make Quizzes")
-                                                                     : homeTr("Make Flashcards");
         auto* view = new GenerationFlowView(flow, {.tool = tool});
-        return peek(title, view);
+        return peek(view->sheetTitle(), view);
     };
     switch (sheet.kind) {
     case DocumentsSheet::Kind::file:

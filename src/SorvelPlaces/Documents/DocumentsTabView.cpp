@@ -755,7 +755,7 @@ void DocumentsTabView::syncGenerationSheet()
         .pendingStore = in_.pendingStore,
     });
     auto* view = new GenerationFlowView(flow, {.tool = GenerationFlowTool::studyGuide});
-    auto* sheet = new SorvelPeekSheet(tabTr("Study guide"), std::nullopt, view);
+    auto* sheet = new SorvelPeekSheet(view->sheetTitle(), std::nullopt, view);
     sheet->requestDetent(SorvelPeekSheet::Detent::large);
     const QPointer<DocumentsTabView> self(this);
     generationSheet_ = SorvelSheetHost::present(this, sheet, [self] {

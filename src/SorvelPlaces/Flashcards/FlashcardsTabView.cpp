@@ -704,7 +704,8 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (self)
                     self->selectTab(SubjectTab::documents);
             };
-        return peek(localized("Make Flashcards"), new GenerationFlowView(flowModel, std::move(options)));
+        auto* view = new GenerationFlowView(flowModel, std::move(options));
+        return peek(view->sheetTitle(), view);
     }
     case Sheet::addCards: {
         auto* content = new FlashcardAddCardsSheet(

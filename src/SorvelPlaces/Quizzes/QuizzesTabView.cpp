@@ -339,7 +339,7 @@ void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& 
     if (inputs_.context.onSelectTab)
         options.onOpenDocuments = [onSelectTab = inputs_.context.onSelectTab] { onSelectTab(SubjectTab::documents, std::nullopt); };
     auto* view = new GenerationFlowView(model, std::move(options));
-    auto* sheet = new SorvelPeekSheet(view->actionTitle(), std::nullopt, view);
+    auto* sheet = new SorvelPeekSheet(view->sheetTitle(), std::nullopt, view);
     sheet->setObjectName(QStringLiteral("quizzes.generationSheet"));
     sheet->requestDetent(SorvelPeekSheet::Detent::large);
     generation_ = SorvelSheetHost::present(this, sheet);
