@@ -286,12 +286,11 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
-# Words of a desktop: the learner clicks and presses keys, so a text they read says so, not "tap" or
-# "swipe". The texts below are screens' own texts kept word for word with their touch word, one
-# each; any other text with one fails.
+# Words of a desktop: the learner clicks and presses keys, so a text they read says so, not "tap",
+# "swipe", "touch", "pinch" or "long-press". The texts below are screens' own texts kept word for
+# word with their touch word, one each; any other text with one fails.
 touch_texts_kept=(
   'Tap to dismiss'
-  'Tap play to start.'
   'Ask anything about this PDF, or select text and tap Explain.'
   'Tap + to add a PDF, note or photo, then ask a question.'
   'Type what I should search for, then tap Send.'
@@ -308,7 +307,8 @@ touch_texts_kept=(
   'From %Ln figures. Tap a figure to change its cards. Still saving the last one.'
 )
 touch_texts() { # paths...
-  grep -rnoE --include='*.h' --include='*.cpp' '"([^"\\]|\\.)*\b([Tt]ap|[Ss]wipe)(s|ped|ping)?\b([^"\\]|\\.)*"' "$@" 2>/dev/null |
+  grep -rnoE --include='*.h' --include='*.cpp' \
+    '"([^"\\]|\\.)*\b([Tt]ap(s|ped|ping)?|[Ss]wip(e|es|ed|ing)|[Tt]ouch(es|ed|ing)?|[Pp]inch(es|ed|ing)?|[Ll]ong[- ]?press(es|ed|ing)?)\b([^"\\]|\\.)*"' "$@" 2>/dev/null |
     grep -vE '^[^:]+:[0-9]+:"[a-z0-9_.-]*"$' |
     while IFS= read -r line; do
       local said=${line#*:*:\"} kept=0 text
@@ -329,25 +329,62 @@ fi
 mkdir -p "$fixtures/Touch"
 cat >"$fixtures/Touch/Hint.cpp" <<'CPP'
     hint->setText(text("Tap a row to open it."));
+    pinch->setText(text("Pinch to zoom, or touch and hold a label."));
     other->setText(text("Tap to enlarge"));
     FeatureLog::info(QStringLiteral("quiz.list.row.tap"));
 CPP
-[[ "$(touch_texts "$fixtures/Touch" | wc -l)" == 1 ]] || { echo "FAIL: the touch-word check misses a new text or flags a kept one"; failures=$((failures + 1)); }
+[[ "$(touch_texts "$fixtures/Touch" | wc -l)" == 2 ]] || { echo "FAIL: the touch-word check misses a new text or flags a kept one"; failures=$((failures + 1)); }
 
 # Texts for the learner: no pointer to a web app the learner has none of, no tagging jargon, and the
 # app's name in lower case only in the sentences whose words are the system's own, quoted as given.
 forbid "a text that sends the learner to a web app, or names KC tags" '"[^"]*\b(web app|KC tags?)\b[^"]*"' "$src"
-found=$(grep -rnE --include='*.h' --include='*.cpp' '"[^"]*[ (]sorvel[ ,.)][^"]*"|"sorvel [^"]*"' "$src" \
-  | grep -vE '^[^:]+:[0-9]+: *//' \
-  | grep -v -e '/SorvelFeatureOnboarding/Steps/RemindersStepView.cpp:' -e '/SorvelFeatureDashboard/DashboardView.cpp:' \
-    -e '/SorvelFeatureSubjects/NewSubjectSheet.cpp:' -e '/SorvelFeatureChat/ChatActionCard/ChatActionCardPresentation.cpp:' \
-    -e '/SorvelFeatureContracts/Moves/MoveCopy.cpp:' -e '/SorvelData/Repositories/DemoChatRepository.cpp:' \
-    -e '/SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.cpp:')
+# The texts below are those sentences, each kept word for word (as the source spells it); a text
+# is a literal with a space in it, so keys such as "sorvel.appearance" or "sorvel://" pass.
+lower_name_texts_kept=(
+  '. To confirm this change, open sorvel on the web (reload this page if you'"'"'re there).'
+  "Couldn't reach sorvel. Try again."
+  'Upload your PDFs \u2014 sorvel turns them into a day-by-day plan.'
+  'Upload a PDF inside a subject and sorvel builds your daily reading, quizzes, and flashcards automatically.'
+  'Choose how sorvel should schedule readings.'
+  '本試験の過去問（厚生労働省公開）と sorvel 作成の模擬試験を、本番と同じ時間配分で受験できます。'
+  "We'll notify you to stay on track. Here is every reminder sorvel sends, and when."
+  "We'll email you to stay on track. Here is every reminder sorvel sends, and when."
+)
+lower_name_texts() { # paths...
+  grep -rnE --include='*.h' --include='*.cpp' 'sorvel' "$@" 2>/dev/null | grep -vE '^[^:]+:[0-9]+: *//' |
+    perl -CSD -ne 'my ($at, $code) = /^([^:]+:[0-9]+:)(.*)$/ or next;
+      while ($code =~ /"((?:[^"\\]|\\.)*)"/g) {
+        my $said = $1;
+        print "$at$said\n" if $said =~ /\s/ && $said =~ m{(?<![\w./:-])sorvel(?![\w/-]|[.:][\w/])};
+      }' |
+    while IFS= read -r line; do
+      local said=${line#*:*:} kept=0 text
+      for text in "${lower_name_texts_kept[@]}"; do
+        [[ "$said" == "$text" ]] && kept=1
+      done
+      ((kept)) || echo "$line"
+    done
+}
+found=$(lower_name_texts "$src")
 if [[ -n "$found" ]]; then
   echo "FAIL: the app's name in lower case in a text for the learner (write Sorvel)"
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# The check itself: the name in lower case is found wherever it stands in a new sentence; a kept
+# sentence, a key, a link, a namespace and a comment pass.
+mkdir -p "$fixtures/Name"
+cat >"$fixtures/Name/Copy.cpp" <<'CPP'
+    hint->setText(text("sorvel's plan is ready."));
+    other->setText(text("Made by sorvel!"));
+    third->setText(text("Ask sorvel: what next?"));
+    kept->setText(text("Couldn't reach sorvel. Try again."));
+    settings.value(QStringLiteral("sorvel.appearance"));
+    open(QUrl(QStringLiteral("sorvel://dashboard")));
+    namespace sorvel { void f(); }
+    // "sorvel turns them into a plan" is the sheet's own sentence.
+CPP
+[[ "$(lower_name_texts "$fixtures/Name" | wc -l)" == 3 ]] || { echo "FAIL: the lower-case name check misses a new text or flags a kept one"; failures=$((failures + 1)); }
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \
