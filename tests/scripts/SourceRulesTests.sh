@@ -286,6 +286,33 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# A date field shows its day in that same pattern and opens the program's calendar: each one a
+# file makes is handed to SorvelCalendar::useIn (Qt's own field writes the locale's numeric date).
+date_fields_unstyled() { # paths...
+  grep -rlE --include='*.cpp' 'new [A-Za-z]*Date(Time)?Edit\b' "$@" 2>/dev/null | while IFS= read -r file; do
+    made=$(grep -cE 'new [A-Za-z]*Date(Time)?Edit\b' "$file")
+    styled=$(grep -c 'SorvelCalendar::useIn(' "$file")
+    ((styled >= made)) || echo "$file: $made date fields, $styled given the calendar"
+  done
+}
+found=$(date_fields_unstyled "$src")
+if [[ -n "$found" ]]; then
+  echo "FAIL: a date field in Qt's own format (hand it to SorvelCalendar::useIn)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+mkdir -p "$fixtures/Dates"
+cat >"$fixtures/Dates/Own.cpp" <<'CPP'
+    auto* exam = new QDateEdit(parent);
+    SorvelCalendar::useIn(exam);
+    auto* start = new ExamDateEdit(parent);
+CPP
+cat >"$fixtures/Dates/Styled.cpp" <<'CPP'
+    auto* exam = new QDateEdit(parent);
+    SorvelCalendar::useIn(exam);
+CPP
+[[ "$(date_fields_unstyled "$fixtures/Dates" | grep -c '/Own.cpp:')" == 1 && -z "$(date_fields_unstyled "$fixtures/Dates" | grep '/Styled.cpp:')" ]] ||
+  { echo "FAIL: the date-field check misses a field in Qt's format or flags a styled one"; failures=$((failures + 1)); }
 # Words of a desktop: the learner clicks and presses keys, so a text they read says so, not "tap",
 # "swipe", "touch", "pinch" or "long-press". The texts below are screens' own texts kept word for
 # word with their touch word, one each; any other text with one fails.
