@@ -118,12 +118,23 @@ QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
     }
     threads += threads_->threadsForSubject(setId);
     // Each row reads its last message and its time, the greeting that opens every thread when
-    // nothing has been said in it yet.
+    // nothing has been said in it yet. A thread begun without a name takes its first question's
+    // words, as the server names one, so two new threads are not both "Conversation".
     for (ChatThread& thread : threads) {
         const QList<ChatMessage> kept = threads_->messages(setId, thread.id);
         thread.lastMessagePreview = kept.isEmpty() ? greeting : kept.last().text;
         if (!kept.isEmpty() && kept.last().createdAt)
             thread.updatedAt = kept.last().createdAt;
+        if (thread.title && !thread.title->trimmed().isEmpty())
+            continue;
+        for (const ChatMessage& message : kept) {
+            const QString asked = message.text.simplified();
+            if (message.role != ChatRole::user || asked.isEmpty())
+                continue;
+            constexpr qsizetype longest = 40;
+            thread.title = asked.size() <= longest ? asked : asked.left(longest - 1).trimmed() + QChar(0x2026);
+            break;
+        }
     }
     return threads;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QUuid>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -131,6 +132,34 @@ TEST_F(DemoChat, EachRowKeepsItsTimeAndLastWordsUntilSomethingIsSaid)
     EXPECT_EQ(rows[1].updatedAt, saidAt);
     EXPECT_EQ(rows[1].lastMessagePreview, "Demo reply.");
     EXPECT_EQ(rows[0].updatedAt, started);
+}
+
+// A thread begun without a name is named by its first question once one is asked, shortened to a
+// row's width; one given a name keeps it.
+TEST_F(DemoChat, AnUnnamedThreadTakesItsFirstQuestionsWords)
+{
+    const struct {
+        std::optional<QString> name;
+        QString first, second;
+        std::optional<QString> title;
+    } cases[] = {
+        {std::nullopt, "", "", std::nullopt},
+        {std::nullopt, "What is\n  osmosis?", "And diffusion?", QStringLiteral("What is osmosis?")},
+        {std::nullopt, "How do the phases of mitosis differ from those of meiosis?", "", QStringLiteral("How do the phases of mitosis differ fro\u2026")},
+        {QStringLiteral("Week one"), "What is osmosis?", "", QStringLiteral("Week one")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        const QString made = repository.createConversation("s1", c.name);
+        for (const QString& said : {c.first, c.second})
+            if (!said.isEmpty())
+                repository.sendMessage("s1", made, said, QUuid::createUuid().toString(), std::nullopt, std::nullopt);
+        const QList<ChatThread> rows = repository.listConversations("s1");
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const ChatThread& t) { return t.id == made; });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(row->title, c.title);
+        repository.deleteConversation("s1", made);
+    }
 }
 
 TEST_F(DemoChat, SendsAreAnsweredByDemoReplies)
