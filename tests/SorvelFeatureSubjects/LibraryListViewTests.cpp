@@ -175,7 +175,8 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
     editor = field("library.folderEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "Arts");
-    editor->selectAll();
+    settleOrFail();
+    EXPECT_EQ(editor->selectedText(), "Arts");
     QTest::keyClicks(editor, "science");
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<ThemedText*>("library.folderEditor.error") != nullptr; }));
@@ -253,7 +254,9 @@ TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
     QLineEdit* editor = field("library.subjectEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "History");
-    editor->selectAll();
+    // It opens with the name selected, so typing replaces it.
+    settleOrFail();
+    EXPECT_EQ(editor->selectedText(), "History");
     QTest::keyClicks(editor, "  ");
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<ThemedText*>("library.subjectEditor.error") != nullptr; }));
@@ -340,6 +343,9 @@ TEST_F(LibraryListViewTest, RenameFromTheMenuPutsTheKeyboardInTheField)
     ASSERT_NE(editor, nullptr);
     // Where the window's keyboard is (the window need not be the active one here).
     ASSERT_TRUE(processEventsUntil([&] { return view->focusWidget() == editor; }));
+    // Handed the keyboard by the row it replaced, it still opens with the name selected.
+    settleOrFail();
+    EXPECT_EQ(editor->selectedText(), "History") << "typing would not replace the name";
     QTest::keyClick(view->focusWidget(), Qt::Key_End);
     QTest::keyClicks(view->focusWidget(), " II");
     QTest::keyClick(view->focusWidget(), Qt::Key_Return);

@@ -97,11 +97,16 @@ const LibraryFileEntry* fileEntry(const LibraryTree& tree, const QString& setId,
 }
 
 // An editor opened to type in takes the keyboard once it shows (after the menu that asked for it
-// has closed and handed the keyboard back).
+// has closed and handed the keyboard back), with the name it holds selected: what the learner types
+// replaces it, as in every rename sheet.
 void putKeyboardIn(QLineEdit* field)
 {
-    // As the learner's own move: the window does not take it back to its content.
-    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::ShortcutFocusReason); }, Qt::QueuedConnection);
+    // As the learner's own move: the window does not take it back to its content. The list may
+    // have handed it the keyboard already, as the row it replaced held it.
+    QMetaObject::invokeMethod(field, [field] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
