@@ -7344,7 +7344,8 @@ private:
 };
 
 // The demo walks in the window at its smallest, 1080 by 720: every step paints, holds still and
-// shows its texts whole there too. The root view has what the window's menu bar leaves of it.
+// shows its texts whole there too, and nothing it opens (a menu, a sheet, a bar's button) lies past
+// the window's edge. The root view has what the window's menu bar leaves of it.
 template <class Tour>
 class SmallWindowTour : public PaintedTour<Tour, SteadyTour<Tour>> {
 protected:
@@ -7354,6 +7355,12 @@ protected:
         QMenuBar bar;
         bar.addMenu(QStringLiteral("Sorvel"));
         this->tourSize = QSize(1080, 720 - bar.sizeHint().height());
+    }
+
+    void checkTheStep(const char* step) override
+    {
+        PaintedTour<Tour, SteadyTour<Tour>>::checkTheStep(step);
+        EXPECT_EQ(partsPastTheirWindow(), QStringList{}) << "menus, sheets and controls past their window's edge";
     }
 };
 class DemoTourSmallWindow : public SmallWindowTour<DemoTour> {};

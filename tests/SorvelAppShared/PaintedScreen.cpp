@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QLayout>
 #include <QPointer>
@@ -555,6 +557,47 @@ QStringList cutTexts(QWidget* window)
             note(label, label->text(), QStringLiteral("%1 px wide for %2").arg(box.width()).arg(needed.width()));
     }
     return cut;
+}
+
+QStringList partsPastTheirWindow()
+{
+    QStringList past;
+    const auto placed = [](const QRect& r) { return shownRect(r); };
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() == Qt::ToolTip)
+            continue;
+        // A window of its own lies inside the one it was opened from (a submenu: its first menu's).
+        const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        while (owner && owner->parentWidget() && qobject_cast<const QMenu*>(owner))
+            owner = owner->parentWidget()->window();
+        if (owner && owner != window && owner->isVisible()) {
+            const QRect inside(owner->mapToGlobal(QPoint()), owner->size());
+            if (!inside.contains(window->geometry()))
+                past << QStringLiteral("%1 at %2 past its window %3").arg(described(window), placed(window->geometry()), placed(inside));
+        }
+        if (qobject_cast<QMenu*>(window))
+            continue;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->window() != window)
+                continue;
+            if (auto* host = qobject_cast<SorvelSheetHost*>(child); host && host->sheet() && host->sheet()->isVisible()) {
+                const QRect sheet(host->sheet()->mapTo(window, QPoint()), host->sheet()->size());
+                if (!window->rect().contains(sheet))
+                    past << QStringLiteral("%1 at %2 past its window's edge").arg(described(host->sheet()), placed(sheet));
+                continue;
+            }
+            if (!(qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) || qobject_cast<QPlainTextEdit*>(child)
+                  || qobject_cast<QTextEdit*>(child)))
+                continue;
+            // What scrolling parts show of it, which the window's edge must not cut.
+            QRect seen(child->mapTo(window, QPoint()), child->size());
+            for (const QWidget* up = child->parentWidget(); up && up != window; up = up->parentWidget())
+                seen &= clipOf(window, up, true);
+            if (!seen.isEmpty() && !window->rect().contains(seen))
+                past << QStringLiteral("%1 at %2 past its window's edge").arg(described(child), placed(seen));
+        }
+    }
+    return past;
 }
 
 namespace {

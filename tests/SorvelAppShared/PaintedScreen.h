@@ -41,6 +41,11 @@ QStringList blankRows(QWidget* window, const QImage& shown);
 // button; and a text cut short with an ellipsis where nothing (a tooltip) tells the rest.
 QStringList cutTexts(QWidget* window);
 
+// What lies partly outside the window it belongs to: the menus, pop-ups and dialogs in windows of
+// their own, the sheets, and the controls a learner sees where scrolling does not take them (a
+// bar's button cut by the window's foot, a menu running past its right edge).
+QStringList partsPastTheirWindow();
+
 // The rows of item views and of the design system's lists that a learner sees whole with an empty
 // band in them (a line measured at another width, a gap between a note and the rows after it), and
 // the lists as tall as their lines that end in one below their last row.
