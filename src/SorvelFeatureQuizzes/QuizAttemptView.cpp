@@ -174,6 +174,9 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     footerNotice_->setObjectName(QStringLiteral("quiz.footer.notice"));
     footerColumn->addWidget(footerNotice_);
     footer_ = new QuizFooterControls(model_);
+    // A footer button turned off under the keyboard (Sure while its answer is saved) hands it to
+    // what the learner acts on next, not to the button beside it.
+    KeyboardConventions::setSuccessor(footer_, [this] { return landingTarget(); });
     footerColumn->addWidget(footer_);
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(10, 0, 10, 6);

@@ -2204,6 +2204,10 @@ public:
             waitFor(QStringLiteral("flashcards.list.selectAll"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             EXPECT_EQ(bar->height(), browsing) << "the drawer's bar grew as selecting filled it";
+            click(QStringLiteral("flashcards.list.selectAll"));
+            suspendTheTickedByTheKeyboard();
+            click(QStringLiteral("flashcards.reviewer.setAsideUndo"));
+            EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
             click(QStringLiteral("flashcards.browse.select"));
             EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("flashcards.list.selectAll")) == nullptr; }));
         }
@@ -2406,6 +2410,20 @@ public:
         checkStep("the drawer's next tile");
     }
 
+    // Suspend pressed by the keyboard: the ticked cards go aside and none is ticked, so nothing in
+    // the bar is on; the keyboard goes to the list's current card, above the bar, where the
+    // learner ticks the next, never to what the window's Tab chain has next.
+    void suspendTheTickedByTheKeyboard()
+    {
+        tabTo(waitFor(QStringLiteral("flashcards.browse.suspend")));
+        press(Qt::Key_Space);
+        auto* rows = shown<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        EXPECT_TRUE(processEventsUntil([&] { return rows && QApplication::focusWidget() == rows && rows->focusedKey(); }))
+            << "after Suspend by the keyboard it is on "
+            << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"));
+        EXPECT_TRUE(rows && KeyboardConventions::hasRing(rows)) << "its ring went";
+    }
+
     // Cards set aside from the list: the undo toast says what happened and offers Undo, which works
     // while the toast shows; left alone, the toast goes when its six seconds on the clock are up,
     // and the cards stay suspended (out of the Review count) until they are taken back.
@@ -2413,9 +2431,13 @@ public:
     {
         const auto reviewTitle = [&] { return reviewButtonText(); };
         const QString reviewing = reviewTitle();
-        const auto suspendAll = [&] {
+        const auto suspendAll = [&](bool byTheKeyboard) {
             click(QStringLiteral("flashcards.list.selectAll"));
-            click(QStringLiteral("flashcards.browse.suspend"));
+            if (byTheKeyboard) {
+                suspendTheTickedByTheKeyboard();
+            } else {
+                click(QStringLiteral("flashcards.browse.suspend"));
+            }
             auto* toast = waitFor(QStringLiteral("flashcards.list.undoToast"));
             ASSERT_NE(toast, nullptr);
             // The toast of the unsuspend before may still show until the suspend has answered.
@@ -2424,14 +2446,14 @@ public:
             EXPECT_NE(waitFor(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast offers Undo";
         };
         click(QStringLiteral("flashcards.browse.select"));
-        suspendAll();
+        suspendAll(true);
         checkStep("the list's undo toast");
         click(QStringLiteral("flashcards.reviewer.setAsideUndo"));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
 
         const auto toastWaits = [&] { return clock->requestedSleeps().count(std::chrono::seconds(6)); };
         const qsizetype waits = toastWaits();
-        suspendAll();
+        suspendAll(false);
         ASSERT_TRUE(processEventsUntil([&] { return toastWaits() > waits; })) << "the toast's wait";
         clock->advance(std::chrono::seconds(5));
         waitUntilSettled();
@@ -6129,6 +6151,29 @@ protected:
         // Tab goes on from the content's last control into the sidebar, as the learner asked.
         checkTheFocus(when, key == Qt::Key_Tab || key == Qt::Key_Backtab);
         checkTheKeyboardsPlace(when);
+        checkWhereATurnedOffControlHandedItOn(when);
+    }
+
+    // A control the key turned off under the keyboard (Suspend once nothing is ticked) hands it on
+    // by the successor rules (what it or its row names, else the control beside it that is on,
+    // else the stop its areas name), never to whatever the window's Tab chain has next. A part the
+    // key brought (a question, a sheet, a window) takes it on purpose, and a control that keeps it
+    // while off holds it.
+    void checkWhereATurnedOffControlHandedItOn(const QString& when)
+    {
+        QWidget* off = presses.keyFromControl;
+        QWidget* focus = QApplication::focusWidget();
+        if (!off || !presses.keyFromWasOn || !off->isVisible() || off->isEnabled() || !focus || focus == off
+            || focus->window() != off->window() || KeyboardConventions::controlWaitingForTheKeyboard() == off)
+            return;
+        for (const QWidget* at = focus; at; at = at->parentWidget())
+            if (presses.shownSinceTheKey.contains(at) && !at->isAncestorOf(off))
+                return;
+        QWidget* expected = KeyboardConventions::successorOf(off);
+        EXPECT_TRUE(expected && focus == expected)
+            << when.toStdString() << ": " << describedWidget(off).toStdString() << " turned off and handed the keyboard to "
+            << describedFocus().toStdString() << ", not to "
+            << (expected ? describedWidget(expected) : QStringLiteral("a control beside it or a stop its areas name")).toStdString();
     }
 
     static QString describedFocus()
@@ -6766,6 +6811,11 @@ protected:
         QList<Opening> openings;
         // The keyboard's place before the last key.
         QString keyFrom;
+        // The control that had the keyboard as the last key came, and whether it was on then.
+        QPointer<QWidget> keyFromControl;
+        bool keyFromWasOn = false;
+        // What showed since then (a question, a sheet, a part the key brought); only compared.
+        QSet<const QWidget*> shownSinceTheKey;
 
     private:
         void noteTheLearnersHands(QObject* watched, QEvent* event)
@@ -6782,6 +6832,9 @@ protected:
             }
             if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
                 keyFrom = KeyboardTour::describedFocus();
+                keyFromControl = QApplication::focusWidget();
+                keyFromWasOn = keyFromControl && keyFromControl->isEnabled();
+                shownSinceTheKey.clear();
                 auto* key = static_cast<QKeyEvent*>(event);
                 const bool typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())
                                    || qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())
@@ -6794,6 +6847,7 @@ protected:
             // A sheet over the window, a dialog or a menu coming: what had the keyboard opened it.
             if (event->type() == QEvent::Show && watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
+                shownSinceTheKey.insert(widget);
                 const bool sheet = qobject_cast<SorvelSheetHost*>(widget)
                                    || (widget->isWindow() && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Popup)
                                        && widget->windowType() != Qt::ToolTip && !qobject_cast<SorvelAppRootView*>(widget));

@@ -216,6 +216,48 @@ TEST(FlashcardListView, TheBarUnderTheListTakesNewCountsOnTheButtonsItHas)
     }
 }
 
+// Suspend pressed by the keyboard on the bar under the list: the ticked cards go aside and the
+// selection empties, which turns every control of the bar off under the keyboard (Review counts
+// the ticked cards). It stays where the learner acts: on the list's current card, where the next
+// ones are ticked, never on whatever Qt finds next in the window (the top bar's Select all).
+TEST(FlashcardListView, SuspendByTheKeyboardKeepsTheKeyboardWhereTheLearnerActs)
+{
+    const struct {
+        const char* name;
+        QStringList ticked;
+    } cases[] = {
+        {"a card is left to review", {"a", "b"}},
+        {"every card set aside", {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen({card("a"), card("b"), card("c")});
+        screen.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+        screen.click("flashcards.browse.select");
+        for (const QString& key : c.ticked)
+            screen.clickRow(key);
+        const QPointer<QAbstractButton> suspend = screen.find("flashcards.browse.suspend");
+        ASSERT_TRUE(suspend && suspend->isEnabled());
+        KeyboardConventions::giveKeyboardWithRing(suspend);
+        QTest::keyClick(suspend, Qt::Key_Space);
+        ASSERT_TRUE(screen.repository->changes.waitForCount(1));
+        QList<Flashcard> after;
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            after << card(id, c.ticked.contains(id));
+        screen.repository->answerListsWith(after);
+        screen.repository->changes.at(0).set_value();
+        ASSERT_TRUE(processEventsUntil([&] { return screen.view->undo().has_value(); }));
+        screen.view->updateNow();
+        settleOrFail();
+        ASSERT_TRUE(suspend && !suspend->isEnabled()) << "nothing ticked, Suspend is off";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, screen.view->rows()) << "the keyboard is on " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+        EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus)) << "ringed, as Suspend was";
+        EXPECT_TRUE(screen.view->rows()->focusedKey()) << "on a card";
+    }
+}
+
 TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyThoseCards)
 {
     Screen screen({card("a"), card("b"), card("c"), card("s", true)});

@@ -46,6 +46,7 @@ protected:
             break;
         case QEvent::FocusIn:
             if (widget) {
+                detail::keyboardArrived(widget);
                 detail::runFocusIn(widget);
                 detail::focusArrived(widget, static_cast<QFocusEvent*>(event)->reason());
             }

@@ -4,8 +4,10 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QPointer>
 #include <QTest>
 #include <QHBoxLayout>
@@ -166,6 +168,85 @@ TEST_F(KeyboardSuccessors, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
     undo3->setFocus();
     third->hide();
     EXPECT_TRUE(main->hasFocus());
+}
+
+// A control turned off under the keyboard (a bar's Suspend once nothing is ticked): Qt would hand
+// the keyboard to the next control of the window's Tab chain (an Undo made last, at the window's
+// top); it goes to the control beside it in its row that is on, after it first, else to the stop
+// its area names, ringed however it was pressed (the learner pressed none of these). A question
+// that came over the window as it turned off keeps the keyboard, and a successor the control or
+// its row names wins.
+TEST_F(KeyboardSuccessors, AControlTurnedOffHandsTheKeyboardToTheOneBesideItElseToItsAreasStop)
+{
+    const struct {
+        const char* name;
+        QStringList off; // the bar's other controls off as it turns off
+        bool byAClick;
+        bool question; // a question over the window takes the keyboard in that turn
+        const char* named; // "control" or "row": what names the successor, Top
+        const char* expected;
+    } cases[] = {
+        {"the one after it is on", {}, false, false, nullptr, "More"},
+        {"the one after it is off", {"More"}, false, false, nullptr, "Bury"},
+        {"nothing beside it is on", {"Bury", "More"}, false, false, nullptr, "Stop"},
+        {"pressed by a click", {"More"}, true, false, nullptr, "Bury"},
+        {"a question came", {}, false, true, nullptr, "OK"},
+        {"it names its own", {}, false, false, "control", "Top"},
+        {"its row names it", {}, false, false, "row", "Top"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* area = new QWidget;
+        auto* inArea = new QVBoxLayout(area);
+        auto* top = new SorvelButton("Top", SorvelSecondaryButtonStyle{});
+        auto* stop = new SorvelButton("Stop", SorvelSecondaryButtonStyle{});
+        auto* bar = new QWidget;
+        auto* line = new QHBoxLayout(bar);
+        QMap<QString, SorvelButton*> buttons;
+        for (const char* name : {"Bury", "Suspend", "More"}) {
+            buttons[QString::fromLatin1(name)] = new SorvelButton(name, SorvelSecondaryButtonStyle{});
+            line->addWidget(buttons[QString::fromLatin1(name)]);
+        }
+        inArea->addWidget(top);
+        inArea->addWidget(stop);
+        inArea->addWidget(bar);
+        column->addWidget(area);
+        // Made last, so the window's Tab chain has it right after the bar.
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        column->insertWidget(0, undo);
+        KeyboardConventions::setSuccessor(area, [stop] { return stop; });
+        SorvelButton* suspend = buttons["Suspend"];
+        if (c.named)
+            KeyboardConventions::setSuccessor(qstrcmp(c.named, "row") == 0 ? bar : static_cast<QWidget*>(suspend), [top] { return top; });
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (c.byAClick) {
+            QTest::mouseClick(suspend, Qt::LeftButton);
+        } else {
+            KeyboardConventions::giveKeyboardWithRing(suspend);
+        }
+        ASSERT_TRUE(suspend->hasFocus());
+        for (const QString& other : c.off)
+            buttons[other]->setEnabled(false);
+        suspend->setEnabled(false);
+        if (c.question) {
+            auto* question = new QWidget;
+            auto* inside = new QVBoxLayout(question);
+            auto* ok = new SorvelButton("OK", SorvelPrimaryButtonStyle{});
+            inside->addWidget(ok);
+            SorvelSheetHost::present(&window, question);
+            ok->setFocus(Qt::OtherFocusReason);
+        }
+        QCoreApplication::processEvents();
+        auto* focus = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->text(), QString::fromLatin1(c.expected));
+        if (!c.question)
+            EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "the ring shows where it went";
+    }
 }
 
 } // namespace

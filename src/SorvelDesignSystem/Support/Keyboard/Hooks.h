@@ -90,10 +90,13 @@ bool closedOver(const QWidget* target, Qt::FocusReason reason);
 
 // ---- Parking (Parking.cpp) ----
 void installParking(QApplication* application);
-// `widget` lost the keyboard: one that keeps it while off and was turned off parks it.
+// `widget` lost the keyboard: one that keeps it while off and was turned off parks it; one turned
+// off alone otherwise hands it on by the successor rules on the next turn.
 void parkIfTurnedOff(QWidget* widget);
 // `widget` was turned on or off: the control parked, on again, takes the keyboard back.
 void unparkIfOn(QWidget* widget);
+// The keyboard came to `focused` (where Qt put it for a control just turned off, if one was).
+void keyboardArrived(QWidget* focused);
 
 // ---- Escape and Shift+F10 (EscapeAndShiftF10.cpp) ----
 // Shift+F10 that every widget up to `window` left unused opens the focused control's context menu.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <utility>
+
 namespace sorvel::KeyboardConventions {
 
 namespace {
@@ -99,6 +101,50 @@ private:
 
 QPointer<ParkedKeyboard> parking;
 
+// A control turned off under the keyboard, not kept for it: Qt has already handed the keyboard to
+// the next control of the window's Tab chain, wherever that is (a toast's Undo, the top of the
+// window). On the next turn it goes by the successor rules instead (the control beside it, else
+// what its areas name), unless it went somewhere on purpose meanwhile.
+struct HandingOn {
+    QPointer<QWidget> control;
+    QPointer<QWidget> qtsPick; // where Qt put the keyboard as the control turned off
+    bool arrived = false;
+};
+HandingOn handingOn;
+
+// Whether `focus` lies in a layer that came over the window of `control` (a question, a sheet)
+// or in another window: a place the keyboard was taken to on purpose.
+bool takenAway(const QWidget* focus, const QWidget* control)
+{
+    if (focus->window() != control->window())
+        return true;
+    for (const QWidget* at = focus; at; at = at->parentWidget())
+        if (at->property(layerProperty).toBool() && !at->isAncestorOf(control))
+            return true;
+    return false;
+}
+
+void handOnAsTurnedOff(QWidget* control)
+{
+    const bool first = !handingOn.control;
+    handingOn = {control, nullptr, false};
+    if (!first)
+        return;
+    QMetaObject::invokeMethod(qApp, [] {
+        const HandingOn was = std::exchange(handingOn, {});
+        QWidget* control = was.control;
+        if (!control || control->isEnabled() || !control->isVisible() || !control->window()->isActiveWindow())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus != was.qtsPick || takenAway(focus, control)))
+            return;
+        // Ringed: the learner pressed none of it, so only the ring shows where it went.
+        QWidget* next = successorOf(control);
+        if (next && !next->hasFocus())
+            detail::handBack(next, false);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 namespace detail {
@@ -110,6 +156,14 @@ void parkIfTurnedOff(QWidget* widget)
     // A control that keeps the keyboard while it is off lost it by being turned off.
     if (parking && keepsKeyboardWhileOff(widget) && !widget->isEnabled())
         parking->park(widget, hasRing(widget));
+    else if (!widget->isEnabled() && widget->isVisible() && widget->parentWidget() && widget->parentWidget()->isEnabled())
+        handOnAsTurnedOff(widget);
+}
+
+void keyboardArrived(QWidget* focused)
+{
+    if (handingOn.control && !std::exchange(handingOn.arrived, true))
+        handingOn.qtsPick = focused;
 }
 
 void unparkIfOn(QWidget* widget)

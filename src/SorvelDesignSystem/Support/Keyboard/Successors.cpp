@@ -61,6 +61,40 @@ QWidget* successorFor(QWidget* focus, QWidget* going)
     return nullptr;
 }
 
+// The nearest control on beside `control` in its row (the buttons of a bar): the first after it in
+// reading order, else the last before it. A control on its own in its part has none.
+QWidget* besideInItsRow(QWidget* control)
+{
+    QWidget* row = control->parentWidget();
+    if (!row || row->isWindow())
+        return nullptr;
+    const QRect place = control->geometry();
+    QList<QWidget*> stops{control};
+    for (QWidget* widget : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = widget->geometry();
+        if (widget != control && takesInPlaceOf(widget, control) && (widget->focusPolicy() & Qt::TabFocus)
+            && at.top() < place.bottom() && place.top() < at.bottom())
+            stops << widget;
+    }
+    stops = inReadingOrder(stops, row);
+    const qsizetype at = stops.indexOf(control);
+    if (at + 1 < stops.size())
+        return stops[at + 1];
+    return at > 0 ? stops[at - 1] : nullptr;
+}
+
+// The successor a rule on `control` itself or on its row names (the composer's Send names its
+// field, the quiz's footer what the learner acts on next).
+QWidget* namedByItsRow(QWidget* control)
+{
+    for (QWidget* at : {control, control->parentWidget()})
+        for (QObject* child : at ? at->children() : QObjectList())
+            if (child->objectName() == QLatin1String(SuccessorRule::name))
+                if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, control))
+                    return next;
+    return nullptr;
+}
+
 } // namespace
 
 namespace detail {
@@ -93,6 +127,14 @@ QWidget* successorOf(QWidget* gone)
     for (QWidget* at = gone; at && !at->isWindow(); at = at->parentWidget())
         if (!at->isVisible() || !at->isEnabled())
             going = at;
+    // A control turned off alone in its row (Suspend once nothing is ticked): the learner goes on
+    // beside it, unless it or its row names the successor; with nothing beside it on, the areas say.
+    if (going == gone && gone->isVisible() && !gone->isEnabled()) {
+        if (QWidget* named = namedByItsRow(gone))
+            return named;
+        if (QWidget* beside = besideInItsRow(gone))
+            return beside;
+    }
     return successorFor(gone, going);
 }
 

@@ -11,7 +11,9 @@ namespace sorvel::KeyboardConventions {
 // then is passed over for the next rule out. The rule lives as long as `area`.
 void setSuccessor(QWidget* area, std::function<QWidget*()> successor);
 // What takes the keyboard from `gone` (hidden or turned off while it held it) by those rules;
-// none when no area around it names one.
+// none when no area around it names one. A control turned off alone goes to the control beside it
+// in its row that is on (after it, else before it) before the areas around it are asked, unless a
+// rule on itself or on its row names its successor.
 QWidget* successorOf(QWidget* gone);
 
 } // namespace sorvel::KeyboardConventions
