@@ -178,6 +178,8 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     // what the learner acts on next, not to the button beside it.
     KeyboardConventions::setSuccessor(footer_, [this] { return landingTarget(); });
     footerColumn->addWidget(footer_);
+    // The answer review is read over the results: Escape goes back to them, as Done does.
+    KeyboardConventions::escapeGoesBack(questionPage_, footer_->findChild<SorvelButton*>(QStringLiteral("quiz.footer.done")));
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(10, 0, 10, 6);
     footerRow->addWidget(footerBar_);

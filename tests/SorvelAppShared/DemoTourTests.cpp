@@ -2084,6 +2084,16 @@ public:
             return focus && focus->objectName() == QStringLiteral("quiz.completed.answer.q1");
         })) << "after Done the keyboard is on "
             << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"));
+        // Escape leaves the review for the results as Done does, back on the answer it came from.
+        press(Qt::Key_Space);
+        waitFor(QStringLiteral("quiz.feedback"));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return shown(QStringLiteral("quiz.completed.answers")) && focus
+                   && focus->objectName() == QStringLiteral("quiz.completed.answer.q1");
+        })) << "after Escape in the answer review the keyboard is on "
+            << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"));
         chooseTab(false);
         click(QStringLiteral("quiz.completed.restart"));
         waitFor(QStringLiteral("quiz.setup.start"));

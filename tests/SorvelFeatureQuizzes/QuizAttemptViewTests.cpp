@@ -1910,8 +1910,9 @@ TEST_F(QuizAttemptScreen, ADraftTakenUpAgainGoesOnWhereItEnded)
 }
 
 // Done in the answer review goes back to the results with the keyboard in them, never to the top
-// of the window, where Return or Space would leave the screen.
-TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
+// of the window, where Return or Space would leave the screen; Escape goes back the same way, as it
+// leaves every screen opened over another.
+TEST_F(DemoQuizAttempt, DoneOrEscapeInTheAnswerReviewHandsTheKeyboardBackToTheResults)
 {
     openDemo();
     answerBothQuestions();
@@ -1919,21 +1920,24 @@ TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
         return;
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     model().completion().setCompletionTab(QuizCompletionTab::answers);
-    QWidget* row = find(QStringLiteral("quiz.completed.answer.q1"));
-    ASSERT_NE(row, nullptr);
-    KeyboardConventions::giveKeyboardWithRing(row);
-    space();
-    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::reviewingAnswers; }));
-    ASSERT_TRUE(waitUntil([&] {
-        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.footer.done");
-    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
-    space();
-    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
-    settleOrFail();
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(view->completionView()->isAncestorOf(focus)) << focus->objectName().toStdString();
-    EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "by the keyboard, ringed";
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QWidget* row = find(QStringLiteral("quiz.completed.answer.q1"));
+        ASSERT_NE(row, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(row);
+        space();
+        ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::reviewingAnswers; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.footer.done");
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+        settleOrFail();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(view->completionView()->isAncestorOf(focus)) << focus->objectName().toStdString();
+        EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "by the keyboard, ringed";
+    }
 }
 
 } // namespace quiz_attempt_keyboard_tests
