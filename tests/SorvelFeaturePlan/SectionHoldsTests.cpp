@@ -572,6 +572,30 @@ TEST_F(SectionHoldViewsTest, TheUndoLineStaysWhileTheKeyboardIsOnIt)
     EXPECT_TRUE(hold->hasFocus());
 }
 
+// A click beside the Undo line (on the row above it) is no letting go of a line never reached:
+// the line stays its six seconds and goes then.
+TEST_F(SectionHoldViewsTest, AClickBesideTheUndoLineLeavesItItsTime)
+{
+    std::unique_ptr<SectionHoldActions> view(makeView());
+    view->resize(480, 200);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    menuAction(*view, "map.hold.suspend")->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("map.hold.undo") != nullptr; }));
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    auto* line = view->findChild<QWidget*>("map.hold.undoToast");
+    ASSERT_NE(line, nullptr);
+    const QPoint beside(view->width() - 4, line->mapTo(view.get(), QPoint(0, 0)).y() - 4);
+    ASSERT_FALSE(line->geometry().contains(line->parentWidget()->mapFrom(view.get(), beside)));
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, beside);
+    settleOrFail();
+    EXPECT_NE(view->findChild<QWidget*>("map.hold.undoToast"), nullptr) << "a click beside it took the line away";
+    EXPECT_TRUE(model.undo().has_value());
+    clock->advance(6s);
+    EXPECT_TRUE(processEventsUntil([&] { return !view->findChild<QWidget*>("map.hold.undoToast"); }));
+}
+
 // The date sheet up over the actions (shown once their window shows), if any.
 QWidget* shownDateSheet(const QWidget& view)
 {
