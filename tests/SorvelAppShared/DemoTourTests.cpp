@@ -1493,6 +1493,20 @@ public:
         waitFor(QStringLiteral("reader.ask"));
         waitFor(QStringLiteral("reader.ask.composer"));
         checkStep("the chat about the PDF");
+        // A question typed and not sent is there again when the sheet opens again after Close.
+        const QString question = QStringLiteral("Summarise this page");
+        click(QStringLiteral("chat.composer"));
+        QTest::keyClicks(QApplication::focusWidget(), question);
+        waitUntilSettled();
+        click(QStringLiteral("reader.ask.close"));
+        waitUntilGone(QStringLiteral("reader.ask"));
+        click(QStringLiteral("reader.tool.ask"));
+        waitFor(QStringLiteral("reader.ask"));
+        auto* again = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->toPlainText(), question) << "Close dropped the question typed";
+        again->clear();
+        waitUntilSettled();
         click(QStringLiteral("reader.ask.close"));
         waitUntilGone(QStringLiteral("reader.ask"));
     }

@@ -133,6 +133,36 @@ TEST_F(ReaderAskFixture, ATextFirstMessageCreatesOnceBindsItAndIsSentOnce)
         << "an empty conversation's composer gets the file";
 }
 
+// A question typed and not sent outlives its sheet (Close, Escape): the next sheet on the file
+// starts with it, before a conversation and in one; a question sent leaves none.
+TEST_F(ReaderAskFixture, AQuestionNotSentOutlivesItsSheet)
+{
+    QString kept;
+    ReaderAskRequest request;
+    request.draft = {[&] { return kept; }, [&](const QString& text) { kept = text; }};
+
+    show(request).setDraft(QStringLiteral("Summarise page 1"));
+    views.clear();
+    ReaderAskChatView& again = show(request);
+    EXPECT_EQ(again.draft(), QStringLiteral("Summarise page 1")) << "before a conversation";
+
+    again.sendDraft();
+    ASSERT_TRUE(processEventsUntil([&] { return base->sends().size() == 1; }));
+    EXPECT_EQ(kept, QString()) << "a question sent leaves no draft";
+    ASSERT_NE(again.chat(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !again.chat()->viewModel()->screenState().isLoading; }));
+    settleOrFail();
+    again.chat()->viewModel()->setComposerText(QStringLiteral("And page 2?"));
+    EXPECT_EQ(kept, QStringLiteral("And page 2?"));
+    views.clear();
+    ReaderAskChatView& inTheConversation = show(request);
+    ASSERT_NE(inTheConversation.chat(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !inTheConversation.chat()->viewModel()->screenState().isLoading; }));
+    settleOrFail();
+    EXPECT_EQ(inTheConversation.chat()->viewModel()->screenState().composerText, QStringLiteral("And page 2?"))
+        << "in the reader's conversation";
+}
+
 TEST_F(ReaderAskFixture, PhotosOpenAChatThatCreatesItsConversationAtItsFirstSend)
 {
     picked = {item(png('a')), item(png('b')), item(png('c'))};

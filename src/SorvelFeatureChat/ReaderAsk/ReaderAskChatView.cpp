@@ -148,6 +148,8 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
              self->refreshEmptyState();
          }},
         this);
+    if (inputs_.request.draft.get)
+        draft_ = inputs_.request.draft.get();
     rebuildContent();
 }
 
@@ -225,9 +227,16 @@ void ReaderAskChatView::adoptMadeThread()
 
 void ReaderAskChatView::setDraft(const QString& draft)
 {
-    draft_ = draft;
+    keepDraft(draft);
     if (composer_)
         composer_->refresh();
+}
+
+void ReaderAskChatView::keepDraft(const QString& draft)
+{
+    draft_ = draft;
+    if (inputs_.request.draft.set)
+        inputs_.request.draft.set(draft);
 }
 
 void ReaderAskChatView::sendDraft()
@@ -264,7 +273,7 @@ void ReaderAskChatView::startConversation(const QString& text, const QList<ChatI
                     binding.set(turn.id);
                 return;
             }
-            self->draft_.clear();
+            self->keepDraft(QString());
             self->firstTurn_ = turn;
             self->starting_ = false;
             if (turn.id)
@@ -318,6 +327,8 @@ void ReaderAskChatView::rebuildContent()
             options.sendsInitialDraft = firstTurn_->sends;
         } else {
             options.initialAttachments = scope_.scopeAttachments();
+            if (!draft_.isEmpty())
+                options.initialComposerText = draft_;
         }
     } else {
         options.initialComposerText = firstTurn_->text;
@@ -337,6 +348,11 @@ void ReaderAskChatView::rebuildContent()
         .dismissesOnSurface = true,
         .onOpenSurface = [](SubjectTab) {},
         .photoChooser = inputs_.photoChooser,
+    });
+    // What is typed into the conversation is the reader's draft too.
+    connect(chat_->viewModel(), &ChatViewModel::changed, this, [this, model = QPointer(chat_->viewModel())] {
+        if (model && chat_ && chat_->viewModel() == model && model->screenState().composerText != draft_)
+            keepDraft(model->screenState().composerText);
     });
     // "New chat" pushes a fresh chat over this one.
     shownContent_ = new ChatNavigationStack(chat_);
@@ -384,7 +400,7 @@ QWidget* ReaderAskChatView::makeEmptyState()
     chips->addStretch(1);
     column->addLayout(chips);
     composer_ = new ChatComposerView({
-        .text = Binding<QString>{[this] { return draft_; }, [this](const QString& text) { draft_ = text; }},
+        .text = Binding<QString>{[this] { return draft_; }, [this](const QString& text) { keepDraft(text); }},
         .isSending = [this] { return starting_; },
         .plusMenu = std::nullopt,
         .onSend = [this] { sendDraft(); },

@@ -87,6 +87,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The unsent question, written through to the reader.
+    void keepDraft(const QString& draft);
     void loadThreads();
     void startConversation(const QString& text, const QList<ChatImageSelection>& images);
     std::optional<QString> boundId() const;

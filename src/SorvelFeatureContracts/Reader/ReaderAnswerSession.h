@@ -81,6 +81,9 @@ struct ReaderAskRequest {
     QString fileName{};
     // The reader's conversation; the chat writes it when it opens or creates another one.
     Binding<std::optional<QString>> conversationId{};
+    // The reader's unsent question about the file: the chat starts with it and writes each change
+    // back, so a sheet closed by Close or Escape keeps what was typed for the next one.
+    Binding<QString> draft{};
     // The reader's upload action; empty when the reader offers none.
     std::function<void()> onUploadFile{};
     // Shows that page of the file; empty when the reader offers none.

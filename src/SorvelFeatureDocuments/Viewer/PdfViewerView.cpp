@@ -501,13 +501,19 @@ QWidget* PdfViewerView::makeAskSheet()
             afterSheet_ = input_.onUploadFile;
             setActiveSheet(std::nullopt);
         };
-    const auto request = model_->askRequest(
+    auto request = model_->askRequest(
         Binding<std::optional<QString>>{[this] { return askConversationId_; },
                                         [this](const std::optional<QString>& id) { askConversationId_ = id; }},
         onUpload, [this](qint64 page) {
             model_->setTargetPageIndex(std::max<qint64>(page - 1, 0));
             setActiveSheet(std::nullopt);
         });
+    if (request)
+        request->draft = {[self = QPointer(this)] { return self ? self->askDraft_ : QString(); },
+                          [self = QPointer(this)](const QString& text) {
+                              if (self)
+                                  self->askDraft_ = text;
+                          }};
     if (request && input_.dependencies.askChat)
         chat = input_.dependencies.askChat(*request);
     if (!chat)
