@@ -5782,6 +5782,10 @@ public:
         choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.move"));
         waitFor(QStringLiteral("moveTo.sheet"));
         waitForNameStartingWith(QStringLiteral("moveTo.target."));
+        // Opened to pick a subject: the keyboard is in its search, not on a way out.
+        EXPECT_TRUE(processEventsUntil([] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("moveTo.search");
+        })) << "the move picker opened with the keyboard on " << focusName().toStdString();
         checkStep("the move picker", {QStringLiteral("moveTo.sheet")});
     }
 

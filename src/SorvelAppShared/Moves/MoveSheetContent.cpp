@@ -75,6 +75,8 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     search_->setPlaceholderText(MoveCopy::pickerSearch());
     search_->setAccessibleName(MoveCopy::pickerSearch());
     connect(search_, &QLineEdit::textEdited, this, &MoveSheetContent::refreshTargets);
+    // Opened to pick a subject: the keyboard lands where the learner types its name.
+    KeyboardConventions::markLanding(search_);
     pickerLayout->addWidget(sorvelFieldStyle(search_));
     auto* scroll = new QScrollArea(picker_);
     scroll->setWidgetResizable(true);
