@@ -153,7 +153,7 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     readOneFigure();
     ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
     EXPECT_NE(waitFor(QStringLiteral("occlusion.skipped.") + model->session().figures()[1].id), nullptr);
-    reviewAndMake(false); // its label check did not finish: every label is checked one by one
+    reviewAndMake(true);
     ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; }));
     auto* title = waitFor<ThemedText>(QStringLiteral("occlusion.done.title"));
     ASSERT_NE(title, nullptr);
@@ -244,12 +244,16 @@ TEST_F(OcclusionDemoRun, AtTheSmallWindowALabelsCardShowsItsSwipeHintWhole)
     EXPECT_TRUE(inView(QStringLiteral("occlusion.swipeHint"))) << "the swipe hint, whole";
     EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
 
-    // Made, the first figure hands the board to the vertebra, whose check opens on its first card.
+    // Made, the first figure hands the board to the vertebra, whose check opens on its first card
+    // once its kept labels are kept.
     reviewAndMake(false);
     readOneFigure();
     ASSERT_TRUE(processEventsUntil([&] {
-        return model->currentFigure() && model->currentFigure()->pageIndex == 7 && shown(QStringLiteral("occlusion.swipeHint"));
+        return model->currentFigure() && model->currentFigure()->pageIndex == 7 && shown(QStringLiteral("occlusion.keepAll"));
     }));
+    settle();
+    click(QStringLiteral("occlusion.keepAll"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("occlusion.swipeHint")) != nullptr; }));
     settle();
     EXPECT_TRUE(inView(QStringLiteral("occlusion.swipeHint"))) << "the next figure's swipe hint, whole";
     EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));

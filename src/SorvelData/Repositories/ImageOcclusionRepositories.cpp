@@ -59,7 +59,6 @@ QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
         .dropped = {label("Lateral view", 0.78, 0.90, 0.18, 0.05, "Context; keep visible"),
                     label("Figure 3.1 Bones of the skull", 0.02, 0.94, 0.40, 0.05, heading),
                     label("3", 0.93, 0.02, 0.03, 0.04, "Not a diagram label")},
-        .checkFinished = true,
     };
 
     DemoImageOcclusionRepository::DemoFigure nerves{.pageIndex = 4,
@@ -68,8 +67,7 @@ QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
                                                     .hash = QString(64, u'b'),
                                                     .keep = {},
                                                     .review = {},
-                                                    .dropped = {},
-                                                    .checkFinished = true};
+                                                    .dropped = {}};
     for (int line = 0; line < 6; ++line)
         nerves.dropped.append(
             label("The cranial nerves leave the brain", 0.04, 0.08 + 0.14 * line, 0.9, 0.07, "Explanatory text"));
@@ -87,7 +85,6 @@ QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
                  label("Vertebral body", 0.38, 0.88, 0.22, 0.06, diagram)},
         .review = {label("Superior articular", 0.06, 0.36, 0.26, 0.06, incomplete)},
         .dropped = {},
-        .checkFinished = false,
     };
     return {skull, nerves, vertebra};
 }
@@ -229,12 +226,11 @@ OcclusionDetection DemoImageOcclusionRepository::proposeFigure(const QString&, c
         .reviewMasks = masks(figure->review, pageIndex, "review"),
         .dropped = {},
         .engine = QStringLiteral("demo"),
+        // The demo's labels are known, not read: no figure's check can have stopped short.
         .warnings = std::nullopt,
     };
     for (const Label& entry : figure->dropped)
         proposal.dropped.append({entry.text, entry.reason, entry.box});
-    if (!figure->checkFinished)
-        proposal.warnings = QList<QString>{QStringLiteral("Target selection did not finish.")};
     return {.proposals = {proposal}, .layout = {.panels = {}, .resolved = true}};
 }
 

@@ -63,8 +63,6 @@ public:
         QList<Label> keep;
         QList<Label> review;
         QList<Label> dropped;
-        // False: the proposal carries the warning that target selection did not finish.
-        bool checkFinished = true;
     };
 
     static constexpr qint64 pageCount = 12;

@@ -154,8 +154,11 @@ TEST_F(DemoImageOcclusionTest, ProposalsWaitThenReadTheFigureOfThePage)
     EXPECT_FALSE(proposal.warnings);
     EXPECT_TRUE(skull.layout.resolved);
 
-    EXPECT_EQ(propose(7).proposals.first().warnings, QList<QString>{"Target selection did not finish."});
-    EXPECT_EQ(propose(4).proposals.first().reviewMasks, QList<OcclusionMask>());
+    // The demo's labels are known: no figure says its check did not finish.
+    EXPECT_FALSE(propose(7).proposals.first().warnings);
+    const OcclusionDetection nerves = propose(4);
+    EXPECT_FALSE(nerves.proposals.first().warnings);
+    EXPECT_EQ(nerves.proposals.first().reviewMasks, QList<OcclusionMask>());
     EXPECT_EQ(expectThrow<ServerRejectionError>([&] { propose(5); }), ServerRejectionError(400, "Page is out of range."));
 }
 
