@@ -230,6 +230,10 @@ void DashboardView::build()
                                CompactSubjectCard::Completion done) { deleteSubject(subject, std::move(done)); },
             .onRename = [this](const PlannerHomeSubjectSummary& subject, const QString& name,
                                CompactSubjectCard::Completion done) { renameSubject(subject, name, std::move(done)); },
+            .deleteRefusal = [sets = dependencies_.flashcardSetsRepository](
+                                 const PlannerHomeSubjectSummary& subject) -> std::optional<QString> {
+                return sets ? sets->deleteRefusal(subject.subjectId) : std::nullopt;
+            },
         },
         subjectsSection_);
     section->addWidget(cards_);

@@ -287,6 +287,12 @@ void SetFilesViewModel::dismissError(const QString& message)
     emit changed();
 }
 
+std::optional<QString> SetFilesViewModel::deleteRefusal(const SetFile& file) const
+{
+    const auto& repository = dependencies_.documentsRepository;
+    return repository ? repository->fileDeleteRefusal(setId_, file.id) : std::nullopt;
+}
+
 void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)> done)
 {
     if (deletingIds_.contains(file.id)) {

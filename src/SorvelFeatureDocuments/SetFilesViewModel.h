@@ -58,6 +58,8 @@ public:
     const std::optional<LearningPlanConfig>& learningPlanConfig() const { return learningPlanConfig_; }
     bool isSavingSchedule() const { return isSavingSchedule_; }
     const QSet<QString>& deletingIds() const { return deletingIds_; }
+    // Why the file cannot be deleted, when it cannot: said in place of the question before a delete.
+    std::optional<QString> deleteRefusal(const SetFile& file) const;
 
     // Lists the files with the plan settings and reads the schedules, side by side.
     void load(std::function<void()> done = {});

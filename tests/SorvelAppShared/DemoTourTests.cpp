@@ -266,6 +266,10 @@ private:
     QStringList seen_;
 };
 
+// What the demo says, at once, to a delete of one of its sample subjects.
+const QString sampleDeleteRefusal =
+    QStringLiteral("The demo doesn't delete its sample subjects. You can delete a subject you made in it.");
+
 class DemoTour : public SessionFixture {
 protected:
     // What a walk waits for has a cap against a hang only: on a machine busy with other work (a
@@ -925,17 +929,19 @@ public:
         waitFor(QStringLiteral("dashboard.bar"));
     }
 
-    // A subject card's Delete asks on a sheet of its own, over the dashboard; Cancel keeps it.
+    // A sample subject card's Delete is refused at once on a sheet of its own, over the dashboard,
+    // with no question first; OK keeps the subject.
     void askToDeleteASubject()
     {
         click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         press(Qt::Key_Return);
-        waitFor(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
-        checkStep("the delete sheet of a subject");
-        click(QStringLiteral("dashboard.cancelDelete.demo-set-1"));
-        waitUntilGone(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.deleteRefusal.demo-set-1"));
+        EXPECT_EQ(shown(QStringLiteral("dashboard.deleteConfirmation.demo-set-1")), nullptr) << "asked before the refusal";
+        checkStep("the delete refusal of a sample subject");
+        click(QStringLiteral("dashboard.deleteRefusal.demo-set-1.ok"));
+        waitUntilGone(QStringLiteral("dashboard.deleteRefusal.demo-set-1"));
         waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
     }
 
@@ -3248,16 +3254,15 @@ public:
         waitUntilGone(QStringLiteral("documents.sections"));
     }
 
-    // Demo.pdf's Delete PDF, confirmed: the demo says at once that it keeps its PDF, which stays
-    // listed, rather than saying nothing and listing it still.
+    // Demo.pdf's Delete PDF: the demo says at once, before any question, that it keeps its PDF,
+    // which stays listed, rather than saying nothing and listing it still.
     void askToDeleteTheDemoPdf()
     {
         click(QStringLiteral("documents.file.more.demo-file-hash"));
         click(QStringLiteral("documents.deletePdf"));
-        waitFor(QStringLiteral("documents.deleteFile"));
-        click(QStringLiteral("documents.deleteFile.confirm"));
         QWidget* alert = waitFor(QStringLiteral("documents.error.alert"));
         ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(shown(QStringLiteral("documents.deleteFile")), nullptr) << "asked before the refusal";
         const QStringList texts = textsIn(alert);
         EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("can't be deleted in the demo"))) << texts.join(" | ").toStdString();
         checkStep("the demo's PDF kept");
@@ -3696,8 +3701,8 @@ public:
         waitUntilSettled();
     }
 
-    // The subject settings from every way in name the subject by its name and ask before deleting it
-    // in a sheet of their own.
+    // The subject settings from every way in name the subject by its name; deleting the demo's
+    // sample subject is refused under its row at once, with no question first.
     void openTheSettingsFromEveryWayIn()
     {
         openBiology();
@@ -3719,15 +3724,11 @@ public:
         click(QStringLiteral("subject.settings"));
         waitFor(QStringLiteral("subjectSettings"));
         generalPageNamesTheSubject("the settings from the gear");
-        // Delete asks on a sheet of the window, naming the subject, as the dashboard's does.
         click(QStringLiteral("subjectSettings.delete"));
-        auto* question = waitFor<ThemedText>(QStringLiteral("subjectSettings.deleteConfirmation.title"));
-        ASSERT_NE(question, nullptr);
-        EXPECT_EQ(question->window(), root.get());
-        EXPECT_TRUE(question->text().contains(QStringLiteral("\u201CBiology 101\u201D"))) << question->text().toStdString();
-        checkStep("the settings' delete question");
-        click(QStringLiteral("subjectSettings.deleteConfirmation.cancel"));
-        waitUntilGone(QStringLiteral("subjectSettings.deleteConfirmation"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subjectSettings.delete.note")) == sampleDeleteRefusal; }))
+            << textOf(QStringLiteral("subjectSettings.delete.note")).toStdString();
+        EXPECT_EQ(shown(QStringLiteral("subjectSettings.deleteConfirmation")), nullptr) << "asked before the refusal";
+        checkStep("the settings' delete refused");
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
     }
@@ -5594,12 +5595,10 @@ public:
         ASSERT_NE(waitFor(QStringLiteral("documents.fileSheet.sheet")), nullptr);
         ASSERT_TRUE(tabUntil(QStringLiteral("documents.deletePdf")));
         press(Qt::Key_Return);
-        ASSERT_NE(waitFor(QStringLiteral("documents.deleteFile.confirm")), nullptr);
-        tabTo(waitFor(QStringLiteral("documents.deleteFile.confirm")));
-        press(Qt::Key_Return);
-        waitUntilGone(QStringLiteral("documents.deleteFile.confirm"));
+        // Refused at once, with no question first.
         ASSERT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.error.alert.ok"); }))
             << "the refusal came without the keyboard: " << describedFocus().toStdString();
+        EXPECT_EQ(shown(QStringLiteral("documents.deleteFile")), nullptr) << "asked before the refusal";
         checkStep("a PDF the demo keeps, by the keyboard");
         press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("documents.error.alert"));
@@ -9709,7 +9708,7 @@ public:
         waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
     }
 
-    // Organic Chem has no plan: its Plan tab shows none of Biology 101's.
+    // Organic Chem has no plan: its Plan tab shows none of Biology 101's, and says why it has none.
     void openASubjectWithoutAPlan()
     {
         click(QStringLiteral("subjects.select.demo-set-2"));
@@ -9717,6 +9716,7 @@ public:
         waitUntilSettled();
         for (const char* task : {"plan.task.task-1", "plan.task.task-2", "plan.task.task-3", "plan.nextTaskBar"})
             EXPECT_EQ(shown(QString::fromLatin1(task)), nullptr) << task << ": Biology 101's plan on Organic Chem's tab";
+        EXPECT_EQ(textOf(QStringLiteral("plan.openStudy.why")), "The demo doesn't build new plans. Biology 101 has the demo's plan.");
         checkStep("a subject without a plan");
     }
 
@@ -9818,6 +9818,52 @@ public:
         checkStep("the exam date on the dashboard");
     }
 
+    // The library's Delete on a sample subject is refused at once; a subject the learner made (with
+    // an exam date, and told on its Plan tab why it has no plan) is deleted from its settings after
+    // the question naming it, and goes from the menu and the library.
+    void deleteASubjectMadeInTheDemo()
+    {
+        QWidget* title = waitFor(QStringLiteral("library.row.subject:demo-set-3"))->findChild<QWidget*>(QStringLiteral("library.title"));
+        ASSERT_NE(title, nullptr);
+        tabTo(title);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        choose(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.delete"));
+        EXPECT_EQ(textOf(QStringLiteral("library.deleteRefusal.title")), sampleDeleteRefusal);
+        EXPECT_EQ(shown(QStringLiteral("library.deleteSubject")), nullptr) << "asked before the refusal";
+        checkStep("a sample subject's delete refused in the library");
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("library.deleteRefusal"));
+        EXPECT_NE(shown(QStringLiteral("library.row.subject:demo-set-3")), nullptr) << "the subject stays";
+
+        click(QStringLiteral("nav.newSubject"));
+        type(QStringLiteral("newSubject.name"), QStringLiteral("Physics"));
+        pickTheNewSubjectsExamDate();
+        click(QStringLiteral("newSubject.create"));
+        waitUntilGone(QStringLiteral("newSubject.name"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Physics"; }));
+        const std::optional<QString> id = mainView()->menu()->currentSubjectId();
+        ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
+        EXPECT_NE(waitFor(QStringLiteral("library.row.subject:") + *id), nullptr);
+        // Its exam date is kept, and its Plan tab says why it has no plan all the same.
+        click(QStringLiteral("subject.tab.home"));
+        EXPECT_EQ(textOf(QStringLiteral("plan.openStudy.why")), "The demo doesn't build new plans. Biology 101 has the demo's plan.");
+        checkStep("a subject made with an exam date, without a plan");
+        click(QStringLiteral("subject.settings"));
+        selectSettingsPage(0);
+        click(QStringLiteral("subjectSettings.delete"));
+        auto* question = waitFor<ThemedText>(QStringLiteral("subjectSettings.deleteConfirmation.title"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->window(), root.get());
+        EXPECT_TRUE(question->text().contains(QStringLiteral("\u201CPhysics\u201D"))) << question->text().toStdString();
+        checkStep("the settings' delete question");
+        click(QStringLiteral("subjectSettings.deleteConfirmation.confirm"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("subjects.select.") + *id)) << "the menu's row";
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("library.row.subject:") + *id)) << "the library's row";
+        checkStep("a subject made in the demo deleted");
+        click(QStringLiteral("nav.dashboard"));
+        EXPECT_NE(waitFor(QStringLiteral("dashboard.planSubject.demo-set-1")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("subjects.select.") + *id), nullptr) << "back after the dashboard";    }
+
     // An export of the cards to Anki is refused at once, saying the demo does not export.
     void refuseAnAnkiExport()
     {
@@ -9867,8 +9913,9 @@ public:
         checkStep("the renamed subject's workspace");
     }
 
-    // The demo refuses to delete a sample subject, saying so; the refusal is gone once the learner
-    // left and came back.
+    // The demo refuses to delete a sample subject the moment Delete is chosen on its card or in
+    // the library, before any question, and the subject stays; the dashboard come back to holds no
+    // refusal.
     void leaveARefusalBehind()
     {
         click(QStringLiteral("nav.dashboard"));
@@ -9877,10 +9924,13 @@ public:
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         press(Qt::Key_Return);
-        click(QStringLiteral("dashboard.confirmDelete.demo-set-1"));
-        EXPECT_EQ(textOf(QStringLiteral("dashboard.deletionError.demo-set-1")),
-                  "The demo keeps its sample subjects. You can delete a subject you made in it.");
-        checkStep("a refusal on a subject's card");
+        EXPECT_EQ(textOf(QStringLiteral("dashboard.deleteRefusal.demo-set-1.title")), sampleDeleteRefusal);
+        EXPECT_EQ(shown(QStringLiteral("dashboard.deleteConfirmation.demo-set-1")), nullptr) << "asked before the refusal";
+        checkStep("a sample subject's delete refused on its card");
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("dashboard.deleteRefusal.demo-set-1"));
+        EXPECT_NE(waitFor(QStringLiteral("dashboard.planSubject.demo-set-1")), nullptr) << "the card stays";
+        EXPECT_NE(shown(QStringLiteral("subjects.select.demo-set-1")), nullptr) << "the menu's row stays";
         click(QStringLiteral("subjects.select.demo-set-3"));
         waitFor(QStringLiteral("subject.title"));
         click(QStringLiteral("nav.dashboard"));
@@ -9902,6 +9952,7 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
         {"the progress reset", &DemoWorldTour::resetTheProgress},
         {"an exam date kept", &DemoWorldTour::keepAnExamDate},
         {"a refusal left behind", &DemoWorldTour::leaveARefusalBehind},
+        {"a subject made and deleted", &DemoWorldTour::deleteASubjectMadeInTheDemo},
         {"an Anki export refused", &DemoWorldTour::refuseAnAnkiExport},
         {"a subject renamed", &DemoWorldTour::renameASubject},
     });
@@ -10434,7 +10485,7 @@ constexpr Landing landings[] = {
     {"the rename sheet", "dashboard.renameField.demo-set-1"},
     {"the daily time across subjects", "dashboard.todayBudget.time.picker.4"},
     {"the next task from the dashboard", "reader.pdf.pages"},
-    {"the delete sheet of a subject", "dashboard.cancelDelete.demo-set-1"},
+    {"the delete refusal of a sample subject", "dashboard.deleteRefusal.demo-set-1.ok"},
     {"the chat settings", "chatSettings."},
     {"the focus editor", "focus.editor.title"},
     {"the Book map", "bookMap.search"},

@@ -371,6 +371,7 @@ protected:
     CompactSubjectCard::Completion pendingRename;
     int deletes = 0;
     CompactSubjectCard::Completion pendingDelete;
+    std::optional<QString> deleteRefusal;
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
 
     void SetUp() override
@@ -390,7 +391,8 @@ protected:
                                            [this](const QString& name, CompactSubjectCard::Completion done) {
                                                renamed << name;
                                                pendingRename = std::move(done);
-                                           }});
+                                           },
+                                       .deleteRefusal = [this] { return deleteRefusal; }});
         layout->addWidget(card);
         window.show();
     }
@@ -484,6 +486,31 @@ TEST_F(SubjectCardFlows, ADeleteCancelledSendsNothingAndAFailedOneSaysWhy)
     EXPECT_TRUE(window.findChild<SorvelButton*>("dashboard.subjectMenu.s")->isEnabled());
     card->openDeleteConfirmation();
     EXPECT_FALSE(card->deletionError()) << "choosing Delete again clears it";
+}
+
+// A subject that cannot be deleted says so at once, in place of the confirmation, and nothing is sent.
+TEST_F(SubjectCardFlows, ADeleteRefusedIsToldBeforeAnyConfirmation)
+{
+    deleteRefusal = QStringLiteral("Not this one.");
+    card->openDeleteConfirmation();
+    EXPECT_EQ(window.findChild<QWidget*>("dashboard.deleteConfirmation.s"), nullptr);
+    auto* ok = window.findChild<QAbstractButton*>("dashboard.deleteRefusal.s.ok");
+    ASSERT_NE(ok, nullptr);
+    auto* said = window.findChild<ThemedText*>("dashboard.deleteRefusal.s.title");
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), "Not this one.");
+    card->openDeleteConfirmation();
+    EXPECT_EQ(window.findChildren<QWidget*>("dashboard.deleteRefusal.s").size(), 1) << "told once";
+    QTest::mouseClick(ok, Qt::LeftButton);
+    settleOrFail();
+    EXPECT_EQ(window.findChild<QWidget*>("dashboard.deleteRefusal.s"), nullptr);
+    EXPECT_EQ(deletes, 0);
+    EXPECT_FALSE(card->isDeleting());
+    EXPECT_FALSE(card->deletionError());
+
+    deleteRefusal.reset();
+    card->openDeleteConfirmation();
+    EXPECT_NE(card->deleteConfirmation(), nullptr) << "once the subject can go";
 }
 
 // A refusal is said while the learner is on the dashboard; one who left and came back finds the card

@@ -283,6 +283,37 @@ TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
     EXPECT_EQ(error->text(), FeatureLog::userMessage(SorvelError::network()));
 }
 
+// A subject or a file that cannot be deleted says so at once, in place of the question, and nothing
+// is sent.
+TEST_F(LibraryListViewTest, WhatCannotGoIsRefusedBeforeAnyQuestion)
+{
+    subjects->refusals.insert("h", "Not this subject.");
+    documents->refusals.insert("cells", "Not this file.");
+    clickIn("subject:bio", "library.toggle");
+    ASSERT_TRUE(processEventsUntil([&] { return row("file:bio:cells") != nullptr; }));
+    const struct {
+        const char* row;
+        const char* question;
+        const char* said;
+    } cases[] = {{"subject:h", "library.deleteSubject", "Not this subject."}, {"file:bio:cells", "library.deleteFile", "Not this file."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        choose(c.row, "delete");
+        QWidget* told = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (told = shownQuestion("library.deleteRefusal")) != nullptr; }));
+        EXPECT_EQ(shownQuestion(c.question), nullptr);
+        auto* title = told->findChild<ThemedText*>("library.deleteRefusal.title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), c.said);
+        QTest::mouseClick(told->findChild<QAbstractButton*>("library.deleteRefusal.ok"), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return shownQuestion("library.deleteRefusal") == nullptr; }));
+        EXPECT_NE(row(c.row), nullptr);
+    }
+    settleOrFail();
+    EXPECT_EQ(subjects->count("delete"), 0);
+    EXPECT_EQ(documents->count("deleteFile"), 0);
+}
+
 TEST_F(LibraryListViewTest, AFolderCannotGoWhereItWouldBeTooDeep)
 {
     library->state.folders = {folderNamed("a", "A", std::nullopt, 1), folderNamed("b", "B", "a"), folderNamed("c", "C", "b"),

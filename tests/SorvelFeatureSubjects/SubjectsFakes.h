@@ -142,6 +142,13 @@ public:
         called(QStringLiteral("rename"), setId + QLatin1Char(' ') + name);
     }
     void deleteFlashcardSet(const QString& setId) override { called(QStringLiteral("delete"), setId); }
+    // The subjects refused a delete, with the sentence each is refused with.
+    QMap<QString, QString> refusals;
+    std::optional<QString> deleteRefusal(const QString& setId) override
+    {
+        const auto refusal = refusals.constFind(setId);
+        return refusal != refusals.cend() ? std::optional<QString>(*refusal) : std::nullopt;
+    }
 };
 
 class FakeSubjectPlan : public SubjectPlanRepositoryMock, public FakeCalls {
@@ -193,6 +200,13 @@ public:
     void deleteUploadedFile(const QString& setId, const QString& fileHash) override
     {
         called(QStringLiteral("deleteFile"), setId + QLatin1Char(' ') + fileHash);
+    }
+    // The files refused a delete, by hash, with the sentence each is refused with.
+    QMap<QString, QString> refusals;
+    std::optional<QString> fileDeleteRefusal(const QString&, const QString& fileHash) override
+    {
+        const auto refusal = refusals.constFind(fileHash);
+        return refusal != refusals.cend() ? std::optional<QString>(*refusal) : std::nullopt;
     }
 };
 

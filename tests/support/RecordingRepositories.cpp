@@ -243,6 +243,12 @@ void CallRecordingDocumentsRepository::deleteUploadedFile(const QString&, const 
     calls << QStringLiteral("deleteUploadedFile");
 }
 
+std::optional<QString> CallRecordingDocumentsRepository::fileDeleteRefusal(const QString&, const QString&)
+{
+    calls << QStringLiteral("fileDeleteRefusal");
+    return {};
+}
+
 QSet<QString> CallRecordingDocumentsRepository::fetchExcludedFileHashes(const QString&)
 {
     calls << QStringLiteral("fetchExcludedFileHashes");
@@ -329,6 +335,12 @@ CreatedFlashcardSet CallRecordingFlashcardSetsRepository::createFlashcardSet(con
 void CallRecordingFlashcardSetsRepository::deleteFlashcardSet(const QString&)
 {
     calls << QStringLiteral("deleteFlashcardSet");
+}
+
+std::optional<QString> CallRecordingFlashcardSetsRepository::deleteRefusal(const QString&)
+{
+    calls << QStringLiteral("deleteRefusal");
+    return {};
 }
 
 void CallRecordingFlashcardSetsRepository::renameFlashcardSet(const QString&, const QString&)
@@ -1019,6 +1031,12 @@ std::optional<QString> CallRecordingSubjectPlanRepository::planQuizRefusal() con
     return {};
 }
 
+std::optional<QString> CallRecordingSubjectPlanRepository::planBuildRefusal(const QString&) const
+{
+    calls << QStringLiteral("planBuildRefusal");
+    return {};
+}
+
 std::optional<PlanTaskStartResult>
 CallRecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
 {
@@ -1474,6 +1492,8 @@ QList<RepositoryCall<DocumentsRepository>> everyCallOfDocumentsRepository()
          [](DocumentsRepository& port) { port.deleteDocument(calledSubject, QString{}); }},
         {QStringLiteral("deleteUploadedFile"),
          [](DocumentsRepository& port) { port.deleteUploadedFile(calledSubject, QString{}); }},
+        {QStringLiteral("fileDeleteRefusal"),
+         [](DocumentsRepository& port) { port.fileDeleteRefusal(calledSubject, QString{}); }},
         {QStringLiteral("fetchExcludedFileHashes"),
          [](DocumentsRepository& port) { port.fetchExcludedFileHashes(calledSubject); }},
         {QStringLiteral("applyDetectedFileRole"),
@@ -1514,6 +1534,7 @@ QList<RepositoryCall<FlashcardSetsRepository>> everyCallOfFlashcardSetsRepositor
          [](FlashcardSetsRepository& port) { port.createFlashcardSet(QString{}); }},
         {QStringLiteral("deleteFlashcardSet"),
          [](FlashcardSetsRepository& port) { port.deleteFlashcardSet(calledSubject); }},
+        {QStringLiteral("deleteRefusal"), [](FlashcardSetsRepository& port) { port.deleteRefusal(calledSubject); }},
         {QStringLiteral("renameFlashcardSet"),
          [](FlashcardSetsRepository& port) { port.renameFlashcardSet(calledSubject, QString{}); }},
     };
@@ -1831,6 +1852,7 @@ QList<RepositoryCall<SubjectPlanRepository>> everyCallOfSubjectPlanRepository()
              port.admitAssessmentActivity(calledSubject, QString{}, AssessmentActivityAdmissionInput{});
          }},
         {QStringLiteral("planQuizRefusal"), [](SubjectPlanRepository& port) { port.planQuizRefusal(); }},
+        {QStringLiteral("planBuildRefusal"), [](SubjectPlanRepository& port) { port.planBuildRefusal(calledSubject); }},
         {QStringLiteral("resumeAssessmentActivity"),
          [](SubjectPlanRepository& port) {
              port.resumeAssessmentActivity(calledSubject, QString{}, std::optional<QString>{});

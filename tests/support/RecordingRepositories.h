@@ -126,6 +126,7 @@ public:
                                const UpdateSetDocumentInput& input) override;
     void deleteDocument(const QString& setId, const QString& documentId) override;
     void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    std::optional<QString> fileDeleteRefusal(const QString& setId, const QString& fileHash) override;
     QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
     void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
     void includeSource(const QString& setId, const QString& fileHash, bool detectedBank) override;
@@ -164,6 +165,7 @@ public:
     void attachCorpus(const QString& setId, const QString& vertical) override;
     CreatedFlashcardSet createFlashcardSet(const QString& description) override;
     void deleteFlashcardSet(const QString& setId) override;
+    std::optional<QString> deleteRefusal(const QString& setId) override;
     void renameFlashcardSet(const QString& setId, const QString& name) override;
 };
 
@@ -444,6 +446,7 @@ public:
     std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
                                                                const AssessmentActivityAdmissionInput& input) override;
     std::optional<QString> planQuizRefusal() const override;
+    std::optional<QString> planBuildRefusal(const QString& setId) const override;
     std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                 const std::optional<QString>& quizId) override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,

@@ -261,10 +261,14 @@ std::optional<T> valueIn(const QHash<QString, T>& values, const QString& key)
 }
 
 // The demo builds no plan: only Biology 101 has one, named as the learner last named it.
+QString noNewPlans(const QString& plannedSubject)
+{
+    return QCoreApplication::translate("Plan", "The demo doesn't build new plans. %1 has the demo's plan.").arg(plannedSubject);
+}
+
 [[noreturn]] void refuseAPlan(const QString& plannedSubject)
 {
-    throw SorvelError::validation(
-        QCoreApplication::translate("Plan", "The demo doesn't build new plans. %1 has the demo's plan.").arg(plannedSubject));
+    throw SorvelError::validation(noNewPlans(plannedSubject));
 }
 
 } // namespace
@@ -973,6 +977,13 @@ std::optional<QString> DemoSubjectPlanRepository::planQuizRefusal() const
 {
     return QCoreApplication::translate("Plan",
                                        "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.");
+}
+
+std::optional<QString> DemoSubjectPlanRepository::planBuildRefusal(const QString& setId) const
+{
+    if (hasPlan(setId))
+        return std::nullopt;
+    return noNewPlans(title());
 }
 
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,

@@ -192,6 +192,8 @@ public:
                                                                const AssessmentActivityAdmissionInput& input) override;
     // Where the demo's quiz is, since its plan makes none.
     std::optional<QString> planQuizRefusal() const override;
+    // For every subject but the one with the demo's plan: the sentence a build of one is refused with.
+    std::optional<QString> planBuildRefusal(const QString& setId) const override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
                                                      const std::optional<StartNextPlanTaskInput>& input) override;
     std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;

@@ -495,10 +495,14 @@ QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QStri
 
 // The demo's PDF is what its plan, cards and tutor are about: a deletion would leave them all
 // pointing at nothing, so it is refused at once, saying so.
-void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&)
+void DemoDocumentsRepository::deleteUploadedFile(const QString& setId, const QString& fileHash)
 {
-    throw SorvelError::validation(
-        QCoreApplication::translate("Documents", "The demo keeps its PDF: files can't be deleted in the demo."));
+    throw SorvelError::validation(*fileDeleteRefusal(setId, fileHash));
+}
+
+std::optional<QString> DemoDocumentsRepository::fileDeleteRefusal(const QString&, const QString&)
+{
+    return QCoreApplication::translate("Documents", "The demo keeps its PDF: files can't be deleted in the demo.");
 }
 QSet<QString> DemoDocumentsRepository::fetchExcludedFileHashes(const QString&) { return {}; }
 void DemoDocumentsRepository::applyDetectedFileRole(const QString&, const QString&) {}

@@ -79,7 +79,8 @@ private:
 // learner made starts with none); the notes the
 // learner writes, edits or deletes are kept as long as the repository lives (one demo session), so
 // the list, the opened note and its editor say the same. File roles and plan changes stay as the
-// demo plan has them; a file's deletion is refused with a sentence. Safe to call from any thread.
+// demo plan has them; a file's deletion is refused, before it is asked for, with a sentence. Safe to
+// call from any thread.
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
     // The clock dates the demo document; `made` names the subjects the learner made (none when not
@@ -92,7 +93,10 @@ public:
     SetDocument updateDocument(const QString& setId, const QString& documentId,
                                const UpdateSetDocumentInput& input) override;
     void deleteDocument(const QString& setId, const QString& documentId) override;
+    // Refused with fileDeleteRefusal's sentence.
     void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    // For every file: the demo's PDF stands for every PDF sent.
+    std::optional<QString> fileDeleteRefusal(const QString& setId, const QString& fileHash) override;
     QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
     void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
     void includeSource(const QString& setId, const QString& fileHash, bool asPractice) override;

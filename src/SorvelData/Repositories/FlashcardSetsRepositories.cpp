@@ -138,14 +138,20 @@ void DemoFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const
 
 void DemoFlashcardSetsRepository::deleteFlashcardSet(const QString& setId)
 {
+    if (const std::optional<QString> refusal = deleteRefusal(setId))
+        throw SorvelError::notConfigured(QStringLiteral("delete-flashcard-set"), *refusal);
     std::lock_guard lock(mutex_);
-    const qsizetype before = created_.size();
     created_.removeIf([&](const FlashcardSet& set) { return set.id == setId; });
-    if (created_.size() == before)
-        throw SorvelError::notConfigured(
-            QStringLiteral("delete-flashcard-set"),
-            QCoreApplication::translate("Subjects", "The demo keeps its sample subjects. You can delete a subject you made in it."));
     placements_.remove(setId);
+}
+
+std::optional<QString> DemoFlashcardSetsRepository::deleteRefusal(const QString& setId)
+{
+    std::lock_guard lock(mutex_);
+    if (std::any_of(created_.cbegin(), created_.cend(), [&](const FlashcardSet& set) { return set.id == setId; }))
+        return std::nullopt;
+    return QCoreApplication::translate("Subjects",
+                                       "The demo doesn't delete its sample subjects. You can delete a subject you made in it.");
 }
 
 std::optional<QString> DemoFlashcardSetsRepository::nameOf(const QString& setId)

@@ -39,8 +39,8 @@ private:
 // the repository lives (one demo session), so the learner finds it listed and named; where the
 // library placed a subject is kept alike, so every listing shows it in the folder it was moved to;
 // a rename is kept for any subject; a subject made in the session can be deleted, a fixed one (what
-// the demo's plan, cards and chats stand on) is refused with a sentence saying so; attaching a
-// corpus is not offered. Safe to call from any thread.
+// the demo's plan, cards and chats stand on) is refused before the learner is asked, with a sentence
+// saying so; attaching a corpus is not offered. Safe to call from any thread.
 class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
@@ -54,8 +54,10 @@ public:
     CreatedFlashcardSet createFlashcardSet(const QString& name) override;
     // The name checked and normalised as the live store does, then kept.
     void renameFlashcardSet(const QString& setId, const QString& name) override;
-    // Only a subject made in the session.
+    // Only a subject made in the session; any other is refused with deleteRefusal's sentence.
     void deleteFlashcardSet(const QString& setId) override;
+    // For every subject but those made in the session.
+    std::optional<QString> deleteRefusal(const QString& setId) override;
     // The subject's name as every listing shows it; none for an unknown id.
     std::optional<QString> nameOf(const QString& setId);
 

@@ -14,6 +14,8 @@ SorvelError planStructureNotConfigured()
 
 } // namespace
 
+std::optional<QString> DocumentsRepository::fileDeleteRefusal(const QString&, const QString&) { return std::nullopt; }
+
 void DocumentsRepository::includeSource(const QString& setId, const QString& fileHash, bool)
 {
     applyDetectedFileRole(setId, fileHash);

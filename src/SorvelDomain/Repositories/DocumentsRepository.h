@@ -30,6 +30,10 @@ public:
                                        const UpdateSetDocumentInput& input) = 0;
     virtual void deleteDocument(const QString& setId, const QString& documentId) = 0;
     virtual void deleteUploadedFile(const QString& setId, const QString& fileHash) = 0;
+    // Why the file cannot be deleted here, when it cannot: said where its delete is chosen, before
+    // the learner is asked to confirm it. Answers at once, on any thread. Default: nothing (files
+    // are deleted).
+    virtual std::optional<QString> fileDeleteRefusal(const QString& setId, const QString& fileHash);
     // The hashes of the files left out of the plan.
     virtual QSet<QString> fetchExcludedFileHashes(const QString& setId) = 0;
     virtual void applyDetectedFileRole(const QString& setId, const QString& fileHash) = 0;

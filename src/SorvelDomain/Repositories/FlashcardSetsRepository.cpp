@@ -23,6 +23,11 @@ void FlashcardSetsRepository::deleteFlashcardSet(const QString&)
     throw SorvelError::notConfigured(QStringLiteral("delete-flashcard-set"));
 }
 
+std::optional<QString> FlashcardSetsRepository::deleteRefusal(const QString&)
+{
+    return std::nullopt;
+}
+
 void FlashcardSetsRepository::renameFlashcardSet(const QString&, const QString&)
 {
     throw SorvelError::notConfigured(QStringLiteral("rename-flashcard-set"));

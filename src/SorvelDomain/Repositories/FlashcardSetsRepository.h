@@ -24,6 +24,10 @@ public:
     virtual CreatedFlashcardSet createFlashcardSet(const QString& description) = 0;
     // Default: not configured ("delete-flashcard-set").
     virtual void deleteFlashcardSet(const QString& setId);
+    // Why the subject cannot be deleted here, when it cannot: said where the delete is chosen,
+    // before the learner is asked to confirm it. Answers at once, on any thread. Default: nothing
+    // (subjects are deleted).
+    virtual std::optional<QString> deleteRefusal(const QString& setId);
     // Default: not configured ("rename-flashcard-set").
     virtual void renameFlashcardSet(const QString& setId, const QString& name);
 };

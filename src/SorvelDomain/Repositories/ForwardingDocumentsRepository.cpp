@@ -33,6 +33,11 @@ void ForwardingDocumentsRepository::deleteUploadedFile(const QString& setId, con
     base->deleteUploadedFile(setId, fileHash);
 }
 
+std::optional<QString> ForwardingDocumentsRepository::fileDeleteRefusal(const QString& setId, const QString& fileHash)
+{
+    return base->fileDeleteRefusal(setId, fileHash);
+}
+
 QSet<QString> ForwardingDocumentsRepository::fetchExcludedFileHashes(const QString& setId)
 {
     return base->fetchExcludedFileHashes(setId);

@@ -24,6 +24,7 @@ public:
                                const UpdateSetDocumentInput& input) override;
     void deleteDocument(const QString& setId, const QString& documentId) override;
     void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    std::optional<QString> fileDeleteRefusal(const QString& setId, const QString& fileHash) override;
     QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
     void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
     void includeSource(const QString& setId, const QString& fileHash, bool detectedBank) override;

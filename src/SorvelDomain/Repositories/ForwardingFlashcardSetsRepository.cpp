@@ -27,6 +27,11 @@ void ForwardingFlashcardSetsRepository::deleteFlashcardSet(const QString& setId)
     base->deleteFlashcardSet(setId);
 }
 
+std::optional<QString> ForwardingFlashcardSetsRepository::deleteRefusal(const QString& setId)
+{
+    return base->deleteRefusal(setId);
+}
+
 void ForwardingFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const QString& name)
 {
     base->renameFlashcardSet(setId, name);

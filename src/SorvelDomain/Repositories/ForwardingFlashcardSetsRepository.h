@@ -22,6 +22,7 @@ public:
     void attachCorpus(const QString& setId, const QString& vertical) override;
     CreatedFlashcardSet createFlashcardSet(const QString& description) override;
     void deleteFlashcardSet(const QString& setId) override;
+    std::optional<QString> deleteRefusal(const QString& setId) override;
     void renameFlashcardSet(const QString& setId, const QString& name) override;
 };
 

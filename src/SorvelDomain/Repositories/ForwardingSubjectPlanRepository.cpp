@@ -78,6 +78,11 @@ ForwardingSubjectPlanRepository::admitAssessmentActivity(const QString& setId, c
 
 std::optional<QString> ForwardingSubjectPlanRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
 
+std::optional<QString> ForwardingSubjectPlanRepository::planBuildRefusal(const QString& setId) const
+{
+    return base->planBuildRefusal(setId);
+}
+
 std::optional<QString> ForwardingPlannerHomeRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
 
 std::optional<PlanTaskStartResult>

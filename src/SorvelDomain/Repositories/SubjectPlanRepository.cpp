@@ -96,6 +96,8 @@ SubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&, c
 
 std::optional<QString> SubjectPlanRepository::planQuizRefusal() const { return std::nullopt; }
 
+std::optional<QString> SubjectPlanRepository::planBuildRefusal(const QString&) const { return std::nullopt; }
+
 std::optional<PlanTaskStartResult> SubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&,
                                                                                    const std::optional<QString>&)
 {

@@ -78,6 +78,9 @@ public:
     // quizzes for its tasks, so the learner is told where they asked; none (the default) when it
     // makes them.
     virtual std::optional<QString> planQuizRefusal() const;
+    // Why no plan is built for the subject, whatever its settings hold, when none is: said where
+    // its plan would show. Answers at once, on any thread. Default: nothing (plans are built).
+    virtual std::optional<QString> planBuildRefusal(const QString& setId) const;
     // An admission already acknowledged in the durable journal. Default: nothing.
     virtual std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                         const std::optional<QString>& quizId);

@@ -79,6 +79,9 @@ struct SubjectSettingsActions {
     std::function<void(const QString& newTitle, ActionCompletion done)> rename{};
     // Deletes the subject.
     std::function<void(ActionCompletion done)> delete_{};
+    // Why the subject cannot be deleted, when it cannot: told where the delete is chosen, in place
+    // of the confirmation.
+    std::function<std::optional<QString>()> deleteRefusal{};
     std::function<void()> onSheetDismissed{};
 };
 

@@ -12,6 +12,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -506,6 +507,14 @@ void CompactSubjectCard::openDeleteConfirmation()
     if (std::exchange(deletionError_, std::nullopt))
         refreshParts();
     const QString id = subject_.subjectId;
+    const QPointer<CompactSubjectCard> self(this);
+    if (const std::optional<QString> refusal = actions_.deleteRefusal ? actions_.deleteRefusal() : std::nullopt) {
+        deleteHost_ = showSorvelAlert(this, QStringLiteral("dashboard.deleteRefusal.") + id, *refusal, [self] {
+            if (self)
+                self->deleteHost_ = nullptr;
+        });
+        return;
+    }
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("dashboard.deleteConfirmation.") + id);
     dialog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -526,7 +535,6 @@ void CompactSubjectCard::openDeleteConfirmation()
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
-    const QPointer<CompactSubjectCard> self(this);
     deleteHost_ = SorvelSheetHost::present(this, dialog, [self] {
         if (self)
             self->deleteHost_ = nullptr;

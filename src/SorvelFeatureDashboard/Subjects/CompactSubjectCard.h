@@ -57,6 +57,8 @@ public:
         std::function<void(const PlannerHomeTaskSummary& task)> onStart{};
         std::function<void(Completion done)> onDelete{};
         std::function<void(const QString& name, Completion done)> onRename{};
+        // Why the subject cannot be deleted, when it cannot: told in place of the confirmation.
+        std::function<std::optional<QString>()> deleteRefusal{};
     };
 
     CompactSubjectCard(PlannerHomeSubjectSummary subject, std::optional<QString> excludedTaskId, Actions actions,
@@ -76,7 +78,8 @@ public:
     QWidget* renameSheet() const;
     QWidget* deleteConfirmation() const;
 
-    // The menu's items and the confirmation's action.
+    // The menu's items and the confirmation's action. Delete asks to confirm, or tells at once why
+    // the subject cannot be deleted.
     void openRename();
     void openDeleteConfirmation();
     void startDelete();

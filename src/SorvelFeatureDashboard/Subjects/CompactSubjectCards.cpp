@@ -57,6 +57,11 @@ CompactSubjectCard* CompactSubjectCards::makeCard(const PlannerHomeSubjectSummar
                 if (*card && actions_.onRename)
                     actions_.onRename((*card)->subject(), name, std::move(done));
             },
+        .deleteRefusal = [this, card]() -> std::optional<QString> {
+            if (*card && actions_.deleteRefusal)
+                return actions_.deleteRefusal((*card)->subject());
+            return std::nullopt;
+        },
     };
     auto* made = new CompactSubjectCard(subject, excludedTaskId, std::move(actions), this);
     *card = made;

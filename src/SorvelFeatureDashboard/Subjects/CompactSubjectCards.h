@@ -21,6 +21,7 @@ public:
         std::function<void(const PlannerHomeSubjectSummary& subject, const PlannerHomeTaskSummary& task)> onStart{};
         std::function<void(const PlannerHomeSubjectSummary& subject, CompactSubjectCard::Completion done)> onDelete{};
         std::function<void(const PlannerHomeSubjectSummary& subject, const QString& name, CompactSubjectCard::Completion done)> onRename{};
+        std::function<std::optional<QString>(const PlannerHomeSubjectSummary& subject)> deleteRefusal{};
     };
 
     explicit CompactSubjectCards(Actions actions, QWidget* parent = nullptr);

@@ -382,6 +382,11 @@ QWidget* PlanHomeScreens::makeUnavailableScreen(PlanReadAvailability availabilit
                                      QStringLiteral("plan.openStudy")));
         stack->addWidget(centredText(tr("Use your materials and track mastery without a study plan."),
                                      [] { return body().font(); }, C::textSecondary()));
+        // An exam date set for a subject that gets no plan would otherwise seem lost.
+        if (const auto& plans = view_.viewModel_->dependencies().subjectPlanRepository)
+            if (const std::optional<QString> why = plans->planBuildRefusal(view_.viewModel_->setId()))
+                stack->addWidget(centredText(*why, [] { return body().font(); }, C::textSecondary(),
+                                             QStringLiteral("plan.openStudy.why")));
         break;
     case PlanHomeContent::UnavailableBody::examDatePrompt: {
         stack->addWidget(makeExamDatePrompt());

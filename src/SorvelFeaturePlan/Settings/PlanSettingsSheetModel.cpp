@@ -173,8 +173,9 @@ void PlanSettingsSheetModel::setShowResetConfirmation(bool shown)
 
 void PlanSettingsSheetModel::requestDelete()
 {
-    deleteError_.reset();
-    showDeleteConfirmation_ = true;
+    // A delete that cannot happen is told under its row at once, never after a confirmation.
+    deleteError_ = subjectActions_ && subjectActions_->deleteRefusal ? subjectActions_->deleteRefusal() : std::nullopt;
+    showDeleteConfirmation_ = !deleteError_;
     notify();
 }
 

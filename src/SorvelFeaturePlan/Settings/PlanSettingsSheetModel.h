@@ -83,7 +83,8 @@ public:
     // The host's subject got another title: an untouched draft follows it.
     void setSubjectTitle(const QString& title);
     void setShowResetConfirmation(bool shown);
-    // Clears the delete error and asks for the confirmation.
+    // Asks for the confirmation, or tells at once as the delete error why the subject cannot be
+    // deleted.
     void requestDelete();
     void setShowDeleteConfirmation(bool shown);
 

@@ -444,6 +444,10 @@ SubjectSettingsActions SubjectReviewView::settingsActions()
                             done(error);
                     });
             },
+        .deleteRefusal = [self]() -> std::optional<QString> {
+            const auto repository = self ? self->viewModel_->dependencies().flashcardSetsRepository : nullptr;
+            return repository ? repository->deleteRefusal(self->viewModel_->setId()) : std::nullopt;
+        },
         .onSheetDismissed =
             [self] {
                 if (self)

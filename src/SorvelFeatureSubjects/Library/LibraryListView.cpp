@@ -676,6 +676,10 @@ void LibraryListView::fillSubjectMenu(QMenu* menu, const QString& setId)
     addMoveTargets(menu, int(LibraryItemKind::subject), setId, name);
     menu->addSeparator();
     menuAction(menu, localized("Delete"), QStringLiteral("delete"), [this, setId, name] {
+        if (const std::optional<QString> refusal = viewModel_ ? viewModel_->deleteRefusal(setId) : std::nullopt) {
+            showSorvelAlert(this, QStringLiteral("library.deleteRefusal"), *refusal);
+            return;
+        }
         confirm(QStringLiteral("library.deleteSubject"), localized("Delete \u201C%1\u201D? Its files, cards and plan go too.").arg(name),
                 localized("Delete"), [this, setId] {
                     if (viewModel_)
@@ -721,6 +725,10 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
         });
     menu->addSeparator();
     menuAction(menu, localized("Delete"), QStringLiteral("delete"), [this, setId, fileHash, name = entry->fileName] {
+        if (const std::optional<QString> refusal = viewModel_ ? viewModel_->fileDeleteRefusal(setId, fileHash) : std::nullopt) {
+            showSorvelAlert(this, QStringLiteral("library.deleteRefusal"), *refusal);
+            return;
+        }
         confirm(QStringLiteral("library.deleteFile"), localized("Delete \u201C%1\u201D from this subject?").arg(name),
                 localized("Delete"), [this, setId, fileHash] {
                     if (viewModel_)

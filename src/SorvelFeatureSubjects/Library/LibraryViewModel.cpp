@@ -437,6 +437,18 @@ void LibraryViewModel::deleteSubject(const QString& setId, std::function<void(bo
         }));
 }
 
+std::optional<QString> LibraryViewModel::deleteRefusal(const QString& setId) const
+{
+    const auto& repository = dependencies_.flashcardSetsRepository;
+    return repository ? repository->deleteRefusal(setId) : std::nullopt;
+}
+
+std::optional<QString> LibraryViewModel::fileDeleteRefusal(const QString& setId, const QString& fileHash) const
+{
+    const auto& repository = dependencies_.documentsRepository;
+    return repository ? repository->fileDeleteRefusal(setId, fileHash) : std::nullopt;
+}
+
 std::optional<LibraryBadge> LibraryViewModel::badge(const QString& subjectId) const
 {
     std::optional<qint64> due;

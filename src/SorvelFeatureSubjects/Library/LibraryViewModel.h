@@ -102,6 +102,10 @@ public:
     // The name of a subject beside this one that the candidate matches ignoring case.
     std::optional<QString> duplicateSubjectName(const QString& name, const QString& excluding) const;
     void deleteSubject(const QString& setId, std::function<void(bool deleted)> done = {});
+    // Why the subject cannot be deleted, when it cannot: told in place of the confirmation.
+    std::optional<QString> deleteRefusal(const QString& setId) const;
+    // Why the file cannot be deleted, when it cannot: told in place of the confirmation.
+    std::optional<QString> fileDeleteRefusal(const QString& setId, const QString& fileHash) const;
 
     std::optional<LibraryBadge> badge(const QString& subjectId) const;
     // The subjects of the folder and of every folder inside it.

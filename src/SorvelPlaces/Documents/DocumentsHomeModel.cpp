@@ -292,6 +292,11 @@ bool DocumentsHomeModel::takeUploadAfterPop() { return std::exchange(uploadAfter
 
 void DocumentsHomeModel::setFileToDelete(std::optional<SetFile> file)
 {
+    // A file that cannot be deleted is said so at once, in place of the question.
+    if (std::optional<QString> refusal = file ? files_->deleteRefusal(*file) : std::nullopt) {
+        actionError_ = std::move(refusal);
+        file.reset();
+    }
     fileToDelete_ = std::move(file);
     emit changed();
 }

@@ -101,6 +101,7 @@ public:
 
     // ---- deletes ----
     const std::optional<SetFile>& fileToDelete() const { return fileToDelete_; }
+    // A file the repository refuses to delete is not asked about: its refusal is the action error.
     void setFileToDelete(std::optional<SetFile> file);
     const std::optional<SetDocumentListItem>& documentToDelete() const { return documentToDelete_; }
     void setDocumentToDelete(std::optional<SetDocumentListItem> document);

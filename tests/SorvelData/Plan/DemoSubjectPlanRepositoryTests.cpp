@@ -314,7 +314,8 @@ TEST_F(DemoPlan, APlanQuizIsRefusedBeforeItStarts)
     }
 }
 
-// A refused plan names the subject that has the demo's plan as the learner last named it.
+// A refused plan names the subject that has the demo's plan as the learner last named it, both when
+// a build is asked for and where a subject without a plan is shown.
 TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
 {
     std::optional<QString> name;
@@ -327,6 +328,8 @@ TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
                  {QStringLiteral("Biology 101 Fall"), "The demo doesn't build new plans. Biology 101 Fall has the demo's plan."}};
     for (const auto& c : cases) {
         name = c.name;
+        EXPECT_EQ(renamed.planBuildRefusal(chem), c.said);
+        EXPECT_EQ(renamed.planBuildRefusal(bio), std::nullopt) << "it has the plan";
         try {
             renamed.recomputePlan(chem);
             ADD_FAILURE() << "a plan is not built for a subject without one";

@@ -1,7 +1,9 @@
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
@@ -247,15 +249,91 @@ TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreKeptForTheSes
     EXPECT_EQ(repository.fetchFlashcardSet("demo-set-2")->name, "Organic Chem");
     repository.deleteFlashcardSet(second);
     EXPECT_EQ(repository.fetchFlashcardSet(second), std::nullopt);
+    EXPECT_EQ(repository.deleteRefusal(first), std::nullopt);
+    EXPECT_EQ(repository.deleteRefusal("demo-set-1"),
+              "The demo doesn't delete its sample subjects. You can delete a subject you made in it.");
     try {
         repository.deleteFlashcardSet("demo-set-1");
         ADD_FAILURE() << "a sample subject was deleted";
     } catch (const SorvelError& error) {
         EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
-        EXPECT_EQ(error.sentence(), "The demo keeps its sample subjects. You can delete a subject you made in it.");
+        EXPECT_EQ(error.sentence(), repository.deleteRefusal("demo-set-1"));
     }
     EXPECT_TRUE(repository.fetchFlashcardSet("demo-set-1"));
     EXPECT_EQ(notConfiguredService([&] { repository.attachCorpus("demo-set-1", "law"); }), "corpus/attach");
+}
+
+// Every change the learner makes to the demo's subjects, files and folders either shows in the next listing
+// or is refused before it is asked for, in the demo's own words, and refused alike if it is sent
+// anyway: none is taken and then forgotten.
+TEST_F(DemoStudyRepositoriesTest, EverySubjectAndFolderChangeIsKeptOrRefusedBeforeItIsAsked)
+{
+    struct World {
+        std::shared_ptr<DemoFlashcardSetsRepository> subjects;
+        std::shared_ptr<DemoLibraryRepository> library;
+        DemoDocumentsRepository documents{std::make_shared<ManualClock>()};
+        QString made;
+        // What the listings say: each subject's name and folder, then each folder's name and parent.
+        QStringList listed() const
+        {
+            QStringList said;
+            for (const FlashcardSet& set : subjects->fetchFlashcardSets())
+                said << set.id + QStringLiteral(" ") + set.name + QStringLiteral(" in ") + set.libraryFolderId.value_or("-");
+            for (const LibraryFolder& folder : library->fetchLibrary().folders)
+                said << folder.id + QStringLiteral(" ") + folder.name + QStringLiteral(" under ") + folder.parentId.value_or("-");
+            return said;
+        }
+    };
+    struct Change {
+        const char* name;
+        // The refusal said where the change is chosen; none when it is offered.
+        std::function<std::optional<QString>(World&)> refusal;
+        std::function<void(World&)> make;
+    };
+    const auto noRefusal = [](World&) { return std::optional<QString>(); };
+    const QList<Change> changes{
+        {"a subject made", noRefusal, [](World& w) { w.subjects->createFlashcardSet("Physics"); }},
+        {"a sample subject renamed", noRefusal, [](World& w) { w.subjects->renameFlashcardSet("demo-set-2", "Chemistry"); }},
+        {"a made subject renamed", noRefusal, [](World& w) { w.subjects->renameFlashcardSet(w.made, "Optics"); }},
+        {"a made subject deleted", [](World& w) { return w.subjects->deleteRefusal(w.made); },
+         [](World& w) { w.subjects->deleteFlashcardSet(w.made); }},
+        {"a sample subject deleted", [](World& w) { return w.subjects->deleteRefusal("demo-set-3"); },
+         [](World& w) { w.subjects->deleteFlashcardSet("demo-set-3"); }},
+        {"the sample PDF deleted", [](World& w) { return w.documents.fileDeleteRefusal("demo-set-1", "demo-file-hash"); },
+         [](World& w) { w.documents.deleteUploadedFile("demo-set-1", "demo-file-hash"); }},
+        {"a folder made", noRefusal, [](World& w) { w.library->createFolder("Humanities", std::nullopt); }},
+        {"a folder renamed", noRefusal, [](World& w) { w.library->renameFolder("demo-folder", "Sciences"); }},
+        {"a folder deleted", noRefusal, [](World& w) { w.library->deleteFolder("demo-folder"); }},
+        {"a subject placed in a folder", noRefusal,
+         [](World& w) {
+             w.library->placeLibraryItem({.kind = LibraryItemKind::subject, .id = "demo-set-3", .parentId = "demo-folder"});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        World world;
+        world.subjects = std::make_shared<DemoFlashcardSetsRepository>(arguments.reader(), clock);
+        world.library = std::make_shared<DemoLibraryRepository>(QStringList{}, std::make_shared<DemoLibraryStore>(),
+                                                                std::make_shared<DemoSubjectMoves>(clock), clock, world.subjects);
+        world.made = world.subjects->createFlashcardSet("Mine").setId;
+        const QStringList before = world.listed();
+        const std::optional<QString> refusal = change.refusal(world);
+        std::optional<QString> thrown;
+        try {
+            change.make(world);
+        } catch (const SorvelError& error) {
+            // The learner's sentence: its own when it has one, else the error's text.
+            thrown = error.sentence().value_or(error.text());
+        }
+        if (refusal) {
+            EXPECT_EQ(thrown, refusal) << "refused alike when sent";
+            EXPECT_EQ(world.listed(), before) << "a refused change changed something";
+            EXPECT_TRUE(refusal->startsWith("The demo ")) << "in the demo's own words: " << refusal->toStdString();
+        } else {
+            EXPECT_EQ(thrown, std::nullopt) << "refused only once asked for: " << thrown.value_or("").toStdString();
+            EXPECT_NE(world.listed(), before) << "taken and forgotten";
+        }
+    }
 }
 
 // The demo PDF is named alike in the subject's file list, the library and the viewer's address.

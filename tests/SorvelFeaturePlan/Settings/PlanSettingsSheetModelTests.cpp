@@ -36,6 +36,7 @@ struct Fixture {
     QStringList renames{};
     std::exception_ptr renameError{};
     std::function<void(ActionCompletion)> deleteAction{};
+    std::optional<QString> deleteRefusal{};
     std::unique_ptr<PlanSettingsSheetModel> model{};
 
     Fixture()
@@ -64,6 +65,7 @@ struct Fixture {
                         else
                             done(nullptr);
                     },
+                .deleteRefusal = [this] { return deleteRefusal; },
             };
         }
         PlanSettingsSheetModel::Platform platform{clock, [] { return QTimeZone::utc(); }};
@@ -509,6 +511,29 @@ TEST(PlanSettingsSheetModel, DeleteRunsOnceAndShowsItsFailure)
     model.deleteSubject();
     held(nullptr);
     EXPECT_EQ(f.dismissals, 1);
+}
+
+// A subject that cannot be deleted is said so under the row at once: no confirmation, no delete.
+TEST(PlanSettingsSheetModel, ADeleteRefusedIsToldBeforeAnyConfirmation)
+{
+    Fixture f;
+    int deletes = 0;
+    f.deleteAction = [&](ActionCompletion done) {
+        ++deletes;
+        done(nullptr);
+    };
+    f.deleteRefusal = QStringLiteral("Not this one.");
+    PlanSettingsSheetModel& model = f.loadedSheet(Section::general);
+    model.requestDelete();
+    EXPECT_FALSE(model.showDeleteConfirmation());
+    EXPECT_EQ(model.deleteError(), QStringLiteral("Not this one."));
+    EXPECT_TRUE(model.deleteRowEnabled());
+    EXPECT_EQ(deletes, 0);
+
+    f.deleteRefusal.reset();
+    model.requestDelete();
+    EXPECT_TRUE(model.showDeleteConfirmation()) << "once the subject can go";
+    EXPECT_FALSE(model.deleteError());
 }
 
 TEST(PlanSettingsSheetModel, RenameFailureShowsOnTheGeneralPageAndEditingClearsIt)

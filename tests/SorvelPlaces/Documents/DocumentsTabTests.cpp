@@ -11,6 +11,7 @@
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelDomain/Repositories/ForwardingDocumentsRepository.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
@@ -60,6 +61,9 @@ protected:
         SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
         if (setFiles)
             dependencies.documentsDependencies.setFilesRepository = setFiles;
+        if (filesDeletable)
+            dependencies.documentsDependencies.documentsRepository =
+                std::make_shared<DeletableFiles>(dependencies.documentsDependencies.documentsRepository);
         SubjectDocumentsTabContext context{
             .setId = demoSet,
             .payload = std::move(payload),
@@ -110,6 +114,12 @@ protected:
 
     // In place of the demo's files when set.
     std::shared_ptr<MockSetFilesRepository> setFiles;
+    // The demo's documents, but with files that may be deleted, as a learner's own are.
+    struct DeletableFiles final : ForwardingDocumentsRepository {
+        using ForwardingDocumentsRepository::ForwardingDocumentsRepository;
+        std::optional<QString> fileDeleteRefusal(const QString&, const QString&) override { return std::nullopt; }
+    };
+    bool filesDeletable = false;
     PendingGenerationsStore pending{nullptr, clock};
     QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
     std::unique_ptr<DocumentsTabView> tab;
@@ -190,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SheetFollowUps,
 
 TEST_F(DocumentsTabTest, DeletingFromTheFileSheetAsksOnlyOnceTheSheetHasGone)
 {
+    filesDeletable = true;
     DocumentsTabView& place = open();
     clickShown(QStringLiteral("documents.file.more.") + demoFile);
     ASSERT_NE(waitShown(QStringLiteral("documents.deletePdf")), nullptr);
@@ -203,6 +214,24 @@ TEST_F(DocumentsTabTest, DeletingFromTheFileSheetAsksOnlyOnceTheSheetHasGone)
     EXPECT_TRUE(lines[1]->text().startsWith(QStringLiteral("Generated flashcards")));
     clickShown(QStringLiteral("documents.deleteFile.cancel"));
     EXPECT_TRUE(processEventsUntil([&] { return !place.homeModel()->fileToDelete(); })) << "Keep PDF leaves the file";
+    EXPECT_TRUE(fileRowShown());
+}
+
+// The demo's PDF is not deleted: its file sheet's Delete says so at once, once the sheet has gone,
+// and asks nothing.
+TEST_F(DocumentsTabTest, DeletingTheDemosPdfIsRefusedBeforeAnyQuestion)
+{
+    DocumentsTabView& place = open();
+    clickShown(QStringLiteral("documents.file.more.") + demoFile);
+    ASSERT_NE(waitShown(QStringLiteral("documents.deletePdf")), nullptr);
+    clickShown(QStringLiteral("documents.deletePdf"));
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (alert = shownWidget<QWidget>(QStringLiteral("documents.error.alert"))); }));
+    EXPECT_EQ(place.home()->sheetHost(), nullptr);
+    EXPECT_EQ(shownWidget<QWidget>(QStringLiteral("documents.deleteFile")), nullptr) << "asked before the refusal";
+    EXPECT_FALSE(place.homeModel()->fileToDelete());
+    clickShown(QStringLiteral("documents.error.alert.ok"));
+    EXPECT_TRUE(processEventsUntil([&] { return !shownWidget<QWidget>(QStringLiteral("documents.error.alert")); }));
     EXPECT_TRUE(fileRowShown());
 }
 
