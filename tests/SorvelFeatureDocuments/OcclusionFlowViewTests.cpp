@@ -204,6 +204,37 @@ TEST_F(OcclusionFlowViewTest, CloseWithUnmadeCoversAsksAndKeepGoingKeepsThem)
     EXPECT_EQ(repository->calls().count(QStringLiteral("cards")), 2);
 }
 
+// Covers that no quiz can be made from yet (one label left covered: a quiz needs two different
+// ones) are lost by leaving too: Escape asks first, with nothing to make, and lands on Keep going.
+TEST_F(OcclusionFlowViewTest, LeavingCoversNoQuizCanBeMadeFromAsksFirst)
+{
+    // Each figure's labels are one answer written two ways.
+    repository->propose = [](qint64 page) {
+        return oneProposal(figureProposal(QStringLiteral("h%1").arg(page), {{.text = QStringLiteral("Atrium"), .box = {0.1, 0.1, 0.1, 0.05}},
+                                                                             {.text = QStringLiteral("atrium."), .box = {0.1, 0.3, 0.1, 0.05}}}));
+    };
+    open();
+    model->setProduct(OcclusionProduct::quiz);
+    reviewWithUnmadeCovers();
+    ASSERT_FALSE(model->leaveSummary().hasUnmade());
+    ASSERT_FALSE(model->leaveSummary().unmakeableFigureIds.isEmpty());
+    QTest::keyClick(flow.get(), Qt::Key_Escape);
+    ASSERT_TRUE(flow->isConfirmingLeave()) << "left at once, losing the covers";
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.leave.title"))->text(), QStringLiteral("Leave without making a quiz?"));
+    EXPECT_EQ(shown(QStringLiteral("occlusion.leave.make")), nullptr) << "nothing can be made";
+    EXPECT_TRUE(processEventsUntil([] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("occlusion.leave.keepGoing");
+    }));
+    click(QStringLiteral("occlusion.leave.keepGoing"));
+    EXPECT_FALSE(flow->isConfirmingLeave());
+    EXPECT_TRUE(events.isEmpty());
+    click(QStringLiteral("occlusion.close"));
+    click(QStringLiteral("occlusion.leave.discard"));
+    ASSERT_TRUE(processEventsUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"dismissed"});
+    EXPECT_EQ(repository->calls().count(QStringLiteral("cards")), 0);
+}
+
 TEST_F(OcclusionFlowViewTest, AFailedSaveKeepsTheScreenOpenOnTheSummary)
 {
     repository->createCards = [](const OcclusionCreateRequest&) -> OcclusionCardsResult { throw StatusError(); };

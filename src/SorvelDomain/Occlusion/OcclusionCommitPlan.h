@@ -53,8 +53,12 @@ struct OcclusionLeaveSummary {
     qint64 unmadeCount = 0;
     qint64 figuresSaving = 0;
     QSet<QString> failedFigureIds;
+    // Reviewed figures whose covers cannot be made as asked (a quiz needs two different labels):
+    // leaving loses them as well, so the learner is asked first.
+    QList<QString> unmakeableFigureIds;
 
     bool hasUnmade() const;
+    bool losesCovers() const { return hasUnmade() || !unmakeableFigureIds.isEmpty(); }
     // "Make 7 cards from 2 figures before leaving?" (or questions, for a quiz).
     QString prompt(OcclusionProduct product) const;
 

@@ -289,6 +289,8 @@ OcclusionLeaveSummary OcclusionReviewSession::leaveSummary(OcclusionMode mode, O
         if (saving || !ready)
             continue;
         const std::optional<OcclusionCommitPlan> plan = OcclusionCommitPlan::of(figure, mode, product);
+        if (plan && plan->kind == OcclusionCommitPlan::Kind::quizNeedsTwo)
+            summary.unmakeableFigureIds.append(figure.id);
         if (!plan || plan->kind != OcclusionCommitPlan::Kind::send)
             continue;
         summary.unmadeFigureIds.append(figure.id);

@@ -210,7 +210,8 @@ void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
     if (leaving_)
         return;
     const OcclusionLeaveSummary summary = model_->leaveSummary();
-    if (summary.hasUnmade()) {
+    // Covers a quiz cannot be made from yet are lost by leaving too: asked about, never dropped.
+    if (summary.losesCovers()) {
         prompt_ = summary;
         afterLeave_ = std::move(afterLeave);
         confirmingLeave_ = true;
@@ -246,27 +247,33 @@ void OcclusionFlowView::renderConfirmation()
         return;
     }
     const OcclusionProduct product = model_->product();
+    // Only covers no quiz can be made from yet: nothing to make, the question is whether to lose them.
+    const bool makes = prompt_ && prompt_->hasUnmade();
     auto* card = new QWidget;
     auto* layout = column(card, 12);
-    auto* title = label(prompt_ ? prompt_->prompt(product) : QString(), TextStyle::headline,
+    auto* title = label(makes ? prompt_->prompt(product) : text("Leave without making a quiz?"), TextStyle::headline,
                         Theme::Colors::textPrimary(), Weight::semibold);
     title->setObjectName(QStringLiteral("occlusion.leave.title"));
     layout->addWidget(title);
-    layout->addWidget(label(product == OcclusionProduct::quiz
+    layout->addWidget(label(!makes ? text("A quiz needs two different labels covered. Leaving now loses these covers.")
+                            : product == OcclusionProduct::quiz
                                 ? text("These covers are not questions yet. Leaving without making them loses them.")
                                 : text("These covers are not cards yet. Leaving without making them loses them."),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
-    auto* make = button(text("Make and leave"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.leave.make"), [this] {
-        const auto prompt = prompt_;
-        confirmingLeave_ = false;
-        renderConfirmation();
-        if (prompt)
-            for (const QString& id : prompt->unmadeFigureIds)
-                model_->make(id, false);
-        leave(afterLeave_, {});
-    });
-    make->setDefault(true);
-    layout->addWidget(make);
+    SorvelButton* make = nullptr;
+    if (makes) {
+        make = button(text("Make and leave"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.leave.make"), [this] {
+            const auto prompt = prompt_;
+            confirmingLeave_ = false;
+            renderConfirmation();
+            if (prompt)
+                for (const QString& id : prompt->unmadeFigureIds)
+                    model_->make(id, false);
+            leave(afterLeave_, {});
+        });
+        make->setDefault(true);
+        layout->addWidget(make);
+    }
     auto* discard = button(text("Leave without making"), SorvelDestructiveButtonStyle{},
                            QStringLiteral("occlusion.leave.discard"), [this] {
                                const QSet<QString> accepted = prompt_ ? prompt_->failedFigureIds : QSet<QString>{};
@@ -297,7 +304,10 @@ void OcclusionFlowView::renderConfirmation()
     confirmation_->setGeometry(rect());
     confirmation_->show();
     confirmation_->raise();
-    make->setFocus(Qt::OtherFocusReason);
+    // Without a make, the way back to the covers is the safe place for a Return.
+    if (!make)
+        keepGoing->setDefault(true);
+    (make ? make : keepGoing)->setFocus(Qt::OtherFocusReason);
 }
 
 void OcclusionFlowView::leave(std::function<void()> afterLeave, QSet<QString> acceptedFailures)

@@ -238,9 +238,11 @@ TEST(OcclusionLeaveSummary, CountsAndPrompt)
     EXPECT_EQ(summary.unmadeCount, 6);
     EXPECT_EQ(summary.figuresSaving, 1);
     EXPECT_EQ(summary.failedFigureIds, QSet<QString>({"failed"}));
-    // A quiz needs two different answers: "same" covers Atrium twice.
-    EXPECT_EQ(session.leaveSummary(OcclusionMode::hideAllGuessOne, OcclusionProduct::quiz).unmadeFigureIds,
-              QList<QString>({"ready", "failed"}));
+    // A quiz needs two different answers: "same" covers Atrium twice, which leaving would lose.
+    const OcclusionLeaveSummary quiz = session.leaveSummary(OcclusionMode::hideAllGuessOne, OcclusionProduct::quiz);
+    EXPECT_EQ(quiz.unmadeFigureIds, QList<QString>({"ready", "failed"}));
+    EXPECT_EQ(quiz.unmakeableFigureIds, QList<QString>({"same"}));
+    EXPECT_TRUE(summary.unmakeableFigureIds.isEmpty()) << "cards have no such check";
     EXPECT_TRUE(session.canMakeQuiz("ready"));
     EXPECT_FALSE(session.canMakeQuiz("same"));
     EXPECT_FALSE(session.canMakeQuiz("missing"));
