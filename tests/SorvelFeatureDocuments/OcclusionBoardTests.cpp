@@ -184,7 +184,7 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     auto* field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), QStringLiteral("Septum")) << "starts from the label's answer";
-    field->selectAll();
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Septum")) << "chosen whole, so typing replaces it";
     QTest::keyClicks(field, QStringLiteral("Septum wall"));
     press(Qt::Key_Return);
     EXPECT_EQ(figure().label(QStringLiteral("m7"))->text, QStringLiteral("Septum wall"));

@@ -952,6 +952,9 @@ void OcclusionQueuePanel::openField(QLineEdit* field, const QString& id, const Q
     editorId_ = id;
     text_ = start;
     field->setText(start);
+    // The label's read text is chosen whole, so what the learner types replaces it, as in a
+    // rename; an arrow key keeps it to mend a letter.
+    field->selectAll();
     // Enabled by its text: an empty start leaves Save off.
     emit field->textChanged(field->text());
 }
