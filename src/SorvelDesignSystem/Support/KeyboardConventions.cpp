@@ -27,6 +27,7 @@ protected:
         switch (event->type()) {
         case QEvent::Wheel:
             detail::followEnds();
+            detail::endTopHolds(false);
             break;
         case QEvent::Move:
             if (widget && !widget->isWindow())
@@ -35,6 +36,7 @@ protected:
         case QEvent::MouseButtonPress:
             detail::followEnds();
             detail::inputWasAClick();
+            detail::endTopHolds(false);
             if (widget) {
                 detail::endLandingWait();
                 detail::pressedOn(widget);
@@ -95,8 +97,10 @@ protected:
             detail::keyCame(key, widget);
             detail::followEnds();
             if (widget && widget == QApplication::focusWidget()) {
-                if (!detail::isModifier(key.key()))
+                if (!detail::isModifier(key.key())) {
                     detail::endLandingWait();
+                    detail::endTopHolds(true);
+                }
                 detail::keyPressedOn(widget, key);
                 if (detail::stepInRun(widget, key))
                     return true;

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 // Bringing into view: what the keyboard reaches in a scrolling page comes into view whole.
 namespace sorvel {
@@ -159,6 +160,77 @@ TEST_F(KeyboardIntoView, ARowTheLearnerMovedComesIntoViewWhereItsPageLaysItOut)
         testing::settleOrFail();
         ASSERT_GT(row->y(), 600);
         EXPECT_EQ(shown(title), c.comesIntoView);
+    }
+}
+
+// A page held at its top as it opens stays there while the keyboard lands below the fold, by the
+// program's hand or by a landing; the learner's first key brings that control into view and runs
+// what the page shows by a key, once; a click or the wheel lets the page go unmoved.
+TEST_F(KeyboardIntoView, APageHeldAtItsTopAsItOpensStaysUntilTheLearnersFirstKey)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    page->setFixedHeight(200);
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    auto* heading = new SorvelButton("Heading", SorvelSecondaryButtonStyle{});
+    inside->addWidget(heading);
+    inside->addSpacing(400);
+    auto* below = new SorvelButton("Below the fold", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(below);
+    inside->addWidget(below);
+    page->setWidget(content);
+    column->addWidget(page);
+    window.resize(300, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto shown = [page](const QWidget* control) {
+        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+    };
+    const auto settled = [] {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    };
+
+    int shownByKeys = 0;
+    page->verticalScrollBar()->setValue(100);
+    KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "it opens at its top";
+    KeyboardConventions::landIn(content);
+    settled();
+    ASSERT_TRUE(below->hasFocus());
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the landing scrolled the heading away";
+    EXPECT_TRUE(KeyboardConventions::heldAtTopAround(below));
+    QTest::keyClick(below, Qt::Key_Down);
+    settled();
+    EXPECT_TRUE(shown(below)) << "the first key shows where the keyboard is";
+    EXPECT_FALSE(KeyboardConventions::heldAtTopAround(below));
+    EXPECT_EQ(shownByKeys, 1);
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } lettingGo[] = {
+        {"a click", [&] { QTest::mouseClick(heading, Qt::LeftButton); }},
+        {"the wheel", [&] {
+             QWheelEvent wheel(QPointF(10, 10), page->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 0),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(page->viewport(), &wheel);
+         }},
+    };
+    for (const auto& c : lettingGo) {
+        SCOPED_TRACE(c.name);
+        below->clearFocus();
+        KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
+        c.act();
+        EXPECT_FALSE(KeyboardConventions::heldAtTopAround(below));
+        below->setFocus(Qt::OtherFocusReason);
+        settled();
+        EXPECT_TRUE(shown(below)) << "let go, the page brings the keyboard's control in again";
+        EXPECT_EQ(shownByKeys, 1) << "nothing shown by a key";
     }
 }
 

@@ -39,6 +39,9 @@ void bringIntoView(QWidget* target);
 void movedInItsPage(QWidget* moved);
 // The learner's next input ends the following.
 void followEnds();
+// The learner acted (a key, a click, the wheel): a page held at its top as it opened is free to
+// move; a key brings the control holding the keyboard into view.
+void endTopHolds(bool byAKey);
 
 // ---- Tab order (TabOrder.cpp) ----
 // A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.

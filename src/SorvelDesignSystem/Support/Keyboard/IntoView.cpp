@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvel::KeyboardConventions {
 
@@ -19,6 +20,23 @@ namespace {
 QPointer<QWidget> followed;
 
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+
+// The pages held at their top as they opened, until the learner's next key, click or wheel, each
+// with what a key letting it go shows.
+struct Held {
+    QPointer<QScrollArea> page;
+    std::function<void()> shownByAKey;
+};
+QList<Held>& heldAtTop()
+{
+    static QList<Held> held;
+    return held;
+}
+
+bool isHeldAtTop(const QScrollArea* page)
+{
+    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [page](const Held& held) { return held.page == page; });
+}
 
 // The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
 // it, or as much of that room as there is; the start of what is longer than `length`.
@@ -46,7 +64,7 @@ void bringIntoViewNow(QWidget* target, int room = tabRoom)
 {
     for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         auto* page = qobject_cast<QScrollArea*>(w);
-        if (!page || !page->widget() || !page->widget()->isAncestorOf(target))
+        if (!page || !page->widget() || !page->widget()->isAncestorOf(target) || isHeldAtTop(page))
             continue;
         const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
         QSize shown = page->viewport()->size();
@@ -99,9 +117,42 @@ void movedInItsPage(QWidget* moved)
 
 void followEnds() { followed = nullptr; }
 
+void endTopHolds(bool byAKey)
+{
+    if (heldAtTop().isEmpty())
+        return;
+    const QList<Held> held = std::exchange(heldAtTop(), {});
+    if (!byAKey)
+        return;
+    // The key shows where the keyboard is: the control that landed below the fold comes in, once
+    // the key has done its work (a decision may bring the next step in its place).
+    QMetaObject::invokeMethod(QApplication::instance(), [held] {
+        for (const Held& let : held)
+            if (let.page && let.shownByAKey)
+                let.shownByAKey();
+        if (QWidget* focus = QApplication::focusWidget())
+            bringIntoView(focus);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace detail
 
 void keepInViewAsItMoves(QWidget* control) { followed = control; }
+
+void holdTopAsItOpens(QScrollArea* area, std::function<void()> shownByAKey)
+{
+    area->verticalScrollBar()->setValue(0);
+    auto& held = heldAtTop();
+    held.erase(std::remove_if(held.begin(), held.end(), [area](const Held& h) { return !h.page || h.page == area; }), held.end());
+    held.append({area, std::move(shownByAKey)});
+}
+
+bool heldAtTopAround(const QWidget* control)
+{
+    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [control](const Held& held) {
+        return held.page && held.page->widget() && held.page->widget()->isAncestorOf(control);
+    });
+}
 
 void markCoveredBy(QWidget* area, QWidget* panel)
 {

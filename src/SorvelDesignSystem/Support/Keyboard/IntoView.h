@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QScrollArea;
+
 // Bringing into view: what the keyboard reaches in a scrolling page comes into view whole.
 namespace sorvel::KeyboardConventions {
 
@@ -15,5 +19,13 @@ void markCoveredBy(QWidget* area, QWidget* panel);
 // Only the learner's own move is followed: a page that moves for news or for a notice going stays
 // where the learner looks.
 void keepInViewAsItMoves(QWidget* control);
+
+// A screen opens in `area` at its top (its heading, what it is about) and stays there while the
+// keyboard lands in it, also on a control further down: the learner's next key, click or wheel
+// ends the hold, and a key brings the control holding the keyboard into view then, and runs
+// `shownByAKey` (the screen showing the step around it).
+void holdTopAsItOpens(QScrollArea* area, std::function<void()> shownByAKey = {});
+// Whether a page around `control` is held at its top as it opened, the keyboard there unseen.
+bool heldAtTopAround(const QWidget* control);
 
 } // namespace sorvel::KeyboardConventions
