@@ -1749,6 +1749,7 @@ public:
             {"a new card", &DemoTour::writeANewCard},
             {"image occlusion cards", &DemoTour::makeImageOcclusionCards},
             {"the occlusion answers hidden", &DemoTour::keepTheOcclusionAnswersHidden},
+            {"a quiz from a figure's board", &DemoTour::makeAQuizFromAFiguresBoard},
             {"back to the plan", &DemoTour::goBackToThePlanHome},
         };
     }
@@ -2577,6 +2578,42 @@ public:
         waitFor(QStringLiteral("occlusion.leave.discard"));
         checkStep("leaving with the covers unmade");
         click(QStringLiteral("occlusion.leave.discard"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
+    }
+
+    // From the flashcards place: the vertebra's board as it first opens shows its title and figure
+    // with the keyboard on Keep all below them; its labels kept and covered by key and made
+    // into a quiz, whose summary opens at its top on "Open quiz" and speaks of questions; the
+    // figure reopened from the summary to choose flashcards again, as the rest of the walk makes.
+    void makeAQuizFromAFiguresBoard()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.start"));
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.keepAll")), nullptr);
+        // Where the keyboard lands, with the board at its top: the landing table's row.
+        checkStep("a figure's board as it opens");
+        press(Qt::Key_Return);
+        for (int label = 0; label < 20 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
+        click(QStringLiteral("occlusion.makeSettings"));
+        choose(waitFor<QMenu>(QStringLiteral("occlusion.makeSettingsMenu")), QStringLiteral("occlusion.product.quiz"));
+        click(QStringLiteral("occlusion.make"));
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.done.openQuiz")), nullptr);
+        EXPECT_EQ(textOf(QStringLiteral("occlusion.done.subtitle")), "From 1 figure. Click a figure to change its questions.");
+        EXPECT_FALSE(textOf(QStringLiteral("occlusion.done.styleDetail")).contains(QLatin1String("card")))
+            << textOf(QStringLiteral("occlusion.done.styleDetail")).toStdString();
+        checkStep("a figure's quiz made");
+        click(QStringLiteral("occlusion.done.figure.8"));
+        click(QStringLiteral("occlusion.makeSettings"));
+        choose(waitFor<QMenu>(QStringLiteral("occlusion.makeSettingsMenu")), QStringLiteral("occlusion.product.flashcards"));
+        click(QStringLiteral("occlusion.close"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("occlusion.leave.discard")) || !shown(QStringLiteral("occlusion.flow")); })
+            && shown(QStringLiteral("occlusion.leave.discard")))
+            click(QStringLiteral("occlusion.leave.discard"));
         waitUntilGone(QStringLiteral("occlusion.flow"));
         waitFor(QStringLiteral("flashcards.root"));
     }
@@ -6307,9 +6344,15 @@ protected:
                 && !withinQtsOwnControl(button) && !byTheArrows)
                 expected << button;
         }
+        // A page held at its top as it opened lets go with the round's first Tab, as with the
+        // learner's: it stays where Tab leaves it, showing the control the round ends on.
+        const bool heldAtTop = start && KeyboardConventions::heldAtTopAround(start);
         QList<std::pair<QPointer<QScrollBar>, int>> places;
-        for (QScrollBar* bar : window->findChildren<QScrollBar*>())
-            places.append({bar, bar->value()});
+        for (QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+            auto* area = qobject_cast<QScrollArea*>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+            if (!(heldAtTop && area && area->widget() && area->widget()->isAncestorOf(start)))
+                places.append({bar, bar->value()});
+        }
 
         const QScopedValueRollback<bool> round(tabbingRound, true);
         QStringList missed;
@@ -6566,8 +6609,9 @@ protected:
             const QRect place(at->mapTo(at->window(), QPoint()), at->size());
             return outOfItsViews(at) || !shownOf(at).intersects(place);
         };
-        // Scrolled away by the learner's own hand, it shows again as they come back to it.
-        if (at && this->scrolledByHand && unseen())
+        // Scrolled away by the learner's own hand, it shows again as they come back to it; landed
+        // below the fold of a page that opened at its top, it shows with the learner's first key.
+        if (at && (this->scrolledByHand || KeyboardConventions::heldAtTopAround(at)) && unseen())
             return faults;
         if (at && unseen())
             Tour::waitUntilSettled();
@@ -10474,11 +10518,14 @@ TEST_F(DemoTourNewsSlowReads, NewsLeavesTheKeyboardAsItWasWithReadsAnsweringLate
 namespace {
 
 // Where the keyboard lands as each screen or sheet opens: on the control the learner acts with
-// (a name field, a time, a reading's pages), never on the Cancel, close or Back that would leave it.
-// One row per step of the walk; the rows the walk never reached fail the test.
+// (a name field, a time, a reading's pages), never on the Cancel, close or Back that would leave it;
+// and the screen opens at its top, its heading in view, unless it keeps the learner's place (a
+// reading's page). One row per step of the walk; the rows the walk never reached fail the test.
 struct Landing {
     const char* step;
     const char* control; // the object name of the control that takes the keyboard, or a part of it ending in '.' or '-'
+    const char* page = nullptr; // a scrolling page of the screen beside the control's own, which opens at its top too
+    bool keepsPlace = false;    // the screen opens where the learner left it
 };
 
 constexpr Landing landings[] = {
@@ -10506,6 +10553,10 @@ constexpr Landing landings[] = {
     {"the subject settings", "subjectSettings.name"},
     {"the conversations", "chat.history.demo-"},
     {"Add to context in the chat", "chat.picker.pdf."},
+    {"the occlusion board by the keyboard", "occlusion.keepAll"},
+    {"a figure's board as it opens", "occlusion.keepAll"},
+    {"a finished quiz", "quiz."},
+    {"a figure's quiz made", "occlusion.done.openQuiz", "occlusion.done.scroll"},
 };
 
 class DemoTourLanding : public DemoTour {
@@ -10531,7 +10582,28 @@ protected:
             // A name offered to be changed is chosen whole, so typing replaces it.
             if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && expected.contains(QLatin1String("rename")))
                 EXPECT_EQ(field->selectedText(), field->text()) << step;
+            if (!landing.keepsPlace && !scrolledByHand)
+                EXPECT_EQ(scrolledPages(QApplication::focusWidget(), landing.page), QStringList{})
+                    << step << ": the screen opened scrolled past its top";
         }
+    }
+
+    // The pages around `control`, and the one named `page`, that show no longer their top: each
+    // one's name and how far down it is.
+    QStringList scrolledPages(QWidget* control, const char* page) const
+    {
+        QList<QScrollArea*> pages;
+        for (QWidget* up = control ? control->parentWidget() : nullptr; up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(control))
+                pages << area;
+        if (page)
+            if (auto* named = shown<QScrollArea>(QString::fromLatin1(page)))
+                pages << named;
+        QStringList scrolled;
+        for (QScrollArea* area : pages)
+            if (area->verticalScrollBar()->value() > 0)
+                scrolled << describedWidget(area) + QStringLiteral(" at %1 of %2").arg(area->verticalScrollBar()->value()).arg(area->verticalScrollBar()->maximum());
+        return scrolled;
     }
 
 public:
@@ -10579,7 +10651,27 @@ public:
     int pressed = 0;
 };
 
+// The landing walk in the window at its smallest, 1080 by 720, where most screens scroll: each
+// still opens at its top with the keyboard where the learner acts.
+class DemoTourLandingSmallWindow : public DemoTourLanding {
+protected:
+    void SetUp() override
+    {
+        DemoTourLanding::SetUp();
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("Sorvel"));
+        tourSize = QSize(1080, 720 - bar.sizeHint().height());
+    }
+};
+
 } // namespace
+
+TEST_F(DemoTourLandingSmallWindow, EveryScreenOpensAtItsTopWithTheKeyboardWhereTheLearnerActsAt1080By720)
+{
+    walkEveryScreen();
+    if (!HasFatalFailure())
+        EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+}
 
 TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearnerActs)
 {

@@ -411,13 +411,13 @@ TEST(OcclusionBoardTexts, TheMadeBadgeTheKeepButtonAndTheQueueContent)
     }
 }
 
-// The line under the sample card speaks of the style the cards were made in, and says "every label
-// is covered" only of cards that cover every label.
+// The line under the sample card speaks of the style the cards were made in, says "every label
+// is covered" only of cards that cover every label, and of questions when a quiz was made.
 TEST(OcclusionDoneSummary, TheStyleLineSaysWhatTheMadeCardsCover)
 {
-    const auto made = [](OcclusionMode mode, QList<OcclusionLabel> labels) {
+    const auto made = [](OcclusionMode mode, QList<OcclusionLabel> labels, std::optional<QString> quiz = std::nullopt) {
         OcclusionReviewFigure figure = reviewed(labels);
-        figure.made = receipt(int(labels.size()));
+        figure.made = receipt(int(labels.size()), quiz);
         figure.made->request.mode = mode;
         figure.madeLabels = labels;
         return figure;
@@ -437,6 +437,12 @@ TEST(OcclusionDoneSummary, TheStyleLineSaysWhatTheMadeCardsCover)
         {"one left visible", made(OcclusionMode::hideAllGuessOne, {covered("a"), left("b", State::visible)}),
          QStringLiteral("Every covered label is hidden; each card asks for one of them. 1 label left uncovered stays visible on the cards.")},
         {"hide one", made(OcclusionMode::hideOneGuessOne, {covered("a"), left("b", State::visible)}),
+         QStringLiteral("Only the asked label is covered; the others stay visible as context.")},
+        {"a quiz of every label", made(OcclusionMode::hideAllGuessOne, {covered("a"), covered("b")}, QStringLiteral("q1")),
+         QStringLiteral("Every label is covered; each question asks for one of them.")},
+        {"a quiz with labels left", made(OcclusionMode::hideAllGuessOne, {covered("a"), left("b", State::visible), left("c", State::open)}, QStringLiteral("q1")),
+         QStringLiteral("Every covered label is hidden; each question asks for one of them. 2 labels left uncovered stay visible in the questions.")},
+        {"a quiz of one label asked at a time", made(OcclusionMode::hideOneGuessOne, {covered("a"), left("b", State::visible)}, QStringLiteral("q1")),
          QStringLiteral("Only the asked label is covered; the others stay visible as context.")},
     };
     for (const auto& c : cases) {
@@ -481,29 +487,33 @@ TEST(OcclusionDoneSummary, TitlesRowsAndButtonsFollowWhatWasMade)
         std::optional<QString> quizId;
     } cases[] = {
         {"nothing made", {figure(0, Phase::Kind::review)}, OcclusionProduct::flashcards, all, QStringLiteral("No cards made"),
-         QStringLiteral("From 0 figures. Tap a figure to change its cards."), {"Done"}, std::nullopt},
+         QStringLiteral("From 0 figures. Click a figure to change its cards."), {"Done"}, std::nullopt},
         {"nothing made as a quiz", {figure(0, Phase::Kind::review)}, OcclusionProduct::quiz, all,
-         QStringLiteral("No questions made"), QStringLiteral("From 0 figures. Tap a figure to change its cards."), {"Done"},
+         QStringLiteral("No questions made"), QStringLiteral("From 0 figures. Click a figure to change its questions."), {"Done"},
          std::nullopt},
         {"two quizzes", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1"))), figure(1, Phase::Kind::review, receipt(4, QStringLiteral("q2")))},
          OcclusionProduct::quiz, all, QStringLiteral("7 questions in 2 quizzes"),
-         QStringLiteral("From 2 figures. Tap a figure to change its cards."), {"Open Quizzes", "Done"}, std::nullopt},
+         QStringLiteral("From 2 figures. Click a figure to change its questions."), {"Open Quizzes", "Done"}, std::nullopt},
         {"one quiz", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1")))}, OcclusionProduct::quiz, all,
-         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Tap a figure to change its cards."),
+         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Click a figure to change its questions."),
          {"Open quiz", "Done"}, QStringLiteral("q1")},
         {"a quiz and cards", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1"))), figure(1, Phase::Kind::review, receipt(4))},
          OcclusionProduct::flashcards, all, QStringLiteral("7 cards made"),
-         QStringLiteral("From 2 figures. Tap a figure to change its cards."), {"Open quiz", "Done"}, QStringLiteral("q1")},
+         QStringLiteral("From 2 figures. Click a figure to change its cards."), {"Open quiz", "Done"}, QStringLiteral("q1")},
         {"cards", {figure(0, Phase::Kind::review, receipt(4))}, OcclusionProduct::flashcards, all, QStringLiteral("4 cards made"),
-         QStringLiteral("From 1 figure. Tap a figure to change its cards."), {"Study flashcards", "Open Flashcards", "Done"},
+         QStringLiteral("From 1 figure. Click a figure to change its cards."), {"Study flashcards", "Open Flashcards", "Done"},
          std::nullopt},
         {"made with nothing while another saves", {figure(0, Phase::Kind::review, receipt(0)), saving},
          OcclusionProduct::flashcards, all, QStringLiteral("Saving…"),
-         QStringLiteral("From 1 figure. Tap a figure to change its cards. Still saving the last one."),
+         QStringLiteral("From 1 figure. Click a figure to change its cards. Still saving the last one."),
          {"Study flashcards", "Open Flashcards", "Done"}, std::nullopt},
         {"a quiz without a way to open it", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1")))}, OcclusionProduct::quiz, noQuiz,
-         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Tap a figure to change its cards."),
+         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Click a figure to change its questions."),
          {"Done"}, std::nullopt},
+        {"a quiz made while another saves", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1"))), saving},
+         OcclusionProduct::quiz, all, QStringLiteral("3 questions in 1 quiz"),
+         QStringLiteral("From 1 figure. Click a figure to change its questions. Still saving the last one."), {"Open quiz", "Done"},
+         QStringLiteral("q1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

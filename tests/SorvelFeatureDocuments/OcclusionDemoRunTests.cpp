@@ -40,6 +40,7 @@ protected:
         inputs.onOpenFlashcards = [this](bool study, const QSet<QString>&) { events << QStringLiteral("flashcards %1").arg(study); };
         inputs.pdfCacheDirectory = directory.path();
         inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
+        inputs.dependencies.cardPreview = cardPreview;
         flow.reset();
         readings = 0;
         flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
@@ -129,6 +130,8 @@ protected:
     OcclusionFlowViewModel* model = nullptr;
     QStringList events;
     qsizetype readings = 0;
+    // The summary's sample card, when a test gives one.
+    std::function<QWidget*(const QString&, const QString&)> cardPreview;
 };
 
 TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
@@ -213,9 +216,11 @@ TEST_F(OcclusionDemoRun, AFigurePickedAgainSaysTheCardsItAlreadyHas)
     EXPECT_EQ(status->text(), QStringLiteral("This figure already has 13 cards; these are made beside them."));
 }
 
-// In a sheet as small as a 1080 x 720 window gives, a label's card shows its buttons and its swipe
-// hint whole above the make bar: after the clean step, and on the next figure's board.
-TEST_F(OcclusionDemoRun, AtTheSmallWindowALabelsCardShowsItsSwipeHintWhole)
+// In a sheet as small as a 1080 x 720 window gives, each figure's board opens at its top, its
+// title and figure in view, with the keyboard on its next step below them (Keep all, on the first
+// figure and on the next) unscrolled to; the learner's first key brings that step in. A label's card then
+// shows its buttons and its swipe hint whole above the make bar.
+TEST_F(OcclusionDemoRun, AtTheSmallWindowEachBoardOpensAtItsTopAndALabelsCardShowsItsSwipeHintWhole)
 {
     flow->resize(640, 650);
     flow->activateWindow();
@@ -236,8 +241,20 @@ TEST_F(OcclusionDemoRun, AtTheSmallWindowALabelsCardShowsItsSwipeHintWhole)
         const QRect place(widget->mapTo(column->viewport(), QPoint(0, 0)), widget->size());
         return column->viewport()->rect().contains(place);
     };
-    ASSERT_NE(waitFor(QStringLiteral("occlusion.keepAll")), nullptr);
-    settle();
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    // Opened at its top with the keyboard on `step`, which the first key brings into view.
+    const auto opensAtItsTop = [&](const char* step) {
+        ASSERT_TRUE(processEventsUntil([&] { return focusName() == QLatin1String(step); })) << "the keyboard is on " << focusName().toStdString();
+        settle();
+        EXPECT_EQ(column->verticalScrollBar()->value(), 0) << "the board opened scrolled";
+        EXPECT_TRUE(inView(QStringLiteral("occlusion.boardTitle"))) << "the figure's title";
+        EXPECT_FALSE(inView(QString::fromLatin1(step))) << "in view anyway: the sheet shows too much to tell";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_TRUE(inView(QString::fromLatin1(step))) << "the first key shows where the keyboard is";
+        EXPECT_EQ(focusName(), QLatin1String(step));
+    };
+    opensAtItsTop("occlusion.keepAll");
     click(QStringLiteral("occlusion.keepAll"));
     ASSERT_NE(waitFor(QStringLiteral("occlusion.swipeHint")), nullptr);
     settle();
@@ -251,12 +268,47 @@ TEST_F(OcclusionDemoRun, AtTheSmallWindowALabelsCardShowsItsSwipeHintWhole)
     ASSERT_TRUE(processEventsUntil([&] {
         return model->currentFigure() && model->currentFigure()->pageIndex == 7 && shown(QStringLiteral("occlusion.keepAll"));
     }));
-    settle();
+    opensAtItsTop("occlusion.keepAll");
     click(QStringLiteral("occlusion.keepAll"));
     ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("occlusion.swipeHint")) != nullptr; }));
     settle();
     EXPECT_TRUE(inView(QStringLiteral("occlusion.swipeHint"))) << "the next figure's swipe hint, whole";
     EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
+}
+
+// Made by the keyboard, the last figure's summary opens at its top, its title in view, with the
+// keyboard on its first way on (Study flashcards), not on the sample's Show answer below.
+TEST_F(OcclusionDemoRun, TheSummaryOpensAtItsTopOnItsFirstWayOn)
+{
+    cardPreview = [](const QString&, const QString&) -> QWidget* { return new QWidget; };
+    openFlow();
+    flow->resize(640, 650);
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    click(QStringLiteral("occlusion.keepAll"));
+    auto* panel = waitFor<OcclusionQueuePanel>(QStringLiteral("occlusion.queue"));
+    ASSERT_NE(panel, nullptr);
+    while (panel->content() == OcclusionQueuePanel::Content::card) {
+        QTest::keyClick(panel, Qt::Key_1);
+        settle();
+    }
+    QWidget* make = waitFor(QStringLiteral("occlusion.make"));
+    ASSERT_NE(make, nullptr);
+    make->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(make, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done && shown(QStringLiteral("occlusion.done.study")); }));
+    settle();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("occlusion.done.study");
+    })) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    ASSERT_NE(shown(QStringLiteral("occlusion.done.showAnswer")), nullptr) << "the sample's own control";
+    auto* page = shown<QScrollArea>(QStringLiteral("occlusion.done.scroll"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the summary opened scrolled";
 }
 
 // The make's toast lies in the flow's own strip: the summary's buttons do not move when it goes six

@@ -328,10 +328,6 @@ touch_texts_kept=(
   'Or tap it on the figure.'
   '%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.'
   '%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.'
-  'From %Ln figure. Tap a figure to change its cards.'
-  'From %Ln figures. Tap a figure to change its cards.'
-  'From %Ln figure. Tap a figure to change its cards. Still saving the last one.'
-  'From %Ln figures. Tap a figure to change its cards. Still saving the last one.'
 )
 touch_texts() { # paths...
   grep -rnoE --include='*.h' --include='*.cpp' \

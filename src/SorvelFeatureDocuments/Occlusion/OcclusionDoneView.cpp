@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -201,11 +202,21 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
         summary.title = text("No questions made");
     else
         summary.title = text("No cards made");
-    summary.subtitle = anySaving
-                           ? counted("From %Ln figure. Tap a figure to change its cards. Still saving the last one.",
-                                     "From %Ln figures. Tap a figure to change its cards. Still saving the last one.", madeFigures)
-                           : counted("From %Ln figure. Tap a figure to change its cards.",
-                                     "From %Ln figures. Tap a figure to change its cards.", madeFigures);
+    // What was made is what a click on a figure changes: its questions when every make was a quiz
+    // (or nothing was made and quiz is chosen), else its cards.
+    const bool questions = madeFigures > 0 ? quizIds.size() == madeFigures : product == OcclusionProduct::quiz;
+    if (questions)
+        summary.subtitle = anySaving ? counted("From %Ln figure. Click a figure to change its questions. Still saving the last one.",
+                                               "From %Ln figures. Click a figure to change its questions. Still saving the last one.",
+                                               madeFigures)
+                                     : counted("From %Ln figure. Click a figure to change its questions.",
+                                               "From %Ln figures. Click a figure to change its questions.", madeFigures);
+    else
+        summary.subtitle = anySaving ? counted("From %Ln figure. Click a figure to change its cards. Still saving the last one.",
+                                               "From %Ln figures. Click a figure to change its cards. Still saving the last one.",
+                                               madeFigures)
+                                     : counted("From %Ln figure. Click a figure to change its cards.",
+                                               "From %Ln figures. Click a figure to change its cards.", madeFigures);
     if (!quizIds.isEmpty() && actions.onOpenQuiz) {
         summary.buttons << (quizIds.size() == 1 ? text("Open quiz") : text("Open Quizzes"));
         if (quizIds.size() == 1)
@@ -266,6 +277,7 @@ void OcclusionDoneView::build()
     body_->addStretch(1);
 
     auto* scroll = scrollArea(body);
+    scroll->setObjectName(QStringLiteral("occlusion.done.scroll"));
     auto* bar = new QWidget;
     auto* barLayout = column(bar, 8);
     openQuiz_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.done.openQuiz"), [this] {
@@ -276,7 +288,9 @@ void OcclusionDoneView::build()
     openFlashcards_ = button(text("Open Flashcards"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.openFlashcards"),
                              inputs_.onOpenFlashcards);
     done_ = button(text("Done"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.done"), inputs_.onDone);
+    // The summary lands on the first way on (below the page, so the page opens at its top).
     for (SorvelButton* closing : {openQuiz_, study_, openFlashcards_, done_}) {
+        KeyboardConventions::markLanding(closing);
         closing->hide();
         barLayout->addWidget(fillWidth(closing));
     }
@@ -392,8 +406,16 @@ QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
     const qint64 open = std::count_if(made.cbegin(), made.cend(), [](const OcclusionLabel& label) {
         return label.lane != OcclusionLabel::Lane::hidden && label.state != OcclusionLabel::State::cover;
     });
-    if (mode != OcclusionMode::hideAllGuessOne || open == 0)
+    // A quiz's are questions, not cards.
+    const bool quiz = figure.made && figure.made->quizId;
+    if (mode != OcclusionMode::hideAllGuessOne)
         return occlusionModeDetail(mode);
+    if (open == 0)
+        return quiz ? text("Every label is covered; each question asks for one of them.") : occlusionModeDetail(mode);
+    if (quiz)
+        return text("Every covered label is hidden; each question asks for one of them.") + QLatin1Char(' ')
+               + counted("%Ln label left uncovered stays visible in the questions.",
+                         "%Ln labels left uncovered stay visible in the questions.", open);
     return text("Every covered label is hidden; each card asks for one of them.") + QLatin1Char(' ')
            + counted("%Ln label left uncovered stays visible on the cards.", "%Ln labels left uncovered stay visible on the cards.", open);
 }

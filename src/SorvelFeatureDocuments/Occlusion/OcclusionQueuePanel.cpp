@@ -523,7 +523,8 @@ void OcclusionQueuePanel::bringStepIntoView()
 {
     QScrollArea* column = enclosingColumn();
     QWidget* page = parts_->pages->current();
-    if (!column || !column->widget() || !page || !page->isVisible())
+    // A figure that just opened shows its top until the learner acts.
+    if (!column || !column->widget() || !page || !page->isVisible() || KeyboardConventions::heldAtTopAround(page))
         return;
     const int top = page->mapTo(column->widget(), QPoint()).y();
     const int bottom = top + page->height();

@@ -73,6 +73,8 @@ public:
     // A plain key of the current label's card (1, 2, 3, J, K) pressed elsewhere on the board;
     // false when it is none or the card is not shown.
     bool takeCardKey(QKeyEvent* event);
+    // Scrolls the column it lies in to show the step shown (as a new step does).
+    void bringStepIntoView();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,7 +113,6 @@ private:
     // step from its heading, or from as high as leaves the keyboard shown on its Keep in view.
     // After the keyboard's landing, which brings in only its control.
     void bringStepIntoViewLater();
-    void bringStepIntoView();
 
     OcclusionFlowViewModel* viewModel_;
     OcclusionReviewFigure figure_;

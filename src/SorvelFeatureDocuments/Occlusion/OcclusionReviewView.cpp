@@ -223,17 +223,23 @@ void OcclusionReviewView::renderPosition()
     const bool anotherFigure = position.figureId != positionFigureId_;
     const bool goesOn = anotherFigure && focus
                         && (position_->isAncestorOf(focus) || barHolder_->isAncestorOf(focus) || focus == this);
+    // Another figure opens at its top, its title and figure in view, the keyboard landing on its
+    // next step below them without scrolling them away (the same figure read, split or decided
+    // keeps the place).
+    if (anotherFigure) {
+        positionFigureId_ = position.figureId;
+        KeyboardConventions::holdTopAsItOpens(scroll_, [this] {
+            for (OcclusionQueuePanel* panel : findChildren<OcclusionQueuePanel*>())
+                if (panel->isVisible())
+                    panel->bringStepIntoView();
+        });
+    }
     position_->showPage(next);
     // A page with no control yet (a figure still read) is no place for the keyboard: it waits on
     // the review's first control for the board's next step.
     focus = QApplication::focusWidget();
     if ((goesOn && !(next && focus && next->isAncestorOf(focus))) || (next && focus == next))
         KeyboardConventions::landIn(this);
-    // Another figure: back to the top (the same figure read, split or decided keeps the place).
-    if (anotherFigure) {
-        positionFigureId_ = position.figureId;
-        scroll_->verticalScrollBar()->setValue(0);
-    }
 }
 
 void OcclusionReviewView::renderNotes()
