@@ -1,6 +1,7 @@
 #include "SorvelFeatureOnboarding/Host/OnboardingFooter.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -58,6 +59,9 @@ OnboardingFooter::OnboardingFooter(Actions actions, QWidget* parent) : QWidget(p
     connect(back_, &QAbstractButton::clicked, this, [this] { run(actions_.back); });
 
     primary_ = new SorvelButton({}, SorvelPrimaryButtonStyle{});
+    // Off while its step goes on to the next, it keeps the keyboard for the learner's next press
+    // there, as the footer's buttons keep it across steps.
+    KeyboardConventions::keepKeyboardWhileOff(primary_);
     auto* primaryLabel = new QWidget;
     auto* primaryRow = new QHBoxLayout(primaryLabel);
     primaryRow->setContentsMargins(0, 0, 0, 0);
