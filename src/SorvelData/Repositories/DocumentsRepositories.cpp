@@ -454,7 +454,7 @@ QList<DemoGuidePart> demoGuideParts(const QList<qint64>& pageIndices)
 } // namespace
 
 QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QString& fileHash,
-                                               const QList<qint64>& pageIndices)
+                                               const QList<qint64>& pageIndices, const std::optional<QString>& sectionTitle)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("Documents", text); };
     SetDocument guide;
@@ -465,6 +465,8 @@ QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QStri
         guide.title = *first == *last ? tr("Study Guide: Page %1").arg(*first + 1)
                                       : tr("Study Guide: Pages %1-%2").arg(*first + 1).arg(*last + 1);
     }
+    if (sectionTitle)
+        guide.title = tr("Study Guide: %1").arg(*sectionTitle);
     guide.fileHash = fileHash;
     guide.generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide"), .status = QStringLiteral("completed")};
     guide.createdAt = clock_->now();

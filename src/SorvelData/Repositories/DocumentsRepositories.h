@@ -105,8 +105,9 @@ public:
     QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
 
     // A study guide of the file, written at once as the demo's generation of one, titled by the
-    // pages it was asked for when there are some; its id.
-    QString addStudyGuide(const QString& setId, const QString& fileHash, const QList<qint64>& pageIndices = {});
+    // pages it was asked for when there are some, or by the section when it was asked for one; its id.
+    QString addStudyGuide(const QString& setId, const QString& fileHash, const QList<qint64>& pageIndices = {},
+                          const std::optional<QString>& sectionTitle = std::nullopt);
 
 private:
     SetDocument demoDocument(const QString& id) const;

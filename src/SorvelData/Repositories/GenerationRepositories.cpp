@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/GenerationRepositories.h"
 
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
@@ -12,6 +13,31 @@ namespace sorvel {
 namespace {
 
 QString quizText(const char* text) { return QCoreApplication::translate("Quiz", text); }
+
+// What a generation was asked about, in the demo's PDF: the pages asked, else the pages of the
+// section asked for (a chapter scope names one of the demo's sections), with its title.
+struct AskedPages {
+    std::optional<QList<qint64>> pages;
+    std::optional<QString> section;
+};
+
+AskedPages askedPages(const GenerationRequestScope& scope, const std::optional<QList<qint64>>& pages = std::nullopt)
+{
+    if (pages && !pages->isEmpty())
+        return {pages, std::nullopt};
+    if (scope.pageIndices && !scope.pageIndices->isEmpty())
+        return {scope.pageIndices, std::nullopt};
+    if (scope.chapterId)
+        for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+            for (const CoverageUnit& unit : file.units)
+                if (unit.id == *scope.chapterId) {
+                    QList<qint64> section;
+                    for (qint64 page = unit.pageStart; page <= unit.pageEnd; ++page)
+                        section.append(page);
+                    return {section, unit.title};
+                }
+    return {};
+}
 
 // The pages a card or question of the demo's is filed under: the pages asked, in turn.
 std::optional<qint64> askedPage(const std::optional<QList<qint64>>& pages, int index)
@@ -57,7 +83,7 @@ QList<QuizQuestion> demoQuestions(const QuizGenerationRequest& request)
     for (qint64 i = 0; i < count; ++i) {
         const QString id = QStringLiteral("q%1").arg(i + 1);
         std::optional<QList<qint64>> pages;
-        if (const auto page = askedPage(request.pageIndices ? request.pageIndices : request.scope.pageIndices, int(i)))
+        if (const auto page = askedPage(askedPages(request.scope, request.pageIndices).pages, int(i)))
             pages = QList<qint64>{*page};
         if (shortAnswer) {
             const Written& item = written[i % std::size(written)];
@@ -161,7 +187,7 @@ FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(co
             CardMeta meta;
             meta.id = card.id;
             meta.fileHash = request.scope.fileHash;
-            meta.pageIndex = askedPage(request.scope.pageIndices, i);
+            meta.pageIndex = askedPage(askedPages(request.scope).pages, i);
             card.meta = std::move(meta);
             cards.append(std::move(card));
         }
@@ -185,8 +211,11 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
     quiz.name = name;
     // Unnamed, it is named by the pages it asks about, as the study guides are.
     if (name.isEmpty()) {
-        const QList<qint64> pages = request.pageIndices.value_or(request.scope.pageIndices.value_or(QList<qint64>()));
-        if (pages.isEmpty()) {
+        const AskedPages asked = askedPages(request.scope, request.pageIndices);
+        const QList<qint64> pages = asked.pages.value_or(QList<qint64>());
+        if (asked.section) {
+            quiz.name = quizText("Quiz: %1").arg(*asked.section);
+        } else if (pages.isEmpty()) {
             quiz.name = quizText("Quiz %1").arg(made);
         } else {
             const auto [first, last] = std::minmax_element(pages.cbegin(), pages.cend());
@@ -205,7 +234,8 @@ StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(co
 {
     if (documents_)
         return {documents_->addStudyGuide(request.setId, request.scope.fileHash.value_or(QString()),
-                                          request.scope.pageIndices.value_or(QList<qint64>())),
+                                          askedPages(request.scope).pages.value_or(QList<qint64>()),
+                                          askedPages(request.scope).section),
                 QStringLiteral("demo-run"), std::nullopt, std::nullopt, QStringLiteral("completed")};
     return {QStringLiteral("demo-doc"), QStringLiteral("demo-run"), std::nullopt, std::nullopt,
             QStringLiteral("building")};

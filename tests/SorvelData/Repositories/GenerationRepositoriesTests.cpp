@@ -1,6 +1,7 @@
 #include "../APIs/ApiTestSupport.h"
 
 #include "SorvelData/Repositories/DocumentsRepositories.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
@@ -207,6 +208,50 @@ TEST(DemoGeneration, StudyGuideIsTitledByThePagesAsked)
                 title = item.title.value_or(QString());
         EXPECT_EQ(title, c.title);
     }
+}
+
+// A section asked for (a chapter scope) is asked for its pages: its cards are filed under them, and
+// its quiz and study guide are named by it and teach it, never the whole PDF's "The Cell".
+TEST(DemoGeneration, ASectionAskedForIsWhatIsMade)
+{
+    std::optional<CoverageUnit> section;
+    for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+        for (const CoverageUnit& unit : file.units)
+            if (unit.kind == CoverageUnitKind::tocSection)
+                section = unit; // the last: the one a guide of the whole PDF ends with
+    ASSERT_TRUE(section);
+    ASSERT_GT(section->pageStart, 0);
+    const GenerationRequestScope scope{.fileHash = QStringLiteral("demo-file-hash"), .mode = GenerationScopeMode::chapter,
+                                       .chapterId = section->id};
+    const auto inTheSection = [&](const std::optional<qint64>& page) {
+        return page && *page >= section->pageStart && *page <= section->pageEnd;
+    };
+    DemoGenerationWorld world;
+
+    FlashcardsGenerationRequest cards;
+    cards.setId = "bio";
+    cards.scope = scope;
+    const qsizetype before = world.deck->fetchFlashcards("bio").size();
+    world.generation.startFlashcardsGeneration(cards);
+    for (const Flashcard& card : world.deck->fetchFlashcards("bio").mid(before))
+        EXPECT_TRUE(inTheSection(card.meta ? card.meta->pageIndex : std::nullopt)) << card.id.toStdString();
+
+    QuizGenerationRequest quiz;
+    quiz.setId = "bio";
+    quiz.scope = scope;
+    quiz.questionCount = 3;
+    const Quiz made = world.quizzes->readQuiz("bio", world.generation.startQuizGeneration(quiz).quizId.value_or(QString()));
+    EXPECT_EQ(made.name, QStringLiteral("Quiz: ") + section->title);
+
+    StudyGuideGenerationRequest guide;
+    guide.setId = "bio";
+    guide.scope = scope;
+    const QString id = world.generation.startStudyGuideGeneration(guide).documentId;
+    for (const SetDocumentListItem& item : world.documents->listDocuments("bio"))
+        if (item.id == id)
+            EXPECT_EQ(item.title.value_or(QString()), QStringLiteral("Study Guide: ") + section->title);
+    const SetDocument written = world.documents->fetchDocument("bio", id);
+    EXPECT_TRUE(written.docJSON.value_or(QString()).contains(section->title)) << "it teaches the section asked";
 }
 
 // A study guide is about what was asked: a heading for each section of the PDF its pages reach, and
