@@ -9882,6 +9882,9 @@ public:
         click(QStringLiteral("nav.newSubject"));
         type(QStringLiteral("newSubject.name"), QStringLiteral("Physics"));
         pickTheNewSubjectsExamDate();
+        auto* examPicker = waitFor<QDateEdit>(QStringLiteral("newSubject.examDate"));
+        ASSERT_NE(examPicker, nullptr);
+        const QString examDay = LocaleText::shortDate(examPicker->date());
         click(QStringLiteral("newSubject.create"));
         waitUntilGone(QStringLiteral("newSubject.name"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Physics"; }));
@@ -9892,6 +9895,20 @@ public:
         click(QStringLiteral("subject.tab.home"));
         EXPECT_EQ(textOf(QStringLiteral("plan.openStudy.why")), "The demo doesn't build new plans. Biology 101 has the demo's plan.");
         checkStep("a subject made with an exam date, without a plan");
+        // The dashboard's card tells the date it was made with, not that none is set.
+        click(QStringLiteral("nav.dashboard"));
+        auto* scroll = waitFor<QScrollArea>(QStringLiteral("dashboard.scroll"));
+        ASSERT_NE(scroll, nullptr);
+        // Its card is the last, made once scrolled to.
+        ThemedText* exam = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            exam = shown<ThemedText>(QStringLiteral("dashboard.examDate.") + *id);
+            return exam && exam->text() == "Exam " + examDay;
+        })) << (exam ? exam->text() : QStringLiteral("no card")).toStdString();
+        checkStep("a made subject's exam date on the dashboard");
+        click(QStringLiteral("subjects.select.") + *id);
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Physics"; }));
         click(QStringLiteral("subject.settings"));
         selectSettingsPage(0);
         click(QStringLiteral("subjectSettings.delete"));

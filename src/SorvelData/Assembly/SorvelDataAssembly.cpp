@@ -214,7 +214,9 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock, RandomSource::system(), made);
     // One object for both plan ports, so the plan and the planner home tell the same day.
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
-        .session = planSession, .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); }});
+        .session = planSession,
+        .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); },
+        .holdsSample = [made](const QString& setId) { return made->holdsPdf(setId); }});
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects, made);
     // One deck for the session, so cards made from a figure or by a generation are the subject's
     // cards, and a move carries them to the other subject; its daily new-card target is the plan

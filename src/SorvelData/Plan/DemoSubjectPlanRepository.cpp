@@ -351,6 +351,12 @@ DemoPlanSession::Settings DemoPlanSession::changeSettings(const QString& setId, 
     return settings;
 }
 
+QStringList DemoPlanSession::setIdsWithSettings() const
+{
+    const std::lock_guard lock(mutex_);
+    return settings_.keys();
+}
+
 void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
 void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at, std::optional<qint64> minutes)
@@ -695,6 +701,23 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     }
     subject.pendingTasks = pending;
     home.subjects = {subject};
+    // A subject without the plan still tells the exam date its settings keep, so the dashboard's
+    // card says the date its settings show; one the session no longer names (deleted) is left out.
+    QStringList kept = environment_.session->setIdsWithSettings();
+    kept.sort();
+    for (const QString& setId : std::as_const(kept)) {
+        const std::optional<QString> name = environment_.subjectName ? environment_.subjectName(setId) : std::nullopt;
+        const std::optional<QString> exam = examDateFor(setId, now);
+        if (hasPlan(setId) || !name || !exam)
+            continue;
+        PlannerHomeSubjectSummary unplanned;
+        unplanned.subjectId = setId;
+        unplanned.title = *name;
+        unplanned.hasPlan = false;
+        unplanned.nextAssessmentDate = exam;
+        home.subjects.append(unplanned);
+    }
+    home.totals.subjectCount = home.subjects.size();
     return home;
 }
 
@@ -1207,8 +1230,11 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(cons
 
 CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString& setId)
 {
-    if (!hasPlan(setId))
-        return {};
+    if (!hasPlan(setId)) {
+        if (!environment_.holdsSample || !environment_.holdsSample(setId))
+            return {};
+        return demoCoverageUnits({}, stamp().studyDay, {}, {}, true, sourceTitle());
+    }
     return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
                              environment_.focuses->snapshot().focuses, environment_.session->wasReset(homeSubjectId), sourceTitle());
 }

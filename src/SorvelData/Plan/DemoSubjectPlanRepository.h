@@ -95,6 +95,8 @@ public:
     Settings settings(const QString& setId) const;
     // Changes the subject's settings, raises their revision and gives them.
     Settings changeSettings(const QString& setId, const std::function<void(Settings&)>& change);
+    // The subjects with settings saved, in no particular order.
+    QStringList setIdsWithSettings() const;
 
 private:
     struct Outcomes {
@@ -127,13 +129,17 @@ struct DemoSubjectPlanRepositoryEnvironment {
     // The subject's name as the session's subjects tell it (renamed, say); "Biology 101" when none
     // is given or it names none.
     std::function<std::optional<QString>(const QString& setId)> subjectName{};
+    // Whether a subject without the plan holds the sample PDF, whose sections are then its own;
+    // none holds it when not given.
+    std::function<bool(const QString& setId)> holdsSample{};
 };
 
 // The plan of the demo session's one subject with a plan, "Biology 101" (the listing's "demo-set-1",
 // also asked for as "demo-set"), answered from fixtures stamped with the current time, study day and
 // time zone. Every other subject, the other fixed ones and those made in the session, has no plan:
 // its reads answer none (no snapshot, no sections, no tasks done) and a plan is not built for it, as
-// the planner home and today across subjects leave it out. Writes answer the same fixtures and change
+// today across subjects leaves it out; the planner home lists it, without a plan, only once its
+// settings keep an exam date, to tell that date. Writes answer the same fixtures and change
 // nothing a later read sees, except study focuses, skips, completions, sections read, section
 // holds and plan settings: a skipped or finished task stays so, a finished one is listed as done
 // today, an exam date saved is the one date every read tells,
@@ -240,6 +246,8 @@ public:
     QList<SectionScheduleSource> fetchSectionSchedules(const QString& setId) override;
     QList<SectionScheduleSource> saveSectionSchedule(const QString& setId,
                                                      const QList<SectionSchedulePatch>& sections) override;
+    // A subject without the plan that holds the sample has the sample's sections, fresh: none read,
+    // held or in a focus, as the plan's are.
     CoverageUnitsResponse fetchCoverageUnits(const QString& setId) override;
     PlanActivityResult recordPlanActivity(const QString& setId, const PlanActivityRequest& activity) override;
     StudyFocuses fetchStudyFocuses(const QString& setId) override;

@@ -686,6 +686,67 @@ TEST_F(DemoPlan, TheExamDateIsOneDateEverywhereAndKeptForTheSession)
     EXPECT_EQ(posted, (QStringList{DemoSubjectPlanRepository::setId, bio, chem, "demo-set-new"}));
 }
 
+// A subject without the plan that keeps an exam date is on the planner home with that date and no
+// plan, so its dashboard card tells the date its settings do; without a date, or once the session
+// no longer names it (deleted), it is not.
+TEST_F(DemoPlan, ASubjectWithoutThePlanTellsItsExamDateOnTheHome)
+{
+    QHash<QString, QString> names{{bio, "Biology 101"}, {chem, "Organic Chem"}, {"demo-set-made", "Physics"}};
+    DemoSubjectPlanRepository named{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock,
+        .timeZone = [] { return QTimeZone("Europe/Berlin"); },
+        .focuses = focuses,
+        .session = session,
+        .subjectName = [&](const QString& setId) { return names.contains(setId) ? std::optional(names.value(setId)) : std::nullopt; }}};
+    const auto listed = [&] {
+        QStringList rows;
+        for (const PlannerHomeSubjectSummary& subject : named.fetchPlannerHome(QString(), QString()).subjects)
+            rows << QStringLiteral("%1 %2 %3").arg(subject.title, subject.nextAssessmentDate.value_or("none"),
+                                                   subject.hasPlan ? "plan" : "no plan");
+        return rows;
+    };
+    EXPECT_EQ(listed(), QStringList{"Biology 101 2026-05-08 plan"});
+
+    named.anchorLearningPlanBasis("demo-set-made", LearningPlanBasis::exam("2026-06-15", std::nullopt, "Physics"), "Europe/Berlin");
+    named.updateTargetNewCardsPerDay(chem, 0, 10);
+    EXPECT_EQ(listed(), (QStringList{"Biology 101 2026-05-08 plan", "Physics 2026-06-15 no plan"})) << "a target alone is no date";
+    EXPECT_EQ(named.fetchLearningPlanSettings("demo-set-made").learningPlanConfig->examDate, "2026-06-15");
+    EXPECT_EQ(named.fetchPlannerHome(QString(), QString()).totals.subjectCount, 2);
+
+    names.remove("demo-set-made");
+    EXPECT_EQ(listed(), QStringList{"Biology 101 2026-05-08 plan"});
+}
+
+// A subject without the plan that holds the sample PDF lists the sample's sections, as its
+// Documents count them, fresh (none read, held or done); one without the PDF lists none.
+TEST_F(DemoPlan, ASubjectWithoutThePlanListsTheSamplesSectionsOnceItHoldsIt)
+{
+    const QSet<QString> holding{chem, "demo-set-made"};
+    DemoSubjectPlanRepository held{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock,
+        .timeZone = [] { return QTimeZone("Europe/Berlin"); },
+        .focuses = focuses,
+        .session = session,
+        .holdsSample = [&](const QString& setId) { return holding.contains(setId); }}};
+    const auto sections = [&](const QString& setId) {
+        QStringList rows;
+        for (const CoverageUnitsFile& file : held.fetchCoverageUnits(setId).files)
+            for (const CoverageUnit& unit : file.units)
+                if (unit.kind == CoverageUnitKind::tocSection)
+                    rows << QStringLiteral("%1 %2").arg(unit.title, unit.readAt || unit.held || unit.completedAt || !unit.focusIds.isEmpty() ? "touched" : "fresh");
+        return rows;
+    };
+    held.recordPlanActivity(bio, PlanActivityRequest{PlanSectionRead{.unitId = "demo-unit-3"}});
+    const QStringList expected = sections(bio).replaceInStrings("touched", "fresh");
+    ASSERT_EQ(expected.size(), 4);
+    for (const QString& setId : holding) {
+        SCOPED_TRACE(setId.toStdString());
+        EXPECT_EQ(sections(setId), expected);
+    }
+    EXPECT_TRUE(sections("demo-set-empty").isEmpty()) << "a subject without the PDF";
+    EXPECT_TRUE(demo.fetchCoverageUnits(chem).files.isEmpty()) << "nothing is held when nobody says so";
+}
+
 // A section's dates and holds are checked, kept for the session and shown on the Book map: 3.4
 // starts suspended and Resume releases it; a bury of 3.3 holds it until its day.
 TEST_F(DemoPlan, SectionSchedulesAreCheckedKeptAndShownOnTheBookMap)
