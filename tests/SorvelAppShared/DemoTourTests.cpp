@@ -1112,6 +1112,11 @@ public:
         // A task's own sheet, from the next-task bar.
         click(QStringLiteral("plan.bar.open"));
         waitFor(QStringLiteral("plan.taskSheet.start"));
+        // The demo narrates nothing: the reading's sheet says so where Generate narration would be.
+        auto* narrationRow = waitFor<QAbstractButton>(QStringLiteral("plan.taskSheet.narration"));
+        ASSERT_NE(narrationRow, nullptr);
+        EXPECT_EQ(narrationRow->text(), QStringLiteral("The demo doesn't narrate readings."));
+        EXPECT_FALSE(narrationRow->isEnabled());
         checkStep("a task's sheet");
         closePeek();
     }
@@ -1370,13 +1375,12 @@ public:
         checkStep("My copy");
         segments[0]->click();
         ASSERT_NE(waitFor(QStringLiteral("reader.pdf")), nullptr);
-        // The demo makes no narration, and says so rather than waiting.
-        click(QStringLiteral("reader.narration.main"));
+        // The demo makes no narration, and says so before Play is pressed.
         auto* narration = waitFor(QStringLiteral("reader.narration"));
         ASSERT_NE(narration, nullptr);
         EXPECT_TRUE(processEventsUntil([&] {
             for (const ThemedText* text : narration->findChildren<ThemedText*>())
-                if (text->isVisible() && text->text() == QStringLiteral("Narration isn't available here."))
+                if (text->isVisible() && text->text() == QStringLiteral("The demo doesn't narrate readings."))
                     return true;
             return false;
         }));

@@ -59,6 +59,9 @@ public:
     // The sentence the plan refuses its quiz tasks with; none: it starts them.
     std::optional<QString> quizRefusal{};
     std::optional<QString> planQuizRefusal() const override { return quizRefusal; }
+    // The sentence narration is refused with; none: readings are narrated.
+    std::optional<QString> narrationRefused{};
+    std::optional<QString> narrationRefusal() const override { return narrationRefused; }
 
     int readCount() const { return locked([&] { return reads_; }); }
     QList<bool> readForms() const { return locked([&] { return readForms_; }); }

@@ -233,6 +233,38 @@ TEST(PlanHomePeeks, AReceiptOpensOnceTheSheetHasGoneAndWithoutAPlanASheetIsEmpty
     EXPECT_FALSE(sheet.taskSheet());
 }
 
+// A session that narrates nothing says so on the row, before the learner can ask and fail.
+TEST(PlanHomePeeks, ATaskPeekOfAReadingSaysAtOnceWhyNoNarrationIsMade)
+{
+    SubjectPlanTask reading = planTask(QStringLiteral("r"), PlanTaskKindCase::read_section);
+    PlanTaskSourceRef source;
+    source.fileHash = QStringLiteral("f1");
+    reading.sourceRefs = {source};
+    const struct {
+        std::optional<QString> refusal;
+        QString row;
+        bool enabled;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("Generate narration"), true},
+        {QStringLiteral("No narration here."), QStringLiteral("No narration here."), false},
+    };
+    for (const auto& c : cases) {
+        PeeksFixture f(planOf({reading}));
+        f.repository->narrationRefused = c.refusal;
+        f.screen.setPeek(PlanHomePeek::task(f.model().snapshot()->tasks.first()));
+        ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->taskSheet());
+        SorvelButton* row = f.peeks->sheet()->taskSheet()->narrationButton();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(), c.row);
+        EXPECT_EQ(row->isEnabled(), c.enabled);
+        if (c.refusal) {
+            QTest::mouseClick(row, Qt::LeftButton);
+            f.settle(Settling::Held::work);
+            EXPECT_TRUE(f.repository->narrationRequests().isEmpty()) << "nothing is asked that could only fail";
+        }
+    }
+}
+
 TEST(PlanHomePeekSheet, NarrationShowsOnlyForReadingTasksWithAFile)
 {
     SubjectPlanTask reading = planTask(QStringLiteral("r"), PlanTaskKindCase::read_section);

@@ -206,6 +206,20 @@ TEST_F(NarrationSessionTest, WithoutANarrationServiceThePanelSaysSoOnceAndOffers
     EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::unavailable);
 }
 
+TEST_F(NarrationSessionTest, ASessionThatNarratesNothingSaysWhyBeforePlay)
+{
+    ON_CALL(*plan, narrationRefusal()).WillByDefault([] { return std::optional<QString>(QStringLiteral("No narration here.")); });
+    EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).Times(0);
+    make();
+    NarrationPanel panel(*model);
+    EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::unavailable);
+    EXPECT_EQ(panel.titleText(), "No narration here.");
+    EXPECT_FALSE(panel.findChild<QAbstractButton*>("reader.narration.main")->isEnabled());
+    model->narration().toggleNarration();
+    settleOrFail();
+    EXPECT_EQ(panel.titleText(), "No narration here.");
+}
+
 TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
 {
     make();

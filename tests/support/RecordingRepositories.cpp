@@ -1037,6 +1037,12 @@ std::optional<QString> CallRecordingSubjectPlanRepository::planBuildRefusal(cons
     return {};
 }
 
+std::optional<QString> CallRecordingSubjectPlanRepository::narrationRefusal() const
+{
+    calls << QStringLiteral("narrationRefusal");
+    return {};
+}
+
 std::optional<PlanTaskStartResult>
 CallRecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
 {
@@ -1853,6 +1859,7 @@ QList<RepositoryCall<SubjectPlanRepository>> everyCallOfSubjectPlanRepository()
          }},
         {QStringLiteral("planQuizRefusal"), [](SubjectPlanRepository& port) { port.planQuizRefusal(); }},
         {QStringLiteral("planBuildRefusal"), [](SubjectPlanRepository& port) { port.planBuildRefusal(calledSubject); }},
+        {QStringLiteral("narrationRefusal"), [](SubjectPlanRepository& port) { port.narrationRefusal(); }},
         {QStringLiteral("resumeAssessmentActivity"),
          [](SubjectPlanRepository& port) {
              port.resumeAssessmentActivity(calledSubject, QString{}, std::optional<QString>{});

@@ -1094,6 +1094,11 @@ PlanTaskQuizArtifactPreparationResult DemoSubjectPlanRepository::prepareQuizArti
     return result;
 }
 
+std::optional<QString> DemoSubjectPlanRepository::narrationRefusal() const
+{
+    return QCoreApplication::translate("Plan", "The demo doesn't narrate readings.");
+}
+
 PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchNarrationArtifact(const QString&, const QString& taskId)
 {
     return artifact(taskId + QStringLiteral(":narration:demo"), PlanTaskArtifactStatusCase::missing);
@@ -1102,8 +1107,7 @@ PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchNarrationArtifact(const
 PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(const QString&, const QString&,
                                                                              const QString&, std::optional<bool>)
 {
-    // The demo has no narration service: an answer of "missing" would have readers wait for audio
-    // that never comes.
+    // An answer of "missing" would have readers wait for audio that never comes.
     throw SorvelError::notConfigured(QStringLiteral("Narration"));
 }
 

@@ -214,6 +214,8 @@ public:
     PlanTaskArtifactResponse fetchQuizArtifact(const QString& setId, const QString& taskId) override;
     PlanTaskQuizArtifactPreparationResult prepareQuizArtifact(const QString& setId, const QString& taskId,
                                                               const QString& reason, std::optional<bool> force) override;
+    // The demo has no narration service: refused with the sentence narrationRefusal says.
+    std::optional<QString> narrationRefusal() const override;
     PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
     PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId, const QString& reason,
                                                       std::optional<bool> force) override;

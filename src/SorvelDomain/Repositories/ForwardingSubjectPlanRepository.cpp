@@ -83,6 +83,8 @@ std::optional<QString> ForwardingSubjectPlanRepository::planBuildRefusal(const Q
     return base->planBuildRefusal(setId);
 }
 
+std::optional<QString> ForwardingSubjectPlanRepository::narrationRefusal() const { return base->narrationRefusal(); }
+
 std::optional<QString> ForwardingPlannerHomeRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
 
 std::optional<PlanTaskStartResult>

@@ -98,6 +98,8 @@ std::optional<QString> SubjectPlanRepository::planQuizRefusal() const { return s
 
 std::optional<QString> SubjectPlanRepository::planBuildRefusal(const QString&) const { return std::nullopt; }
 
+std::optional<QString> SubjectPlanRepository::narrationRefusal() const { return std::nullopt; }
+
 std::optional<PlanTaskStartResult> SubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&,
                                                                                    const std::optional<QString>&)
 {

@@ -81,6 +81,9 @@ public:
     // Why no plan is built for the subject, whatever its settings hold, when none is: said where
     // its plan would show. Answers at once, on any thread. Default: nothing (plans are built).
     virtual std::optional<QString> planBuildRefusal(const QString& setId) const;
+    // Why no reading is narrated, when none can be: said where narration would be offered, before
+    // the learner asks. Answers at once, on any thread. Default: nothing (readings are narrated).
+    virtual std::optional<QString> narrationRefusal() const;
     // An admission already acknowledged in the durable journal. Default: nothing.
     virtual std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                         const std::optional<QString>& quizId);

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeNarration.h"
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
@@ -156,6 +157,9 @@ void PlanHomePeekSheet::rebuild()
             [this, task] { finishWith(PlanHomePeekFollowUp::complete(task)); },
             [this, task] { finishWith(PlanHomePeekFollowUp::skip(task)); },
             [this, task] { finishWith(PlanHomePeekFollowUp::start(task)); }, std::move(refusal), this);
+        if (const auto& plans = viewModel_->dependencies().subjectPlanRepository)
+            if (const std::optional<QString> why = plans->narrationRefusal())
+                taskSheet_->refuseNarration(*why);
         content_ = taskSheet_;
         if (confirmingSkip)
             taskSheet_->setConfirmingSkip(true);

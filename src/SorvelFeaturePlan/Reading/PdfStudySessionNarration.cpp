@@ -52,6 +52,10 @@ PdfStudySessionNarration::PdfStudySessionNarration(Inputs inputs, NarrationClock
     : QObject(parent), inputs_(std::move(inputs)), progress_(progress),
       controller_(inputs_.makePlayer, inputs_.mediaControls, inputs_.clock)
 {
+    // Said before Play, since asking could only fail.
+    if (inputs_.repository)
+        if (std::optional<QString> refusal = inputs_.repository->narrationRefusal())
+            narrationState_ = ReadingNarrationState::unavailable(std::move(*refusal));
     wireNarrationCallbacks();
 }
 

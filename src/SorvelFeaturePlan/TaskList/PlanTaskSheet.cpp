@@ -63,6 +63,15 @@ std::optional<PlanTaskSheet::NarrationAction> PlanTaskSheet::narrationAction(Pla
     return std::nullopt;
 }
 
+void PlanTaskSheet::refuseNarration(const QString& sentence)
+{
+    if (!narration_)
+        return;
+    narration_->setText(sentence);
+    narration_->setAccessibleName(sentence);
+    narration_->setEnabled(false);
+}
+
 bool PlanTaskSheet::offersMarkDone(const PlanTaskKind& kind)
 {
     return kind.value == PlanTaskKindCase::read_section || kind.value == PlanTaskKindCase::chat_reflection;

@@ -58,6 +58,8 @@ public:
     QWidget* confirmation() const { return confirmation_; }
     // True while the question shares one line with its two buttons.
     bool confirmationIsOneLine() const;
+    // The narration row says why no narration is made, and offers nothing.
+    void refuseNarration(const QString& sentence);
     // Swaps the Skip row for its question (and back), as the row and Keep do.
     void setConfirmingSkip(bool on);
 

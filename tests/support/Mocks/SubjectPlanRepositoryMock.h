@@ -39,6 +39,7 @@ public:
     MOCK_METHOD(PlanTaskArtifactResponse, fetchNarrationArtifact, (const QString&, const QString&), (override));
     MOCK_METHOD(PlanTaskArtifactResponse, prepareNarrationArtifact,
                 (const QString&, const QString&, const QString&, std::optional<bool>), (override));
+    MOCK_METHOD(std::optional<QString>, narrationRefusal, (), (const, override));
 };
 
 // Uninteresting calls answer the default action silently.
