@@ -21,6 +21,34 @@ namespace {
 
 using KeyboardIntoView = testing::DesignSystemTest;
 
+// A window holding one scrolling page 200 px high, its content a column to fill before `show`.
+struct ScrolledPage {
+    ScrolledPage()
+    {
+        page->setWidgetResizable(true);
+        page->setFixedHeight(200);
+        (new QVBoxLayout(&window))->addWidget(page);
+    }
+    // After the column is filled; whether the window came up active.
+    bool show(QSize size)
+    {
+        page->setWidget(content);
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+    bool shown(const QWidget* control) const
+    {
+        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+    }
+
+    QWidget window;
+    QScrollArea* page = new QScrollArea;
+    QWidget* content = new QWidget;
+    QVBoxLayout* inside = new QVBoxLayout(content);
+};
+
 // Tab coming into a scrolled page from outside brings the control it reaches into view (Qt's own
 // scroll area does so only for Tab pressed inside the page), and a taller one after it whole. The
 // ring of a control as wide as the page stays clear of the scroll bar that lies over its margin.
@@ -99,31 +127,20 @@ TEST_F(KeyboardIntoView, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfTh
 // by a click, or one the learner has wheeled away from since, stays where the page is.
 TEST_F(KeyboardIntoView, ARowTheLearnerMovedComesIntoViewWhereItsPageLaysItOut)
 {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* page = new QScrollArea;
-    page->setWidgetResizable(true);
-    page->setFixedHeight(200);
-    auto* content = new QWidget;
-    auto* inside = new QVBoxLayout(content);
+    ScrolledPage scrolled;
+    QScrollArea* page = scrolled.page;
     auto* above = new QWidget;
     above->setFixedHeight(20);
-    inside->addWidget(above);
+    scrolled.inside->addWidget(above);
     auto* row = new QWidget;
     auto* rowLine = new QHBoxLayout(row);
     auto* title = new SorvelButton("Organic Chem", SorvelSecondaryButtonStyle{});
     rowLine->addWidget(title);
-    inside->addWidget(row);
-    inside->addStretch(1);
-    page->setWidget(content);
-    column->addWidget(page);
-    window.resize(300, 260);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const auto shown = [page](const QWidget* control) {
-        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
-    };
+    scrolled.inside->addWidget(row);
+    scrolled.inside->addStretch(1);
+    ASSERT_TRUE(scrolled.show({300, 260}));
+    const auto shown = [&](const QWidget* control) { return scrolled.shown(control); };
+    QWidget& window = scrolled.window;
 
     enum class Reached { byTheKeyboard, byAClick };
     struct Case {
@@ -168,32 +185,18 @@ TEST_F(KeyboardIntoView, ARowTheLearnerMovedComesIntoViewWhereItsPageLaysItOut)
 // what the page shows by a key, once; a click or the wheel lets the page go unmoved.
 TEST_F(KeyboardIntoView, APageHeldAtItsTopAsItOpensStaysUntilTheLearnersFirstKey)
 {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* page = new QScrollArea;
-    page->setWidgetResizable(true);
-    page->setFixedHeight(200);
-    auto* content = new QWidget;
-    auto* inside = new QVBoxLayout(content);
+    ScrolledPage scrolled;
+    QScrollArea* page = scrolled.page;
+    QWidget* content = scrolled.content;
     auto* heading = new SorvelButton("Heading", SorvelSecondaryButtonStyle{});
-    inside->addWidget(heading);
-    inside->addSpacing(400);
+    scrolled.inside->addWidget(heading);
+    scrolled.inside->addSpacing(400);
     auto* below = new SorvelButton("Below the fold", SorvelSecondaryButtonStyle{});
     KeyboardConventions::markLanding(below);
-    inside->addWidget(below);
-    page->setWidget(content);
-    column->addWidget(page);
-    window.resize(300, 240);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const auto shown = [page](const QWidget* control) {
-        return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
-    };
-    const auto settled = [] {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::processEvents();
-    };
+    scrolled.inside->addWidget(below);
+    ASSERT_TRUE(scrolled.show({300, 240}));
+    const auto shown = [&](const QWidget* control) { return scrolled.shown(control); };
+    const auto settled = [] { testing::settleOrFail(); };
 
     int shownByKeys = 0;
     page->verticalScrollBar()->setValue(100);
