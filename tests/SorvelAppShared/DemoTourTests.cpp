@@ -438,6 +438,19 @@ protected:
 
     // ---- the learner's hands: events go to the window, which finds the widget under them ----
 
+    // End before any rating claims no rating to save; Cancel goes back to the card.
+    void askToEndBeforeAnyRating()
+    {
+        click(QStringLiteral("flashcards.reviewer.end"));
+        if (QWidget* question = waitFor(QStringLiteral("flashcards.reviewer.endConfirm"))) {
+            const QStringList said = textsIn(question, true);
+            EXPECT_TRUE(said.contains(QStringLiteral("Nothing is rated yet. The cards stay available for review.")))
+                << said.join(QStringLiteral(" | ")).toStdString();
+        }
+        click(QStringLiteral("flashcards.reviewer.endConfirm.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.reviewer.endConfirm"));
+    }
+
     void click(const QString& name)
     {
         // A screen may make a control again while the click waits (the review summary's buttons
@@ -1588,15 +1601,7 @@ public:
             EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;
         }
         checkStep("a revealed card");
-        // End before any rating claims no rating to save; Cancel goes back to the card.
-        click(QStringLiteral("flashcards.reviewer.end"));
-        if (QWidget* question = waitFor(QStringLiteral("flashcards.reviewer.endConfirm"))) {
-            const QStringList said = textsIn(question, true);
-            EXPECT_TRUE(said.contains(QStringLiteral("Nothing is rated yet. The cards stay available for review.")))
-                << said.join(QStringLiteral(" | ")).toStdString();
-        }
-        click(QStringLiteral("flashcards.reviewer.endConfirm.cancel"));
-        waitUntilGone(QStringLiteral("flashcards.reviewer.endConfirm"));
+        askToEndBeforeAnyRating();
         click(QStringLiteral("flashcards.reviewer.rate.good"));
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
         EXPECT_FALSE(cardText().contains(QStringLiteral("Loss of electrons"))) << "the next card shows its front only";
@@ -8574,15 +8579,7 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("flashcards.reviewer.counter")), "Card 1 / 2");
         EXPECT_EQ(shown(QStringLiteral("flashcards.reviewer.ratingUndoToast")), nullptr) << "a rating the learner never chose";
         checkStep("a revealed card");
-        // End before any rating claims no rating to save; Cancel goes back to the card.
-        click(QStringLiteral("flashcards.reviewer.end"));
-        if (QWidget* question = waitFor(QStringLiteral("flashcards.reviewer.endConfirm"))) {
-            const QStringList said = textsIn(question, true);
-            EXPECT_TRUE(said.contains(QStringLiteral("Nothing is rated yet. The cards stay available for review.")))
-                << said.join(QStringLiteral(" | ")).toStdString();
-        }
-        click(QStringLiteral("flashcards.reviewer.endConfirm.cancel"));
-        waitUntilGone(QStringLiteral("flashcards.reviewer.endConfirm"));
+        askToEndBeforeAnyRating();
         click(QStringLiteral("flashcards.reviewer.rate.good"));
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
         EXPECT_EQ(textOf(QStringLiteral("flashcards.reviewer.counter")), "Card 2 / 2");
