@@ -10,24 +10,31 @@
 
 namespace sorvel::testing {
 
-// A visible widget of that name (any name when empty) in any window of the application.
+// What the learner sees: a visible widget laid out with an area. One shown before its window's
+// layout has run (a busy machine is slow to get to it) has none, and a click on it hits nothing.
+inline bool seenByTheLearner(const QWidget* widget)
+{
+    return widget->isVisible() && !widget->rect().isEmpty();
+}
+
+// A widget the learner sees of that name (any name when empty) in any window of the application.
 template <class T = QWidget>
 T* shownWidget(const QString& name = {})
 {
     for (QWidget* window : QApplication::topLevelWidgets())
         for (T* widget : window->findChildren<T*>(name))
-            if (widget->isVisible())
+            if (seenByTheLearner(widget))
                 return widget;
     return nullptr;
 }
 
-// Clicks the button of that name under `root` once one of them is visible; false when none shows.
+// Clicks the button of that name under `root` once the learner sees one; false when none shows.
 inline bool clickShown(QWidget* root, const QString& name)
 {
     QAbstractButton* button = nullptr;
     processEventsUntil([&] {
         for (QAbstractButton* candidate : root->findChildren<QAbstractButton*>(name))
-            if (candidate->isVisible())
+            if (seenByTheLearner(candidate))
                 button = candidate;
         return button != nullptr;
     });

@@ -88,12 +88,13 @@ OcclusionDetection oneProposal(const OcclusionProposal& proposal);
 // downloads left empty, the PDF cache in its default folder, and dismissal doing nothing.
 OcclusionFlowView::Inputs flowInputs(std::shared_ptr<ImageOcclusionRepository> repository, std::shared_ptr<Clock> clock);
 
-// What the learner sees in a screen: its visible widget of that name.
+// What the learner sees in a screen: its visible widget of that name, laid out with an area (one
+// shown before its layout has run has none, and a click on it hits nothing).
 template <class T = QWidget>
 T* shownIn(const QWidget* root, const QString& name)
 {
     for (T* widget : root->findChildren<T*>(name))
-        if (widget->isVisible())
+        if (widget->isVisible() && !widget->rect().isEmpty())
             return widget;
     return nullptr;
 }
