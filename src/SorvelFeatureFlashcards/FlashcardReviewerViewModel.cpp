@@ -411,6 +411,7 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
             showingAnswer_ = false;
             cardStartedAt_.reset();
             phase_ = FlashcardReviewPhase::completed;
+            showSessionTimes(ratedAt);
         }
         ratings_->hold(std::move(queued));
         publish();
@@ -486,6 +487,10 @@ void FlashcardReviewerViewModel::restorePosition(const FlashcardReviewPosition& 
     cardStartedAt_ = before.cardStartedAt;
     stats_ = before.stats;
     phase_ = before.phase;
+    if (phase_ != FlashcardReviewPhase::completed) {
+        sessionDurationMs_.reset();
+        avgMsPerCard_.reset();
+    }
     intervalPreviews_.clear();
     publish();
     renderCurrentCard([this, done] {
@@ -526,6 +531,7 @@ void FlashcardReviewerViewModel::removeCurrentCard(const FlashcardStateChange& c
     };
     if (!cardStartedAt_) {
         phase_ = FlashcardReviewPhase::completed;
+        showSessionTimes(ratings_->holdsRating() ? ratings_->heldRating()->ratedAt : now());
         publish();
         if (!ratings_->holdsRating() && !ratings_->isCommittingRating()) {
             logSessionEnd(now(), apply);
@@ -594,6 +600,17 @@ void FlashcardReviewerViewModel::endSession(DoneFlag done)
         if (done)
             done(true);
     });
+}
+
+void FlashcardReviewerViewModel::showSessionTimes(const QDateTime& end)
+{
+    // The summary tells the times it will log from its first frame: the end is the last rating's
+    // moment, known now, while the log waits for that rating's undo window.
+    ActiveStudyTime measured = activeTime_;
+    const qint64 activeMs = measured.finish(end, sessionStartedAt_).activeMs;
+    const qint64 reviewed = stats_.total();
+    sessionDurationMs_ = activeMs;
+    avgMsPerCard_ = reviewed >= 1 ? qint64(double(activeMs) / double(reviewed)) : 0;
 }
 
 void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done, bool shown, TaskHandle after)

@@ -151,6 +151,8 @@ private:
     void restorePosition(const FlashcardReviewPosition& before, Done done);
     void applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds, DoneFlag done);
     void reinsertCard(const Flashcard& card, Done done);
+    // The times the session's end at `end` will log, without closing the measurement.
+    void showSessionTimes(const QDateTime& end);
     // `shown` false: the model is going, and the end is only sent.
     // `after`: a write the event and the completion wait for on the worker.
     void logSessionEnd(const QDateTime& end, Done done, bool shown = true, TaskHandle after = {});

@@ -437,12 +437,16 @@ TEST_F(FlashcardReviewerViewModelTest, TheLastRatingCompletesAndItsWriteRecordsT
     }
     clock->advance(std::chrono::milliseconds(1));
     EXPECT_EQ(model->phase(), FlashcardReviewPhase::completed);
-    EXPECT_FALSE(model->sessionDurationMs().has_value());
+    // The summary tells the times its end will log while the last rating can still be undone.
+    EXPECT_EQ(model->sessionDurationMs(), 9999);
+    EXPECT_EQ(model->avgMsPerCard(), 3333);
 
-    // Undo returns to the last card; rated again, leaving writes it at once.
+    // Undo returns to the last card, and the times go with the summary; rated again, leaving writes
+    // it at once.
     model->undoLastRating();
     ASSERT_TRUE(pumpUntil([&] { return model->phase() == FlashcardReviewPhase::reviewing; }));
     EXPECT_EQ(model->currentCard()->id, "c3");
+    EXPECT_FALSE(model->sessionDurationMs().has_value());
     rate(*model, FlashcardReviewRating::easy);
     bool ended = false;
     model->endSession([&](bool ok) { ended = ok; });

@@ -612,21 +612,24 @@ FlashcardReviewerInputs planTaskReviewInputs(const std::shared_ptr<FakeFlashcard
     return inputs;
 }
 
-// The summary shows with every row and button in place: the session's times and the plan's next
-// task, coming seconds later, fill room kept for them and move nothing the learner already sees.
-TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNothing)
+// The summary comes whole at the smallest window: its box tells the session's times from the first
+// frame (the last rating is still in its undo window), no empty room above "Cards reviewed"; the
+// times stay as the session's end is logged, and the plan's next task, coming later, moves nothing
+// the learner already sees.
+TEST(FlashcardReviewerViewTest, TheSummaryTellsItsTimesFromItsFirstFrameAndItsLateFiguresMoveNothing)
 {
     auto clock = std::make_shared<ManualClock>(noon);
     auto flashcards = std::make_shared<FakeFlashcards>();
     flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
     FlashcardReviewerInputs inputs = planTaskReviewInputs(flashcards, true);
     FlashcardReviewerView view(inputs, {.title = "Cells", .autoStartFromPlan = true, .environment = testEnvironment(clock)});
-    view.resize(480, 900);
+    view.resize(1080, 720);
     view.show();
     FlashcardReviewerViewModel& model = *view.viewModel();
     ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
     view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
     ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+    clock->advance(std::chrono::seconds(65));
     view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
     ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && !model.isRating(); }));
     const auto settle = [] {
@@ -636,23 +639,32 @@ TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNoth
     settle();
     QWidget* summary = view.findChild<QWidget*>("flashcards.reviewer.summary");
     ASSERT_TRUE(summary && summary->isVisible());
+    const auto value = [&](const char* row) {
+        auto* text = summary->findChild<ThemedText*>(QString::fromLatin1(row) + ".value");
+        return text && text->isVisible() ? text->text() : QStringLiteral("(not shown)");
+    };
+    const QString total = value("flashcards.reviewer.totalTime");
+    const QString average = value("flashcards.reviewer.averageTime");
+    EXPECT_EQ(total, "1m 5s");
+    EXPECT_EQ(average, "1m 5s");
+    QWidget* first = summary->findChild<QWidget*>("flashcards.reviewer.totalTime");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->y(), 16) << "room above the box's first row";
     QList<QWidget*> seen;
-    for (const char* name : {"flashcards.reviewer.cardsReviewed", "flashcards.reviewer.tile.again", "flashcards.reviewer.tile.easy",
-                             "flashcards.reviewer.reviewMore", "flashcards.reviewer.backToPlan"})
+    for (const char* name : {"flashcards.reviewer.totalTime", "flashcards.reviewer.cardsReviewed", "flashcards.reviewer.tile.again",
+                             "flashcards.reviewer.tile.easy", "flashcards.reviewer.reviewMore", "flashcards.reviewer.backToPlan"})
         seen << summary->findChild<QWidget*>(name);
     ASSERT_FALSE(seen.contains(nullptr));
     QList<QRect> before;
     for (QWidget* widget : seen)
         before << QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
-    EXPECT_FALSE(summary->findChild<QWidget*>("flashcards.reviewer.totalTime")->isVisible());
 
     ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
     clock->advance(std::chrono::milliseconds(2200));
-    ASSERT_TRUE(pumpUntil([&] {
-        return summary->findChild<QWidget*>("flashcards.reviewer.totalTime")->isVisible()
-            && summary->findChild<QWidget*>("flashcards.reviewer.nextTask")->isVisible();
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return summary->findChild<QWidget*>("flashcards.reviewer.nextTask")->isVisible(); }));
     settle();
+    EXPECT_EQ(value("flashcards.reviewer.totalTime"), total) << "the logged time is another";
+    EXPECT_EQ(value("flashcards.reviewer.averageTime"), average);
     for (qsizetype i = 0; i < seen.size(); ++i)
         EXPECT_EQ(QRect(seen[i]->mapTo(&view, QPoint(0, 0)), seen[i]->size()), before[i]) << seen[i]->objectName().toStdString();
 }

@@ -590,9 +590,6 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
         valueText->setObjectName(name + QStringLiteral(".value"));
         valueText->setWrap(false);
         rowLayout->addWidget(valueText);
-        QSizePolicy keepsItsRoom = row->sizePolicy();
-        keepsItsRoom.setRetainSizeWhenHidden(true);
-        row->setSizePolicy(keepsItsRoom);
         stats->addWidget(row);
         return std::pair{row, valueText};
     };
@@ -663,8 +660,7 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
 void ReviewSummaryPanel::refresh()
 {
     const FlashcardReviewStats& stats = model_->stats();
-    // The time rows keep their room until the session's end is logged: they come without moving
-    // the rows and tiles under them.
+    // The times come with the summary; a row without its time takes no room.
     const std::optional<qint64>& duration = model_->sessionDurationMs();
     totalTime_.first->setVisible(duration.has_value());
     totalTime_.second->setText(duration ? reviewDurationText(*duration) : QString());
