@@ -2938,6 +2938,13 @@ public:
         goHomeAndBack();
         EXPECT_EQ(shown(word), nullptr) << "a word on a review the learner ended";
 
+        // Left for the plan before any rating: it ended, with no ratings to claim.
+        startAReview();
+        goHomeAndBack();
+        auto* unrated = waitFor<ThemedText>(word);
+        ASSERT_NE(unrated, nullptr) << "the review ended without a word";
+        EXPECT_EQ(unrated->text(), "Your review ended when you left it.");
+
         // Left for the plan with a card rated and the next one showing.
         startAReview();
         click(QStringLiteral("flashcards.reviewer.showAnswer"));
@@ -2946,7 +2953,7 @@ public:
         goHomeAndBack();
         auto* said = waitFor<ThemedText>(word);
         ASSERT_NE(said, nullptr) << "the review ended without a word";
-        EXPECT_EQ(said->text(), "Your review ended when you went to another place. The cards you rated keep their ratings.");
+        EXPECT_EQ(said->text(), "Your review ended when you left it. Your ratings are saved.");
         waitUntilSettled();
         EXPECT_EQ(shelfPlace(), shelfWithoutTheWord) << "the word moved the shelf";
         checkStep("a review left for another place");

@@ -46,6 +46,8 @@ struct SubjectDocumentsTabContext {
 // the workspace, which builds a place again on each visit. A passive holder used on the GUI thread.
 struct SubjectLeftReview {
     bool ended = false;
+    // Whether a card of it was rated (its ratings are kept).
+    bool rated = false;
 };
 
 struct SubjectFlashcardsTabContext {

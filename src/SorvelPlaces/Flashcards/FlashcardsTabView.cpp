@@ -139,8 +139,10 @@ FlashcardsTabView::~FlashcardsTabView()
     if (const auto& left = inputs_.context.leftReview)
         for (const auto& [screen, widget] : pushed_)
             if (const auto* reviewer = qobject_cast<const FlashcardReviewerView*>(widget.data());
-                reviewer && reviewer->viewModel()->phase() == FlashcardReviewPhase::reviewing)
+                reviewer && reviewer->viewModel()->phase() == FlashcardReviewPhase::reviewing) {
                 left->ended = true;
+                left->rated = reviewer->viewModel()->stats().total() > 0;
+            }
     // The sheets live over the window, not inside the tab.
     for (auto& [sheet, host] : sheets_)
         if (host)
@@ -199,7 +201,10 @@ void FlashcardsTabView::buildRoot()
                           });
     column->addWidget(band_);
 
-    auto* leftReview = new SorvelToast(localized("Your review ended when you went to another place. The cards you rated keep their ratings."));
+    // Claims kept ratings only when there were some.
+    const bool leftRated = inputs_.context.leftReview && inputs_.context.leftReview->rated;
+    auto* leftReview = new SorvelToast(leftRated ? localized("Your review ended when you left it. Your ratings are saved.")
+                                                 : localized("Your review ended when you left it."));
     leftReview->message()->setObjectName(QStringLiteral("flashcards.leftReview"));
     leftReview_ = leftReview;
     notices_->add(leftReview_);
