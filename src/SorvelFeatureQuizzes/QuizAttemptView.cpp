@@ -327,7 +327,8 @@ QList<QWidget*> tabStops(QWidget* root)
     if (!root)
         return stops;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        // A run's buttons all stand in the chain, in order: Tab stops only on the one it holds.
+        if (!((widget->focusPolicy() & Qt::TabFocus) || KeyboardConventions::rowsOneTabStopOf(widget)) || widget->focusProxy())
             continue;
         if (widget->inherits("QAbstractScrollArea") && !widget->inherits("QPlainTextEdit") && !widget->inherits("QTextEdit"))
             continue;

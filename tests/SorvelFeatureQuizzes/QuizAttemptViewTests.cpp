@@ -2031,3 +2031,126 @@ TEST_F(QuizAttemptScreen, AFigureQuestionOpensWithItsPromptFigureAndFirstAnswerI
             EXPECT_GE(screen->figures().first()->height(), 160);
     }
 }
+
+namespace sorvel {
+namespace {
+
+// A question's options are one Tab stop, walked by the arrows: with one answer they choose as a
+// radio group's do (an arrow from the chosen one chooses the one it reaches, Tab comes back to the
+// chosen one); with several, an arrow only moves and Space ticks, as over check boxes.
+TEST_F(QuizAttemptScreen, AQuestionsOptionsAreOneTabStopThatTheArrowsWalk)
+{
+    QuizQuestion::MCQMultiple several{};
+    several.id = QStringLiteral("q1");
+    several.question = QStringLiteral("Question q1");
+    several.options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    several.correctAnswers = {QStringLiteral("A"), QStringLiteral("C")};
+    const struct {
+        const char* what;
+        QuizQuestion question;
+        // Chosen after Space on the first, Down, Space, Down, by the index of the options as shown.
+        QList<int> chosenAfterSpaceDown, chosenAfterSpaceDownSpaceDown;
+    } cases[] = {
+        {"one answer", single(QStringLiteral("q1")), {1}, {2}},
+        {"several answers", QuizQuestion(several), {0}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({c.question}));
+        startIn(QuizReviewMode::quiz);
+        QApplication::setActiveWindow(view.get());
+        const QList<QuizOptionRow*> rows = view->questionScreen()->optionRows();
+        ASSERT_EQ(rows.size(), 3);
+        const auto chosen = [&] {
+            QList<int> at;
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (model().state().selectedOptions.contains(rows[i]->option()))
+                    at << int(i);
+            return at;
+        };
+        const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), pressed, modifiers);
+            QApplication::processEvents();
+        };
+        rows[0]->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Tab);
+        EXPECT_FALSE(rows.contains(qobject_cast<QuizOptionRow*>(QApplication::focusWidget()))) << "Tab stops on a second option";
+        key(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), rows[0]);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), rows[1]);
+        EXPECT_EQ(chosen(), QList<int>{}) << "an arrow from an option not chosen chose one";
+        key(Qt::Key_Up);
+        key(Qt::Key_Space);
+        EXPECT_EQ(chosen(), QList<int>{0});
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), rows[1]);
+        EXPECT_EQ(chosen(), c.chosenAfterSpaceDown);
+        if (c.question.mcqMultiple())
+            key(Qt::Key_Space);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), rows[2]);
+        EXPECT_EQ(chosen(), c.chosenAfterSpaceDownSpaceDown);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), rows[2]) << "the arrows keep to the options";
+        // Away and back by Tab: on the one the learner was on.
+        key(Qt::Key_Tab);
+        key(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), rows[2]);
+        view.reset();
+    }
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// The setup's choices of one (the mode, the test's timer) are one Tab stop each, whose arrows move
+// the choice, as the options of a question are.
+TEST_F(QuizAttemptScreen, TheSetupsChoicesAreOneTabStopEachWhoseArrowsMoveTheChoice)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+    QApplication::setActiveWindow(view.get());
+    const auto key = [](Qt::Key pressed) {
+        QTest::keyClick(QApplication::focusWidget(), pressed);
+        QApplication::processEvents();
+    };
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const struct {
+        const char* run;
+        QString first;
+        std::function<QString()> chosenAfterRight;
+        QString expected;
+    } cases[] = {
+        {"quiz.setup.mode.", QStringLiteral("quiz.setup.mode.quiz"),
+         [&] { return QString::fromLatin1(model().state().selectedMode == QuizReviewMode::test ? "test" : "quiz"); }, QStringLiteral("test")},
+        // Shown in a test, which the row above chose.
+        {"quiz.setup.timer.", QString(), [&] { return QString::number(model().state().selectedTimerDurationMinutes); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        QWidget* start = nullptr;
+        for (auto* button : view->findChildren<QAbstractButton*>())
+            if (button->objectName().startsWith(QLatin1String(c.run)) && button->isVisible() && (button->focusPolicy() & Qt::TabFocus)) {
+                EXPECT_EQ(start, nullptr) << "a second Tab stop: " << button->objectName().toStdString();
+                start = button;
+            }
+        ASSERT_NE(start, nullptr);
+        if (!c.first.isEmpty())
+            EXPECT_EQ(start->objectName(), c.first) << "Tab comes in on the chosen one";
+        start->setFocus(Qt::TabFocusReason);
+        const QString was = c.chosenAfterRight();
+        key(Qt::Key_Right);
+        EXPECT_NE(focusedName(), start->objectName()) << "Right moved nothing";
+        EXPECT_NE(c.chosenAfterRight(), was) << "Right from the chosen one did not choose";
+        if (!c.expected.isEmpty())
+            EXPECT_EQ(c.chosenAfterRight(), c.expected);
+        EXPECT_EQ(focusedName(), QLatin1String(c.run) + c.chosenAfterRight());
+    }
+}
+
+} // namespace
+} // namespace sorvel

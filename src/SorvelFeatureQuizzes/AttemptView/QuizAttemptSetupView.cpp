@@ -15,6 +15,7 @@
 #include "SorvelMarkdown/Views/MarkdownText.h"
 #include "moc_QuizAttemptSetupView.cpp"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -272,6 +273,11 @@ void QuizAttemptSetupView::build()
     }
     testCard_ = modeCards_.last();
     stackOf(modes)->addLayout(cards);
+    // One choice of several: one Tab stop, the arrows moving the choice.
+    KeyboardConventions::makeChoicesOneTabStop(modes, [this](const QWidget* member) {
+        const qsizetype at = std::find(modeCards_.cbegin(), modeCards_.cend(), member) - modeCards_.cbegin();
+        return model_ && at < modeMarks_.size() && int(model_->state().selectedMode) == modeMarks_[at].second;
+    });
     modesPanel_ = sorvelPanel(modes, 16);
     column_->addWidget(modesPanel_);
 
@@ -332,6 +338,10 @@ void QuizAttemptSetupView::build()
         ++cell;
     }
     stackOf(timer_)->addLayout(grid);
+    KeyboardConventions::makeChoicesOneTabStop(timer_, [this](const QWidget* member) {
+        const qsizetype at = std::find(timerCells_.cbegin(), timerCells_.cend(), member) - timerCells_.cbegin();
+        return model_ && at < timerCells_.size() && model_->state().selectedTimerDurationMinutes == timerMinutes[at];
+    });
     stackOf(setup)->addWidget(timer_);
     setupPanel_ = sorvelPanel(setup, 16);
     column_->addWidget(setupPanel_);

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -390,6 +391,15 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question)
         parts_.hint->setObjectName(QStringLiteral("quiz.option.eliminateHint"));
         add(list, parts_.hint);
         add(body, list);
+        // The options are one Tab stop that the arrows walk; one answer is chosen as a radio
+        // group's, several ticked by Space as check boxes are.
+        if (isMultiple)
+            KeyboardConventions::makeRowsOneTabStop(list);
+        else
+            KeyboardConventions::makeChoicesOneTabStop(list, [](const QWidget* member) {
+                const auto* row = qobject_cast<const QuizOptionRow*>(member);
+                return row && row->state() == QuizOptionVisualState::selected;
+            });
     }
 
     // The feedback, shown once the answer is.

@@ -93,6 +93,62 @@ TEST_F(KeyboardArrowRuns, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
     EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
 }
 
+// The choices of one question, one chosen at a time, are one Tab stop as a radio group is: Tab
+// comes in on the chosen one; an arrow from the chosen one chooses the one it reaches, from one not
+// chosen it only moves.
+TEST_F(KeyboardArrowRuns, ChoicesAreOneTabStopWhoseArrowsMoveTheChoiceFromTheChosenOne)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    auto* run = new QWidget;
+    auto* rows = new QVBoxLayout(run);
+    int chosen = 2;
+    QList<SorvelButton*> choices;
+    for (int i = 0; i < 4; ++i) {
+        auto* choice = new SorvelButton(QStringLiteral("Choice %1").arg(i), SorvelSecondaryButtonStyle{});
+        choice->setObjectName(QStringLiteral("choice.%1").arg(i));
+        QObject::connect(choice, &QAbstractButton::clicked, [&chosen, i] { chosen = i; });
+        rows->addWidget(choice);
+        choices << choice;
+    }
+    column->addWidget(run);
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    column->addWidget(after);
+    KeyboardConventions::makeChoicesOneTabStop(run, [&](const QWidget* member) { return member == choices.value(chosen); });
+    window.resize(400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    before->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), choices[2]) << "Tab comes in on the chosen one";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab past the choices";
+    press(Qt::Key_Backtab);
+    const struct {
+        Qt::Key key;
+        int focused, chosen;
+    } steps[] = {
+        {Qt::Key_Up, 1, 1}, {Qt::Key_Home, 0, 0}, {Qt::Key_Up, 0, 0}, {Qt::Key_End, 3, 3}, {Qt::Key_Down, 3, 3},
+    };
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(QApplication::focusWidget(), choices[step.focused]) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_EQ(chosen, step.chosen) << QKeySequence(step.key).toString().toStdString();
+    }
+    // With none chosen the arrows only move, and Space chooses.
+    chosen = -1;
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), choices[2]);
+    EXPECT_EQ(chosen, -1);
+    press(Qt::Key_Space);
+    EXPECT_EQ(chosen, 2);
+}
+
 // Arrows that move the keyboard along a row of buttons (a segmented control, a list of results)
 // bring the ring with it, as Tab does.
 TEST_F(KeyboardArrowRuns, ArrowsAlongButtonsMoveTheRing)

@@ -31,6 +31,23 @@ RunCurrent* runCurrentOf(QWidget* run)
     made->setObjectName(QLatin1String(runCurrentHolderName));
     return made;
 }
+constexpr char runChoiceHolderName[] = "sorvel.keyboardRunChoice";
+
+// How a run of choices tells the chosen one, kept by the run.
+class RunChoice final : public QObject {
+public:
+    RunChoice(QWidget* run, std::function<bool(const QWidget*)> isChosen) : QObject(run), isChosen(std::move(isChosen))
+    {
+        setObjectName(QLatin1String(runChoiceHolderName));
+    }
+    std::function<bool(const QWidget*)> isChosen;
+};
+
+RunChoice* runChoiceOf(const QWidget* run)
+{
+    return run->findChild<RunChoice*>(QLatin1String(runChoiceHolderName), Qt::FindDirectChildrenOnly);
+}
+
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
 
@@ -68,6 +85,11 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
     if (members.isEmpty())
         return;
     const auto takes = [](const QWidget* member) { return member->isEnabled() && shownOrToShow(member); };
+    // A question's choices are entered on the chosen one, as a radio group is.
+    if (const RunChoice* choice = runChoiceOf(run); !current && choice && choice->isChosen)
+        for (QWidget* member : inReadingOrder(members, run))
+            if (!current && takes(member) && choice->isChosen(member))
+                current = member;
     if (!current) {
         // The very one it last had; else one of its name (made again since), the first when the
         // rows share names.
@@ -163,7 +185,12 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
     const bool member = focus->property(runMemberProperty).toBool();
     QWidget* run = member ? runOf(focus) : nullptr;
     if (QWidget* to = run ? runStep(run, focus, key.key()) : nullptr) {
+        const RunChoice* choice = runChoiceOf(run);
+        const bool moveTheChoice = choice && choice->isChosen && choice->isChosen(focus);
+        const QPointer<QWidget> reached = to;
         to->setFocus(Qt::OtherFocusReason);
+        if (auto* button = qobject_cast<QAbstractButton*>(reached.data()); button && moveTheChoice)
+            button->click();
         return true;
     }
     // Qt's button takes an arrow for Tab or Shift+Tab when it is in no group, which carries the
@@ -189,6 +216,15 @@ void makeRowsOneTabStop(QWidget* area)
 {
     area->setProperty(runProperty, true);
     applyRun(area);
+}
+
+void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> isChosen)
+{
+    if (RunChoice* held = runChoiceOf(area))
+        held->isChosen = std::move(isChosen);
+    else
+        new RunChoice(area, std::move(isChosen));
+    makeRowsOneTabStop(area);
 }
 
 void makeTreeRowsOneTabStop(QWidget* area)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 // Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
 namespace sorvel::KeyboardConventions {
 
@@ -10,6 +12,11 @@ namespace sorvel::KeyboardConventions {
 // first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
 // Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
 void makeRowsOneTabStop(QWidget* area);
+// The buttons inside `area` are the choices of one question, one of which is chosen at a time:
+// one Tab stop as above, which Tab comes in on at the chosen one (`isChosen`), and, as in Qt's
+// radio groups, an arrow from the chosen one chooses (clicks) the one it reaches; from one not
+// chosen it only moves, and Space chooses.
+void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> isChosen);
 // The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
 // End to the ends; Left and Right are the rows' own (to fold and unfold).
 void makeTreeRowsOneTabStop(QWidget* area);
