@@ -6315,7 +6315,8 @@ protected:
     QStringList arrowsLeaveThePane(QWidget* on)
     {
         auto* button = qobject_cast<QAbstractButton*>(on);
-        if (!button || button->autoExclusive() || button->group())
+        // A choice's arrows choose (a radio group's, a question's options): the walk changes no answer.
+        if (!button || button->autoExclusive() || button->group() || KeyboardConventions::arrowsMoveTheChoice(button))
             return {};
         const bool treeRow = button->objectName() == QLatin1String("library.title");
         const QPointer<QWidget> from = on;

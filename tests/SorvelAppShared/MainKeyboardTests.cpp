@@ -216,3 +216,53 @@ TEST(MainKeyboard, ASheetOpenedFromTheSidebarGivesTheKeyboardBackThereUnlessAnot
 }
 
 } // namespace
+
+// A timed notice with an action lies at the content's end: Tab reaches it from the last control,
+// and Shift+Tab from the first control comes to it too before the sidebar, then goes on to the
+// sidebar; Tab from it so reached goes back to the content's first control.
+TEST(MainKeyboard, ATimedNoticeIsReachedByShiftTabFromTheContentsFirstControlAsByTab)
+{
+    MainView main;
+    SorvelButton* sideLast = nullptr;
+    named("side.first", main.sideColumn);
+    sideLast = named("side.last", main.sideColumn);
+    SorvelButton* first = named("screen.first", main.column);
+    SorvelButton* last = named("screen.last", main.column);
+    auto* notice = new QWidget;
+    auto* noticeRow = new QHBoxLayout(notice);
+    SorvelButton* undo = named("notice.undo", noticeRow);
+    main.column->addWidget(notice);
+    KeyboardConventions::holdWhileReached(notice, [](bool) {});
+    ASSERT_TRUE(main.show());
+    const auto move = [&](bool next) {
+        main.keyboard->moveFocus(next);
+        return QApplication::focusWidget();
+    };
+    const struct {
+        const char* what;
+        QWidget* from;
+        bool next;
+        QWidget* to;
+    } steps[] = {
+        {"Tab from the last control", last, true, undo},
+        {"Tab from the notice reached by Tab", undo, true, nullptr /* the sidebar's first */},
+        {"Shift+Tab from the first control", first, false, undo},
+        {"Shift+Tab on from the notice", undo, false, sideLast},
+        {"Shift+Tab from the first control again", first, false, undo},
+        {"Tab from the notice reached by Shift+Tab", undo, true, first},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (QApplication::focusWidget() != step.from)
+            step.from->setFocus(Qt::TabFocusReason);
+        QWidget* reached = move(step.next);
+        if (step.to)
+            EXPECT_EQ(reached, step.to) << (reached ? qPrintable(reached->objectName()) : "none");
+        else
+            EXPECT_TRUE(main.sidebar->isAncestorOf(reached)) << (reached ? qPrintable(reached->objectName()) : "none");
+    }
+    // Without a notice Shift+Tab from the first control goes to the sidebar.
+    delete notice;
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(move(false), sideLast);
+}

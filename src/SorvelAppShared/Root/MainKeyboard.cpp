@@ -194,8 +194,40 @@ bool MainKeyboard::moveFocus(bool next)
             at = next ? stops.size() - 1 : 0;
     }
     QWidget* target = stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
+    // A timed notice with an action (a rating's Undo) lies at the content's end, past what Tab
+    // reaches from where the learner works; it is also the step before the content's first stop,
+    // so Shift+Tab reaches it as soon as Tab does, and goes on from it to where it would have.
+    const QWidget* noticeOfFocus = heldNoticeOf(focus);
+    if (!inSidebar(stops[at]) && at == 0 && !next) {
+        for (qsizetype i = stops.size() - 1; i > 0; --i)
+            if (const QWidget* notice = heldNoticeOf(stops[i]); notice && notice != noticeOfFocus && !inSidebar(stops[i])) {
+                target = stops[i];
+                noticeFromTheTop_ = const_cast<QWidget*>(notice);
+                break;
+            }
+    } else if (noticeOfFocus && noticeOfFocus == noticeFromTheTop_.data()) {
+        const bool leaving = next ? (at + 1 >= stops.size() || heldNoticeOf(stops[at + 1]) != noticeOfFocus)
+                                  : at == 0 || heldNoticeOf(stops[at - 1]) != noticeOfFocus;
+        if (leaving) {
+            if (next)
+                target = stops.first();
+            else if (QWidget* beforeTheContent = stops.last(); inSidebar(beforeTheContent))
+                target = beforeTheContent;
+            noticeFromTheTop_ = nullptr;
+        }
+    } else {
+        noticeFromTheTop_ = nullptr;
+    }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+const QWidget* MainKeyboard::heldNoticeOf(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+        if (KeyboardConventions::isHeldNotice(at))
+            return at;
+    return nullptr;
 }
 
 QWidget* MainKeyboard::landing() const

@@ -47,6 +47,8 @@ private:
     QWidget* nextInTheScreen(QWidget* gone) const;
     // The controls Tab stops at: the content's, then the sidebar's, each in reading order.
     QList<QWidget*> tabStops() const;
+    // The timed notice with an action that holds `widget`, if any.
+    static const QWidget* heldNoticeOf(const QWidget* widget);
     // Where the keyboard lands in the content; none while the content has no control.
     QWidget* landing() const;
     void land();
@@ -76,6 +78,9 @@ private:
     QPointer<QWidget> afterFocused_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
+    // The notice Shift+Tab came to from the content's first stop: from it Tab and Shift+Tab go on
+    // as if it stood there.
+    QPointer<QWidget> noticeFromTheTop_;
     // The sidebar's lists as they stood before the keyboard was taken there by none of the
     // learner's: bringing that control into view scrolled them, and the learner never went there.
     QList<std::pair<QPointer<QScrollBar>, int>> scrollsBeforeTaken_;

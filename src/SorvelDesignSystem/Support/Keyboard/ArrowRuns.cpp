@@ -233,6 +233,12 @@ void makeTreeRowsOneTabStop(QWidget* area)
     makeRowsOneTabStop(area);
 }
 
+bool arrowsMoveTheChoice(const QWidget* control)
+{
+    const QWidget* run = rowsOneTabStopOf(control);
+    return run && runChoiceOf(run);
+}
+
 QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
 
 } // namespace sorvel::KeyboardConventions

@@ -20,6 +20,8 @@ void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> is
 // The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
 // End to the ends; Left and Right are the rows' own (to fold and unfold).
 void makeTreeRowsOneTabStop(QWidget* area);
+// Whether the arrows on `control` move a choice (it is one of a question's choices, above).
+bool arrowsMoveTheChoice(const QWidget* control);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
 QWidget* rowsOneTabStopOf(const QWidget* control);
 
