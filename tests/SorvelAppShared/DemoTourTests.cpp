@@ -1605,6 +1605,22 @@ public:
         click(QStringLiteral("flashcards.reviewer.rate.good"));
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
         EXPECT_FALSE(cardText().contains(QStringLiteral("Loss of electrons"))) << "the next card shows its front only";
+        // "Rated Good · Undo" is reached by Shift+Tab from Show Answer before the sidebar, as by Tab.
+        if (QWidget* showAnswer = waitFor(QStringLiteral("flashcards.reviewer.showAnswer"))) {
+            showAnswer->setFocus(Qt::TabFocusReason);
+            QStringList passed;
+            QWidget* menu = shown(QStringLiteral("mac.sidebar"));
+            const auto inTheMenu = [menu] { return menu && menu->isAncestorOf(QApplication::focusWidget()); };
+            for (int i = 0; i < 20 && focusName() != QLatin1String("flashcards.reviewer.undoRating") && !inTheMenu(); ++i) {
+                press(Qt::Key_Backtab);
+                passed << focusName();
+            }
+            EXPECT_EQ(focusName(), QStringLiteral("flashcards.reviewer.undoRating"))
+                << "Shift+Tab from Show Answer went by " << passed.join(", ").toStdString();
+            checkStep("the rating's Undo reached by Shift+Tab");
+            if (QWidget* again = waitFor(QStringLiteral("flashcards.reviewer.showAnswer")))
+                again->setFocus(Qt::TabFocusReason);
+        }
 
         // The second card is set aside from the card menu, chosen with the keyboard.
         click(QStringLiteral("flashcards.reviewer.cardActions"));
@@ -1618,6 +1634,8 @@ public:
         const QStringList toastTexts = textsIn(toast);
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
+        // Its times come with it, not once the last rating's Undo has gone.
+        EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.totalTime")), nullptr) << "the summary came without its times";
         checkStep("the review summary");
         // The plan has not answered the review's end yet: no button is the main one, so a Return
         // cannot start another round while "Next task" is on its way.
@@ -1951,6 +1969,22 @@ public:
                 checkStep("a quiz question by keyboard");
                 press(Qt::Key_Space);
                 ++presses;
+                // One answer: the arrows move the choice, as in a radio group, and come back.
+                const auto chosenName = [&] {
+                    for (QWidget* option : root->findChildren<QWidget*>())
+                        if (option->isVisible() && option->objectName().startsWith(QLatin1String("quiz.option."))
+                            && option->accessibleDescription() == QLatin1String("Selected"))
+                            return option->objectName();
+                    return QString();
+                };
+                EXPECT_EQ(chosenName(), landed);
+                press(Qt::Key_Down);
+                const QString below = keyboardInTheQuiz();
+                EXPECT_TRUE(below != landed && below.startsWith(QLatin1String("quiz.option."))) << below.toStdString();
+                EXPECT_EQ(chosenName(), below) << "Down did not move the choice";
+                press(Qt::Key_Up);
+                EXPECT_EQ(keyboardInTheQuiz(), landed);
+                EXPECT_EQ(chosenName(), landed) << "Up did not move the choice back";
                 while (keyboardInTheQuiz() != QLatin1String("quiz.footer.sure") && presses < 40) {
                     press(Qt::Key_Tab);
                     ++presses;
