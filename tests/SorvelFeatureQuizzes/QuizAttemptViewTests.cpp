@@ -1602,9 +1602,9 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
     key(Qt::Key_Space);
     ASSERT_TRUE(landsOn([](const QString& name) { return name.startsWith("quiz.option.q1."); })) << focusedName().toStdString();
 
-    // Through the options to Nucleus, then on to Sure: only options and Unsure on the way.
+    // Down the options to Nucleus (one Tab stop), then on to Sure: only Unsure on the way.
     while (focusedName() != "quiz.option.q1.Nucleus" && presses < 8)
-        key(Qt::Key_Tab);
+        key(Qt::Key_Down);
     key(Qt::Key_Space);
     QStringList passed;
     while (focusedName() != "quiz.footer.sure" && presses < 14) {
@@ -1759,7 +1759,13 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
     ASSERT_TRUE(tabTo(QStringLiteral("quiz.setup.start")));
     space();
     ASSERT_EQ(model().state().phase, Phase::reviewing);
-    ASSERT_TRUE(tabTo(QStringLiteral("quiz.option.q1.Nucleus")));
+    // The options are one Tab stop; the arrows walk them.
+    for (int i = 0; i < 40 && !(QApplication::focusWidget() && QApplication::focusWidget()->objectName().startsWith("quiz.option.q1.")); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+    for (int i = 0; i < 8 && QApplication::focusWidget() && QApplication::focusWidget()->objectName() != "quiz.option.q1.Nucleus"; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "quiz.option.q1.Nucleus");
     space();
     EXPECT_EQ(model().state().selectedOptions, QSet<QString>{QStringLiteral("Nucleus")});
     ASSERT_TRUE(tabTo(QStringLiteral("quiz.footer.sure")));
