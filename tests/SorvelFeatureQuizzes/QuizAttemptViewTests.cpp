@@ -352,6 +352,26 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
     EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
 }
 
+TEST_F(QuizAttemptScreen, TheModesSayWhatTheyDoInALearnersWords)
+{
+    open(quizOf({single(QStringLiteral("q1"))}));
+    const struct {
+        const char* mode;
+        const char* title;
+        const char* subtitle;
+    } cases[] = {{"quiz", "Quiz Mode", "Instant feedback after each multiple-choice question."},
+                 {"test", "Test Mode", "Hide correctness until the end."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto* card = find(QStringLiteral("quiz.setup.mode.") + QString::fromLatin1(c.mode));
+        ASSERT_NE(card, nullptr);
+        QStringList texts;
+        for (const ThemedText* text : card->findChildren<ThemedText*>())
+            texts.append(text->text());
+        EXPECT_EQ(texts, QStringList({QString::fromLatin1(c.title), QString::fromLatin1(c.subtitle)}));
+    }
+}
+
 TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
 {
     open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")),

@@ -121,7 +121,10 @@ OcclusionMakeBar::Look OcclusionMakeBar::look(const OcclusionReviewFigure& figur
                                   "This figure already has %Ln cards; these are made beside them.", madeBefore);
     } else if (unchecked > 0) {
         look.status = Look::Status::unchecked;
-        look.statusText = counted("%Ln unchecked label stays visible on the cards.", "%Ln unchecked labels stay visible on the cards.", unchecked);
+        look.statusText = quiz ? counted("%Ln unchecked label stays visible in the questions.",
+                                         "%Ln unchecked labels stay visible in the questions.", unchecked)
+                               : counted("%Ln unchecked label stays visible on the cards.",
+                                         "%Ln unchecked labels stay visible on the cards.", unchecked);
     }
     if (!saving) {
         if (failed)

@@ -236,7 +236,7 @@ void QuizAttemptSetupView::build()
         const char* subtitle;
         const char* name;
     };
-    const Card shownCards[] = {{QuizReviewMode::quiz, "Quiz Mode", "Instant feedback after each MCQ.", "quiz"},
+    const Card shownCards[] = {{QuizReviewMode::quiz, "Quiz Mode", "Instant feedback after each multiple-choice question.", "quiz"},
                                {QuizReviewMode::test, "Test Mode", "Hide correctness until the end.", "test"}};
     for (const Card& card : shownCards) {
         const QuizReviewMode mode = card.mode;
