@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,8 @@ QWidget* FlashcardAddCardsSheet::listPage()
         .identifier = QStringLiteral("flashcards.addCards.importAnki"),
         .onOpen = choose(FlashcardAddCardsChoice::importAnki()),
     }));
+    // One choice among rows: a single Tab stop that the arrows walk.
+    KeyboardConventions::makeRowsOneTabStop(group);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +138,7 @@ QWidget* FlashcardAddCardsSheet::filePage()
                 },
         }));
     }
+    KeyboardConventions::makeRowsOneTabStop(group);
     column->addWidget(group);
     column->addStretch(1);
     return page;

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -390,6 +391,38 @@ TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
     auto* flow = waitFor<OcclusionFlowView>();
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->inputs().fileHash, QStringLiteral("b"));
+}
+
+// The ways to add cards, and the files to pick from, are runs of rows: one Tab stop that Down
+// and Up walk.
+TEST_F(FlashcardsTabSheetsTest, TheAddCardsRowsAreOneTabStopThatTheArrowsWalk)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.addCards"));
+    ASSERT_NE(waitFor<FlashcardAddCardsSheet>(), nullptr);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const struct {
+        const char* first;
+        const char* second;
+        const char* opener;
+    } runs[] = {{"flashcards.addCards.newCard", "flashcards.addCards.generate", nullptr},
+                {"flashcards.addCards.occlusion.a", "flashcards.addCards.occlusion.b", "flashcards.addCards.occlusion"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.first);
+        if (run.opener)
+            click(QString::fromLatin1(run.opener));
+        QWidget* first = waitFor<QWidget>(QString::fromLatin1(run.first));
+        ASSERT_NE(first, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(first);
+        settleOrFail();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(focusName(), QString::fromLatin1(run.second));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(focusName(), QString::fromLatin1(run.first));
+        // Tab goes on past the rest of the run.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(focusName(), QString::fromLatin1(run.second));
+    }
 }
 
 TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClosed)
