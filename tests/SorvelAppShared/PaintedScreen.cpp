@@ -575,8 +575,24 @@ QStringList partsPastTheirWindow()
             if (!inside.contains(window->geometry()))
                 past << QStringLiteral("%1 at %2 past its window %3").arg(described(window), placed(window->geometry()), placed(inside));
         }
-        if (qobject_cast<QMenu*>(window))
+        if (auto* menu = qobject_cast<QMenu*>(window)) {
+            // A menu of a sheet's control lies over that sheet along each side it fits in.
+            const QWidget* control = menu->parentWidget();
+            while (control && qobject_cast<const QMenu*>(control->window()))
+                control = control->window()->parentWidget();
+            if (const SorvelSheetHost* host = control ? SorvelSheetHost::containing(control) : nullptr;
+                host && host->sheet() && host->sheet()->isVisible()) {
+                const QRect sheet(host->sheet()->mapToGlobal(QPoint()), host->sheet()->size());
+                const QRect placedMenu = window->geometry();
+                const bool acrossPast = placedMenu.width() <= sheet.width()
+                                        && (placedMenu.left() < sheet.left() || placedMenu.right() > sheet.right());
+                const bool downPast = placedMenu.height() <= sheet.height()
+                                      && (placedMenu.top() < sheet.top() || placedMenu.bottom() > sheet.bottom());
+                if (acrossPast || downPast)
+                    past << QStringLiteral("%1 at %2 past its sheet %3").arg(described(window), placed(placedMenu), placed(sheet));
+            }
             continue;
+        }
         for (QWidget* child : window->findChildren<QWidget*>()) {
             if (!child->isVisible() || child->window() != window)
                 continue;

@@ -42,8 +42,9 @@ QStringList blankRows(QWidget* window, const QImage& shown);
 QStringList cutTexts(QWidget* window);
 
 // What lies partly outside the window it belongs to: the menus, pop-ups and dialogs in windows of
-// their own, the sheets, and the controls a learner sees where scrolling does not take them (a
-// bar's button cut by the window's foot, a menu running past its right edge).
+// their own (a sheet's menu also past its sheet, where it fits in it), the sheets, and the controls a
+// learner sees where scrolling does not take them (a bar's button cut by the window's foot, a menu
+// running past its right edge).
 QStringList partsPastTheirWindow();
 
 // The rows of item views and of the design system's lists that a learner sees whole with an empty

@@ -1,5 +1,6 @@
 #include "DesignSystemTesting.h"
 #include "support/QtFileDialogDriver.h"
+#include "support/Settle.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -12,6 +13,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
@@ -623,6 +625,53 @@ TEST_F(SurfaceTest, EveryMenuComesOnScreenInsideItsWindow)
     EXPECT_TRUE(testing::processEventsUntil([&] { return inside.contains(menu.geometry()); }))
         << menu.geometry().x() << "," << menu.geometry().y() << " " << menu.width() << "x" << menu.height();
     menu.close();
+}
+
+// A menu of a control in a sheet narrower than its window lies over the sheet, however it was
+// opened (the occlusion make menu ran past its sheet's right edge); one wider than the sheet
+// still keeps inside the window.
+TEST_F(SurfaceTest, AMenuOfASheetOpensInsideTheSheet)
+{
+    keepMenusInsideTheirWindows();
+    QWidget window;
+    window.setGeometry(100, 100, 1400, 600);
+    auto* presenter = new QWidget(&window);
+    presenter->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* sheet = new QWidget;
+    auto* column = new QVBoxLayout(sheet);
+    column->addStretch(1);
+    auto* button = new QPushButton(QStringLiteral("Hide all · Flashcards"));
+    column->addWidget(button, 0, Qt::AlignRight);
+    SorvelSheetHost* host = SorvelSheetHost::present(presenter, sheet);
+    ASSERT_NE(host, nullptr);
+    testing::settleOrFail();
+    const QRect inSheet(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
+    const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+    ASSERT_LT(inSheet.width(), inWindow.width() - 200);
+    // Asked for at the sheet's right edge, as a menu opened from the right of its control is.
+    const QPoint wanted(inSheet.right() - 20, button->mapToGlobal(QPoint(0, 0)).y());
+    const struct {
+        const char* name;
+        QSize size;
+        QRect inside;
+    } cases[] = {{"fits the sheet", QSize(inSheet.width() / 2, 120), inSheet},
+                 {"wider than the sheet", QSize(inSheet.width() + 100, 120), inWindow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.inside.contains(QRect(positionInsideWindow(button, wanted, c.size), c.size)));
+    }
+    QMenu menu(button);
+    menu.addAction(QStringLiteral("Hide all, guess one"));
+    menu.addAction(QStringLiteral("A quiz needs two different labels, and a little more."));
+    menu.popup(wanted);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return inSheet.contains(menu.geometry()); }))
+        << menu.geometry().x() << "," << menu.geometry().y() << " " << menu.width() << "x" << menu.height() << " in "
+        << inSheet.x() << "," << inSheet.y() << " " << inSheet.width() << "x" << inSheet.height();
+    menu.close();
+    host->dismiss();
 }
 
 TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)

@@ -1,5 +1,7 @@
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
@@ -12,7 +14,16 @@ namespace sorvel {
 QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size)
 {
     const QWidget* window = anchor->window();
-    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // A menu of a sheet's control lies over that sheet, as far as it fits in it, not over the
+    // screen dimmed around it.
+    if (const SorvelSheetHost* host = SorvelSheetHost::containing(anchor); host && host->sheet()) {
+        const QRect sheet = QRect(host->sheet()->mapToGlobal(QPoint(0, 0)), host->sheet()->size()) & inside;
+        if (size.width() <= sheet.width())
+            inside.setLeft(sheet.left()), inside.setRight(sheet.right());
+        if (size.height() <= sheet.height())
+            inside.setTop(sheet.top()), inside.setBottom(sheet.bottom());
+    }
     QPoint at = wanted;
     // Past the right edge it ends at the point asked for instead, and never past the left edge.
     if (at.x() + size.width() > inside.right() + 1)

@@ -9,7 +9,8 @@ namespace sorvel {
 
 // Opens `menu` at `wanted` (global coordinates, its top-left corner) moved the least that keeps
 // it inside the window of `anchor`: a menu opened near the window's right or bottom edge opens to
-// the left or above instead of running past it (the screen may be wider than the window).
+// the left or above instead of running past it (the screen may be wider than the window). An
+// anchor in a sheet keeps the menu inside that sheet along each side it fits in.
 void popupInsideWindow(QMenu* menu, const QWidget* anchor, QPoint wanted);
 
 // Where `popupInsideWindow` puts a menu of `size` (for the tests and for menus shown otherwise).
