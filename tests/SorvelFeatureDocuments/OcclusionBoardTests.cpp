@@ -531,6 +531,31 @@ TEST_F(OcclusionBoardTest, TheCleanStepsKeepStaysPutAsItsTitleChanges)
     EXPECT_EQ(QRect(keep->mapTo(flow.get(), QPoint()), keep->size()), before);
 }
 
+// The make's toast gives the learner its whole time on screen: time that ran before it showed (a
+// summary slow to draw) is none of it.
+TEST_F(OcclusionBoardTest, TheMakeToastsTimeRunsFromWhenItShows)
+{
+    using namespace std::chrono_literals;
+    coverEveryLabel();
+    QWidget* strip = shown(QStringLiteral("occlusion.toasts"));
+    ASSERT_NE(strip, nullptr);
+    strip->hide();
+    click(QStringLiteral("occlusion.queue"));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return model->toast() && figure().made; }, 30s));
+    settle();
+    clock->advance(OcclusionFlowViewModel::toastLifetime * 2);
+    settle();
+    EXPECT_TRUE(model->toast().has_value()) << "the toast's time ran out before it showed";
+    strip->show();
+    settle();
+    clock->advance(OcclusionFlowViewModel::toastLifetime - 1s);
+    settle();
+    EXPECT_TRUE(model->toast().has_value()) << "gone before its time on screen";
+    clock->advance(2s);
+    EXPECT_TRUE(processEventsUntil([&] { return !model->toast(); }, 30s)) << "its time on screen ran out";
+}
+
 // The make's toast waits past its time while the keyboard is on it, so its Undo can still be
 // pressed; once the keyboard leaves, a toast whose time ran out goes.
 TEST_F(OcclusionBoardTest, TheMakeToastWaitsWhileTheKeyboardIsOnIt)

@@ -538,6 +538,9 @@ protected:
         waitForCommit(first, CommitKind::saving);
         settle();
         ASSERT_TRUE(processEventsUntil([&] { return figure(0).commit.kind != CommitKind::saving; }));
+        // As the screen says once the toast is on it.
+        if (model->toast())
+            model->toastShown(model->toast()->id);
     }
 
     std::atomic<int> batches = 0;

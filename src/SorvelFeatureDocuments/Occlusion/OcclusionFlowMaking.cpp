@@ -171,19 +171,23 @@ OcclusionToast OcclusionFlowMaking::newToast(QString text, QString figureId) con
 void OcclusionFlowMaking::showToast(OcclusionToast toast)
 {
     dismissToast();
-    const bool timed = !toast.failed;
-    const QUuid id = toast.id;
     toast_ = std::move(toast);
-    if (timed)
-        restartExpiry<OcclusionFlowMaking>(this, tasks_, toastTask_, owner_.inputs().clock, toastLifetime,
-                                           [id](OcclusionFlowMaking& making) {
-                                               // Only the toast this timer was started for.
-                                               if (!making.toast_ || making.toast_->id != id)
-                                                   return;
-                                               if (making.toastHold_.ranOut())
-                                                   making.dismissToast();
-                                           });
     notify();
+}
+
+void OcclusionFlowMaking::toastShown(const QUuid& id)
+{
+    // Its time is the learner's from when they can see it: a screen slow to draw takes none of it.
+    if (!toast_ || toast_->id != id || toast_->failed || toastTask_.isValid())
+        return;
+    restartExpiry<OcclusionFlowMaking>(this, tasks_, toastTask_, owner_.inputs().clock, toastLifetime,
+                                       [id](OcclusionFlowMaking& making) {
+                                           // Only the toast this timer was started for.
+                                           if (!making.toast_ || making.toast_->id != id)
+                                               return;
+                                           if (making.toastHold_.ranOut())
+                                               making.dismissToast();
+                                       });
 }
 
 void OcclusionFlowMaking::holdToast(bool held)

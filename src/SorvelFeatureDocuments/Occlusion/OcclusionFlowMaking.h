@@ -35,6 +35,8 @@ public:
     void setMode(OcclusionMode mode);
     void setProduct(OcclusionProduct product);
     void dismissToast();
+    // The toast `id` came on screen: its time runs from now (once; a failure's toast has none).
+    void toastShown(const QUuid& id);
     // The keyboard is on the toast (its Undo, its Dismiss): it stays past its time until the
     // keyboard leaves it.
     void holdToast(bool held);

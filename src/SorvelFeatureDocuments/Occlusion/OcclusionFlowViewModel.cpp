@@ -172,6 +172,7 @@ void OcclusionFlowViewModel::startClock()
 }
 
 void OcclusionFlowViewModel::dismissToast() { making_->dismissToast(); }
+void OcclusionFlowViewModel::toastShown(const QUuid& id) { making_->toastShown(id); }
 void OcclusionFlowViewModel::holdToast(bool held) { making_->holdToast(held); }
 bool OcclusionFlowViewModel::toastOverdue() const { return making_->toastOverdue(); }
 

@@ -114,6 +114,7 @@ public:
     void finishIfDone() override;
     void startClock();
     void dismissToast();
+    void toastShown(const QUuid& id);
     void holdToast(bool held);
     bool toastOverdue() const;
 

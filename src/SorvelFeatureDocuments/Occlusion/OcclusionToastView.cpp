@@ -17,7 +17,7 @@ using namespace OcclusionViews;
 using Theme::Typography::TextStyle;
 
 OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const OcclusionToast& toast, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), viewModel_(viewModel), id_(toast.id)
 {
     setObjectName(QStringLiteral("occlusion.toastBar"));
     auto* content = new QWidget;
@@ -43,6 +43,13 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
     // The flow's toast strip keeps the room around it.
     auto* outer = column(this, 0);
     outer->addWidget(glass);
+}
+
+void OcclusionToastView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (viewModel_)
+        viewModel_->toastShown(id_);
 }
 
 } // namespace sorvel
