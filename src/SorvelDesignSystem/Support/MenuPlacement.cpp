@@ -14,16 +14,7 @@ namespace sorvel {
 QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size)
 {
     const QWidget* window = anchor->window();
-    QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
-    // A menu of a sheet's control lies over that sheet, as far as it fits in it, not over the
-    // screen dimmed around it.
-    if (const SorvelSheetHost* host = SorvelSheetHost::containing(anchor); host && host->sheet()) {
-        const QRect sheet = QRect(host->sheet()->mapToGlobal(QPoint(0, 0)), host->sheet()->size()) & inside;
-        if (size.width() <= sheet.width())
-            inside.setLeft(sheet.left()), inside.setRight(sheet.right());
-        if (size.height() <= sheet.height())
-            inside.setTop(sheet.top()), inside.setBottom(sheet.bottom());
-    }
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
     QPoint at = wanted;
     // Past the right edge it ends at the point asked for instead, and never past the left edge.
     if (at.x() + size.width() > inside.right() + 1)
@@ -32,6 +23,15 @@ QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size)
         at.setY(std::max(inside.top(), std::min(wanted.y(), inside.bottom() + 1) - size.height()));
     at.setX(std::max(at.x(), inside.left()));
     at.setY(std::max(at.y(), inside.top()));
+    // A menu of a sheet's control lies over that sheet, moved the least, as far as it fits in it,
+    // not over the screen dimmed around it.
+    if (const SorvelSheetHost* host = SorvelSheetHost::containing(anchor); host && host->sheet()) {
+        const QRect sheet = QRect(host->sheet()->mapToGlobal(QPoint(0, 0)), host->sheet()->size()) & inside;
+        if (size.width() <= sheet.width())
+            at.setX(std::clamp(at.x(), sheet.left(), sheet.right() + 1 - size.width()));
+        if (size.height() <= sheet.height())
+            at.setY(std::clamp(at.y(), sheet.top(), sheet.bottom() + 1 - size.height()));
+    }
     return at;
 }
 
