@@ -177,9 +177,11 @@ TEST(FlashcardShelf, ATileOffersWhatItsCardsAllow)
     EXPECT_EQ(visible(first, QStringLiteral("flashcards.shelf.tile.generate")), nullptr);
 }
 
-// The shelf's tiles keep their places while it is shown: a rating or a generation that changes the
-// counts it is ordered by moves no tile from under the pointer, and a new source comes after them.
-TEST(FlashcardShelf, TilesKeepTheirPlacesAsTheirCountsChange)
+// The shelf's tiles keep the places they were shown in unless what the shelf orders them by changed:
+// a read whose ties come listed otherwise moves none; a rating or cards made put them in the shelf's
+// order, the one a shelf shown afresh (the learner back from another tab) shows too. A new source
+// comes after them.
+TEST(FlashcardShelf, TilesKeepTheirPlacesUnlessWhatOrdersThemChanged)
 {
     using K = FlashcardShelfTile::Kind;
     const auto source = [](const char* hash, const QuickStats& counts) {
@@ -188,45 +190,58 @@ TEST(FlashcardShelf, TilesKeepTheirPlacesAsTheirCountsChange)
         made.name = QString::fromLatin1(hash);
         return made;
     };
-    FlashcardShelf shelf;
-    shelf.tiles = {source("first", stats(0, 3, 0)), source("second", stats(0, 1, 0)), source("third", stats(0, 0, 0))};
-    FlashcardShelfView view(shelf, {}, false);
-    view.resize(1100, 600);
-    view.show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const auto order = [&] {
-        QList<FlashcardShelfTileView*> tiles = view.findChildren<FlashcardShelfTileView*>();
-        tiles.removeIf([](const FlashcardShelfTileView* shown) { return shown->isHidden(); });
+    const auto order = [](const QWidget& shown) {
+        QList<FlashcardShelfTileView*> tiles = shown.findChildren<FlashcardShelfTileView*>();
+        tiles.removeIf([](const FlashcardShelfTileView* tile) { return tile->isHidden(); });
         std::sort(tiles.begin(), tiles.end(), [](const QWidget* a, const QWidget* b) {
             return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
         });
         QStringList names;
-        for (const FlashcardShelfTileView* shown : tiles)
-            names << shown->tile().name;
+        for (const FlashcardShelfTileView* tile : tiles)
+            names << tile->tile().name;
         return names;
     };
-    ASSERT_EQ(order(), (QStringList{"first", "second", "third"}));
+    const auto shelfOf = [](QList<FlashcardShelfTile> tiles) {
+        FlashcardShelf shelf;
+        shelf.tiles = std::move(tiles);
+        return shelf;
+    };
+    FlashcardShelfView view(shelfOf({source("first", stats(0, 3, 0)), source("second", stats(2, 0, 0)), source("third", stats(2, 0, 0))}),
+                            {}, false);
+    view.resize(1100, 600);
+    view.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(order(view), (QStringList{"first", "second", "third"}));
 
-    // The read after a rating, and after cards made for the third: ordered by their counts now.
-    FlashcardShelf read;
-    read.tiles = {source("third", stats(20, 0, 0)), source("second", stats(0, 4, 0)), source("first", stats(0, 2, 1)),
-                  source("fourth", stats(0, 0, 0))};
-    view.setShelf(read);
-    // A new tile is shown by its layout once the events it posted are handled.
-    ASSERT_TRUE(processEventsUntil([&] { return order().size() == 4; }));
-    EXPECT_EQ(order(), (QStringList{"first", "second", "third", "fourth"}));
+    const struct {
+        const char* name;
+        FlashcardShelf read;
+        QStringList shown;
+    } reads[] = {
+        {"the same counts, the ties listed otherwise (a quiz made, a file touched)",
+         shelfOf({source("first", stats(0, 3, 1)), source("third", stats(2, 0, 0)), source("second", stats(2, 0, 0))}),
+         {"first", "second", "third"}},
+        {"a rating and cards made change what orders them",
+         shelfOf({source("third", stats(20, 5, 0)), source("first", stats(0, 2, 1)), source("second", stats(2, 0, 0))}),
+         {"third", "first", "second"}},
+        {"a new source comes after the others",
+         shelfOf({source("third", stats(20, 5, 0)), source("fourth", stats(30, 9, 0)), source("first", stats(0, 2, 1)),
+                  source("second", stats(2, 0, 0))}),
+         {"third", "first", "second", "fourth"}},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        view.setShelf(read.read);
+        // A new tile is shown by its layout once the events it posted are handled.
+        EXPECT_TRUE(processEventsUntil([&] { return order(view) == read.shown; })) << order(view).join(u',').toStdString();
+    }
 
-    // A tile shown afresh follows the shelf's order.
-    FlashcardShelfView fresh(read, {}, false);
+    // Shown afresh with the counts of the last read before the new source: as the learner left it.
+    FlashcardShelfView fresh(reads[1].read, {}, false);
     fresh.resize(1100, 600);
     fresh.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QList<FlashcardShelfTileView*> tiles = fresh.findChildren<FlashcardShelfTileView*>();
-    std::sort(tiles.begin(), tiles.end(), [](const QWidget* a, const QWidget* b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
-    ASSERT_EQ(tiles.size(), 4);
-    EXPECT_EQ(tiles.first()->tile().name, "third");
+    EXPECT_EQ(order(fresh), reads[1].shown);
 }
 
 TEST(FlashcardToday, TheBandOffersTheButtonThatFits)

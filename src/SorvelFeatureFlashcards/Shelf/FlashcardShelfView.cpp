@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace sorvel {
 
@@ -261,13 +262,19 @@ void FlashcardShelfView::setShelf(const FlashcardShelf& shelf)
 {
     if (totals_)
         totals_->setStats(shelf.totals);
+    // What the shelf orders its tiles by.
+    const auto orderedBy = [](const FlashcardShelfTile& tile) {
+        return std::tuple(tile.stats.total > 0, tile.stats.due, tile.stats.inQueue);
+    };
     const QList<FlashcardShelfTileView*> before = tiles_;
     QList<FlashcardShelfTileView*> kept;
+    bool orderChanged = false;
     for (const FlashcardShelfTile& tile : shelf.tiles) {
         const QString key = FlashcardShelfTileView::key(tile);
         const auto same = std::find_if(tiles_.begin(), tiles_.end(),
                                        [&key](const FlashcardShelfTileView* view) { return FlashcardShelfTileView::key(view->tile()) == key; });
         if (same != tiles_.end()) {
+            orderChanged = orderChanged || orderedBy((*same)->tile()) != orderedBy(tile);
             (*same)->setTile(tile);
             kept << *same;
             tiles_.erase(same);
@@ -281,14 +288,17 @@ void FlashcardShelfView::setShelf(const FlashcardShelf& shelf)
         gone->hide();
         gone->deleteLater();
     }
-    // A tile shown keeps its place while the shelf lives: a rating or a generation that changes
-    // the counts the shelf is ordered by would otherwise swap tiles under the pointer. A new one
-    // comes after them, in the shelf's order.
-    const auto place = [&before](FlashcardShelfTileView* tile) {
-        const qsizetype at = before.indexOf(tile);
-        return at < 0 ? before.size() : at;
-    };
-    std::stable_sort(kept.begin(), kept.end(), [&](FlashcardShelfTileView* a, FlashcardShelfTileView* b) { return place(a) < place(b); });
+    // Tiles keep the places they were shown in unless what the shelf orders them by changed (a
+    // rating, cards made or deleted): then they take the shelf's order, as a shelf shown afresh
+    // does, so coming back to it moves none. A new one comes after them.
+    if (!orderChanged) {
+        const auto place = [&before](FlashcardShelfTileView* tile) {
+            const qsizetype at = before.indexOf(tile);
+            return at < 0 ? before.size() : at;
+        };
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](FlashcardShelfTileView* a, FlashcardShelfTileView* b) { return place(a) < place(b); });
+    }
     const bool reordered = kept != before;
     tiles_ = std::move(kept);
     arrange(reordered);
