@@ -548,7 +548,10 @@ TEST_F(OcclusionBoardTest, TheMakeToastsTimeRunsFromWhenItShows)
     settle();
     EXPECT_TRUE(model->toast().has_value()) << "the toast's time ran out before it showed";
     strip->show();
-    settle();
+    // Its time starts as it shows: the timer sleeps before time moves.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return clock->requestedSleeps().count(std::chrono::nanoseconds(OcclusionFlowViewModel::toastLifetime)) > 0;
+    }, 30s));
     clock->advance(OcclusionFlowViewModel::toastLifetime - 1s);
     settle();
     EXPECT_TRUE(model->toast().has_value()) << "gone before its time on screen";
