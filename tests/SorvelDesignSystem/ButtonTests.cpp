@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
 #include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace sorvel {
@@ -137,6 +139,30 @@ TEST_F(ButtonTest, AButtonsContentsMarginsAreRoomAroundIt)
     EXPECT_EQ(clicks, 0) << "above its shape";
     QTest::mouseClick(&text, Qt::LeftButton, {}, text.rect().center());
     EXPECT_EQ(clicks, 1);
+}
+
+// A row made of parts narrows as far as they do: a title that wraps lets the row, and the pane that
+// holds it, be narrower than the title's one line.
+TEST_F(ButtonTest, ARowNarrowsAsFarAsItsContentDoes)
+{
+    SorvelButton row(QString(), SorvelPressedRowButtonStyle{});
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new ThemedText(QStringLiteral("A conversation whose title is far longer than its pane is wide"),
+                                 [] { return QApplication::font(); }, Theme::Colors::textPrimary());
+    column->addWidget(title);
+    row.setContent(content);
+    row.setContentsMargins(4, 4, 4, 4);
+    EXPECT_LT(row.minimumSizeHint().width(), row.sizeHint().width() / 2) << "the title's one line held the row wide";
+    EXPECT_GT(row.heightForWidth(row.minimumSizeHint().width()), row.heightForWidth(row.sizeHint().width()))
+        << "a narrower row wraps its title onto more lines";
+
+    SorvelButton fixed(QString(), SorvelPressedRowButtonStyle{});
+    auto* part = new QWidget;
+    part->setFixedSize(90, 30);
+    fixed.setContent(part);
+    EXPECT_EQ(fixed.minimumSizeHint(), fixed.sizeHint()) << "parts that do not narrow keep the row at its size";
 }
 
 TEST_F(ButtonTest, HitAreasAndPressedLooks)

@@ -343,6 +343,14 @@ QSize SorvelButton::sizeHint() const
 QSize SorvelButton::minimumSizeHint() const
 {
     const ButtonLook current = look();
+    if (current.fixedSize)
+        return sizeHint();
+    // A row's content narrows as far as its own parts do (a title that wraps), so a long title
+    // wraps in its pane rather than widening the pane past its window.
+    if (content_ && layout()) {
+        const QSizeF size = QSizeF(layout()->minimumSize()).expandedTo(current.minimumSize);
+        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))).grownBy(contentsMargins());
+    }
     if (!current.wraps)
         return sizeHint();
     return QSize(int(current.padding.left() + current.padding.right() + 48), int(current.minimumSize.height()))
