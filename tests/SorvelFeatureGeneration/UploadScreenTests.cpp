@@ -23,6 +23,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
@@ -428,6 +429,42 @@ TEST_F(UploadScreenTest, ChoosePdfsHasTheKeyboardAgainOnceTheChosenFilesAreIn)
     settle();
     EXPECT_TRUE(choose->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     EXPECT_TRUE(KeyboardConventions::hasRing(choose));
+}
+
+// The same by Qt's own dialog, taken by the keyboard: the dialog gives the window back, and the
+// keyboard with its ring comes back to Choose PDFs once the file is in.
+TEST_F(UploadScreenTest, ChoosePdfsHasTheKeyboardAgainAfterQtsOwnDialogTookTheFile)
+{
+    UploadFileChooser::setShared(nullptr);
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _)).WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler&) {
+        return UploadedPdf{.fileHash = hashOf('a'), .fileName = QFileInfo(path).fileName()};
+    }));
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* choose = shown(*window, "upload.choose");
+    KeyboardConventions::giveKeyboardWithRing(choose);
+    QTest::keyClick(choose, Qt::Key_Space);
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, kit.pick("notes.pdf").toLocalFile());
+    QTest::keyClick(name, Qt::Key_Return);
+    const QPointer<QFileDialog> taken = dialog;
+    // The file goes up while the dialog still holds the system's keyboard (the demo's at once).
+    ASSERT_TRUE(processEventsUntil([&] { return model->items().size() == 1 && !model->isUploading() && choose->isEnabled(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !taken || !taken->isVisible(); }));
+    // The window manager gives the window back once the dialog is gone.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "the keyboard is nowhere";
+    EXPECT_TRUE(choose->hasFocus()) << "the keyboard is on " << QApplication::focusWidget()->metaObject()->className() << " "
+                                    << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget())) << "no ring shows where the keyboard is";
 }
 
 TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)

@@ -63,8 +63,11 @@ protected:
         case QEvent::EnabledChange:
             if (!widget)
                 break;
-            if (event->type() == QEvent::EnabledChange)
+            if (event->type() == QEvent::EnabledChange) {
                 detail::unparkIfOn(widget);
+                if (!widget->isEnabled())
+                    detail::turnedOffUnheard(widget);
+            }
             if (event->type() == QEvent::Show)
                 detail::dialogShown(widget);
             detail::landingControlShown(widget);
@@ -83,8 +86,14 @@ protected:
             }
             break;
         case QEvent::WindowActivate:
-            if (widget)
+            if (widget) {
+                detail::windowGetsTheKeyboardBack(widget);
                 detail::windowActivated(widget);
+            }
+            break;
+        case QEvent::WindowDeactivate:
+            if (widget)
+                detail::windowDeactivated(widget);
             break;
         case QEvent::KeyPress: {
             const auto& key = *static_cast<QKeyEvent*>(event);

@@ -111,6 +111,62 @@ TEST_F(KeyboardParking, AControlTurnedOffKeepsTheKeyboardAndTakesItBackOnceOn)
     EXPECT_TRUE(after->hasFocus());
 }
 
+// A window behind a dialog hears nothing of its keyboard: Qt drops or moves its focus as a control
+// there turns off (the upload the dialog started). When the window is back, the keyboard is where
+// it would be had the window been active all along: a control kept while off has it back, ringed,
+// once on; one turned off alone hands it to the control beside it. Whether the control is on
+// again before or after the window comes back does not matter.
+TEST_F(KeyboardParking, AControlTurnedOffBehindADialogHasTheKeyboardWhereItWouldInAnActiveWindow)
+{
+    struct Case {
+        const char* name;
+        bool keptWhileOff;
+        bool onBeforeTheWindowIsBack;
+    };
+    for (const Case c : {Case{"kept, on first", true, true}, Case{"kept, window first", true, false},
+                         Case{"alone, on first", false, true}, Case{"alone, window first", false, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        auto* choose = new SorvelButton("Choose PDFs", SorvelSecondaryButtonStyle{});
+        auto* beside = new SorvelButton("Beside", SorvelSecondaryButtonStyle{});
+        line->addWidget(choose);
+        line->addWidget(beside);
+        column->addWidget(new SorvelButton("Top", SorvelSecondaryButtonStyle{}));
+        column->addWidget(row);
+        if (c.keptWhileOff)
+            KeyboardConventions::keepKeyboardWhileOff(choose);
+        window.resize(300, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        KeyboardConventions::giveKeyboardWithRing(choose);
+        ASSERT_TRUE(choose->hasFocus());
+
+        QWidget dialog;
+        dialog.resize(200, 100);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_FALSE(window.isActiveWindow());
+        choose->setEnabled(false);
+        QCoreApplication::processEvents();
+        if (c.onBeforeTheWindowIsBack)
+            choose->setEnabled(true);
+        dialog.hide();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        if (!c.onBeforeTheWindowIsBack) {
+            choose->setEnabled(true);
+            QCoreApplication::processEvents();
+        }
+        QWidget* expected = c.keptWhileOff ? choose : beside;
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "the keyboard is nowhere";
+        EXPECT_EQ(QApplication::focusWidget(), expected) << "the keyboard is on " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    }
+}
+
 // A row turned off as a whole while its "…" has the keyboard (its file being deleted), then a
 // sheet over the window (the refusal) and the row on again: whichever of these ends first, and
 // whether the keyboard meanwhile is nowhere, in the row's area, or on the next row (where the

@@ -100,6 +100,11 @@ void parkIfTurnedOff(QWidget* widget);
 void unparkIfOn(QWidget* widget);
 // The keyboard came to `focused` (where Qt put it for a control just turned off, if one was).
 void keyboardArrived(QWidget* focused);
+// `window` lost or got back the system's keyboard (a dialog over it came or went).
+void windowDeactivated(QWidget* window);
+void windowGetsTheKeyboardBack(QWidget* window);
+// `widget` was turned off: in a window that is not active (its keyboard moved by Qt unheard).
+void turnedOffUnheard(QWidget* widget);
 
 // ---- Escape and Shift+F10 (EscapeAndShiftF10.cpp) ----
 // Shift+F10 that every widget up to `window` left unused opens the focused control's context menu.

@@ -145,9 +145,69 @@ void handOnAsTurnedOff(QWidget* control)
     }, Qt::QueuedConnection);
 }
 
+// A window that is not active hears nothing of its keyboard: Qt moves or drops its focus child
+// without a focus event as a control there turns off (the upload a file dialog over the window
+// started), and the window would come back with the keyboard nowhere. So the control the window's
+// keyboard was on as it went inactive is kept, and one turned off meanwhile is parked or handed
+// on as it would be in an active window.
+constexpr char keptFocusProperty[] = "sorvel.keyboardAsLeft";
+constexpr char keptRingProperty[] = "sorvel.ringAsLeft";
+
+QWidget* keptFocus(const QWidget* window) { return window->property(keptFocusProperty).value<QPointer<QWidget>>().data(); }
+
+void keepFocus(QWidget* window, QWidget* focus, bool ringed)
+{
+    window->setProperty(keptFocusProperty, QVariant::fromValue(QPointer<QWidget>(focus)));
+    window->setProperty(keptRingProperty, ringed);
+}
+
 } // namespace
 
 namespace detail {
+
+void windowDeactivated(QWidget* window)
+{
+    if (!window->isWindow())
+        return;
+    QWidget* focus = window->focusWidget();
+    keepFocus(window, focus, focus && hasRing(focus));
+}
+
+void turnedOffUnheard(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    if (window->isActiveWindow())
+        return;
+    QWidget* control = keptFocus(window);
+    if (!control || (control != widget && !widget->isAncestorOf(control)))
+        return;
+    const bool ringed = window->property(keptRingProperty).toBool();
+    if (parking && keepsKeyboardWhileOff(control)) {
+        parking->park(control, ringed);
+        return;
+    }
+    if (QWidget* next = successorOf(control); next && next != control) {
+        // Only the window's own record moves: the keyboard comes to it when the window is back.
+        next->setFocus(Qt::OtherFocusReason);
+        keepFocus(window, next, ringed);
+    }
+}
+
+void windowGetsTheKeyboardBack(QWidget* window)
+{
+    if (!window->isWindow())
+        return;
+    QWidget* kept = keptFocus(window);
+    const bool ringed = window->property(keptRingProperty).toBool();
+    keepFocus(window, nullptr, false);
+    // Qt gives the window's own record back; only a window left with none needs the one kept.
+    if (window->focusWidget() || !kept || !kept->isVisible() || !kept->isEnabled() || kept->window() != window)
+        return;
+    if (ringed)
+        giveKeyboardWithRing(kept);
+    else
+        kept->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void installParking(QApplication* application) { parking = new ParkedKeyboard(application); }
 
