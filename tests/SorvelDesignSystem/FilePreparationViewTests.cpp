@@ -204,6 +204,22 @@ TEST_F(FilePreparationViewTest, TheListFormShowsEveryFileAndItsSteps)
 
 // A redraw of the same files (every poll of the preparation) never leaves the card short for a
 // moment: the column scrolling around it would lose its place each time.
+// A name far wider than the page, with no space to break at, breaks where it must and ends in "…":
+// the card stays as narrow as its page, which a name on one line held wider than the window.
+TEST_F(FilePreparationViewTest, ALongFileNameLetsTheCardBeAsNarrowAsItsPage)
+{
+    SorvelFilePreparationFile file = reading(1);
+    file.fileName = QStringLiteral("Campbell_Biology_12th_Edition_Chapter_03_Cell_Structure_and_Function_Lecture_Slides_Final_Revised_v2.pdf");
+    auto card = show({.files = {file}});
+    EXPECT_LT(card->minimumSizeHint().width(), 480) << "the file's name holds the card wide";
+    card->resize(480, 900);
+    settle();
+    auto* name = shown<ThemedText>(*card, QStringLiteral("preparation.fileName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_LE(name->mapTo(card.get(), QPoint(name->width(), 0)).x(), card->width()) << "the name runs past the card";
+    EXPECT_TRUE(name->isCut()) << "the name ends in an ellipsis";
+}
+
 TEST_F(FilePreparationViewTest, ARedrawKeepsTheCardsHeightAtEveryMoment)
 {
     const QList<SorvelFilePreparationFile> files{reading(1), reading(2), reading(3), reading(4)};

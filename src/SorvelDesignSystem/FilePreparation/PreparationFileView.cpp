@@ -187,7 +187,9 @@ void PreparationFileView::renderNow()
     names->setSpacing(4);
     auto* name = S::label(in_.file.fileName, TextStyle::subheadline, Weight::semibold, C::textPrimary(),
                           QStringLiteral("preparation.fileName"));
-    name->setWrap(false);
+    // A long name breaks where it must and ends in "…" past two lines: on one line it held the
+    // card, and the upload page with it, wider than the window.
+    name->setMaximumLines(2);
     names->addWidget(name);
     const std::optional<QString> size = Rules::sizeLine(status);
     if (size)
