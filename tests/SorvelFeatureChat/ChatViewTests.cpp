@@ -175,6 +175,14 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     citation->click();
     EXPECT_EQ(cited, QStringList{"demo-set-1:1"});
     ASSERT_NE(screen->presentedSheet(), nullptr);
+    // Its sheet says what it shows, the cited pages (with the file's name where the chat knows it),
+    // not an empty header over the page.
+    auto* page = shown("chat.pdfPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->accessibleName(), "p. 1");
+    const QList<ThemedText*> texts = page->findChildren<ThemedText*>();
+    EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [](const ThemedText* text) { return text->isVisible() && text->text() == "p. 1"; }))
+        << "the header shows no title";
     SorvelSheetHost::containing(screen->presentedSheet())->dismiss();
     auto* review = shown<QAbstractButton>("chat.surface.review");
     ASSERT_NE(review, nullptr);

@@ -19,6 +19,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
 #include "SorvelFeatureChat/ChatView/ChatFileChoiceStrip.h"
+#include "SorvelFeatureChat/ChatView/CitationChip.h"
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
@@ -532,8 +533,12 @@ void ChatView::dismiss()
 void ChatView::openCitation(const ChatCitation& citation, const QString& setId)
 {
     if (const auto& source = model_->dependencies().citationSource)
-        if (QWidget* viewer = source(citation, setId))
-            presentPage(viewer);
+        if (QWidget* viewer = source(citation, setId)) {
+            // The sheet says what it shows: the cited file, when the chat knows it, and its pages.
+            const QString pages = CitationChip::pageLabel(citation);
+            const std::optional<QString> file = model_->cards().fileChoiceLabel(citation.fileHash);
+            presentPage(viewer, file ? QCoreApplication::translate("Chat", "%1 · %2", "a cited file's name and pages").arg(*file, pages) : pages);
+        }
 }
 
 std::optional<QString> ChatView::selectedChoice(const QString& messageId) const
@@ -551,12 +556,12 @@ void ChatView::setSelectedChoice(const QString& messageId, const std::optional<Q
     renderMessages();
 }
 
-void ChatView::presentPage(QWidget* viewer)
+void ChatView::presentPage(QWidget* viewer, const QString& title)
 {
     sheet_.dismiss();
     // A page preview fills the room the window gives it.
     viewer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    sheet_ = presentTitledSheet(this, QStringLiteral("chat.pdfPage"), QString(), viewer);
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.pdfPage"), title, viewer);
 }
 
 void ChatView::beginEdit(const ChatMessage& message)

@@ -105,7 +105,7 @@ private:
     void applyContextRequest();
     void scrollToBottom(bool animated);
     static MotionCurve scrollCurve();
-    void presentPage(QWidget* viewer);
+    void presentPage(QWidget* viewer, const QString& title = {});
     void changeFileChoice(const FileChoiceChange& change);
     void openNewChat();
     void dismiss();
