@@ -454,8 +454,12 @@ TEST_F(UploadScreenTest, ChoosePdfsHasTheKeyboardAgainAfterQtsOwnDialogTookTheFi
     QTest::keyClicks(name, kit.pick("notes.pdf").toLocalFile());
     QTest::keyClick(name, Qt::Key_Return);
     const QPointer<QFileDialog> taken = dialog;
-    // The file goes up while the dialog still holds the system's keyboard (the demo's at once).
-    ASSERT_TRUE(processEventsUntil([&] { return model->items().size() == 1 && !model->isUploading() && choose->isEnabled(); }));
+    // The file is staged and goes up while the dialog still holds the system's keyboard (the
+    // demo's at once).
+    ASSERT_TRUE(processEventsUntil([&] {
+        return model->items().size() == 1 && model->items()[0].state == UploadItem::State::succeeded && !model->isUploading()
+               && choose->isEnabled();
+    }));
     ASSERT_TRUE(processEventsUntil([&] { return !taken || !taken->isVisible(); }));
     // The window manager gives the window back once the dialog is gone.
     window->activateWindow();
