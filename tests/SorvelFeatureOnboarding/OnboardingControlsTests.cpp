@@ -200,9 +200,10 @@ TEST_F(OnboardingControls, TheChipGridFlowsIntoTheColumnsThatFit)
     EXPECT_EQ(chosen, QStringLiteral("c"));
 }
 
-// Both pickers, built once they are in the window (as a step builds them on its first redraw): Tab
-// crosses their chips where the picker stands, and a choice that changes the chips' words (the goal
-// chips lose their second lines) keeps the same chips, the keyboard on the one chosen.
+// Both pickers, built once they are in the window (as a step builds them on its first redraw): their
+// chips are one Tab stop where the picker stands, walked by the arrows as a radio group's (an arrow
+// from the chosen chip chooses the one it reaches), and a choice that changes the chips' words (the
+// goal chips lose their second lines) keeps the same chips, the keyboard on the one chosen.
 template <typename Picker>
 void checkThePickerKeepsItsPlaceAndTheKeyboard(const char* kind)
 {
@@ -226,11 +227,24 @@ void checkThePickerKeepsItsPlaceAndTheKeyboard(const char* kind)
     ASSERT_EQ(chips.size(), 3);
     before->setFocus(Qt::TabFocusReason);
     QList<QWidget*> stops;
-    for (int tab = 0; tab < 4; ++tab) {
+    for (int tab = 0; tab < 2; ++tab) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         stops << QApplication::focusWidget();
     }
-    EXPECT_EQ(stops, (QList<QWidget*>{chips[0], chips[1], chips[2], after})) << "Tab crosses the chips where the picker stands";
+    EXPECT_EQ(stops, (QList<QWidget*>{chips[0], after})) << "the chips are one Tab stop where the picker stands";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QTest::keyClick(chips[0], Qt::Key_Space);
+    EXPECT_EQ(chosen, QStringLiteral("a"));
+    picker->refresh();
+    QCoreApplication::processEvents();
+    QTest::keyClick(chips[0], Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), chips[1]);
+    EXPECT_EQ(chosen, QStringLiteral("b")) << "an arrow from the chosen chip chooses the one it reaches";
+    QTest::keyClick(chips[1], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), chips[1]) << "Shift+Tab comes back to the chosen chip";
 
     chips[1]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(chips[1], Qt::Key_Space);

@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
@@ -133,6 +134,16 @@ void discard(QList<OnboardingChoiceCard*>& chips)
         chip->deleteLater();
     }
 }
+
+// One choice of several: one Tab stop, entered on the chosen chip, the arrows moving the choice.
+void makeChipsOneChoice(QWidget* chips)
+{
+    KeyboardConventions::makeChoicesOneTabStop(chips, [](const QWidget* member) {
+        const auto* chip = qobject_cast<const OnboardingChoiceCard*>(member);
+        return chip && chip->isChecked();
+    });
+}
+
 } // namespace
 
 FullWidthChipSelection::FullWidthChipSelection(Binding<std::optional<QString>> selection, QWidget* parent)
@@ -155,6 +166,7 @@ void FullWidthChipSelection::setOptions(const QList<ChipChoice>& options)
     for (OnboardingChoiceCard* chip : chips_)
         layout()->addWidget(chip);
     chainInPlace(this, chips_);
+    makeChipsOneChoice(this);
     refresh();
 }
 
@@ -185,6 +197,7 @@ void ChipSelectionGrid::setOptions(const QList<ChipChoice>& options)
     chips_ = makeChips(this, options_, selection_);
     place(columnsForWidth(width()));
     chainInPlace(this, chips_);
+    makeChipsOneChoice(this);
     refresh();
 }
 

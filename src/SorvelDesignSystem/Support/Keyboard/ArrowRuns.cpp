@@ -214,6 +214,8 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
 
 void makeRowsOneTabStop(QWidget* area)
 {
+    // The arrows are walked by the conventions' filter, also where no button of ours made it.
+    ensureInstalled();
     area->setProperty(runProperty, true);
     applyRun(area);
 }
