@@ -10750,8 +10750,9 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
 
 namespace {
 
-// Each arrow on each goal card keeps the keyboard on that card: Qt's button took one for Tab, so
-// Up on the first card went to "Sign out", which signs out unasked.
+// Each arrow on each goal card keeps the keyboard on the cards (it moves the choice along them, as
+// in a radio group): Qt's button took one for Tab, so Up on the first card went to "Sign out",
+// which signs out unasked.
 QStringList arrowsLeavingTheCards(const QList<OnboardingChoiceCard*>& cards, const std::function<void(Qt::Key)>& press)
 {
     QStringList left;
@@ -10759,7 +10760,7 @@ QStringList arrowsLeavingTheCards(const QList<OnboardingChoiceCard*>& cards, con
         for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
             card->setFocus(Qt::TabFocusReason);
             press(key);
-            if (QApplication::focusWidget() != card)
+            if (!cards.contains(qobject_cast<OnboardingChoiceCard*>(QApplication::focusWidget())))
                 left << QKeySequence(key).toString() + QStringLiteral(" on ") + card->text() + QStringLiteral(" went to ")
                             + (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()) : QStringLiteral("nothing"));
         }
@@ -10768,8 +10769,9 @@ QStringList arrowsLeavingTheCards(const QList<OnboardingChoiceCard*>& cards, con
 
 } // namespace
 
-// "No PDF yet" by the keyboard: the goal step opens on the goal chosen; Tab crosses the three goal
-// cards first; Space on each keeps the keyboard there, and never reaches "Sign out"; nor does an arrow.
+// "No PDF yet" by the keyboard: the goal step opens on the goal chosen; the three goal cards are one
+// Tab stop, entered on the goal chosen, whose arrows move the choice; Space on each keeps the
+// keyboard there, and never reaches "Sign out"; nor does an arrow.
 TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
 {
     enterOnboarding();
@@ -10788,12 +10790,19 @@ TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
 
     waitFor<QAbstractButton>(QStringLiteral("onboarding.signOut"))->setFocus(Qt::TabFocusReason);
     QList<QWidget*> stops;
-    for (int tab = 0; tab < 6 && !stops.contains(cards[2]); ++tab) {
+    for (int tab = 0; tab < 6 && !stops.contains(cards[1]); ++tab) {
         press(Qt::Key_Tab);
         stops << QApplication::focusWidget();
     }
-    EXPECT_TRUE(stops.contains(cards[0]) && stops.contains(cards[1]) && stops.contains(cards[2]))
-        << "the goal cards are no Tab stops; Tab reached " << focusName().toStdString();
+    EXPECT_TRUE(stops.contains(cards[1]) && !stops.contains(cards[0]))
+        << "Tab does not come in on the goal chosen; it reached " << focusName().toStdString();
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(cards.contains(qobject_cast<OnboardingChoiceCard*>(QApplication::focusWidget())))
+        << "the goal cards are a Tab stop each";
+    cards[1]->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), cards[2]);
+    EXPECT_TRUE(cards[2]->isChecked()) << "an arrow from the goal chosen did not choose the one it reached";
     for (OnboardingChoiceCard* card : {cards[0], cards[2], cards[1]}) {
         SCOPED_TRACE(card->text().toStdString());
         card->setFocus(Qt::TabFocusReason);
