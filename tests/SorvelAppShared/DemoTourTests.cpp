@@ -620,7 +620,29 @@ protected:
         EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
         EXPECT_EQ(unsaidRefusals(), QStringList{}) << "what the demo cannot do, said as a fault of the build or of the moment";
         EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
+        EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // Every sheet or window on screen that shows more than one Cancel: its name and theirs.
+    static QStringList sheetsWithTwoCancels()
+    {
+        QHash<QWidget*, QStringList> cancels;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible() || button->text().remove(QLatin1Char('&')) != QLatin1String("Cancel"))
+                    continue;
+                SorvelSheetHost* host = SorvelSheetHost::containing(button);
+                cancels[host ? static_cast<QWidget*>(host) : window] << button->objectName();
+            }
+        }
+        QStringList found;
+        for (auto it = cancels.cbegin(); it != cancels.cend(); ++it)
+            if (it.value().size() > 1)
+                found << describedWidget(it.key()) + QStringLiteral(": ") + it.value().join(QLatin1String(", "));
+        return found;
     }
 
     // Every timed notice with an action on screen (an Undo pill, toast or line) lies whole inside
@@ -5887,6 +5909,8 @@ public:
         click(QStringLiteral("flashcards.browse.more"));
         choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.move"));
         click(QStringLiteral("moveTo.target.demo-set-2"));
+        waitFor(QStringLiteral("moveTo.confirm"));
+        checkStep("the move's proposal", {QStringLiteral("moveTo.sheet")});
         click(QStringLiteral("moveTo.confirm"));
         // The move is carried out on the session's clock.
         EXPECT_TRUE(processEventsUntil([&] {

@@ -224,3 +224,29 @@ TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
     }));
     EXPECT_EQ(tracker->notice(), std::nullopt);
 }
+
+// Each phase of the sheet offers one way out: the picker's Cancel beside its title, then the
+// proposal's Cancel beside Confirm, then the title's again while the move runs.
+TEST_F(MoveFlowTest, EachPhaseOfTheSheetShowsOneCancel)
+{
+    const auto cancels = [&] {
+        QStringList shownCancels;
+        if (auto* sheet = shown<QWidget>("moveTo.sheet"))
+            for (SorvelButton* button : sheet->findChildren<SorvelButton*>())
+                if (button->isVisible() && button->text() == QLatin1String("Cancel"))
+                    shownCancels << button->objectName();
+        return shownCancels;
+    };
+    tracker->presentMoveSheet(cardsRequest());
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
+    settleOrFail();
+    EXPECT_EQ(cancels(), QStringList{"moveTo.close"}) << "the picker";
+    click("moveTo.target.demo-set-2");
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
+    settleOrFail();
+    EXPECT_EQ(cancels(), QStringList{"moveTo.cancel"}) << "the proposal";
+    click("moveTo.confirm");
+    ASSERT_TRUE(processEventsUntil([&] { return shown<ThemedText>("moveTo.status") != nullptr; }));
+    settleOrFail();
+    EXPECT_EQ(cancels(), QStringList{"moveTo.close"}) << "the move under way";
+}

@@ -54,7 +54,7 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(text(MoveCopy::pickerTitle(), "moveTo.title", C::textPrimary(), [] { return T::headline().font(); }, this), 1);
-    // The way out before a subject is picked (the proposal has its own Cancel).
+    // The way out whenever the proposal's own Cancel is not offered: one Cancel at a time.
     close_ = new SorvelButton(QCoreApplication::translate("Moves", "Cancel"), SorvelTextButtonStyle{}, this);
     close_->setObjectName(QStringLiteral("moveTo.close"));
     connect(close_, &QAbstractButton::clicked, this, [this] {
@@ -205,7 +205,9 @@ void MoveSheetContent::refresh()
             status_->setText(QString());
             confirm_->hide();
             cancel_->hide();
+            close_->show();
         } else {
+            close_->show();
             refreshTargets();
         }
         return;
@@ -222,6 +224,7 @@ void MoveSheetContent::refresh()
     const bool open = card.state == QLatin1String("open");
     confirm_->setVisible(open && !working_);
     cancel_->setVisible(open && !working_);
+    close_->setVisible(!cancel_->isVisibleTo(this));
     confirm_->setEnabled(!busy_);
     cancel_->setEnabled(!busy_);
     status_->setText(working_ && !settled(card.state) ? MoveCopy::sheetWorking() : QString());
