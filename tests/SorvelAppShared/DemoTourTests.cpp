@@ -846,6 +846,27 @@ public:
     // The demo's day on the dashboard: Biology 101's card, today across subjects and the Up next
     // bar (the streak is the session's own, never "unavailable"). The streak sheet, the card's
     // rename sheet, the daily-time sheet and the plan panel open and close; Start opens the task.
+    // Left from its last card and come back to by the keyboard, the dashboard opens at its top as
+    // it first did: it keeps no place of its own.
+    void comeBackToTheDashboardFromItsLastCard()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        QWidget* card = waitFor(QStringLiteral("dashboard.openSubject.demo-set-3"));
+        auto* page = waitFor<QScrollArea>(QStringLiteral("dashboard.scroll"));
+        ASSERT_TRUE(card && page);
+        KeyboardConventions::giveKeyboardWithRing(card);
+        waitUntilSettled();
+        EXPECT_GT(page->verticalScrollBar()->value(), 0) << "the last card lies below the first screenful";
+        press(Qt::Key_Space);
+        waitFor(QStringLiteral("subject.title"));
+        KeyboardConventions::giveKeyboardWithRing(waitFor(QStringLiteral("nav.back")));
+        press(Qt::Key_Space);
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
+        waitUntilSettled();
+        EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the dashboard come back to opened scrolled down";
+        checkStep("the dashboard come back to from its last card");
+    }
+
     void visitTheDashboard()
     {
         waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
@@ -4911,6 +4932,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"a folder made by the keyboard", &DemoTour::makeAFolderByTheKeyboard},
         {"a folder deleted by the keyboard", &DemoTour::deleteAFolderByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"the dashboard come back to", &DemoTour::comeBackToTheDashboardFromItsLastCard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"the dashboard's sheets over sheets", &DemoTour::openTheDashboardsSheetsOverSheets},
         {"support", &DemoTour::visitSupport},
@@ -10614,6 +10636,7 @@ struct Landing {
 
 constexpr Landing landings[] = {
     {"the rename sheet", "dashboard.renameField.demo-set-1"},
+    {"the dashboard come back to from its last card", "dashboard.plan", "dashboard.scroll"},
     {"the daily time across subjects", "dashboard.todayBudget.time.picker.4"},
     {"the next task from the dashboard", "reader.pdf.pages"},
     {"the delete refusal of a sample subject", "dashboard.deleteRefusal.demo-set-1.ok"},

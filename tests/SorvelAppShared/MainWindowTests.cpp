@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace sorvel;
@@ -648,4 +650,51 @@ TEST_F(MainWindowTest, TheChatOfALinkNamesItsSubjectAndFocusesItsComposer)
         clock->advance(std::chrono::milliseconds(100));
         return composer->hasFocus();
     }));
+}
+
+// The dashboard keeps no place of its own: left from its last card, however the learner comes back
+// to it, it opens again as it first did, at its top with the keyboard on its first control, not on
+// the card scrolled into view.
+TEST_F(MainWindowTest, TheDashboardComeBackToOpensAtItsTop)
+{
+    const struct {
+        const char* way;
+        const char* control;
+        bool byKey;
+    } ways[] = {
+        {"Back by the keyboard", "nav.back", true},
+        {"Back by a click", "nav.back", false},
+        {"the menu's Dashboard by a click", "nav.dashboard", false},
+    };
+    AppMainView& view = openMain();
+    view.resize(1080, 720);
+    auto* page = view.findChild<QScrollArea*>("dashboard.scroll");
+    ASSERT_NE(page, nullptr);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        SorvelButton* last = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            return (last = view.findChild<SorvelButton*>("dashboard.openSubject.demo-set-3")) && last->isVisible();
+        }, 30s));
+        settleOrFail();
+        KeyboardConventions::giveKeyboardWithRing(last);
+        settleOrFail();
+        ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the last card lies below the first screenful";
+        QTest::keyClick(last, Qt::Key_Space);
+        ASSERT_TRUE(processEventsUntil([&] { return !path().isEmpty(); }));
+        settleOrFail();
+        auto* control = view.findChild<SorvelButton*>(way.control);
+        ASSERT_NE(control, nullptr);
+        if (way.byKey) {
+            KeyboardConventions::giveKeyboardWithRing(control);
+            QTest::keyClick(control, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return path().isEmpty() && page->isVisible(); }));
+        settleOrFail();
+        EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("dashboard.plan"));
+    }
 }

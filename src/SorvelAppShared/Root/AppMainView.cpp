@@ -258,6 +258,7 @@ void AppMainView::subjectAskedAgain(const Route& route)
 void AppMainView::reconcile()
 {
     const QList<Route>& path = environment_->router().path();
+    const QWidget* before = stack_->currentWidget();
     qsizetype keep = 0;
     while (keep < screens_.size() && keep < path.size() && sameIdentity(screens_.at(keep).route, path.at(keep)))
         ++keep;
@@ -276,6 +277,10 @@ void AppMainView::reconcile()
         screens_.append(Screen{path.at(index), widget});
     }
     stack_->setCurrentWidget(screens_.isEmpty() ? static_cast<QWidget*>(root_) : screens_.last().widget);
+    // The dashboard keeps no place of its own (the screens kept under a quiz keep theirs): come back
+    // to, it opens at its top as it first did.
+    if (before && before != root_ && stack_->currentWidget() == root_)
+        KeyboardConventions::openAgain(root_);
     back_->setVisible(!path.isEmpty());
     // Named by where it leads, so a screen's own way back ("< Flashcards") below it is not a second
     // "Back" that means something else.

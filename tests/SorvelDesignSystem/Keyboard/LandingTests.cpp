@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -229,6 +231,50 @@ TEST_F(KeyboardLanding, ALandingDoesNotTakeTheKeyboardPastTheLearnersKey)
     inside->insertWidget(0, late);
     sorvel::testing::settleOrFail();
     EXPECT_TRUE(stand->hasFocus()) << "the learner's key made it theirs";
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A screen opened again opens at its top, and the keyboard it was handed back (on a control far
+// down its page) goes to its main control, ringed only if it was.
+TEST_F(KeyboardLanding, AScreenOpenedAgainOpensAtItsTopWithTheKeyboardOnItsMainControl)
+{
+    for (const bool ringed : {true, false}) {
+        SCOPED_TRACE(ringed ? "ringed" : "clicked");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* top = new SorvelButton(QStringLiteral("Plan"), SorvelSecondaryButtonStyle{});
+        column->addWidget(top);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* rows = new QVBoxLayout(page);
+        SorvelButton* last = nullptr;
+        for (int row = 0; row < 30; ++row)
+            rows->addWidget(last = new SorvelButton(QStringLiteral("Card %1").arg(row), SorvelSecondaryButtonStyle{}));
+        scroll->setWidget(page);
+        column->addWidget(scroll);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (ringed)
+            KeyboardConventions::giveKeyboardWithRing(last);
+        else
+            QTest::mouseClick(last, Qt::LeftButton);
+        scroll->ensureWidgetVisible(last);
+        testing::settleOrFail();
+        ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+        KeyboardConventions::openAgain(&window);
+        testing::settleOrFail();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(top->hasFocus());
+        EXPECT_EQ(KeyboardConventions::hasRing(top), ringed);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace sorvel::KeyboardConventions {
@@ -190,6 +192,22 @@ QWidget* landingStopIn(QWidget* area)
 {
     QWidget* main = landingIn(area);
     return main ? main : firstLandingStop(area);
+}
+
+void openAgain(QWidget* screen)
+{
+    for (QScrollArea* page : screen->findChildren<QScrollArea*>())
+        page->verticalScrollBar()->setValue(0);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !screen->isAncestorOf(focus))
+        return;
+    QWidget* main = landingStopIn(screen);
+    if (!main || main == focus)
+        return;
+    if (hasRing(focus))
+        giveKeyboardWithRing(main);
+    else
+        returnKeyboardToOpener(main, true);
 }
 
 void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }

@@ -32,6 +32,10 @@ void showPage(QStackedWidget* pages, QWidget* page);
 QWidget* firstLandingStop(QWidget* area);
 // Where the keyboard lands as `area` opens: its main control (`landingIn`), else `firstLandingStop`.
 QWidget* landingStopIn(QWidget* area);
+// `screen`, kept while another lay over it, shows again and opens as it first did, not where the
+// learner left it: its scrolling pages at their tops and the keyboard, when the screen has it
+// back, on its main control (`landingStopIn`), ringed as it was.
+void openAgain(QWidget* screen);
 // `area` holds the keyboard itself on purpose when given it (a screen that moves it onto none of its
 // controls when it opens): it is not handed on to the area's first control.
 void markHoldsKeyboard(QWidget* area);
