@@ -451,6 +451,19 @@ protected:
         waitUntilGone(QStringLiteral("flashcards.reviewer.endConfirm"));
     }
 
+    // A click on a date field's text opens its calendar, as its arrow does; Escape closes it and
+    // leaves the keyboard on the field.
+    void openAndCloseTheCalendarOf(const QString& name)
+    {
+        auto* field = waitFor<QDateEdit>(name);
+        ASSERT_NE(field, nullptr);
+        click(name);
+        ASSERT_TRUE(processEventsUntil([&] { return field->calendarWidget()->isVisible(); })) << "a click on the date opened no calendar";
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(processEventsUntil([&] { return !field->calendarWidget()->isVisible(); }));
+        EXPECT_TRUE(field->hasFocus()) << "the calendar closed left the keyboard on " << focusName().toStdString();
+    }
+
     void click(const QString& name)
     {
         // A screen may make a control again while the click waits (the review summary's buttons
@@ -3243,7 +3256,7 @@ public:
         ASSERT_TRUE(create && cancel);
         const QPoint createAt = create->mapTo(root.get(), QPoint());
         const QPoint cancelAt = cancel->mapTo(root.get(), QPoint());
-        click(QStringLiteral("newSubject.examDate"));
+        openAndCloseTheCalendarOf(QStringLiteral("newSubject.examDate"));
         press(Qt::Key_Up);
         EXPECT_TRUE(processEventsUntil([&] { return date->date() == date->minimumDate() && create->isEnabled(); }))
             << date->date().toString().toStdString();
@@ -3786,6 +3799,13 @@ public:
         QTest::keyClick(keys, Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return !date->calendarWidget()->isVisible(); }));
         EXPECT_EQ(date->date(), shown.addDays(1)) << "the arrow moved a day and Return picked it";
+        // Come back to by Tab from the name, the date is chosen whole.
+        click(QStringLiteral("newSubject.name"));
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(date->hasFocus());
+        auto* dateText = date->findChild<QLineEdit*>();
+        ASSERT_NE(dateText, nullptr);
+        EXPECT_EQ(dateText->selectedText(), dateText->text()) << "the exam date came back to chose only a part of it";
         auto* create = waitFor(QStringLiteral("newSubject.create"));
         EXPECT_TRUE(processEventsUntil([&] { return create && create->isEnabled(); })) << "Create can go";
         checkStep("a subject made by the keyboard");
@@ -9905,7 +9925,7 @@ public:
         // the learner takes the day after.
         const bool first = date->date().day() == 1;
         const QDate exam = date->date().addDays(first ? 1 : -1);
-        click(QStringLiteral("subjectSettings.examDate"));
+        openAndCloseTheCalendarOf(QStringLiteral("subjectSettings.examDate"));
         date->setCurrentSection(QDateTimeEdit::DaySection);
         press(first ? Qt::Key_Up : Qt::Key_Down);
         ASSERT_EQ(date->date(), exam);
@@ -10247,7 +10267,7 @@ public:
         ASSERT_NE(date, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return date->isEnabled(); }, std::chrono::seconds(30))) << "the settings never came";
         const bool first = date->date().day() == 1;
-        click(QStringLiteral("subjectSettings.examDate"));
+        openAndCloseTheCalendarOf(QStringLiteral("subjectSettings.examDate"));
         date->setCurrentSection(QDateTimeEdit::DaySection);
         press(first ? Qt::Key_Up : Qt::Key_Down);
         auto* save = waitFor<QAbstractButton>(QStringLiteral("subjectSettings.save"));

@@ -4,10 +4,12 @@
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
@@ -170,6 +172,54 @@ TEST_F(DatePickerTest, ADateFieldsCalendarOpensInsideItsWindow)
         const int fieldTop = field->mapToGlobal(QPoint(0, 0)).y();
         EXPECT_EQ(shown.bottom() < fieldTop, c.above);
         popup->hide();
+    }
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// The app's date field is one value, as the platform's compact picker is: coming to it by Tab
+// chooses the whole date, and a click anywhere on it, its text as well as its arrow, opens its
+// calendar.
+TEST_F(DatePickerTest, TheAppsDateFieldIsChosenWholeAndOpensItsCalendarFromItsText)
+{
+    DatePickerConventions::ensureInstalled();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* field = new QDateEdit(QDate(2027, 2, 1));
+    SorvelCalendar::useIn(field);
+    auto* after = new QLineEdit;
+    column->addWidget(before);
+    column->addWidget(field);
+    column->addWidget(after);
+    window.resize(320, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto edit = [&] { return field->findChild<QLineEdit*>(); };
+    for (const auto& [way, from, key] : {std::tuple{"Tab", before, Qt::Key_Tab}, {"Shift+Tab", after, Qt::Key_Backtab}}) {
+        SCOPED_TRACE(way);
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, key);
+        testing::settleOrFail();
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(edit()->selectedText(), edit()->text());
+        // The arrows step its first part, as before.
+        QTest::keyClick(field, Qt::Key_Up);
+        EXPECT_EQ(field->date(), QDate(2027, 3, 1));
+        field->setDate(QDate(2027, 2, 1));
+    }
+    for (const auto& [part, at] : {std::pair{"its text's start", QPoint(12, 0)}, {"its text's middle", QPoint(field->width() / 3, 0)}}) {
+        SCOPED_TRACE(part);
+        QTest::mouseClick(edit(), Qt::LeftButton, {}, QPoint(at.x(), edit()->height() / 2));
+        QCalendarWidget* calendar = field->calendarWidget();
+        ASSERT_TRUE(processEventsUntil([&] { return calendar->isVisible(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(processEventsUntil([&] { return !calendar->isVisible(); }));
     }
 }
 

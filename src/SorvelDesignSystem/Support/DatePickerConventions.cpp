@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleOptionComboBox>
@@ -94,6 +95,30 @@ protected:
             else if (auto* popup = qobject_cast<QWidget*>(watched); popup && popup->isWindow()
                      && popup->windowType() == Qt::Popup && qobject_cast<QDateEdit*>(popup->parentWidget()))
                 keepInsideTheWindow(popup, static_cast<QDateEdit*>(popup->parentWidget()));
+            break;
+        case QEvent::FocusIn:
+            // One value, as the platform's compact picker is: the keyboard coming to it chooses the
+            // whole date, not its first or last part, once the field has placed its own selection
+            // (before any key that follows). Its first part stays the one the arrows step.
+            if (auto* field = qobject_cast<QDateEdit*>(watched); field && field->calendarPopup()) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
+                    QMetaObject::invokeMethod(field, [field = QPointer<QDateEdit>(field)] {
+                        if (auto* edit = field && field->hasFocus() ? field->findChild<QLineEdit*>() : nullptr)
+                            edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+                    }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            // A click on the date's text opens the calendar, as one on its arrow does.
+            if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                edit && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                if (auto* field = qobject_cast<QDateEdit*>(edit->parentWidget()); field && field->calendarPopup() && field->isEnabled()) {
+                    field->setFocus(Qt::MouseFocusReason);
+                    openCalendar(field);
+                    return true;
+                }
+            }
             break;
         case QEvent::KeyPress:
             if (auto* field = qobject_cast<QDateEdit*>(watched);
