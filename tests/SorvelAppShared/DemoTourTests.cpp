@@ -10154,6 +10154,8 @@ public:
         readTheReadingToItsFinishLine();
         if (HasFatalFailure())
             return;
+        const qint64 target = day().minutesPlanned;
+        const QString planned = day().planned;
         click(QStringLiteral("reader.markDone"));
         click(QStringLiteral("reader.completion.custom"));
         auto* field = waitFor<QLineEdit>(QStringLiteral("reader.completion.customMinutes"));
@@ -10167,6 +10169,10 @@ public:
         waitUntilSettled();
         EXPECT_EQ(card->minutesText(), "+1 min toward today's plan");
         EXPECT_EQ(day().minutesDone, 1) << "the day credits the minute given";
+        // A reading done quicker than planned takes nothing off the day's target, on the plan or
+        // across subjects.
+        EXPECT_EQ(day().minutesPlanned, target);
+        EXPECT_EQ(day().planned, planned);
         checkStep("the reading credited with the learner's minute");
         click(QStringLiteral("reader.back"));
         waitUntilGone(QStringLiteral("reader.content"));

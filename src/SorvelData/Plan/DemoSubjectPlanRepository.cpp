@@ -130,6 +130,10 @@ struct DemoDayState {
             if (day.skipped.contains(id))
                 continue;
             day.planned.effort += task.effort;
+            // Without a daily time the tasks keep the fixtures' minutes.
+            const qint64 planned = daily ? share.value(id) : task.minutes;
+            // The day's target is what was planned: a task done quicker than planned takes nothing off it.
+            day.planned.minutes += planned;
             if (day.completed.contains(id)) {
                 const qint64 credited = session.creditedMinutes(setId, id).value_or(share.value(id));
                 day.minutes.insert(id, credited);
@@ -137,14 +141,10 @@ struct DemoDayState {
                 day.done.minutes += credited;
                 day.done.effort += task.effort;
             } else {
-                // Without a daily time the tasks keep the fixtures' minutes.
-                const qint64 minutes = daily ? share.value(id) : task.minutes;
-                day.minutes.insert(id, minutes);
+                day.minutes.insert(id, planned);
                 ++day.todoCount;
-                day.planned.minutes += minutes;
             }
         }
-        day.planned.minutes += day.done.minutes;
         return day;
     }
 
@@ -505,6 +505,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     snapshot.today.completedEffortPoints = day.done.effort;
     snapshot.today.remainingEffortPoints = std::max<qint64>(day.planned.effort - day.done.effort, 0);
     snapshot.today.recommendedMinutes = day.planned.minutes;
+    snapshot.today.targetMinutes = day.planned.minutes;
     snapshot.today.onPace = day.done.effort >= day.planned.effort;
     snapshot.pace.recommendedEffortToday = day.planned.effort;
     // After a progress reset nothing is measured but what was read since.

@@ -202,8 +202,10 @@ TEST_F(DemoPlan, ATaskIsCreditedWithTheTimeItsCompletionTells)
         }
         EXPECT_EQ(open, 45 - (task == "task-1" ? 20 : 10)) << "the others keep their minutes";
         EXPECT_EQ(plan.fetchPlannerToday(std::nullopt)->doneMinutes, c.credited);
-        EXPECT_EQ(plan.fetchPlannerToday(std::nullopt)->plannedMinutes, c.credited + open);
-        EXPECT_EQ(plan.fetchPlannerHome(QString(), QString()).totals.recommendedMinutes, c.credited + open);
+        // The day's target stays what was planned, however quick the task was, in every reply.
+        EXPECT_EQ(plan.fetchPlannerToday(std::nullopt)->plannedMinutes, 45);
+        EXPECT_EQ(plan.fetchPlannerHome(QString(), QString()).totals.recommendedMinutes, 45);
+        EXPECT_EQ(snapshot.today.targetMinutes, 45);
     }
 }
 
@@ -353,11 +355,11 @@ TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
         EXPECT_EQ(today.plannedMinutes, plan.today.recommendedMinutes) << "today across subjects";
         EXPECT_EQ(home.totals.recommendedMinutes, plan.today.recommendedMinutes) << "the planner home";
         EXPECT_EQ(home.subjects.value(0).today.recommendedMinutes, plan.today.recommendedMinutes) << "the home's subject";
-        qint64 itemsMinutes = 0;
         for (const PlannerTodayItem& item : today.items)
-            if (item.status.value != PlanTaskStatusCase::skipped)
-                itemsMinutes += item.minutes;
-        EXPECT_EQ(itemsMinutes, plan.today.recommendedMinutes) << "the items add up to the day";
+            for (const SubjectPlanTask& task : plan.tasks)
+                if (task.id == item.taskId)
+                    EXPECT_EQ(item.minutes, task.recommendedMinutes) << "today across subjects tells " << item.taskId.toStdString();
+        EXPECT_EQ(plan.today.targetMinutes, plan.today.recommendedMinutes) << "the plan's target";
         return std::pair(plan.today.recommendedMinutes, minutes);
     };
     const struct {
@@ -371,11 +373,12 @@ TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
         EXPECT_EQ(dayOf(), std::pair(c.target, c.tasks));
     }
     // Finished at an hour a day, the reading keeps its 27 minutes when the daily time goes back;
-    // the tasks still to do take their shares of the new daily time, no more.
+    // the tasks still to do take their shares of the new daily time, no more, and the day's target
+    // is the daily time again.
     session->setDailyMinutes(60);
     demo.completeTask(bio, QStringLiteral("task-1"), std::nullopt);
     session->setDailyMinutes(45);
-    EXPECT_EQ(dayOf(), std::pair(qint64(52), QList<qint64>{27, 15, 10}));
+    EXPECT_EQ(dayOf(), std::pair(qint64(45), QList<qint64>{27, 15, 10}));
     const QList<DoneTodayItem> done = demo.fetchDoneToday(bio);
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].minutesCredited, 27.0);
