@@ -105,6 +105,8 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     cardTitle_ = text(QString(), "moveTo.card.title", C::textPrimary(), [] { return T::body().font(); }, card_);
     cardLines_ = text(QString(), "moveTo.card.lines", C::textSecondary(), [] { return T::footnote().font(); }, card_);
     status_ = text(QString(), "moveTo.status", C::textSecondary(), [] { return T::footnote().font(); }, card_);
+    // "Moving…" comes as Confirm goes: its room is kept, so the sheet's top stays under the pointer.
+    keepRoomWhileHidden(status_);
     cardLayout->addWidget(cardTitle_);
     cardLayout->addWidget(cardLines_);
     cardLayout->addWidget(status_);
