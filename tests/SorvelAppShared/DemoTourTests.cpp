@@ -830,6 +830,20 @@ public:
         QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+        // Every subject's Documents list the demo PDF, so the library lists it under each of them too.
+        for (const QString setId : {QStringLiteral("demo-set-2"), QStringLiteral("demo-set-3")}) {
+            QWidget* subject = waitFor(QStringLiteral("library.row.subject:") + setId);
+            ASSERT_NE(subject, nullptr) << setId.toStdString();
+            reveal(subject->objectName());
+            auto* toggle = subject->findChild<SorvelButton*>(QStringLiteral("library.toggle"));
+            ASSERT_NE(toggle, nullptr) << setId.toStdString();
+            clickOn(toggle, toggle->rect().center());
+            QWidget* pdf = waitFor(QStringLiteral("library.row.file:%1:demo-file-hash").arg(setId));
+            ASSERT_NE(pdf, nullptr) << setId.toStdString();
+            EXPECT_EQ(pdf->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+            clickOn(toggle, toggle->rect().center());
+            waitUntilGone(QStringLiteral("library.row.file:%1:demo-file-hash").arg(setId));
+        }
         // The library's rows in the look of the subject rows above them: their type and height.
         auto* subjectRow = waitFor(QStringLiteral("subjects.select.demo-set-2"));
         ASSERT_NE(subjectRow, nullptr);
@@ -847,6 +861,7 @@ public:
 
         QWidget* science = waitFor(QStringLiteral("library.row.folder:demo-folder"));
         ASSERT_NE(science, nullptr);
+        reveal(science->objectName());
         QWidget* title = science->findChild<SorvelButton*>(QStringLiteral("library.title"));
         QTest::mouseClick(science->window()->windowHandle(), Qt::RightButton, {},
                           title->mapTo(science->window(), title->rect().center()));

@@ -102,12 +102,6 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::listed()
 
     FlashcardSet biology = subject(QStringLiteral("demo-set-1"), QStringLiteral("Biology 101"), 24);
     biology.libraryFolderId = QStringLiteral("demo-folder");
-    LibraryFileEntry file;
-    file.hash = QStringLiteral("demo-file-hash");
-    file.fileName = DemoUploadsRepository::demoPdfName(arguments);
-    file.contentType = QStringLiteral("application/pdf");
-    file.pageCount = DemoUploadsRepository::demoPdfPageCount;
-    biology.libraryFiles = QList<LibraryFileEntry>{file};
 
     FlashcardSet chemistry = subject(QStringLiteral("demo-set-2"), QStringLiteral("Organic Chem"), 18);
     if (arguments.contains(QStringLiteral("-ui-testing-chat-scope")))
@@ -116,8 +110,18 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::listed()
     QList<FlashcardSet> sets{biology, chemistry, subject(QStringLiteral("demo-set-3"), QStringLiteral("History: WW2"), 30)};
     if (arguments.contains(QStringLiteral("-ui-testing-card-moves")))
         sets.append(subject(QStringLiteral("demo-set-4"), QStringLiteral("Biology 2"), 0));
+    LibraryFileEntry pdf;
+    pdf.hash = QStringLiteral("demo-file-hash");
+    pdf.fileName = DemoUploadsRepository::demoPdfName(arguments);
+    pdf.contentType = QStringLiteral("application/pdf");
+    pdf.pageCount = DemoUploadsRepository::demoPdfPageCount;
     std::lock_guard lock(mutex_);
-    return sets + created_;
+    sets += created_;
+    // The library lists what the subject's Documents list: the sample PDF wherever it is held.
+    for (FlashcardSet& set : sets)
+        if (made_->holdsPdf(set.id))
+            set.libraryFiles = QList<LibraryFileEntry>{pdf};
+    return sets;
 }
 
 void DemoFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const QString& name)

@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
@@ -7,6 +8,7 @@
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+#include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
 
@@ -351,6 +353,31 @@ TEST_F(DemoStudyRepositoriesTest, TheDemoPdfHasOneNameEverywhere)
             if (set.id == QLatin1String("demo-set-1") && set.libraryFiles && !set.libraryFiles->isEmpty())
                 inLibrary = set.libraryFiles->first().fileName;
         EXPECT_EQ(inLibrary, listed);
+    }
+}
+
+// The library lists under every subject the files its Documents list: a sample subject, one made in
+// the session before and after a PDF was sent to it.
+TEST_F(DemoStudyRepositoriesTest, TheLibraryListsEachSubjectsFiles)
+{
+    auto made = std::make_shared<DemoMadeSubjects>();
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(arguments.reader(), clock, std::make_shared<SeededRandom>(5), made);
+    DemoSetFilesRepository files(arguments.reader(), clock, subjects, made);
+    const QString physics = subjects->createFlashcardSet("Physics 201").setId;
+    const QString empty = subjects->createFlashcardSet("Chemistry 110").setId;
+    made->receivePdf(physics);
+    const auto names = [](const auto& list, auto name) {
+        QStringList out;
+        for (const auto& file : list)
+            out << name(file);
+        return out;
+    };
+    for (const FlashcardSet& set : subjects->fetchFlashcardSets()) {
+        const QStringList documents = names(files.fetchSetFilesWithPlanConfig(set.id), [](const SetFile& file) { return file.fileName; });
+        QList<LibraryFileEntry> shown = set.libraryFiles.value_or(QList<LibraryFileEntry>{});
+        shown.removeIf([](const LibraryFileEntry& entry) { return !LibraryTreeModel::showsInLibrary(entry); });
+        EXPECT_EQ(names(shown, [](const LibraryFileEntry& entry) { return entry.fileName; }), documents) << set.name.toStdString();
+        EXPECT_EQ(documents.isEmpty(), set.id == empty) << set.name.toStdString();
     }
 }
 
