@@ -9438,6 +9438,30 @@ public:
         checkStep("the figure's first question");
     }
 
+    // The figure's quiz taken to its end leaves the plan's quiz open: that task is about something else.
+    void finishTheFiguresQuiz()
+    {
+        for (int question = 1; question <= 30 && !shown(QStringLiteral("quiz.completed.summary")); ++question) {
+            click(waitForNameStartingWith(QStringLiteral("quiz.option.q%1.").arg(question)));
+            click(QStringLiteral("quiz.footer.sure"));
+            waitUntilSettled();
+            for (const QString onward : {QStringLiteral("quiz.footer.next"), QStringLiteral("quiz.footer.finish")})
+                if (shown(onward)) {
+                    click(onward);
+                    break;
+                }
+            waitUntilSettled();
+        }
+        ASSERT_NE(waitFor(QStringLiteral("quiz.completed.summary")), nullptr);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        const SorvelDataRepositoryBundle& r = environment->sessionScope()->dependencies().repositories;
+        const SubjectPlanSnapshot plan = r.subjectPlanRepository->fetchPlanSnapshot(QStringLiteral("demo-set-1"), false).value_or(SubjectPlanSnapshot{});
+        const auto quiz = std::find_if(plan.tasks.cbegin(), plan.tasks.cend(), [](const SubjectPlanTask& task) { return task.id == "task-2"; });
+        ASSERT_NE(quiz, plan.tasks.cend());
+        EXPECT_EQ(quiz->status.value, PlanTaskStatusCase::todo) << "the figure's quiz settled the plan's quiz";
+        checkStep("the figure's quiz finished");
+    }
+
     void findTheFiguresQuizInTheList()
     {
         click(QStringLiteral("subjects.select.demo-set-2"));
@@ -9460,6 +9484,7 @@ TEST_F(DemoOcclusionQuizTour, AQuizMadeFromAFigureOpensAndIsListed)
         {"enter the demo", &DemoOcclusionQuizTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionQuizTour::openBiology},
         {"a quiz from a figure", &DemoOcclusionQuizTour::makeAQuizFromAFigure},
+        {"the figure's quiz finished", &DemoOcclusionQuizTour::finishTheFiguresQuiz},
         {"the quiz in the list", &DemoOcclusionQuizTour::findTheFiguresQuizInTheList},
     });
 }

@@ -1,6 +1,7 @@
 #include "SorvelData/Plan/DemoStudyCredit.h"
 
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 
 #include <algorithm>
@@ -55,8 +56,9 @@ void DemoCreditingQuizzesRepository::saveQuizAttemptCompletion(const QString& se
                                                                const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion)
 {
     base->saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
-    // A planned quiz is settled by its own task.
-    if (!plannedCompletion)
+    // A planned quiz is settled by its own task; a quiz the learner made (from a figure, or by a
+    // generation) is about something else than the plan's quiz, so only the sample's quiz counts.
+    if (!plannedCompletion && quizId == DemoQuizzesRepository::sampleQuizId())
         credit_->credit(setId, PlanTaskKindCase::quiz, command.cursor.durationMs);
 }
 

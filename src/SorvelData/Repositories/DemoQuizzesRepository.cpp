@@ -59,6 +59,11 @@ DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::
 {
 }
 
+QString DemoQuizzesRepository::sampleQuizId()
+{
+    return QStringLiteral("demo-quiz-1");
+}
+
 QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& quizId)
 {
     return setId + QChar(u'\0') + quizId;
@@ -69,7 +74,7 @@ QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString& setId)
     // The list counts the questions the quiz holds when it is read.
     QList<Quiz> quizzes;
     if (!madeInSession(madeSubjects_.get(), setId))
-        quizzes.append(demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, madeAt_));
+        quizzes.append(demoQuiz(sampleQuizId(), demoQuestionCount, std::nullopt, madeAt_));
     std::lock_guard lock(mutex_);
     for (Quiz made : made_.value(setId)) {
         made.questions.reset();

@@ -26,6 +26,9 @@ public:
     // `madeSubjects` names the subjects the learner made (none when not given).
     explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::shared_ptr<const DemoMadeSubjects> madeSubjects = nullptr);
 
+    // The id of the sample subjects' own quiz, the one the plan's quiz task stands for.
+    static QString sampleQuizId();
+
     // "Demo Quiz" (2 questions, none carried), the same for every sample subject (a subject the
     // learner made has none), then the quizzes made for the subject in the session.
     QList<Quiz> listQuizzes(const QString& setId) override;

@@ -57,7 +57,8 @@ struct DemoPlan : ::testing::Test {
 
 // Study done outside the plan's tasks, as the demo's server counts it: the day's open task of its
 // kind is done, with its minutes of the day, once, and posted as that task's outcome; anything
-// else changes nothing and posts nothing.
+// else changes nothing and posts nothing. Of quizzes only the sample's own counts: one the learner
+// made is about something else than the plan's quiz.
 TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
 {
     struct Kept final : StudyActivityRepository {
@@ -117,6 +118,12 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
         {"a quiz finished outside a task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt); }, {"task-2"}},
         {"a quiz finished for its task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, planned); }, {}},
         {"a quiz of a subject without a plan", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(chem, quiz, {}, {}, std::nullopt); }, {}},
+        {"a quiz the learner made from a figure", [&](World& w) {
+             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-occlusion-quiz-1"), {}, {}, std::nullopt);
+         }, {}},
+        {"a quiz the learner made from pages", [&](World& w) {
+             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-quiz-made-1"), {}, {}, std::nullopt);
+         }, {}},
         {"a review, then a quiz", [&](World& w) {
              w.activity.recordEvent(reviewEnd(bio, 3));
              w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt);
