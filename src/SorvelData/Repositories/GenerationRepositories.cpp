@@ -5,8 +5,10 @@
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace sorvel {
 
@@ -47,46 +49,76 @@ std::optional<qint64> askedPage(const std::optional<QList<qint64>>& pages, int i
     return pages->at(index % pages->size());
 }
 
-// The demo writes questions from its own notes of the cell, as many and of the kind asked, in turn.
+// The demo writes questions from its own notes of the cell, each filed under the section it is
+// about: only those of the sections the asked pages fall in (all of them when nothing was asked),
+// as many and of the kind asked, in turn.
 QList<QuizQuestion> demoQuestions(const QuizGenerationRequest& request)
 {
     struct Choice {
+        const char* section;
         const char* question;
         const char* options[4];
         int correct;
     };
     static const Choice choices[] = {
-        {"Which organelle contains genetic material?", {"Nucleus", "Ribosome", "Golgi apparatus", "Lysosome"}, 0},
-        {"Which organelle makes most of the cell's ATP?", {"Mitochondrion", "Nucleolus", "Vacuole", "Centriole"}, 0},
-        {"What do ribosomes build?", {"Proteins", "Lipids", "Glucose", "DNA"}, 0},
-        {"What does the cell membrane control?", {"What enters and leaves the cell", "The cell's colour",
-                                                  "How fast DNA copies", "Where ribosomes form"}, 0},
-        {"Which division gives four haploid cells?", {"Meiosis", "Mitosis", "Binary fission", "Budding"}, 0},
+        {"demo-unit-3", "Which organelle contains genetic material?", {"Nucleus", "Ribosome", "Golgi apparatus", "Lysosome"}, 0},
+        {"demo-unit-3", "Which organelle makes most of the cell's ATP?", {"Mitochondrion", "Nucleolus", "Vacuole", "Centriole"}, 0},
+        {"demo-unit-3", "What do ribosomes build?", {"Proteins", "Lipids", "Glucose", "DNA"}, 0},
+        {"demo-unit-2", "What does the cell membrane control?", {"What enters and leaves the cell", "The cell's colour",
+                                                                 "How fast DNA copies", "Where ribosomes form"}, 0},
+        {"demo-unit-4", "Which division gives four haploid cells?", {"Meiosis", "Mitosis", "Binary fission", "Budding"}, 0},
+        {"demo-unit-1", "What is the smallest unit of life?", {"The cell", "The organ", "The tissue", "The molecule"}, 0},
     };
     struct Written {
+        const char* section;
         const char* question;
         const char* answer;
     };
     static const Written written[] = {
-        {"Explain the difference between mitosis and meiosis.",
+        {"demo-unit-4", "Explain the difference between mitosis and meiosis.",
          "Mitosis produces two identical diploid cells; meiosis produces four genetically distinct haploid gametes."},
-        {"What does it mean that the cell membrane is selectively permeable?",
+        {"demo-unit-2", "What does it mean that the cell membrane is selectively permeable?",
          "It lets some substances through and keeps others out, so it controls what enters and leaves the cell."},
-        {"Name the organelle that makes most of the cell's ATP and the process it uses.",
+        {"demo-unit-3", "Name the organelle that makes most of the cell's ATP and the process it uses.",
          "The mitochondrion, by cellular respiration."},
-        {"What do ribosomes build, and from what instructions?", "Proteins, from the instructions carried by mRNA."},
-        {"Where in the cell is DNA kept?", "In the nucleus."},
+        {"demo-unit-3", "What do ribosomes build, and from what instructions?", "Proteins, from the instructions carried by mRNA."},
+        {"demo-unit-3", "Where in the cell is DNA kept?", "In the nucleus."},
+        {"demo-unit-1", "Name two parts that every cell has.", "A cell membrane around it and cytoplasm inside it, with its genetic material."},
     };
+    // Asked for no number, a quiz has five questions.
+    constexpr qint64 usualCount = 5;
+    const AskedPages asked = askedPages(request.scope, request.pageIndices);
+    QSet<QString> askedSections;
+    if (asked.pages)
+        for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+            for (const CoverageUnit& unit : file.units)
+                for (const qint64 page : *asked.pages)
+                    if (unit.kind == CoverageUnitKind::tocSection && page >= unit.pageStart && page <= unit.pageEnd)
+                        askedSections.insert(unit.id);
+    // The notes about what was asked, or every note when the pages asked hold none of them.
+    const auto about = [&](const auto& notes) {
+        using Note = std::remove_cvref_t<decltype(notes[0])>;
+        QList<const Note*> kept;
+        for (const Note& note : notes)
+            if (askedSections.contains(QLatin1String(note.section)))
+                kept.append(&note);
+        if (kept.isEmpty())
+            for (const Note& note : notes)
+                kept.append(&note);
+        return kept;
+    };
+    const QList<const Choice*> shownChoices = about(choices);
+    const QList<const Written*> shownWritten = about(written);
     const bool shortAnswer = request.questionFormat == QLatin1String("shortAnswer");
-    const qint64 count = std::max<qint64>(1, request.questionCount.value_or(std::size(choices)));
+    const qint64 count = std::max<qint64>(1, request.questionCount.value_or(usualCount));
     QList<QuizQuestion> questions;
     for (qint64 i = 0; i < count; ++i) {
         const QString id = QStringLiteral("q%1").arg(i + 1);
         std::optional<QList<qint64>> pages;
-        if (const auto page = askedPage(askedPages(request.scope, request.pageIndices).pages, int(i)))
+        if (const auto page = askedPage(asked.pages, int(i)))
             pages = QList<qint64>{*page};
         if (shortAnswer) {
-            const Written& item = written[i % std::size(written)];
+            const Written& item = *shownWritten.at(i % shownWritten.size());
             QuizQuestion::LongAnswer question;
             question.id = id;
             question.question = quizText(item.question);
@@ -97,7 +129,7 @@ QList<QuizQuestion> demoQuestions(const QuizGenerationRequest& request)
             questions.append(std::move(question));
             continue;
         }
-        const Choice& item = choices[i % std::size(choices)];
+        const Choice& item = *shownChoices.at(i % shownChoices.size());
         QList<QString> options;
         for (const char* option : item.options)
             options.append(quizText(option));

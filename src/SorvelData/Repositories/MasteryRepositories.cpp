@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/MasteryRepositories.h"
 
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 
 #include <algorithm>
@@ -58,12 +59,29 @@ QList<SubjectLoOverview::Objective> DemoMasteryRepository::objectivesOf(const QS
     return list;
 }
 
+QString DemoMasteryRepository::sectionOf(const QString& objectiveId)
+{
+    return objectiveId == QLatin1String("s1") ? QStringLiteral("demo-unit-4") : QStringLiteral("demo-unit-2");
+}
+
 const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
 {
-    static const QList<SubjectLoOverview::Objective> list{
-        {QStringLiteral("s1"), QStringLiteral("Describe the phases of mitosis"), QStringLiteral("Describe"), 0.35, true, 0, 4},
-        {QStringLiteral("s2"), QStringLiteral("Explain cell membrane function"), QStringLiteral("Explain"), 0.72, true, 5, 9},
-    };
+    static const QList<SubjectLoOverview::Objective> list = [] {
+        QList<SubjectLoOverview::Objective> made{
+            {QStringLiteral("s1"), QStringLiteral("Describe the phases of mitosis"), QStringLiteral("Describe"), 0.35, true, 0, 4},
+            {QStringLiteral("s2"), QStringLiteral("Explain cell membrane function"), QStringLiteral("Explain"), 0.72, true, 5, 9},
+        };
+        // Each objective spans the pages of the section that teaches it, inside the chapter the
+        // module names, so no screen sends the learner to pages outside it.
+        for (SubjectLoOverview::Objective& objective : made)
+            for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+                for (const CoverageUnit& unit : file.units)
+                    if (unit.id == sectionOf(objective.loId)) {
+                        objective.pageStart = unit.pageStart;
+                        objective.pageEnd = unit.pageEnd;
+                    }
+        return made;
+    }();
     return list;
 }
 

@@ -44,6 +44,8 @@ public:
     // the topics the plan names after them, so the plan's mastery and focus areas and the mastery
     // lists tell the same figures.
     static const QList<SubjectLoOverview::Objective>& objectives();
+    // The id of the demo PDF's section that teaches the objective.
+    static QString sectionOf(const QString& objectiveId);
     // The mean mastery of the objectives.
     static double overallMastery();
     // The objectives as the plan's weak topics, named by their topic, weakest first.

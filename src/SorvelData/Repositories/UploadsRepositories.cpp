@@ -395,10 +395,7 @@ QList<PdfChapter> DemoUploadsRepository::demoChapters() const
 
 std::optional<UploadObjectivePreview> DemoUploadsRepository::loadObjectivePreview(const QString&, const QString& fileHash)
 {
-    // The demo's objectives, under the sections of the sample they are about (the mastery tables
-    // name them by topic, not by page of this file).
-    static const QHash<QString, QString> sectionOfObjective{{QStringLiteral("s1"), QStringLiteral("demo-unit-4")},
-                                                            {QStringLiteral("s2"), QStringLiteral("demo-unit-2")}};
+    // The demo's objectives, under the sections of the sample that teach them.
     UploadObjectivePreview preview;
     preview.fileHash = fileHash;
     preview.publishedRevisionId = QStringLiteral("demo-objectives");
@@ -411,7 +408,7 @@ std::optional<UploadObjectivePreview> DemoUploadsRepository::loadObjectivePrevie
                                                 .status = UploadObjectivePreview::Section::Status::empty,
                                                 .objectives = {}};
         for (const SubjectLoOverview::Objective& objective : DemoMasteryRepository::objectives())
-            if (sectionOfObjective.value(objective.loId) == chapter.id)
+            if (DemoMasteryRepository::sectionOf(objective.loId) == chapter.id)
                 section.objectives.append({.text = objective.text});
         if (!section.objectives.isEmpty())
             section.status = UploadObjectivePreview::Section::Status::ready;

@@ -254,6 +254,48 @@ TEST(DemoGeneration, ASectionAskedForIsWhatIsMade)
     EXPECT_TRUE(written.docJSON.value_or(QString()).contains(section->title)) << "it teaches the section asked";
 }
 
+// A quiz asks about what was asked: a section's quiz only about that section, a quiz of some pages
+// only about the sections they fall in.
+TEST(DemoGeneration, AQuizAsksAboutTheSectionAsked)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> section;
+        std::optional<QList<qint64>> pages;
+        QString format;
+        QSet<QString> asked;
+    };
+    const Case cases[] = {
+        {"3.3 Organelles", "demo-unit-3", std::nullopt, "mcq",
+         {"Which organelle contains genetic material?", "Which organelle makes most of the cell's ATP?", "What do ribosomes build?"}},
+        {"3.3 Organelles, written", "demo-unit-3", std::nullopt, "shortAnswer",
+         {"Name the organelle that makes most of the cell's ATP and the process it uses.",
+          "What do ribosomes build, and from what instructions?", "Where in the cell is DNA kept?"}},
+        {"3.1 Cell structure", "demo-unit-1", std::nullopt, "mcq", {"What is the smallest unit of life?"}},
+        {"3.4 Cell division, written", "demo-unit-4", std::nullopt, "shortAnswer", {"Explain the difference between mitosis and meiosis."}},
+        {"pages of 3.2 Membranes", std::nullopt, QList<qint64>{50, 51}, "mcq", {"What does the cell membrane control?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoGenerationWorld world;
+        QuizGenerationRequest request;
+        request.setId = "bio";
+        request.scope = {.fileHash = QStringLiteral("demo-file-hash"),
+                         .mode = c.section ? GenerationScopeMode::chapter : GenerationScopeMode::whole,
+                         .chapterId = c.section};
+        request.pageIndices = c.pages;
+        request.questionFormat = c.format;
+        request.questionCount = 4;
+        const Quiz quiz = world.quizzes->readQuiz("bio", world.generation.startQuizGeneration(request).quizId.value_or(QString()));
+        ASSERT_TRUE(quiz.questions);
+        EXPECT_EQ(quiz.questions->size(), 4);
+        QSet<QString> asked;
+        for (const QuizQuestion& question : *quiz.questions)
+            asked.insert(std::visit([](const auto& q) { return q.question; }, question.value));
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 // A study guide is about what was asked: a heading for each section of the PDF its pages reach, and
 // the pages outside every section by their own text, never the same notes whatever was asked.
 TEST(DemoGeneration, StudyGuideTeachesThePagesAsked)

@@ -1,5 +1,6 @@
 #include "../APIs/ApiTestSupport.h"
 
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
 
 using namespace sorvel;
@@ -55,4 +56,29 @@ TEST(DemoMasteryRepository, OneCellBiologySubject)
     EXPECT_EQ(spans.spans.value("a").status, SpanObjectives::Status::ready);
     EXPECT_EQ(SpanObjectives::fromJson(spans.toJson()), spans);
     EXPECT_EQ(demo.fetchSpanObjectives("any", {}), SpanObjectives{});
+}
+
+// Each objective lies in the section that teaches it and inside the chapter the module and the
+// span entries name, so the mastery screen never tells pages outside its own chapter.
+TEST(DemoMasteryRepository, ObjectivesLieInTheirSectionInsideTheChapter)
+{
+    DemoMasteryRepository demo;
+    const SubjectLoOverview::Module module = demo.fetchLoOverview("any")->modules.first();
+    const SpanObjectives::Module span = *demo.fetchSpanObjectives("any", {"a"})->spans.value("a").module;
+    EXPECT_EQ(span.pageStart, module.pageStart);
+    EXPECT_EQ(span.pageEnd, module.pageEnd);
+    QHash<QString, CoverageUnit> sections;
+    for (const CoverageUnitsFile& file : DemoSubjectPlanRepository::demoCoverageUnits({}, QString()).files)
+        for (const CoverageUnit& unit : file.units)
+            sections.insert(unit.id, unit);
+    for (const SubjectLoOverview::Objective& objective : module.los) {
+        SCOPED_TRACE(objective.text.toStdString());
+        ASSERT_TRUE(objective.pageStart && objective.pageEnd && module.pageStart && module.pageEnd);
+        EXPECT_GE(*objective.pageStart, *module.pageStart);
+        EXPECT_LE(*objective.pageEnd, *module.pageEnd);
+        ASSERT_TRUE(sections.contains(DemoMasteryRepository::sectionOf(objective.loId)));
+        const CoverageUnit& section = sections.value(DemoMasteryRepository::sectionOf(objective.loId));
+        EXPECT_EQ(*objective.pageStart, section.pageStart) << section.title.toStdString();
+        EXPECT_EQ(*objective.pageEnd, section.pageEnd) << section.title.toStdString();
+    }
 }
