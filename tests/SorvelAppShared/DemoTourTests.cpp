@@ -21,6 +21,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -1254,6 +1255,14 @@ public:
         click(QStringLiteral("focus.editor.save"));
         waitUntilGone(QStringLiteral("focus.editor"));
         EXPECT_FALSE(waitForNameStartingWith(QStringLiteral("plan.focus.chip.")).isEmpty());
+        // The demo keeps its day as it was, and says so in place of a rebuild it does not do.
+        const auto toast = [&] {
+            auto* shownToast = shown<SorvelToast>(QStringLiteral("plan.toast"));
+            return shownToast ? shownToast->message()->text() : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] {
+            return toast() == "Focuses saved. The demo doesn't rebuild Today for focuses: they show on the Book map.";
+        })) << toast().toStdString();
         checkStep("a saved focus");
     }
 

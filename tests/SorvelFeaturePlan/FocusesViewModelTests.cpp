@@ -62,6 +62,24 @@ TEST_F(FocusesViewModelTest, ASaveBeforeAnyReadSendsNoDigestAndKeepsItsReply)
     EXPECT_FALSE(model.saving());
 }
 
+// A save says today is rebuilt only where it is; a plan that keeps its day says why in its place.
+TEST_F(FocusesViewModelTest, ASaveSaysWhetherTodayIsRebuilt)
+{
+    const struct {
+        std::optional<QString> refusal;
+        QString toast;
+    } cases[] = {
+        {std::nullopt, "Focuses saved. Today is being rebuilt."},
+        {"Today stays as it is.", "Focuses saved. Today stays as it is."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        ON_CALL(*repository, focusRebuildRefusal()).WillByDefault([&] { return c.refusal; });
+        EXPECT_EQ(saveAndWait({StudyFocusInput{}}), FocusSaveOutcome::saved());
+        EXPECT_EQ(model.toast(), c.toast);
+    }
+}
+
 TEST_F(FocusesViewModelTest, AReadThatOverlapsASaveIsDroppedAndASecondSaveIsBusy)
 {
     repository->readFocuses = [] { return readOf({focusOf("old")}, QStringLiteral("d1")); };

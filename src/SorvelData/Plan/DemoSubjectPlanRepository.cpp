@@ -1100,6 +1100,11 @@ std::optional<QString> DemoSubjectPlanRepository::narrationRefusal() const
     return QCoreApplication::translate("Plan", "The demo doesn't narrate readings.");
 }
 
+std::optional<QString> DemoSubjectPlanRepository::focusRebuildRefusal() const
+{
+    return QCoreApplication::translate("Plan", "The demo doesn't rebuild Today for focuses: they show on the Book map.");
+}
+
 PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchNarrationArtifact(const QString&, const QString& taskId)
 {
     return artifact(taskId + QStringLiteral(":narration:demo"), PlanTaskArtifactStatusCase::missing);

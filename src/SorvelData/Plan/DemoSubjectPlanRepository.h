@@ -216,6 +216,8 @@ public:
                                                               const QString& reason, std::optional<bool> force) override;
     // The demo has no narration service: refused with the sentence narrationRefusal says.
     std::optional<QString> narrationRefusal() const override;
+    // The demo keeps its day's tasks whatever the focuses: they show on the Book map only.
+    std::optional<QString> focusRebuildRefusal() const override;
     PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
     PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId, const QString& reason,
                                                       std::optional<bool> force) override;

@@ -85,6 +85,8 @@ std::optional<QString> ForwardingSubjectPlanRepository::planBuildRefusal(const Q
 
 std::optional<QString> ForwardingSubjectPlanRepository::narrationRefusal() const { return base->narrationRefusal(); }
 
+std::optional<QString> ForwardingSubjectPlanRepository::focusRebuildRefusal() const { return base->focusRebuildRefusal(); }
+
 std::optional<QString> ForwardingPlannerHomeRepository::planQuizRefusal() const { return base->planQuizRefusal(); }
 
 std::optional<PlanTaskStartResult>

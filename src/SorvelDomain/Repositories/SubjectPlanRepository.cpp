@@ -100,6 +100,8 @@ std::optional<QString> SubjectPlanRepository::planBuildRefusal(const QString&) c
 
 std::optional<QString> SubjectPlanRepository::narrationRefusal() const { return std::nullopt; }
 
+std::optional<QString> SubjectPlanRepository::focusRebuildRefusal() const { return std::nullopt; }
+
 std::optional<PlanTaskStartResult> SubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&,
                                                                                    const std::optional<QString>&)
 {

@@ -84,6 +84,9 @@ public:
     // Why no reading is narrated, when none can be: said where narration would be offered, before
     // the learner asks. Answers at once, on any thread. Default: nothing (readings are narrated).
     virtual std::optional<QString> narrationRefusal() const;
+    // Why saved focuses leave today's plan as it is, when they do: said where a save would announce
+    // the rebuild. Answers at once, on any thread. Default: nothing (today is rebuilt).
+    virtual std::optional<QString> focusRebuildRefusal() const;
     // An admission already acknowledged in the durable journal. Default: nothing.
     virtual std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                         const std::optional<QString>& quizId);

@@ -248,8 +248,7 @@ void FocusMapActions::addToFocus(const QString& focusId)
                                     if (!view)
                                         return;
                                     if (outcome.outcome == FocusSaveOutcome::Case::saved)
-                                        view->message_ = focusTr("Focuses saved. Today is being rebuilt.",
-                                                                 "Toast after the focuses were saved");
+                                        view->message_ = view->focuses_ ? view->focuses_->savedSentence() : QString();
                                     else if (outcome.outcome == FocusSaveOutcome::Case::failed)
                                         view->message_ = outcome.message;
                                     view->refresh();

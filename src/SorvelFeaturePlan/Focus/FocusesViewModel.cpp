@@ -123,7 +123,7 @@ void FocusesViewModel::save(QList<StudyFocusInput> inputs, SaveDone done)
                 model.setRead(StudyFocuses{reply.focuses, reply.digest, true, sourcesBefore});
                 ++model.savedRevision_;
                 emit model.changed();
-                model.showToast(focusTr("Focuses saved. Today is being rebuilt.", "Toast after the focuses were saved"));
+                model.showToast(model.savedSentence());
             });
         } catch (const CancellationError&) {
             throw;
@@ -175,6 +175,13 @@ void FocusesViewModel::addSectionToFocus(const CoverageUnit& unit, const QString
         inputs.append(std::move(input));
     }
     save(std::move(inputs), std::move(done));
+}
+
+QString FocusesViewModel::savedSentence() const
+{
+    if (const std::optional<QString> why = repository_->focusRebuildRefusal())
+        return focusTr("Focuses saved. %1", "Toast after the focuses were saved when today is not rebuilt; %1 says why").arg(*why);
+    return focusTr("Focuses saved. Today is being rebuilt.", "Toast after the focuses were saved");
 }
 
 void FocusesViewModel::showToast(const QString& sentence)

@@ -67,6 +67,8 @@ public:
     void save(QList<StudyFocusInput> inputs, SaveDone done = {});
     void addSectionToFocus(const CoverageUnit& unit, const QString& sourceId, const QString& focusId, SaveDone done = {});
     void showToast(const QString& sentence);
+    // What a save that went through says: that today is rebuilt, or why it is not.
+    QString savedSentence() const;
 
     static QString errorText(const std::optional<QString>& code);
     std::optional<QString> sourceIdForFile(const QString& fileHash, const QList<CoverageUnitsFile>& files) const;

@@ -502,6 +502,7 @@ TEST_F(DemoPlan, StartsAndArtifactsAnswerFromFixtures)
     EXPECT_EQ(demo.fetchQuizArtifact(bio, "x").artifactId, "x:quiz:demo");
     EXPECT_EQ(demo.prepareQuizArtifact(bio, "x", "launch", true).requestedTaskId, "x");
     EXPECT_EQ(demo.narrationRefusal(), QStringLiteral("The demo doesn't narrate readings."));
+    EXPECT_EQ(demo.focusRebuildRefusal(), QStringLiteral("The demo doesn't rebuild Today for focuses: they show on the Book map."));
     const PlanTaskArtifactResponse narration = demo.fetchNarrationArtifact(bio, "");
     EXPECT_EQ(narration.artifactId, ":narration:demo");
     EXPECT_EQ(narration.status.value, PlanTaskArtifactStatusCase::missing);

@@ -40,6 +40,7 @@ public:
     MOCK_METHOD(PlanTaskArtifactResponse, prepareNarrationArtifact,
                 (const QString&, const QString&, const QString&, std::optional<bool>), (override));
     MOCK_METHOD(std::optional<QString>, narrationRefusal, (), (const, override));
+    MOCK_METHOD(std::optional<QString>, focusRebuildRefusal, (), (const, override));
 };
 
 // Uninteresting calls answer the default action silently.
