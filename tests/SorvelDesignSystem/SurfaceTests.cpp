@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +105,61 @@ TEST_F(SurfaceTest, QuestionsAndAlertsAreSheetsOfTheirWindowOverAScrim)
     QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("test.alert.ok")), Qt::LeftButton);
     EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
     EXPECT_EQ(read, 1);
+}
+
+// A sheet's own Escape (a step back, a question before its work goes) runs wherever the keyboard
+// is, on one of its controls or on the host itself (where a click that hid the focused control
+// leaves it); only an Escape the sheet leaves dismisses it, once.
+TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
+{
+    class EscapeTaker final : public QWidget {
+    public:
+        explicit EscapeTaker(bool takes) : takes_(takes)
+        {
+            auto* layout = new QVBoxLayout(this);
+            auto* field = new QPushButton(QStringLiteral("Control"));
+            field->setObjectName(QStringLiteral("test.control"));
+            layout->addWidget(field);
+        }
+        int taken = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (takes_ && event->key() == Qt::Key_Escape) {
+                ++taken;
+                return event->accept();
+            }
+            QWidget::keyPressEvent(event);
+        }
+
+    private:
+        bool takes_;
+    };
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool onHost : {true, false})
+        for (const bool takes : {true, false}) {
+            SCOPED_TRACE(std::string(onHost ? "on the host" : "on a control") + (takes ? ", taken" : ", left"));
+            auto* sheet = new EscapeTaker(takes);
+            int dismissed = 0;
+            QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet, [&] { ++dismissed; });
+            if (onHost)
+                host->setFocus(Qt::OtherFocusReason);
+            else
+                sheet->findChild<QWidget*>(QStringLiteral("test.control"))->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == (onHost ? host.data() : sheet->findChild<QWidget*>(QStringLiteral("test.control"))); }));
+            QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+            EXPECT_EQ(sheet->taken, takes ? 1 : 0);
+            EXPECT_EQ(dismissed, takes ? 0 : 1);
+            if (host)
+                host->dismiss();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 // A sheet with a title shows it inside, over a scrim covering the window, with no window of its

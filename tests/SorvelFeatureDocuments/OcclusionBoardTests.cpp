@@ -2,6 +2,7 @@
 // clean step, the queue's keys, the fix and draw editors, undo, making from the bar and the
 // toast, and the summary's rows.
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
@@ -672,3 +673,57 @@ TEST_F(OcclusionBoardTest, ASummaryRowReopensItsFigureAndRetryMakesAFailedOneAga
 }
 
 } // namespace
+
+// The board as the app shows it, in a sheet over a small window: Escape takes back one step at a
+// time wherever the keyboard is (the picked label, then the enlarged figure, as a click on the
+// figure leaves the keyboard on the sheet), and leaving with covers not made asks first.
+TEST_F(OcclusionBoardTest, EscapeTakesBackOneStepWhereverTheKeyboardIsAndLeavingAsks)
+{
+    flow.reset();
+    QWidget window;
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+    inputs.dismiss = {};
+    auto* view = new OcclusionFlowView(std::move(inputs));
+    const QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, view);
+    model = view->viewModel();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->candidates().isEmpty(); }));
+    model->togglePick(model->candidates().first());
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return model->currentFigure().has_value(); }));
+    clickIn(view, QStringLiteral("occlusion.keepAll"));
+    model->decideCurrent(State::cover, std::nullopt);
+    const auto escape = [&] {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        settle();
+    };
+    // Where the keyboard is as Escape comes: left where the click put it, or on a control.
+    for (const char* keyboard : {"", "occlusion.pickedFix", "occlusion.collapseFigure", "occlusion.make"}) {
+        SCOPED_TRACE(keyboard);
+        clickIn(view, QStringLiteral("occlusion.enlargeFigure"));
+        clickIn(view, QStringLiteral("occlusion.mark.m1"));
+        ASSERT_EQ(model->board().pick, QStringLiteral("m1"));
+        if (*keyboard) {
+            QWidget* control = shownIn(view, QString::fromLatin1(keyboard));
+            ASSERT_NE(control, nullptr);
+            control->setFocus(Qt::TabFocusReason);
+        }
+        escape();
+        ASSERT_TRUE(host) << "the sheet went with its covers";
+        EXPECT_FALSE(model->board().pick) << "the pick is taken back first";
+        EXPECT_TRUE(model->board().figureOpen);
+        escape();
+        ASSERT_TRUE(host);
+        EXPECT_FALSE(model->board().figureOpen) << "then the enlarged figure";
+        escape();
+        ASSERT_TRUE(host);
+        EXPECT_TRUE(view->isConfirmingLeave()) << "then leaving asks";
+        escape();
+        ASSERT_TRUE(host);
+        EXPECT_FALSE(view->isConfirmingLeave()) << "Escape on the question keeps going";
+    }
+}

@@ -392,6 +392,23 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
 void SorvelSheetHost::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
+        if (offeringEscape_) {
+            // Left by the sheet: it stops here, and the host goes on below.
+            escapeDeclined_ = true;
+            return event->accept();
+        }
+        // With the keyboard on the host itself the sheet's own Escape (taking a step back, asking
+        // before work is lost) comes first, as it does from any control in it.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !sheet_->isAncestorOf(focus)) {
+            QKeyEvent offered(event->type(), event->key(), event->modifiers(), event->text());
+            offeringEscape_ = true;
+            escapeDeclined_ = false;
+            QCoreApplication::sendEvent(sheet_, &offered);
+            offeringEscape_ = false;
+            if (offered.isAccepted() && !escapeDeclined_)
+                return;
+        }
         if (interactiveDismissDisabled_)
             return;
         if (escapeAction_)

@@ -75,6 +75,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Escape goes to the sheet first, wherever the keyboard is in it or on the host; one it leaves
+    // dismisses the sheet.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -100,6 +102,9 @@ private:
     bool dismissing_ = false;
     bool interactiveDismissDisabled_ = false;
     std::function<void()> escapeAction_;
+    // Escape is being offered to the sheet, and whether the sheet left it.
+    bool offeringEscape_ = false;
+    bool escapeDeclined_ = false;
 };
 
 // Presents content as a sheet while the caller's flag is set; the flag is cleared when the sheet

@@ -215,6 +215,17 @@ void OcclusionBoardView::buildArea()
         part->hide();
 }
 
+bool OcclusionBoardView::takeBackOneStep()
+{
+    if (static_cast<OcclusionQueuePanel*>(panel_)->cancel())
+        return true;
+    const OcclusionBoardState& board = viewModel_->board();
+    if (!stacked_ || !board.figureOpen || board.drawing)
+        return false;
+    viewModel_->changeBoard([](OcclusionBoardState& b) { b.figureOpen = false; });
+    return true;
+}
+
 void OcclusionBoardView::renderHeader()
 {
     const auto figure = viewModel_->session().figure(figureId_);

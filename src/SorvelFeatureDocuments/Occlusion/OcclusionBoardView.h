@@ -27,6 +27,9 @@ public:
     OcclusionBoardView(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent = nullptr);
 
     bool isStacked() const { return stacked_; }
+    // Escape's step back: the panel's open editor or picked label, else the enlarged figure; false
+    // when there is nothing left to take back.
+    bool takeBackOneStep();
     // "4 questions made", "3 cards made" or "edited".
     static QString madeBadgeText(const OcclusionReviewFigure& figure);
 

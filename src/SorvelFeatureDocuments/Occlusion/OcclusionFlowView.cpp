@@ -113,11 +113,13 @@ void OcclusionFlowView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         // Never a plain dismissal: covers and saves in flight are looked after first. While the
-        // question is up, Escape is its Keep going.
+        // question is up, Escape is its Keep going; on the board it takes back one step first,
+        // wherever the keyboard is.
         if (confirmingLeave_) {
             confirmingLeave_ = false;
             renderConfirmation();
-        } else if (!leaving_) {
+        } else if (const bool stepBack = model_->stage() == Stage::review && review_ && review_->takeBackOneStep();
+                   !stepBack && !leaving_) {
             requestLeave({});
         }
         event->accept();

@@ -1008,11 +1008,6 @@ bool OcclusionQueuePanel::cancel()
 void OcclusionQueuePanel::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Escape) {
-        if (cancel())
-            return event->accept();
-        return QWidget::keyPressEvent(event);
-    }
     if (modifiers != Qt::NoModifier)
         return QWidget::keyPressEvent(event);
     const bool answering = field_ != nullptr;

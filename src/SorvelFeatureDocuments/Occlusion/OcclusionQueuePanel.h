@@ -73,6 +73,8 @@ public:
     // A plain key of the current label's card (1, 2, 3, J, K) pressed elsewhere on the board;
     // false when it is none or the card is not shown.
     bool takeCardKey(QKeyEvent* event);
+    // Escape's step back: the open editor's or block's cancel; false when there is none.
+    bool cancel();
     // Scrolls the column it lies in to show the step shown (as a new step does).
     void bringStepIntoView();
 
@@ -103,8 +105,6 @@ private:
     // Opens `field` for the editor `id`: started from `start` whenever that editor opens.
     void openField(QLineEdit* field, const QString& id, const QString& start);
     void submitAnswer();
-    // Escape: the open editor's or block's cancel; false when there is none.
-    bool cancel();
     QScrollArea* enclosingColumn() const;
     // Scrolls the column so the card's buttons stand where they stood at `anchor`.
     void keepActionsInPlace(std::optional<int> anchor);

@@ -176,6 +176,14 @@ void OcclusionReviewView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool OcclusionReviewView::takeBackOneStep()
+{
+    for (OcclusionBoardView* board : findChildren<OcclusionBoardView*>())
+        if (board->isVisible() && board->takeBackOneStep())
+            return true;
+    return false;
+}
+
 OcclusionMakeBar* OcclusionReviewView::makeBar() const
 {
     return makeBar_;

@@ -26,6 +26,8 @@ public:
     explicit OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWidget* parent = nullptr);
 
     OcclusionMakeBar* makeBar() const;
+    // Escape's step back on the board shown; false when there is nothing left to take back.
+    bool takeBackOneStep();
     bool scrolls() const;
 
 protected:
