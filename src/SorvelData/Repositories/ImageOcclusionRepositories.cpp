@@ -248,65 +248,6 @@ qint64 DemoImageOcclusionRepository::itemCount(const OcclusionCreateRequest& req
 
 namespace {
 
-// The masks each item asks: one item per mask outside every group, then one per group (asked by its
-// first mask), as itemCount counts them.
-QList<QString> askedMasks(const OcclusionCreateRequest& request)
-{
-    QSet<QString> grouped;
-    const QList<OcclusionGroup> groups = request.groups.value_or(QList<OcclusionGroup>());
-    for (const OcclusionGroup& group : groups)
-        for (const QString& maskId : group.maskIds)
-            grouped.insert(maskId);
-    QList<QString> asked;
-    for (const OcclusionSavedMask& mask : request.masks)
-        if (!grouped.contains(mask.id))
-            asked.append(mask.id);
-    for (const OcclusionGroup& group : groups)
-        asked.append(group.maskIds.value(0));
-    return asked;
-}
-
-} // namespace
-
-OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QString& setId,
-                                                                        const OcclusionCreateRequest& request)
-{
-    const QList<QString> asked = askedMasks(request);
-    OcclusionCardsResult result{.created = qint64(asked.size()), .cardIds = {}};
-    qint64 first = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        first = std::exchange(made_, made_ + asked.size());
-    }
-    for (qsizetype item = 0; item < asked.size(); ++item)
-        result.cardIds.append(QStringLiteral("demo-occlusion-%1").arg(first + item));
-    if (!cards_)
-        return result;
-    // The figure is drawn once for all its cards; cards without it still ask their labels.
-    std::optional<QString> source;
-    bestEffort("occlusion.demo.figure", [&] {
-        if (const std::optional<QUrl> image = fetchFigureImageURL(setId, request.figure.hash))
-            source = image->toString();
-    });
-    CardMeta meta;
-    meta.fileHash = request.figure.source.fileHash;
-    meta.pageIndex = request.figure.source.pageIndex;
-    meta.createdAt = clock_->now();
-    QList<Flashcard> made;
-    for (qsizetype item = 0; item < asked.size(); ++item) {
-        Flashcard card{.id = result.cardIds[item], .setId = setId};
-        card.questionHTML = OcclusionCardHTML::render(request.figure, source, request.masks, asked[item], request.mode, false);
-        card.answerHTML = OcclusionCardHTML::render(request.figure, source, request.masks, asked[item], request.mode, true);
-        card.meta = meta;
-        card.meta->id = card.id;
-        made.append(std::move(card));
-    }
-    cards_->addCards(setId, made);
-    return result;
-}
-
-namespace {
-
 // One question of a figure's quiz: the masks it covers and the label that answers it.
 struct AskedItem {
     QStringList maskIds;
@@ -337,6 +278,50 @@ QList<AskedItem> askedItems(const OcclusionCreateRequest& request)
     }
     return items;
 }
+
+} // namespace
+
+OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QString& setId,
+                                                                        const OcclusionCreateRequest& request)
+{
+    const QList<AskedItem> asked = askedItems(request);
+    OcclusionCardsResult result{.created = qint64(asked.size()), .cardIds = {}};
+    qint64 first = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        first = std::exchange(made_, made_ + asked.size());
+    }
+    for (qsizetype item = 0; item < asked.size(); ++item)
+        result.cardIds.append(QStringLiteral("demo-occlusion-%1").arg(first + item));
+    if (!cards_)
+        return result;
+    // The figure is drawn once for all its cards; cards without it still ask their labels.
+    std::optional<QString> source;
+    bestEffort("occlusion.demo.figure", [&] {
+        if (const std::optional<QUrl> image = fetchFigureImageURL(setId, request.figure.hash))
+            source = image->toString();
+    });
+    CardMeta meta;
+    meta.fileHash = request.figure.source.fileHash;
+    meta.pageIndex = request.figure.source.pageIndex;
+    meta.createdAt = clock_->now();
+    QList<Flashcard> made;
+    for (qsizetype item = 0; item < asked.size(); ++item) {
+        Flashcard card{.id = result.cardIds[item], .setId = setId};
+        const QString targets = asked[item].maskIds.join(QLatin1Char(' '));
+        card.questionHTML = OcclusionCardHTML::render(request.figure, source, request.masks, targets, request.mode, false);
+        // The answer in words under the figure: what the learner fixed or drew is not on the picture.
+        card.answerHTML = OcclusionCardHTML::render(request.figure, source, request.masks, targets, request.mode, true)
+            + QStringLiteral("<p>") + OcclusionCardHTML::escape(asked[item].answer) + QStringLiteral("</p>");
+        card.meta = meta;
+        card.meta->id = card.id;
+        made.append(std::move(card));
+    }
+    cards_->addCards(setId, made);
+    return result;
+}
+
+namespace {
 
 // The question asking `item`: its label among up to three of the figure's other answers, the
 // options in alphabetical order so the answer's place varies.

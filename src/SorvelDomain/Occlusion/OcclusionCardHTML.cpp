@@ -35,13 +35,14 @@ QString escape(const QString& text)
 }
 
 QString render(const OcclusionFigure& figure, const std::optional<QString>& imageSource,
-               const QList<OcclusionSavedMask>& masks, const QString& targetMaskId, OcclusionMode mode,
+               const QList<OcclusionSavedMask>& masks, const QString& targetMaskIds, OcclusionMode mode,
                bool answerShown)
 {
+    const QStringList targets = targetMaskIds.split(u' ', Qt::SkipEmptyParts);
     QString html = QStringLiteral(R"(<p data-occlusion="1" class="occlusion" data-mode=")");
     html += mode == OcclusionMode::hideOneGuessOne ? QStringLiteral("hide-one-guess-one")
                                                    : QStringLiteral("hide-all-guess-one");
-    html += QStringLiteral(R"(" data-occlusion-target=")") + escape(targetMaskId) + QStringLiteral(R"(">)");
+    html += QStringLiteral(R"(" data-occlusion-target=")") + escape(targetMaskIds) + QStringLiteral(R"(">)");
     html += QStringLiteral(R"(<span class="occlusion-figure"><img src=")") +
             escape(imageSource.value_or(QStringLiteral("media/images/") + figure.hash));
     html += QStringLiteral(R"(" alt=")") + escape(figure.caption.value_or(QString()));
@@ -49,7 +50,7 @@ QString render(const OcclusionFigure& figure, const std::optional<QString>& imag
     html += QStringLiteral(R"(" data-h=")") + QString::number(figure.height);
     html += QStringLiteral(R"("></span>)");
     for (const OcclusionSavedMask& mask : masks) {
-        const bool target = mask.id == targetMaskId;
+        const bool target = targets.contains(mask.id);
         const QString label = escape(mask.label);
         html += QStringLiteral(R"(<span data-blank="" data-reveal=")") +
                 (revealed(mode, answerShown, target) ? QStringLiteral("true") : QStringLiteral("false"));

@@ -19,8 +19,10 @@ namespace OcclusionCardHTML {
 // The figure with one absolutely placed mask span per mask, in list order. `data-reveal="true"`
 // means the label shows: on a hide-one front every mask but the target, on a back the target too.
 // Box values are percentages with three decimals and a point in every locale, clamped to 0..100.
+// `targetMaskIds` names the asked masks, separated by single spaces: a joined label is asked and
+// shown over all its pieces.
 QString render(const OcclusionFigure& figure, const std::optional<QString>& imageSource,
-               const QList<OcclusionSavedMask>& masks, const QString& targetMaskId, OcclusionMode mode,
+               const QList<OcclusionSavedMask>& masks, const QString& targetMaskIds, OcclusionMode mode,
                bool answerShown);
 // The text safe in HTML text and quoted attributes (&, <, >, ", ').
 QString escape(const QString& text);

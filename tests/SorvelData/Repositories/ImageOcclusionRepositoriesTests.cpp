@@ -183,6 +183,7 @@ TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack
     OcclusionCreateRequest grouped = request(7, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
     grouped.figure.source.fileHash = "demo-file-hash";
     grouped.masks[0].label = "Parietal";
+    grouped.groups->first().label = "External acoustic meatus";
     const OcclusionCardsResult made = making.createOcclusionCards("bio", grouped);
     const QList<Flashcard> deck = cards->fetchFlashcards("bio");
     ASSERT_EQ(deck.size(), 4);
@@ -196,7 +197,25 @@ TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack
     ASSERT_EQ(front->masks.size(), 3);
     EXPECT_TRUE(front->masks[0].target && !front->masks[0].revealed) << "the first card asks the first label";
     EXPECT_TRUE(OcclusionCardHTML::read(deck[2].answerHTML.value_or(QString()))->masks[0].revealed);
-    EXPECT_TRUE(OcclusionCardHTML::read(deck[3].questionHTML.value_or(QString()))->masks[1].target) << "the group's card";
+    // Each card asks its item over all its masks and answers it with the text the learner set, which
+    // the picture may not show (a fixed misprint, a drawn label).
+    const struct {
+        qsizetype card;
+        QList<bool> asked;
+        QString answer;
+    } answers[] = {{2, {true, false, false}, "Parietal"}, {3, {false, true, true}, "External acoustic meatus"}};
+    for (const auto& [card, asked, answer] : answers) {
+        SCOPED_TRACE(answer.toStdString());
+        const auto question = OcclusionCardHTML::read(deck[card].questionHTML.value_or(QString()));
+        const auto shown = OcclusionCardHTML::read(deck[card].answerHTML.value_or(QString()));
+        ASSERT_TRUE(question && shown);
+        for (qsizetype mask = 0; mask < 3; ++mask) {
+            EXPECT_EQ(question->masks[mask].target, asked[mask]) << mask;
+            EXPECT_EQ(shown->masks[mask].revealed, asked[mask]) << mask;
+        }
+        EXPECT_TRUE(shown->rest.contains(answer)) << shown->rest.toStdString();
+        EXPECT_FALSE(question->rest.contains(answer)) << "the question gives nothing away";
+    }
     EXPECT_EQ(cards->loadReviewSession("bio", 10).cards.size(), 4);
     EXPECT_EQ(cards->fetchFlashcards("chem").size(), 2);
 
