@@ -276,6 +276,40 @@ TEST_F(OcclusionDemoRun, AtTheSmallWindowEachBoardOpensAtItsTopAndALabelsCardSho
     EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
 }
 
+// A first Tab that takes the keyboard from the new board's step to the make bar under the column
+// shows that control only: the column stays at its top, not scrolled to the step it left.
+TEST_F(OcclusionDemoRun, AFirstTabOntoTheMakeBarLeavesTheNewBoardAtItsTop)
+{
+    flow->resize(640, 650);
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    auto* column = shown<QScrollArea>(QStringLiteral("occlusion.review.scroll"));
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(processEventsUntil([] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("occlusion.keepAll");
+    }));
+    // The keyboard landed on the column's last stop, as on a board whose clean step ends it.
+    QWidget* make = shown(QStringLiteral("occlusion.make"));
+    ASSERT_NE(make, nullptr);
+    QWidget* last = make->previousInFocusChain();
+    while (last != make && !(column->isAncestorOf(last) && last->isVisible() && (last->focusPolicy() & Qt::TabFocus)))
+        last = last->previousInFocusChain();
+    ASSERT_NE(last, make);
+    last->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_EQ(column->verticalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_FALSE(column->isAncestorOf(focus)) << "Tab stayed in the column, on " << focus->objectName().toStdString();
+    EXPECT_EQ(column->verticalScrollBar()->value(), 0) << "the column jumped to the step the keyboard left";
+}
+
 // Made by the keyboard, the last figure's summary opens at its top, its title in view, with the
 // keyboard on its first way on (Study flashcards), not on the sample's Show answer below.
 TEST_F(OcclusionDemoRun, TheSummaryOpensAtItsTopOnItsFirstWayOn)

@@ -107,6 +107,7 @@ protected:
             detail::followEnds();
             if (widget && widget == QApplication::focusWidget()) {
                 if (!detail::isModifier(key.key())) {
+                    detail::tabMayLeavePages(widget, key);
                     detail::endLandingWait();
                     detail::endTopHolds(true);
                 }

@@ -194,11 +194,26 @@ TEST_F(KeyboardIntoView, APageHeldAtItsTopAsItOpensStaysUntilTheLearnersFirstKey
     auto* below = new SorvelButton("Below the fold", SorvelSecondaryButtonStyle{});
     KeyboardConventions::markLanding(below);
     scrolled.inside->addWidget(below);
-    ASSERT_TRUE(scrolled.show({300, 240}));
+    // The screen's bar under the page (a make bar), outside what is held.
+    auto* bar = new SorvelButton("In the bar", SorvelSecondaryButtonStyle{});
+    scrolled.window.layout()->addWidget(bar);
+    ASSERT_TRUE(scrolled.show({300, 300}));
     const auto shown = [&](const QWidget* control) { return scrolled.shown(control); };
     const auto settled = [] { testing::settleOrFail(); };
 
+    // A first key that takes the keyboard out of the page (Tab onto the bar) shows only that
+    // control: the page stays at its top, and what it shows by a key stays unshown.
     int shownByKeys = 0;
+    KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
+    KeyboardConventions::landIn(content);
+    settled();
+    ASSERT_TRUE(below->hasFocus());
+    QTest::keyClick(below, Qt::Key_Tab);
+    settled();
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the page scrolled to a step the keyboard left";
+    EXPECT_EQ(shownByKeys, 0);
+
     page->verticalScrollBar()->setValue(100);
     KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
     EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "it opens at its top";

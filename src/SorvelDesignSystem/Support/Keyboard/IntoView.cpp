@@ -117,6 +117,32 @@ void movedInItsPage(QWidget* moved)
 
 void followEnds() { followed = nullptr; }
 
+void tabMayLeavePages(QWidget* focus, const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
+        return;
+    struct Place {
+        QPointer<QScrollArea> page;
+        int x;
+        int y;
+    };
+    QList<Place> places;
+    for (QWidget* w = focus->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* page = qobject_cast<QScrollArea*>(w); page && page->widget() && page->widget()->isAncestorOf(focus))
+            places.append({page, page->horizontalScrollBar()->value(), page->verticalScrollBar()->value()});
+    if (places.isEmpty())
+        return;
+    // Queued before the repaint the scroll asks for: the page never shows moved.
+    QMetaObject::invokeMethod(QApplication::instance(), [places] {
+        const QWidget* now = QApplication::focusWidget();
+        for (const Place& place : places)
+            if (place.page && place.page->widget() && now && !place.page->widget()->isAncestorOf(now)) {
+                place.page->horizontalScrollBar()->setValue(place.x);
+                place.page->verticalScrollBar()->setValue(place.y);
+            }
+    }, Qt::QueuedConnection);
+}
+
 void endTopHolds(bool byAKey)
 {
     if (heldAtTop().isEmpty())
@@ -127,10 +153,13 @@ void endTopHolds(bool byAKey)
     // The key shows where the keyboard is: the control that landed below the fold comes in, once
     // the key has done its work (a decision may bring the next step in its place).
     QMetaObject::invokeMethod(QApplication::instance(), [held] {
+        // Only the page the keyboard is still in shows its step: one it left by the key (Tab onto a
+        // bar outside it) stays where the learner looks.
+        QWidget* focus = QApplication::focusWidget();
         for (const Held& let : held)
-            if (let.page && let.shownByAKey)
+            if (let.page && let.shownByAKey && focus && let.page->widget() && let.page->widget()->isAncestorOf(focus))
                 let.shownByAKey();
-        if (QWidget* focus = QApplication::focusWidget())
+        if ((focus = QApplication::focusWidget()))
             bringIntoView(focus);
     }, Qt::QueuedConnection);
 }
