@@ -4549,6 +4549,10 @@ public:
             press(Qt::Key_Tab);
         }
         ASSERT_EQ(focusName(), dismiss->objectName()) << "Tab from the row leaves the keyboard on " << focusName().toStdString();
+        // Read whole wherever the list stands scrolled, at any window size.
+        QWidget* notice = shown(QStringLiteral("library.notice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->visibleRegion(), QRegion(notice->rect())) << "the notice lies partly out of view";
         checkStep("a folder deleted by the keyboard");
         ASSERT_TRUE(shown(QStringLiteral("library.notice.dismiss"))) << "the notice went with the keyboard on it";
         ASSERT_EQ(QApplication::focusWidget(), dismiss) << "the keyboard is on " << focusName().toStdString();

@@ -153,6 +153,9 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     auto* footLayout = new QVBoxLayout(foot);
     footLayout->setContentsMargins(12, 6, 12, 12);
     footLayout->setSpacing(2);
+    // The library's notice at the foot, always in view whatever the list's scroll, its room kept.
+    if (library_)
+        footLayout->addWidget(library_->noticeRoom());
     addEntry(footLayout, localized("Chat Settings"), QStringLiteral("bubble.left.and.bubble.right"),
              QStringLiteral("nav.chatSettings"), AppNavigationAction::of(AppNavigationAction::Kind::chatSettings));
     accountSettings_ = addEntry(footLayout, localized("Account Settings"), QStringLiteral("gearshape"), QStringLiteral("you.tab"),

@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
@@ -17,6 +18,7 @@
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -158,7 +160,11 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     header->addWidget(newFolder);
     layout->addLayout(header);
 
-    noticeBar_ = new QWidget(this);
+    noticeRoom_ = new QWidget(this);
+    noticeRoom_->setObjectName(QStringLiteral("library.noticeRoom"));
+    auto* roomLayout = new QVBoxLayout(noticeRoom_);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    noticeBar_ = new QWidget(noticeRoom_);
     noticeBar_->setObjectName(QStringLiteral("library.notice"));
     auto* noticeRow = new QHBoxLayout(noticeBar_);
     noticeRow->setContentsMargins(4, 2, 0, 2);
@@ -174,6 +180,14 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
             viewModel_->dismissNotice(*shownNotice_);
     });
     noticeRow->addWidget(dismiss, 0, Qt::AlignTop);
+    roomLayout->addWidget(noticeBar_);
+    // Room for a notice of two lines before any comes; a gone notice leaves its own room behind.
+    QSizePolicy keepsRoom = noticeBar_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    noticeBar_->setSizePolicy(keepsRoom);
+    onThemeChange(noticeRoom_, [this] {
+        noticeRoom_->setMinimumHeight(2 * QFontMetrics(T::footnote().font()).lineSpacing() + 4);
+    });
     noticeBar_->hide();
     // A learner reaching for the notice gets to act on it: it waits for them.
     KeyboardConventions::holdWhileReached(noticeBar_, [model = viewModel_](bool held) {
@@ -197,7 +211,7 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     KeyboardConventions::makeTreeRowsOneTabStop(rows_);
     layout->addWidget(rows_);
     // Under the rows, where it moves none of them as it comes and goes.
-    layout->addWidget(noticeBar_);
+    layout->addWidget(noticeRoom_);
     layout->addStretch(1);
 
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
@@ -314,11 +328,12 @@ void LibraryListView::showNotice()
         return;
     }
     noticeBar_->setVisible(notice.has_value());
-    // Under the rows, it may lie below the sidebar's fold: it is spoken as it comes.
     if (notice && shownNotice_ != notice->id)
         Announcer::shared().announce(notice->text);
     shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;
-    noticeText_->setText(notice ? notice->text : QString());
+    // The last text stays while hidden: its room stays with it.
+    if (notice)
+        noticeText_->setText(notice->text);
 }
 
 void LibraryListView::refresh()

@@ -49,6 +49,9 @@ public:
     // popped up at the row; the menu that is open, if any.
     QMenu* openMenu(const QString& key);
     QMenu* currentMenu() const;
+    // The notice's room, under the rows unless a host that scrolls the view lays it where it always
+    // shows. It keeps its height while no notice shows, so a notice going moves nothing.
+    QWidget* noticeRoom() const { return noticeRoom_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +90,7 @@ private:
     Actions actions_;
     QLineEdit* search_;
     ThemedText* error_;
+    QWidget* noticeRoom_;
     QWidget* noticeBar_;
     ThemedText* noticeText_;
     // The rows shown, keyed "editor" for the folder editor, "rename:<row key>" for a subject's name
