@@ -1043,6 +1043,12 @@ std::optional<QString> CallRecordingSubjectPlanRepository::narrationRefusal() co
     return {};
 }
 
+std::optional<QString> CallRecordingSubjectPlanRepository::focusRebuildRefusal() const
+{
+    calls << QStringLiteral("focusRebuildRefusal");
+    return {};
+}
+
 std::optional<PlanTaskStartResult>
 CallRecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
 {
@@ -1860,6 +1866,7 @@ QList<RepositoryCall<SubjectPlanRepository>> everyCallOfSubjectPlanRepository()
         {QStringLiteral("planQuizRefusal"), [](SubjectPlanRepository& port) { port.planQuizRefusal(); }},
         {QStringLiteral("planBuildRefusal"), [](SubjectPlanRepository& port) { port.planBuildRefusal(calledSubject); }},
         {QStringLiteral("narrationRefusal"), [](SubjectPlanRepository& port) { port.narrationRefusal(); }},
+        {QStringLiteral("focusRebuildRefusal"), [](SubjectPlanRepository& port) { port.focusRebuildRefusal(); }},
         {QStringLiteral("resumeAssessmentActivity"),
          [](SubjectPlanRepository& port) {
              port.resumeAssessmentActivity(calledSubject, QString{}, std::optional<QString>{});

@@ -448,6 +448,7 @@ public:
     std::optional<QString> planQuizRefusal() const override;
     std::optional<QString> planBuildRefusal(const QString& setId) const override;
     std::optional<QString> narrationRefusal() const override;
+    std::optional<QString> focusRebuildRefusal() const override;
     std::optional<PlanTaskStartResult> resumeAssessmentActivity(const QString& setId, const QString& taskId,
                                                                 const std::optional<QString>& quizId) override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
