@@ -75,6 +75,7 @@
 #include "support/QuickClicks.h"
 #include "SorvelDomain/Foundation/Quitting.h"
 
+#include <QDialog>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -115,6 +116,9 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -10745,10 +10749,147 @@ constexpr Landing landings[] = {
     {"a figure's quiz made", "occlusion.done.openQuiz", "occlusion.done.scroll"},
 };
 
+// The steps that open a screen or sheet the walk asks no landing of, each with why: one not opened
+// to act in, or one whose landing row is still to come.
+const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
+    {"Add to context over the reading", "still to mend: its landing is not yet checked"},
+    {"Import Anki", "still to mend: its landing is not yet checked"},
+    {"My copy", "still to mend: its landing is not yet checked"},
+    {"New subject in a 1000 by 700 window from dashboard.newSubject", "still to mend: its landing is not yet checked"},
+    {"New subject in a 1000 by 700 window from nav.newSubject", "still to mend: its landing is not yet checked"},
+    {"a card from the list", "still to mend: its landing is not yet checked"},
+    {"a card saved with no extras", "still to mend: its landing is not yet checked"},
+    {"a clean label ticked and unticked", "still to mend: its landing is not yet checked"},
+    {"a context chip removed by the keyboard", "still to mend: its landing is not yet checked"},
+    {"a draft across a tab switch", "still to mend: its landing is not yet checked"},
+    {"a file's sections", "still to mend: its landing is not yet checked"},
+    {"a file's sections opened by the keyboard", "still to mend: its landing is not yet checked"},
+    {"a file's sheet", "still to mend: its landing is not yet checked"},
+    {"a finished quiz reopened through its link", "still to mend: its landing is not yet checked"},
+    {"a folder deleted by the keyboard", "still to mend: its landing is not yet checked"},
+    {"a link over unsaved chat settings", "still to mend: its landing is not yet checked"},
+    {"a peek in a small window", "still to mend: its landing is not yet checked"},
+    {"a peek in the dark", "still to mend: its landing is not yet checked"},
+    {"a photo answer link", "still to mend: its landing is not yet checked"},
+    {"a reading at its finish line", "still to mend: its landing is not yet checked"},
+    {"a reading's end with pages jumped past", "still to mend: its landing is not yet checked"},
+    {"a rename that failed", "still to mend: its landing is not yet checked"},
+    {"a section picked in the focus editor", "still to mend: its landing is not yet checked"},
+    {"a section resumed", "still to mend: its landing is not yet checked"},
+    {"a section's date", "still to mend: its landing is not yet checked"},
+    {"a section's finish-by day", "still to mend: its landing is not yet checked"},
+    {"a section's sheet", "still to mend: its landing is not yet checked"},
+    {"a section's sheet in the window", "still to mend: its landing is not yet checked"},
+    {"a settings sentence from far down", "still to mend: its landing is not yet checked"},
+    {"a skipped task", "still to mend: its landing is not yet checked"},
+    {"a subject that does not exist", "still to mend: its landing is not yet checked"},
+    {"a task's sheet", "still to mend: its landing is not yet checked"},
+    {"a tile's cards", "still to mend: its landing is not yet checked"},
+    {"a tile's cards by the keyboard", "still to mend: its landing is not yet checked"},
+    {"documents", "still to mend: its landing is not yet checked"},
+    {"exam peek", "still to mend: its landing is not yet checked"},
+    {"focus peek", "still to mend: its landing is not yet checked"},
+    {"image occlusion from a file's sheet", "still to mend: its landing is not yet checked"},
+    {"map.hold.bury.1", "still to mend: its landing is not yet checked"},
+    {"mastery peek", "still to mend: its landing is not yet checked"},
+    {"support opened by the keyboard", "still to mend: its landing is not yet checked"},
+    {"the Up next sheet", "still to mend: its landing is not yet checked"},
+    {"the add-cards sheet", "still to mend: its landing is not yet checked"},
+    {"the bury date sheet", "still to mend: its landing is not yet checked"},
+    {"the card editor", "still to mend: its landing is not yet checked"},
+    {"the card filter", "still to mend: its landing is not yet checked"},
+    {"the chat about the PDF", "still to mend: its landing is not yet checked"},
+    {"the chat's upload sheet", "still to mend: its landing is not yet checked"},
+    {"the composer after Add to context", "still to mend: its landing is not yet checked"},
+    {"the conversations of the chat", "still to mend: its landing is not yet checked"},
+    {"the dashboard", "still to mend: its landing is not yet checked"},
+    {"the dashboard after a finished reading", "still to mend: its landing is not yet checked"},
+    {"the delete confirmation", "still to mend: its landing is not yet checked"},
+    {"the demo has no questions to import", "still to mend: its landing is not yet checked"},
+    {"the demo's PDF kept", "still to mend: its landing is not yet checked"},
+    {"the documents after the viewer's Back", "still to mend: its landing is not yet checked"},
+    {"the documents of a link", "still to mend: its landing is not yet checked"},
+    {"the exam date's calendar", "still to mend: its landing is not yet checked"},
+    {"the figure pick screen", "still to mend: its landing is not yet checked"},
+    {"the flashcards generation sheet", "still to mend: its landing is not yet checked"},
+    {"the full mastery", "still to mend: its landing is not yet checked"},
+    {"the new subject", "still to mend: its landing is not yet checked"},
+    {"the new subject's exam date", "still to mend: its landing is not yet checked"},
+    {"the open conversation deleted", "still to mend: its landing is not yet checked"},
+    {"the plan home", "still to mend: its landing is not yet checked"},
+    {"the plan panel", "still to mend: its landing is not yet checked"},
+    {"the plan settings", "still to mend: its landing is not yet checked"},
+    {"the quiz generation sheet", "still to mend: its landing is not yet checked"},
+    {"the quiz task refused", "still to mend: its landing is not yet checked"},
+    {"the rating's Undo reached by Shift+Tab", "still to mend: its landing is not yet checked"},
+    {"the saved exhibits", "still to mend: its landing is not yet checked"},
+    {"the search hits by the keyboard", "still to mend: its landing is not yet checked"},
+    {"the settings from the gear", "still to mend: its landing is not yet checked"},
+    {"the share sheet", "still to mend: its landing is not yet checked"},
+    {"the shelf tutorial", "still to mend: its landing is not yet checked"},
+    {"the streak sheet", "still to mend: its landing is not yet checked"},
+    {"the streak sheet over the plan", "still to mend: its landing is not yet checked"},
+    {"the study guide sheet", "still to mend: its landing is not yet checked"},
+    {"the study guides", "still to mend: its landing is not yet checked"},
+    {"the subject settings in a 1000 by 700 window", "still to mend: its landing is not yet checked"},
+    {"the subject's sections", "still to mend: its landing is not yet checked"},
+    {"the support conversation", "still to mend: its landing is not yet checked"},
+    {"the support conversation from the settings", "still to mend: its landing is not yet checked"},
+    {"today peek", "still to mend: its landing is not yet checked"},
+};
+
+// Records each screen or sheet the app opens: a sheet presented, a question or dialog shown as a
+// window, a screen pushed onto the window's stack.
+class OpeningsWatch : public QObject {
+public:
+    QStringList take() { return std::exchange(opened, {}); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (auto* host = qobject_cast<SorvelSheetHost*>(widget))
+            opened << QStringLiteral("the sheet ") + (host->sheet() ? describedWidget(host->sheet()) : describedWidget(host));
+        else if (widget->isWindow() && qobject_cast<QDialog*>(widget))
+            opened << QStringLiteral("the dialog ") + describedWidget(widget);
+        else if (widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1String("app.navigationStack"))
+            opened << QStringLiteral("the screen ") + describedWidget(widget);
+        return false;
+    }
+
+private:
+    QStringList opened;
+};
+
 class DemoTourLanding : public DemoTour {
 protected:
+    void SetUp() override
+    {
+        DemoTour::SetUp();
+        qApp->installEventFilter(&openings);
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&openings);
+        DemoTour::TearDown();
+    }
+
     void checkTheStep(const char* step) override
     {
+        const QStringList opened = openings.take();
+        const auto named = [&](const auto& rows) {
+            return std::any_of(std::cbegin(rows), std::cend(rows), [&](const auto& row) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(row)>, Landing>)
+                    return qstrcmp(row.step, step) == 0;
+                else
+                    return qstrcmp(row.first, step) == 0;
+            });
+        };
+        if (!opened.isEmpty() && !named(landings) && !named(openedNotToActIn))
+            openedWithoutALanding << QString::fromUtf8(step) + QStringLiteral(" (") + opened.join(QLatin1String(", ")) + QLatin1Char(')');
         for (const Landing& landing : landings) {
             if (qstrcmp(landing.step, step) != 0)
                 continue;
@@ -10792,8 +10933,12 @@ protected:
         return scrolled;
     }
 
+    OpeningsWatch openings;
+
 public:
     QSet<QString> reached;
+    // The steps that opened a screen or sheet to act in with no landing row, and what they opened.
+    QStringList openedWithoutALanding;
 
     QStringList unreached() const
     {
@@ -10857,6 +11002,9 @@ TEST_F(DemoTourLandingSmallWindow, EveryScreenOpensAtItsTopWithTheKeyboardWhereT
     walkEveryScreen();
     if (!HasFatalFailure())
         EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+    if (!HasFatalFailure())
+        EXPECT_TRUE(openedWithoutALanding.isEmpty())
+            << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearnerActs)
@@ -10864,6 +11012,9 @@ TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearn
     walkEveryScreen();
     if (!HasFatalFailure())
         EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+    if (!HasFatalFailure())
+        EXPECT_TRUE(openedWithoutALanding.isEmpty())
+            << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboardWhereTheLearnerActs)
@@ -10871,6 +11022,9 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
     walkEveryScreen();
     if (!HasFatalFailure())
         EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+    if (!HasFatalFailure())
+        EXPECT_TRUE(openedWithoutALanding.isEmpty())
+            << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
 }
 
