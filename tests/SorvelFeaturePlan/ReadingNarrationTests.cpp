@@ -1,5 +1,6 @@
 #include "ReadingSessionFixture.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
@@ -214,7 +215,15 @@ TEST_F(NarrationSessionTest, ASessionThatNarratesNothingSaysWhyBeforePlay)
     NarrationPanel panel(*model);
     EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::unavailable);
     EXPECT_EQ(panel.titleText(), "No narration here.");
-    EXPECT_FALSE(panel.findChild<QAbstractButton*>("reader.narration.main")->isEnabled());
+    auto* speaker = panel.findChild<SorvelButton*>("reader.narration.main");
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_FALSE(speaker->isEnabled());
+    // Drawn as turned off, not in the colour of a Play that would work.
+    panel.resize(panel.sizeHint());
+    const QImage off = speaker->grab().toImage();
+    speaker->setEnabled(true);
+    EXPECT_NE(speaker->grab().toImage(), off) << "the speaker is drawn on while it is off";
+    speaker->setEnabled(false);
     model->narration().toggleNarration();
     settleOrFail();
     EXPECT_EQ(panel.titleText(), "No narration here.");

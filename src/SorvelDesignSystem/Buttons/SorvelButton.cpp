@@ -218,6 +218,7 @@ ButtonLook buttonLook(const SorvelButtonStyle& style, const SorvelButton& button
 SorvelButton::SorvelButton(const QString& title, SorvelButtonStyle style, QWidget* parent)
     : SorvelButton(title, LookSource([style](const SorvelButton& button) { return buttonLook(style, button); }), parent)
 {
+    namedStyle_ = true;
 }
 
 SorvelButton::SorvelButton(const QString& title, LookSource look, QWidget* parent)
@@ -232,6 +233,7 @@ SorvelButton::SorvelButton(const QString& title, LookSource look, QWidget* paren
 void SorvelButton::setButtonStyle(SorvelButtonStyle style)
 {
     lookSource_ = [style = std::move(style)](const SorvelButton& button) { return buttonLook(style, button); };
+    namedStyle_ = true;
     refresh();
 }
 

@@ -85,7 +85,8 @@ public:
     using LookSource = std::function<ButtonLook(const SorvelButton& button)>;
 
     SorvelButton(const QString& title, SorvelButtonStyle style, QWidget* parent = nullptr);
-    // A button drawn by a style of the caller's (the private styles of a control).
+    // A button drawn by a style of the caller's (the private styles of a control). Turned off, it
+    // must not look as it does on: the look sets `dims`, or draws its own off state.
     SorvelButton(const QString& title, LookSource look, QWidget* parent = nullptr);
 
     // A symbol before the title (or alone, for an icon button).
@@ -97,6 +98,8 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
     void setButtonStyle(SorvelButtonStyle style);
+    // Whether one of the named styles draws it (some of which draw an off button as an on one).
+    bool hasNamedStyle() const { return namedStyle_; }
     // The button Return presses while the focus is inside the button's part of the window and
     // leaves the key unused (KeyboardConventions). It is drawn as it would be without.
     void setDefault(bool isDefault) { default_ = isDefault; }
@@ -140,6 +143,7 @@ private:
     QWidget* content_ = nullptr;
     QPointer<SorvelButtonShadow> shadow_;
     bool default_ = false;
+    bool namedStyle_ = false;
     std::optional<QSizePolicy> lookPolicy_; // the size policy the look last gave
 };
 

@@ -123,12 +123,11 @@ void OcclusionBoardView::buildHeader()
     pageRow->addStretch(1);
     titleColumn->addWidget(pageLine);
     layout->addWidget(titles, 1);
-    // Drawn muted while there is nothing to undo.
+    // Drawn muted while it is off: nothing to undo, or the figure saving.
     undo_ = new SorvelButton(QString(), [](const SorvelButton& button) {
         ButtonLook look;
         look.fixedSize = QSizeF(44, 44);
-        look.labelColor = button.property("occlusion.canUndo").toBool() ? Theme::Colors::textPrimary()
-                                                                         : Theme::Colors::textSecondary().opacity(0.5);
+        look.labelColor = button.isEnabled() ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary().opacity(0.5);
         return look;
     });
     undo_->setSymbol(QStringLiteral("arrow.uturn.backward"));
@@ -238,8 +237,6 @@ void OcclusionBoardView::renderHeader()
     badge_->setText(madeBadgeText(*figure));
     badge_->setVisible(figure->made.has_value());
     const bool canUndo = viewModel_->currentFigure() && viewModel_->session().canUndo(figureId_);
-    undo_->setProperty("occlusion.canUndo", canUndo);
-    undo_->update();
     const bool drawing = viewModel_->board().drawing;
     const QString drawTitle = drawing ? text("Stop adding") : text("Missed label");
     const QString otherTitle = viewModel_->board().showHidden ? text("Hide other text") : text("Show other text");

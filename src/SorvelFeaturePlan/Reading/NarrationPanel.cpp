@@ -48,6 +48,8 @@ SorvelButton* control(const QString& symbol, bool main, QWidget* parent)
         if (main) {
             look.labelColor = Theme::Colors::onAccent();
             look.fill = Theme::Colors::accent();
+            // Off (a session that narrates nothing), it must not look as if Play would work.
+            look.dims = true;
         } else {
             look.labelColor = b.isEnabled() ? Theme::Colors::accentText() : Theme::Colors::textSecondary();
             look.fill = b.isEnabled() ? Theme::Colors::accentTint() : Theme::Colors::surfaceMuted();
