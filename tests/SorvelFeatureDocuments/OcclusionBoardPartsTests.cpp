@@ -1,6 +1,8 @@
 // What the occlusion board's views work out from the run, as tables of values (no widgets):
 // marks, drag boxes, panel boxes, the loupe's crop, wait and rail lines, the make bar, the queue
 // panel's content, the clean step's button and the summary.
+#include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelStorage/FileStore.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h"
@@ -304,6 +306,25 @@ TEST(OcclusionRail, TheHeaderTellsWhatWasMadeAndHowFarReadingHasCome)
     }
     EXPECT_EQ(OcclusionRailView::progressText(OcclusionReviewSession({at(0, Phase::Kind::review)}), now),
               QStringLiteral("1 figure read"));
+}
+
+// The menu says the card style and product are remembered only where they are: on the device,
+// or for a session whose preferences go with it (the demo's).
+TEST(OcclusionMakeBar, TheMenuSaysTheChoicesAreRememberedOnlyWhereTheyAre)
+{
+    const UserDefaultsStore device(std::make_shared<PreferencesFile>(QStringLiteral("prefs.json"), std::make_shared<MemoryFileStore>()));
+    const UserDefaultsStore demo = SorvelDataAssembly::demoSessionDefaults(QStringLiteral("demo-session.json"));
+    const struct {
+        const char* name;
+        const PreferencesStore* store;
+        QString said;
+    } cases[] = {
+        {"the device's", &device, QStringLiteral("Remembered on this device.")},
+        {"a session's own", &demo, QStringLiteral("Remembered until you sign out.")},
+        {"none", nullptr, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OcclusionMakeBar::rememberedText(c.store), c.said) << c.name;
 }
 
 TEST(OcclusionMakeBar, TheStatusLineAndButtonFollowTheFigureAndTheChoices)

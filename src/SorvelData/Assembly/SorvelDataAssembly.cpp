@@ -165,7 +165,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 // for the one demo session that made them.
 UserDefaultsStore demoSessionDefaults(const QString& name)
 {
-    return UserDefaultsStore(std::make_shared<PreferencesFile>(name, std::make_shared<MemoryFileStore>()));
+    return UserDefaultsStore::forOneSession(std::make_shared<PreferencesFile>(name, std::make_shared<MemoryFileStore>()));
 }
 
 namespace {

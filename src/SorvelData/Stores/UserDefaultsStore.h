@@ -25,6 +25,13 @@ public:
     explicit UserDefaultsStore(std::shared_ptr<PreferencesFile> defaults);
     // Over the shared preferences kept in the file at `filePath`.
     explicit UserDefaultsStore(const QString& filePath) : UserDefaultsStore(PreferencesFile::open(filePath)) {}
+    // Over preferences that go with the session that holds them.
+    static UserDefaultsStore forOneSession(std::shared_ptr<PreferencesFile> defaults)
+    {
+        UserDefaultsStore store(std::move(defaults));
+        store.outlivesTheSession_ = false;
+        return store;
+    }
 
     const std::shared_ptr<PreferencesFile>& defaults() const { return defaults_; }
 
@@ -39,9 +46,11 @@ public:
     void remove(const PreferenceKey& key) const override;
     void removeKeysWithPrefix(const QString& prefix) const override;
     QList<QString> keysWithPrefix(const QString& prefix) const override;
+    bool outlivesTheSession() const override { return outlivesTheSession_; }
 
 private:
     std::shared_ptr<PreferencesFile> defaults_;
+    bool outlivesTheSession_ = true;
 };
 
 } // namespace sorvel

@@ -56,6 +56,10 @@ public:
         return {};
     }
 
+    // Whether what is set here is kept past the session, on this device: false for a store of one
+    // session's own (the demo's), which goes at its sign-out.
+    virtual bool outlivesTheSession() const { return true; }
+
     // The JSON bytes under the key decoded as T; nothing when absent, not bytes, or not decodable.
     // Undecodable bytes stay where they are.
     template <class T>

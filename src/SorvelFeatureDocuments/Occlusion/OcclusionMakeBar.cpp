@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
@@ -30,6 +31,14 @@ QString productName(OcclusionProduct product)
 }
 
 } // namespace
+
+QString OcclusionMakeBar::rememberedText(const PreferencesStore* defaults)
+{
+    // Only what is true of the store the choices go to: none remembers nothing.
+    if (!defaults)
+        return {};
+    return defaults->outlivesTheSession() ? text("Remembered on this device.") : text("Remembered until you sign out.");
+}
 
 OcclusionMakeBar::OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
@@ -186,7 +195,9 @@ void OcclusionMakeBar::render()
         products_[i]->setChecked(viewModel_->product() == allOcclusionProducts[i]);
         products_[i]->setEnabled(allOcclusionProducts[i] == OcclusionProduct::flashcards || shown.quizPossible);
     }
-    footer_->setText(shown.quizPossible ? text("Remembered on this device.") : text("A quiz needs two different labels."));
+    footer_->setText(shown.quizPossible ? rememberedText(viewModel_->inputs().defaults.get())
+                                        : text("A quiz needs two different labels."));
+    footer_->setVisible(!footer_->text().isEmpty());
 }
 
 } // namespace sorvel

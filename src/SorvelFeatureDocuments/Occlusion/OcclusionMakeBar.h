@@ -12,6 +12,7 @@ class QAction;
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class PreferencesStore;
 class ThemedText;
 
 // The bar under the board from which the current figure is made into flashcards or quiz
@@ -40,6 +41,8 @@ public:
     // `madeBefore`: the cards the figure's page had before this run.
     static Look look(const OcclusionReviewFigure& figure, const OcclusionReviewSession& session, OcclusionMode mode,
                      OcclusionProduct product, qint64 madeBefore = 0);
+    // What the menu says of the choices it remembers, true of the store they go to (empty: nothing).
+    static QString rememberedText(const PreferencesStore* defaults);
     SorvelButton* makeButton() const { return make_; }
     const QString& figureId() const { return figureId_; }
     // Another figure's bar, the controls kept (and the keyboard on them).
