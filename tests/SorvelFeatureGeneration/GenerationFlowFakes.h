@@ -63,6 +63,8 @@ public:
         return {};
     }
 
+    std::optional<QString> instructionsRefusal() const override { return refusal; }
+
     void release()
     {
         std::lock_guard lock(mutex);
@@ -75,6 +77,7 @@ public:
     bool hold = false;
     std::atomic<int> calls{0};
     std::function<void()> error{};
+    std::optional<QString> refusal{};
     std::vector<FlashcardsGenerationRequest> flashcards;
     std::vector<QuizGenerationRequest> quizzes;
     std::vector<StudyGuideGenerationRequest> guides;

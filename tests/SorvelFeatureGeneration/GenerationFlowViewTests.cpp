@@ -147,6 +147,25 @@ TEST_F(GenerationSheetTest, TitlesAndTheImportSwitch)
     EXPECT_EQ(find<RecipeChoiceMenu>("generation.row.scope")->entryActions().size(), 3);
 }
 
+// Where instructions would be typed, a session that follows none says so before anything is
+// typed, with the field off; one that follows them offers the field alone.
+TEST_F(GenerationSheetTest, InstructionsNotFollowedAreSaidWhereTheyWouldBeTyped)
+{
+    const QString why = QStringLiteral("Instructions are not followed here.");
+    for (const std::optional<QString>& refusal : {std::optional<QString>(why), std::optional<QString>()})
+        for (const Tool tool : {Tool::flashcards, Tool::quiz, Tool::studyGuide}) {
+            SCOPED_TRACE(::testing::Message() << int(tool) << (refusal ? " refused" : " followed"));
+            fakes.generation->refusal = refusal;
+            open(tool, {setFile("a", "A.pdf")});
+            QTest::mouseClick(find<SorvelButton>("generation.customize"), Qt::LeftButton);
+            auto* field = find("generation.field.instructions");
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->isEnabled(), !refusal);
+            EXPECT_EQ(shownText(find("generation.instructions.refusal")), refusal.value_or(QString()));
+            sheet->close();
+        }
+}
+
 TEST_F(GenerationSheetTest, SubmitFollowsThePageTextAndSuccessCloses)
 {
     GenerationFlowView* view = open(Tool::flashcards, {setFile("a", "A.pdf")});

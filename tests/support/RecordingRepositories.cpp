@@ -474,6 +474,12 @@ StudyGuideGenerationStart CallRecordingGenerationRepository::startStudyGuideGene
     return {};
 }
 
+std::optional<QString> CallRecordingGenerationRepository::instructionsRefusal() const
+{
+    calls << QStringLiteral("instructionsRefusal");
+    return std::nullopt;
+}
+
 OcclusionFigureIndex CallRecordingImageOcclusionRepository::fetchFigureIndex(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchFigureIndex");
@@ -1607,6 +1613,7 @@ QList<RepositoryCall<GenerationRepository>> everyCallOfGenerationRepository()
          [](GenerationRepository& port) { port.startQuizGeneration(QuizGenerationRequest{}); }},
         {QStringLiteral("startStudyGuideGeneration"),
          [](GenerationRepository& port) { port.startStudyGuideGeneration(StudyGuideGenerationRequest{}); }},
+        {QStringLiteral("instructionsRefusal"), [](GenerationRepository& port) { port.instructionsRefusal(); }},
     };
 }
 

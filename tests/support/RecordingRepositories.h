@@ -215,6 +215,7 @@ public:
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+    std::optional<QString> instructionsRefusal() const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.

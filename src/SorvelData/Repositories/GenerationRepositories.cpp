@@ -273,4 +273,9 @@ StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(co
             QStringLiteral("building")};
 }
 
+std::optional<QString> DemoGenerationRepository::instructionsRefusal() const
+{
+    return QCoreApplication::translate("Generation", "The demo doesn't follow instructions: it makes its own sample content.");
+}
+
 } // namespace sorvel

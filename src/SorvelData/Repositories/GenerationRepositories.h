@@ -49,6 +49,8 @@ public:
     // Run "demo-run": with the session's documents, a guide of the file written at once ("completed",
     // under its own id); without them document "demo-doc", status "building".
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+    // What it makes is the sample's whatever the learner asks for: said where they would type it.
+    std::optional<QString> instructionsRefusal() const override;
 
 private:
     std::shared_ptr<DemoFlashcardsRepository> deck_;

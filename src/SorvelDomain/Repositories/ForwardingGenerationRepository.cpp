@@ -19,4 +19,6 @@ ForwardingGenerationRepository::startStudyGuideGeneration(const StudyGuideGenera
     return base->startStudyGuideGeneration(request);
 }
 
+std::optional<QString> ForwardingGenerationRepository::instructionsRefusal() const { return base->instructionsRefusal(); }
+
 } // namespace sorvel

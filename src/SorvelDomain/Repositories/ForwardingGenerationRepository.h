@@ -20,6 +20,7 @@ public:
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+    std::optional<QString> instructionsRefusal() const override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

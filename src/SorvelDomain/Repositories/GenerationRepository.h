@@ -3,6 +3,9 @@
 #include "SorvelDomain/Generation/GenerationRequests.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 
+#include <QString>
+#include <optional>
+
 namespace sorvel {
 
 // Starts server-side generation from chosen material of a subject; each start answers the handles
@@ -16,6 +19,10 @@ public:
     virtual QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) = 0;
     // Needs a scope with a file hash.
     virtual StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) = 0;
+
+    // The sentence saying why the instructions a learner types for a generation are not followed,
+    // asked before anything is typed; none when they are (the default). Does not block.
+    virtual std::optional<QString> instructionsRefusal() const { return std::nullopt; }
 };
 
 } // namespace sorvel

@@ -13,6 +13,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationRecipe.h"
 #include "SorvelFeatureGeneration/GenerationFlow/RecipeChoiceMenu.h"
 
@@ -923,6 +924,15 @@ QWidget* GenerationFlowView::buildCustomize()
             model->setPromptInjection(edit->toPlainText());
     });
     instructions->addWidget(edit);
+    // Said where they would be typed, before anything is: a session that follows none.
+    if (const auto& generation = viewModel_->inputs().dependencies.generationRepository)
+        if (const std::optional<QString> why = generation->instructionsRefusal()) {
+            edit->setEnabled(false);
+            edit->setPlaceholderText(QString());
+            auto* note = new ThemedText(*why, footnote(), C::textSecondary());
+            note->setObjectName(QStringLiteral("generation.instructions.refusal"));
+            instructions->addWidget(note);
+        }
     options->addLayout(instructions);
 
     auto* group = new SorvelRowGroup(SorvelRowGroupFill::muted);

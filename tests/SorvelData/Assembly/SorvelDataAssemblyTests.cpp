@@ -271,6 +271,17 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
     EXPECT_EQ(dynamic_cast<void*>(plan->base.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
 }
 
+// The demo makes its own sample content whatever is asked, and its generations say so before a
+// learner types instructions; the live ones follow them.
+TEST_F(SorvelDataAssemblyTest, OnlyTheDemosGenerationsSayTheyFollowNoInstructions)
+{
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
+    EXPECT_EQ(demo.generationRepository->instructionsRefusal(),
+              std::optional<QString>("The demo doesn't follow instructions: it makes its own sample content."));
+    SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories("alice", context());
+    EXPECT_EQ(live.repositories.generationRepository->instructionsRefusal(), std::nullopt);
+}
+
 TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
 {
     {
