@@ -195,6 +195,29 @@ TEST(PlanHomeViewScreens, UnavailablePlansShowTheirOwnScreen)
     }
 }
 
+// A subject that gets no plan tells the exam date its settings keep, read for the screen, as the
+// dashboard's card does; with none kept it tells none.
+TEST(PlanHomeViewScreens, OpenStudyTellsTheExamDateTheSettingsKeep)
+{
+    for (const std::optional<QString>& exam : {std::optional<QString>(QStringLiteral("2027-02-12")), std::optional<QString>()}) {
+        SCOPED_TRACE(exam.value_or(QStringLiteral("none")).toStdString());
+        ViewFixture f;
+        f.base.repository->read = [](bool) { return readOf(std::nullopt, PlanReadAvailability::unplanned); };
+        f.base.repository->fetchSettings = [exam] {
+            LearningPlanSettingsSnapshot settings;
+            settings.learningPlanConfig = LearningPlanConfig{};
+            settings.learningPlanConfig->examDate = exam;
+            return settings;
+        };
+        PlanHomeView& view = f.make();
+        ASSERT_TRUE(f.showUntil(Screen::unavailable));
+        f.base.settle(Settling::Held::work);
+        auto* told = view.findChild<ThemedText*>(QStringLiteral("plan.openStudy.exam"));
+        EXPECT_EQ(told ? told->text() : QString(),
+                  exam ? QStringLiteral("Exam ") + LocaleText::shortDate(QDate(2027, 2, 12)) : QString());
+    }
+}
+
 TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
 {
     ViewFixture f;

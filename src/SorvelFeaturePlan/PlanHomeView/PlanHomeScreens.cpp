@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
@@ -363,6 +364,21 @@ QWidget* PlanHomeScreens::makeExamDateScreen()
     return page;
 }
 
+std::optional<QDate> PlanHomeScreens::openStudyExamDate()
+{
+    PlanHomeSettings& settings = view_.viewModel_->settings();
+    const auto& loaded = settings.learningPlanSettings();
+    // Read once for the screen; its end draws the screen again.
+    if (!loaded && !settings.learningPlanSettingsLoadPending() && !openStudySettingsAsked_) {
+        openStudySettingsAsked_ = true;
+        settings.loadPlanSettings();
+    }
+    if (!loaded || !loaded->learningPlanConfig || !loaded->learningPlanConfig->examDate)
+        return std::nullopt;
+    const QDate day = QDate::fromString(loaded->learningPlanConfig->examDate->left(10), Qt::ISODate);
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
 void PlanHomeScreens::buildPlanNow()
 {
     // The model guards against a second recompute while one runs.
@@ -382,7 +398,12 @@ QWidget* PlanHomeScreens::makeUnavailableScreen(PlanReadAvailability availabilit
                                      QStringLiteral("plan.openStudy")));
         stack->addWidget(centredText(tr("Use your materials and track mastery without a study plan."),
                                      [] { return body().font(); }, C::textSecondary()));
-        // An exam date set for a subject that gets no plan would otherwise seem lost.
+        // An exam date set for a subject that gets no plan would otherwise seem lost: the date its
+        // settings keep is told here, as the dashboard's card tells it.
+        if (const std::optional<QDate> exam = openStudyExamDate())
+            stack->addWidget(centredText(tr("Exam %1").arg(LocaleText::shortDate(*exam)),
+                                         [] { return Theme::Typography::font(TextStyle::body, Design::default_, Weight::semibold); },
+                                         C::textPrimary(), QStringLiteral("plan.openStudy.exam")));
         if (const auto& plans = view_.viewModel_->dependencies().subjectPlanRepository)
             if (const std::optional<QString> why = plans->planBuildRefusal(view_.viewModel_->setId()))
                 stack->addWidget(centredText(*why, [] { return body().font(); }, C::textSecondary(),

@@ -3,7 +3,9 @@
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeContent.h"
 
+#include <QDate>
 #include <QtGlobal>
+#include <optional>
 
 class QWidget;
 
@@ -44,8 +46,11 @@ private:
     QWidget* makeExamDateScreen();
     QWidget* makeUnavailableScreen(PlanReadAvailability availability);
     void buildPlanNow();
+    // The exam date a subject without a plan keeps in its settings; asks for them once when unread.
+    std::optional<QDate> openStudyExamDate();
 
     PlanHomeView& view_;
+    bool openStudySettingsAsked_ = false;
 };
 
 } // namespace sorvel
