@@ -85,6 +85,8 @@ TEST_F(GenerationSheetTest, TheStatesWithoutAForm)
     } cases[] = {
         {"only processing", {setFile("p", "p.pdf", 3, 1, SetFileIngestState::processing)}, true, "Your upload is still processing"},
         {"only decks", {setFile("d", "Deck.APKG")}, true, "Take me to documents to upload a PDF or doc"},
+        {"a deck told by its kind alone", {[] { SetFile deck = setFile("d", "Demo deck"); deck.kind = QStringLiteral("deck"); return deck; }()},
+         true, "Take me to documents to upload a PDF or doc"},
         {"nothing, no documents action", {}, false, "Take me to documents to upload a PDF or doc"},
     };
     for (const Case& c : cases) {

@@ -93,7 +93,8 @@ QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString
     if (!made && arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {
         SetFile deck;
         deck.id = QStringLiteral("demo-deck-hash");
-        deck.fileName = QStringLiteral("Demo deck.apkg");
+        // The demo's own deck, which no import brought: the demo imports none.
+        deck.fileName = QStringLiteral("Demo deck");
         deck.uploadDate = now;
         deck.kind = QStringLiteral("deck");
         files.append(deck);

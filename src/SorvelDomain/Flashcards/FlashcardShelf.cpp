@@ -90,7 +90,7 @@ std::optional<QString> FlashcardShelfTile::fileHash() const
 size_t qHash(const FlashcardShelfTile& tile, size_t seed)
 {
     return qHashMulti(seed, tile.scope, tile.name, int(tile.kind), hashOptional(tile.pageCount), tile.stats,
-                      tile.newCardAllowance);
+                      tile.newCardAllowance, tile.importedFromAnki);
 }
 
 FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files, const QList<CardMeta>& metas,
@@ -131,7 +131,9 @@ FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files,
                           .kind = tileKind(file),
                           .pageCount = file.pageCount,
                           .stats = QuickStatsCalculator::calculate(byFile.value(composed(file.id)), now, timeZone),
-                          .newCardAllowance = shelf.newCardAllowance});
+                          .newCardAllowance = shelf.newCardAllowance,
+                          .importedFromAnki = file.fileName.trimmed().toLower().endsWith(QStringLiteral(".apkg"))
+                                              || file.importedAt.has_value()});
         }
         if (!unsourcedGroup.isEmpty()) {
             tiles.append({.scope = FlashcardFileScope::unsourced(knownFileHashes),
@@ -169,6 +171,8 @@ QString FlashcardShelfTile::cardsSummary(qint64 count, const FlashcardShelfTile&
                                      : QCoreApplication::translate("Flashcards", "%Ln cards", nullptr, pluralCount(shown));
     switch (tile.kind) {
     case Kind::ankiDeck:
+        if (!tile.importedFromAnki)
+            return cards;
         return QCoreApplication::translate("Flashcards", "%1 · Imported from Anki").arg(cards);
     case Kind::pdf:
     case Kind::document:

@@ -57,6 +57,9 @@ struct FlashcardShelfTile {
     std::optional<qint64> pageCount;
     QuickStats stats;
     qint64 newCardAllowance = 0;
+    // False for a deck nothing tells was imported (no Anki package, no import recorded): the
+    // subtitle then claims no import.
+    bool importedFromAnki = true;
 
     std::optional<QString> fileHash() const;
     bool hasWorkToday() const { return hasWork(stats); }
@@ -64,7 +67,7 @@ struct FlashcardShelfTile {
     bool hasWork(const QuickStats& counts) const { return counts.due > 0 || (counts.inQueue > 0 && newCardAllowance > 0); }
 
     // The tile's subtitle: "No cards yet" or the count of cards, then by kind "· Imported from Anki"
-    // or the page count of a PDF or document that has one.
+    // (of a deck imported) or the page count of a PDF or document that has one.
     static QString cardsSummary(qint64 count, const FlashcardShelfTile& tile);
 
     bool operator==(const FlashcardShelfTile&) const = default;

@@ -50,8 +50,7 @@ QList<SetFile> GenerationFlowSources::eligibleFiles() const
 {
     QList<SetFile> eligible;
     for (const SetFile& file : record_.files)
-        if (file.ingestState != SetFileIngestState::processing
-            && !file.fileName.toLower().endsWith(QStringLiteral(".apkg")))
+        if (file.ingestState != SetFileIngestState::processing && !file.isDeck())
             eligible.append(file);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);

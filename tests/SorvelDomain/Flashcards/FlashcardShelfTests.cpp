@@ -100,6 +100,35 @@ TEST(FlashcardShelfBuild, FileKinds)
     }
 }
 
+// A deck's tile says it was imported from Anki only when something tells so: an Anki package's
+// name or a recorded import. A deck that came with no import (a sample's own) tells its count alone.
+TEST(FlashcardShelfBuild, ADeckIsSaidImportedOnlyWhenItWas)
+{
+    const auto deck = [](const QString& name, bool recorded) {
+        SetFile f = file("d", name);
+        f.kind = "deck";
+        if (recorded)
+            f.importedAt = now;
+        return f;
+    };
+    const struct {
+        const char* name;
+        SetFile file;
+        QString subtitle;
+    } cases[] = {
+        {"an Anki package", deck("Spanish.APKG", false), QString::fromUtf8("No cards yet · Imported from Anki")},
+        {"an import recorded", deck("Spanish", true), QString::fromUtf8("No cards yet · Imported from Anki")},
+        {"neither", deck("Demo deck", false), QStringLiteral("No cards yet")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FlashcardShelf shelf = FlashcardShelf::build(QList<SetFile>{c.file}, {}, 20, 0, now, zone);
+        ASSERT_EQ(shelf.tiles.size(), 1);
+        EXPECT_EQ(shelf.tiles[0].kind, FlashcardShelfTile::Kind::ankiDeck) << "moved as a deck all the same";
+        EXPECT_EQ(FlashcardShelfTile::cardsSummary(0, shelf.tiles[0]), c.subtitle);
+    }
+}
+
 TEST(FlashcardShelfBuild, MissingOrEmptyFileList)
 {
     const FlashcardShelf noList = FlashcardShelf::build(std::nullopt, repeated(newCard("a"), 40), 20, 0, now, zone);
