@@ -639,6 +639,7 @@ protected:
         EXPECT_EQ(unsaidRefusals(), QStringList{}) << "what the demo cannot do, said as a fault of the build or of the moment";
         EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
+        EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -660,6 +661,30 @@ protected:
         for (auto it = cancels.cbegin(); it != cancels.cend(); ++it)
             if (it.value().size() > 1)
                 found << describedWidget(it.key()) + QStringLiteral(": ") + it.value().join(QLatin1String(", "));
+        return found;
+    }
+
+    // Every button of a control's own look on screen that is turned off by itself (not by a part
+    // around it that is off) and is drawn exactly as it would be on: its name. None is allowed.
+    // (Some named styles draw an off button as an on one by design.)
+    static QStringList offButtonsDrawnOn()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (auto* button : window->findChildren<SorvelButton*>()) {
+                if (button->hasNamedStyle() || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
+                    (button->parentWidget() && !button->parentWidget()->isEnabled()))
+                    continue;
+                const QImage off = button->grab().toImage();
+                button->setEnabled(true);
+                const QImage on = button->grab().toImage();
+                button->setEnabled(false);
+                if (off == on)
+                    found << button->objectName() + QStringLiteral(" (") + button->accessibleName() + QStringLiteral(")");
+            }
+        }
         return found;
     }
 
@@ -2284,6 +2309,14 @@ public:
         openSheetNamedByItsButton(QStringLiteral("flashcards.today.makeFlashcards"), QStringLiteral("generation.flow"));
         waitFor(QStringLiteral("generation.submit"));
         checkStep("the flashcards generation sheet");
+        // The demo makes its own cards whatever is asked, and says so where instructions are typed.
+        click(QStringLiteral("generation.customize"));
+        auto* instructions = waitFor(QStringLiteral("generation.field.instructions"));
+        ASSERT_NE(instructions, nullptr);
+        EXPECT_FALSE(instructions->isEnabled()) << "instructions the demo drops can be typed";
+        EXPECT_EQ(textOf(QStringLiteral("generation.instructions.refusal")),
+                  "The demo doesn't follow instructions: it makes its own sample content.");
+        checkStep("instructions the demo doesn't follow");
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
         // The demo's generation ends with its cards: the shelf counts them and no row waits on.
@@ -2727,7 +2760,15 @@ public:
             press(Qt::Key_1);
         ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
         click(QStringLiteral("occlusion.makeSettings"));
-        choose(waitFor<QMenu>(QStringLiteral("occlusion.makeSettingsMenu")), QStringLiteral("occlusion.product.quiz"));
+        auto* makeMenu = waitFor<QMenu>(QStringLiteral("occlusion.makeSettingsMenu"));
+        ASSERT_NE(makeMenu, nullptr);
+        // The demo's choices go with its session: the menu does not say the device keeps them.
+        const QList<QAction*> actions = makeMenu->actions();
+        const auto footer = std::find_if(actions.cbegin(), actions.cend(), [](const QAction* action) {
+            return action->objectName() == QStringLiteral("occlusion.makeSettingsFooter");
+        });
+        EXPECT_EQ(footer == actions.cend() ? QString() : (*footer)->text(), "Remembered until you sign out.");
+        choose(makeMenu, QStringLiteral("occlusion.product.quiz"));
         click(QStringLiteral("occlusion.make"));
         ASSERT_NE(waitFor(QStringLiteral("occlusion.done.openQuiz")), nullptr);
         EXPECT_EQ(textOf(QStringLiteral("occlusion.done.subtitle")), "From 1 figure. Click a figure to change its questions.");
@@ -10057,10 +10098,37 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("library.row.subject:") + *id), nullptr);
-        // Its exam date is kept, and its Plan tab says why it has no plan all the same.
+        // Its exam date is kept, told on its Plan tab as on the dashboard, which says why it has
+        // no plan all the same.
         click(QStringLiteral("subject.tab.home"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("plan.openStudy.exam")) == "Exam " + examDay; }))
+            << textOf(QStringLiteral("plan.openStudy.exam")).toStdString();
         EXPECT_EQ(textOf(QStringLiteral("plan.openStudy.why")), "The demo doesn't build new plans. Biology 101 has the demo's plan.");
         checkStep("a subject made with an exam date, without a plan");
+        // A PDF sent to it is the sample, and All sections lists the sample's sections, as
+        // Documents counts them.
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.root"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        const QString pdf = picked.filePath(QStringLiteral("physics.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        chooser->files = {QUrl::fromLocalFile(pdf)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(showsPreparedFile(QStringLiteral("physics.pdf")));
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+        click(QStringLiteral("subject.tab.home"));
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        const QStringList sections{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"};
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == sections; })) << bookMapTitles().join(" | ").toStdString();
+        checkStep("a made subject's sections from its PDF");
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.bookMap")));
         // The dashboard's card tells the date it was made with, not that none is set.
         click(QStringLiteral("nav.dashboard"));
         auto* scroll = waitFor<QScrollArea>(QStringLiteral("dashboard.scroll"));
