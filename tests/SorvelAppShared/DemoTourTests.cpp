@@ -2957,8 +2957,73 @@ public:
 
     void keepADraftAcrossATabSwitch()
     {
+        keepChatDraftsBesideTheDocumentsAcross("a draft across a tab switch", [this] {
+            click(QStringLiteral("subject.tab.home"));
+            waitFor(QStringLiteral("plan.home"));
+            click(QStringLiteral("subject.tab.documents"));
+        });
+    }
+
+    // Biology's workspace goes with a visit to another subject or the dashboard, its drafts do not.
+    void openBiologyFromElsewhere(const QString& elsewhere)
+    {
+        click(elsewhere);
+        if (elsewhere == QStringLiteral("nav.dashboard"))
+            waitFor(QStringLiteral("dashboard"));
+        else
+            EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Organic Chem"; },
+                                           std::chrono::seconds(30)));
+        waitUntilSettled();
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; },
+                                       std::chrono::seconds(30)));
+        waitUntilSettled();
+    }
+
+    void keepDraftsAcrossLeavingTheSubject()
+    {
+        for (const QString elsewhere : {QStringLiteral("subjects.select.demo-set-2"), QStringLiteral("nav.dashboard")}) {
+            SCOPED_TRACE(elsewhere.toStdString());
+            keepChatDraftsBesideTheDocumentsAcross("a draft across leaving the subject", [this, elsewhere] {
+                openBiologyFromElsewhere(elsewhere);
+                click(QStringLiteral("subject.tab.documents"));
+            });
+            // The subject's chat panel, opened by a link, keeps its question the same way.
+            environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+            auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            ASSERT_NE(field, nullptr);
+            waitUntilSettled();
+            const QString draft = field->toPlainText() + QStringLiteral("Half a question in the subject's chat");
+            QTest::keyClicks(field, QStringLiteral("Half a question in the subject's chat"));
+            waitUntilSettled();
+            openBiologyFromElsewhere(elsewhere);
+            environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+            EXPECT_TRUE(processEventsUntil([&] {
+                const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+                return again && again->toPlainText() == draft;
+            }, std::chrono::seconds(30))) << "the subject chat's draft went";
+            checkStep("the subject's chat after leaving the subject");
+            click(QStringLiteral("subject.tab.home"));
+            waitFor(QStringLiteral("plan.home"));
+        }
+    }
+
+    // Each chat beside the documents (a new chat, a conversation, a new chat pushed from it) keeps
+    // its unsent text and chips across `visit`, which ends by asking for the documents again.
+    void keepChatDraftsBesideTheDocumentsAcross(const char* step, const std::function<void()>& visit)
+    {
         click(QStringLiteral("subject.tab.documents"));
-        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        const QString row = QStringLiteral("chat.threads.row.demo-conv-1");
+        // The conversation on show when the learner last left comes back first; Back leads to the list.
+        for (int backs = 0; backs < 3 && !shown(row); ++backs) {
+            EXPECT_TRUE(processEventsUntil([&] { return shown(row) || shown(QStringLiteral("chat.threads.chat")); },
+                                           std::chrono::seconds(30)));
+            if (shown(QStringLiteral("chat.threads.chat"))) {
+                click(QStringLiteral("chat.back"));
+                waitUntilSettled();
+            }
+        }
+        waitFor(row);
         const QStringList openers[] = {{QStringLiteral("chat.threads.new")},
                                        {QStringLiteral("chat.threads.row.demo-conv-1")},
                                        {QStringLiteral("chat.threads.row.demo-conv-1"), QStringLiteral("chat.newChat")}};
@@ -2988,9 +3053,7 @@ public:
             const auto chips = [this] { return composerChips(); };
             waitUntilSettled();
             const QString lookBefore = fieldLook(field);
-            click(QStringLiteral("subject.tab.home"));
-            waitFor(QStringLiteral("plan.home"));
-            click(QStringLiteral("subject.tab.documents"));
+            visit();
             waitFor(QStringLiteral("chat.threads.chat"));
             EXPECT_TRUE(processEventsUntil([&] {
                 const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
@@ -3002,7 +3065,7 @@ public:
             waitUntilSettled();
             EXPECT_EQ(fieldLook(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))), lookBefore)
                 << "the draft came back in a field drawn otherwise";
-            checkStep("a draft across a tab switch");
+            checkStep(step);
             click(QStringLiteral("chat.back"));
             waitUntilGone(QStringLiteral("chat.threads.chat"));
         }
@@ -4993,6 +5056,13 @@ TEST_F(DemoTour, AChatDraftBesideTheDocumentsOutlivesAVisitToAnotherPlace)
                                    {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch}});
 }
 
+TEST_F(DemoTour, ChatDraftsOutliveLeavingTheSubject)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"drafts across leaving the subject", &DemoTour::keepDraftsAcrossLeavingTheSubject}});
+}
+
 TEST_F(DemoTour, ThePlacesOwnChatOutlivesAVisitToAnotherPlace)
 {
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
@@ -5502,6 +5572,53 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
+    // A question typed in the PDF's Ask sheet waits for the file's next reader: after the PDF closed,
+    // and after the subject was left.
+    void keepTheQuestionAboutAPdfAcrossItsClosing()
+    {
+        const auto openTheAskSheet = [this] {
+            click(QStringLiteral("subject.tab.documents"));
+            click(QStringLiteral("documents.file.open.demo-file-hash"));
+            EXPECT_NE(waitForThePdf(), nullptr);
+            click(QStringLiteral("pdfViewer.tool.ask"));
+            auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            waitUntilSettled();
+            return field;
+        };
+        const auto closeThePdf = [this] {
+            press(Qt::Key_Escape);
+            waitUntilGone(QStringLiteral("chat.composer"));
+            click(QStringLiteral("pdfViewer.back"));
+            waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        };
+        auto* field = openTheAskSheet();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral(" and half a question about the PDF"));
+        const QString draft = field->toPlainText();
+        waitUntilSettled();
+        closeThePdf();
+        const std::pair<const char*, std::function<void()>> closings[] = {
+            {"the PDF closed", [] {}},
+            {"the subject left", [this] {
+                 click(QStringLiteral("subjects.select.demo-set-2"));
+                 EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Organic Chem"; },
+                                                std::chrono::seconds(30)));
+                 click(QStringLiteral("subjects.select.demo-set-1"));
+                 EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; },
+                                                std::chrono::seconds(30)));
+             }},
+        };
+        for (const auto& [closing, visit] : closings) {
+            SCOPED_TRACE(closing);
+            visit();
+            auto* again = openTheAskSheet();
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->toPlainText(), draft) << "the question went";
+            checkStep("the question about the PDF kept");
+            closeThePdf();
+        }
+    }
+
     // At the plan's end while an upload is prepared, the page stays where the learner is through
     // the preparation's polls: the same task under the pointer.
     void keepThePlansPlaceWhileAnUploadPrepares()
@@ -5879,6 +5996,15 @@ TEST_F(DemoDocumentsTour, RefusedPicksASearchFromBothFacesTheComposersAndThePlan
         {"a search from both faces", &DemoDocumentsTour::searchFromBothFaces},
         {"every composer without a click", &DemoDocumentsTour::typeIntoEveryComposerWithoutAClick},
         {"quit", &DemoDocumentsTour::quitWellUnderASecond},
+    });
+}
+
+TEST_F(DemoDocumentsTour, AQuestionAboutAPdfOutlivesThePdfAndTheSubject)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"the question across the PDF's closing", &DemoDocumentsTour::keepTheQuestionAboutAPdfAcrossItsClosing},
     });
 }
 

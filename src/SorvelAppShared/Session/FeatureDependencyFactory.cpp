@@ -185,9 +185,12 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
                                              .session = session,
                                              .services = readerChatServices(context)});
         },
-        .askChat = [context = context_](const ReaderAskRequest& request) -> QWidget* {
+        .askChat = [context = context_](ReaderAskRequest request) -> QWidget* {
             ChatFeatureDependencies chat = DefaultFeatureDependencyFactory(context).makeChatDependencies();
             chat.uploadFile = {};
+            // The question waits for the file's next reader, whichever screen that is.
+            if (context.drafts && !request.draft.get)
+                request.draft = context.drafts->readerQuestion(request.setId, request.fileHash);
             return new ReaderAskChatView(
                 {.dependencies = std::move(chat), .request = request, .services = readerChatServices(context)});
         },
@@ -294,6 +297,7 @@ SubjectWorkspaceDependencies FeatureDependencyFactory::makeSubjectWorkspaceDepen
         .planDependencies = makePlanDependencies(),
         .clock = clock(),
         .urlFetcher = FeatureDependencyFactory::makeUrlFetcher(),
+        .drafts = drafts(),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Core/AuthenticatedIdentity.h"
 #include "SorvelDomain/Core/BuildConfig.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Chat/SessionDrafts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
 #include <QStringList>
@@ -57,6 +58,8 @@ struct FeatureFactoryContext {
     std::shared_ptr<PlannerHomeStore> plannerHomeStore;
     // The session's generations started and not ended yet.
     std::shared_ptr<PendingGenerationsStore> pendingGenerations;
+    // The session's unsent texts (chat drafts, questions about a file); none keeps them per screen.
+    std::shared_ptr<SessionDrafts> drafts;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.
@@ -80,6 +83,8 @@ public:
     virtual UploadFeatureDependencies makeUploadDependencies() const = 0;
     // The session's clock.
     virtual std::shared_ptr<Clock> clock() const = 0;
+    // The session's unsent texts; none when the session keeps none.
+    virtual std::shared_ptr<SessionDrafts> drafts() const { return nullptr; }
 
     // The nine bundles of one subject workspace, each made afresh.
     SubjectWorkspaceDependencies makeSubjectWorkspaceDependencies() const;
@@ -111,6 +116,7 @@ public:
     SubjectsFeatureDependencies makeSubjectsDependencies() const override;
     UploadFeatureDependencies makeUploadDependencies() const override;
     std::shared_ptr<Clock> clock() const override { return context_.clock; }
+    std::shared_ptr<SessionDrafts> drafts() const override { return context_.drafts; }
 
     // Where a subject link of `setId` opens its file: the 0-based page (page 1 and page 0 both give
     // 0), or none for another subject, another place or no file. The file hash goes to `fileHash`.

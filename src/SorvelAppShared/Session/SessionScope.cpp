@@ -247,6 +247,7 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
         .events = events_,
         .plannerHomeStore = plannerHomeStore(),
         .pendingGenerations = pendingGenerations(),
+        .drafts = drafts_,
     });
     return featureDependencyFactory_;
 }

@@ -164,6 +164,8 @@ private:
     std::shared_ptr<SorvelDomainEventCenter> events_;
     std::shared_ptr<PlannerHomeStore> plannerHomeStore_;
     std::shared_ptr<PendingGenerationsStore> pendingGenerations_;
+    // What the learner typed and has not sent, kept while the session lasts.
+    const std::shared_ptr<SessionDrafts> drafts_ = std::make_shared<SessionDrafts>();
     // The tutor's changes arriving over the realtime channel are posted on the road.
     std::shared_ptr<TovoRealtimeSubscription> tutorChanges_;
     std::shared_ptr<SessionTokenProvider> tokenProvider_;

@@ -1,5 +1,7 @@
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 
+#include <utility>
+
 #include "SorvelDomain/Foundation/CanonicalText.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -117,6 +119,19 @@ void SubjectChatDrafts::move(const std::optional<QString>& from, const QString& 
     Unsent moved = unsent(from);
     keep(from, {});
     keep(to, std::move(moved));
+}
+
+void SubjectChatDrafts::startOnTheList()
+{
+    shown.reset();
+    if (const std::optional<Opened> left = std::exchange(opened, std::nullopt); left && (!left->text.isEmpty() || !left->attachments.isEmpty())) {
+        // Joined to what the conversation already holds, so neither text is lost.
+        Unsent kept = unsent(left->conversationId);
+        kept.text = kept.text.isEmpty() ? left->text : kept.text + QChar(u'\n') + left->text;
+        if (kept.attachments.isEmpty())
+            kept.attachments = left->attachments;
+        keep(left->conversationId, std::move(kept));
+    }
 }
 
 void SubjectChatDrafts::keep(const std::optional<QString>& conversationId, Unsent left)

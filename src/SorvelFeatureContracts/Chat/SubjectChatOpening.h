@@ -143,6 +143,9 @@ public:
     void setAttachments(const std::optional<QString>& conversationId, const QList<ChatAttachment>& attachments);
     // A new chat's text and chips go to the conversation its first question made.
     void move(const std::optional<QString>& from, const QString& to);
+    // A workspace made anew opens on the list: the conversation on show and the place's own chat
+    // are forgotten, their unsent text and chips staying with their conversations for the next opening.
+    void startOnTheList();
 
 private:
     struct Unsent {

@@ -81,8 +81,9 @@ struct ReaderAskRequest {
     QString fileName{};
     // The reader's conversation; the chat writes it when it opens or creates another one.
     Binding<std::optional<QString>> conversationId{};
-    // The reader's unsent question about the file: the chat starts with it and writes each change
-    // back, so a sheet closed by Close or Escape keeps what was typed for the next one.
+    // The unsent question about the file: the chat starts with it and writes each change back, so a
+    // sheet closed by Close or Escape, or the reader closed, keeps what was typed for the next one.
+    // Readers leave it empty and the session's ask chat binds it to the session's drafts.
     Binding<QString> draft{};
     // The reader's upload action; empty when the reader offers none.
     std::function<void()> onUploadFile{};

@@ -508,12 +508,6 @@ QWidget* PdfViewerView::makeAskSheet()
             model_->setTargetPageIndex(std::max<qint64>(page - 1, 0));
             setActiveSheet(std::nullopt);
         });
-    if (request)
-        request->draft = {[self = QPointer(this)] { return self ? self->askDraft_ : QString(); },
-                          [self = QPointer(this)](const QString& text) {
-                              if (self)
-                                  self->askDraft_ = text;
-                          }};
     if (request && input_.dependencies.askChat)
         chat = input_.dependencies.askChat(*request);
     if (!chat)

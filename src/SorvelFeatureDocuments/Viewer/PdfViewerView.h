@@ -116,8 +116,6 @@ private:
     std::optional<ToolSheet> activeSheet_;
     std::function<void()> afterSheet_;
     std::optional<QString> askConversationId_;
-    // The question typed into the ask sheet and not sent, for the next sheet on the file.
-    QString askDraft_;
     // The model's target last handed to a reader; none before the first.
     std::optional<quint64> appliedTargetRevision_;
     bool loaded_ = false;

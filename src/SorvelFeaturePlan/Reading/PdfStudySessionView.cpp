@@ -479,11 +479,6 @@ void PdfStudySessionView::openAskSheet()
                                if (self)
                                    self->askConversationId_ = id;
                            }},
-        .draft = {[self] { return self ? self->askDraft_ : QString(); },
-                  [self](const QString& text) {
-                      if (self)
-                          self->askDraft_ = text;
-                  }},
         .onJumpToPage =
             [self](qint64 page) {
                 if (!self)

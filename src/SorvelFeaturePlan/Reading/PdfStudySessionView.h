@@ -142,8 +142,6 @@ private:
     QWidget* answerCard_ = nullptr;
     // The conversation of the ask sheet, kept while the screen lasts.
     std::optional<QString> askConversationId_;
-    // The question typed into the ask sheet and not sent, for the next sheet on the file.
-    QString askDraft_;
     ThemedText* title_ = nullptr;
     SorvelSegmentedControl* modeControl_ = nullptr;
     QWidget* contentRoot_ = nullptr;

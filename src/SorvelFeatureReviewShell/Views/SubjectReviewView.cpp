@@ -100,9 +100,12 @@ ButtonLook placeButtonLook(const SorvelButton& button)
 
 SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock clock, QWidget* parent)
     : QWidget(parent), workspaceActions_(std::move(input.actions)), tabFactories_(std::move(input.tabFactories)),
-      clock_(clock), road_(input.dependencies.planDependencies.events)
+      clock_(clock), sessionDrafts_(input.dependencies.drafts),
+      documentsChats_(sessionDrafts_ ? sessionDrafts_->subjectChats(input.setId) : std::make_shared<SubjectChatDrafts>()),
+      road_(input.dependencies.planDependencies.events)
 {
     setObjectName(QStringLiteral("subject.workspace"));
+    documentsChats_->startOnTheList();
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
                                             input.initialTab, std::move(input.payload), this);
     setAutoFillBackground(true);
@@ -343,11 +346,15 @@ QWidget* SubjectReviewView::makeContent()
     case SubjectPlace::documents:
         // The tutor chat stands in the documents place while it has no place of its own.
         if (macShowsAssistant_ && tabFactories_.makeChat) {
-            // One opening while the workspace lasts, so a chat hidden and shown again goes on; a new
-            // payload (an excerpt, a conversation) asks for a new one.
+            // One opening while the session lasts, so a chat hidden and shown again goes on, even after
+            // the learner left the subject; a new payload (an excerpt, a conversation) asks for a new one.
             // The learner asked for the chat, so its composer takes the keyboard.
+            if (!chat_.panel && sessionDrafts_)
+                chat_.panel = sessionDrafts_->chatPanel(setId);
             if (!chat_.panel || (payload && chat_.panel->payload != payload))
                 chat_.panel = SubjectChatOpening(std::nullopt, payload, /*focusesComposer=*/true);
+            if (sessionDrafts_)
+                sessionDrafts_->keepChatPanel(setId, *chat_.panel);
             return tabFactories_.makeChat(SubjectChatContext{
                 .setId = setId,
                 .subjectName = viewModel_->subjectTitle(),

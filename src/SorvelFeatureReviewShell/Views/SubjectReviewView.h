@@ -104,7 +104,9 @@ private:
     bool showingPlanUpdated_ = false;
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
-    const std::shared_ptr<SubjectChatDrafts> documentsChats_ = std::make_shared<SubjectChatDrafts>();
+    // The session's drafts when it keeps them, so the workspace going loses no unsent text.
+    std::shared_ptr<SessionDrafts> sessionDrafts_;
+    std::shared_ptr<SubjectChatDrafts> documentsChats_;
     const std::shared_ptr<SubjectLeftReview> leftReview_ = std::make_shared<SubjectLeftReview>();
     bool macShowsAssistant_ = false;
     bool selecting_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Chat/SessionDrafts.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
@@ -30,6 +31,8 @@ struct SubjectWorkspaceDependencies {
     std::shared_ptr<Clock> clock{};
     // Where the places fetch what the server links to (figures, photos); none fetches nothing.
     std::shared_ptr<UrlFetching> urlFetcher{};
+    // The session's unsent texts, which outlive the workspace; none keeps them with the workspace.
+    std::shared_ptr<SessionDrafts> drafts{};
 };
 
 // How a workspace asks the window to navigate.
