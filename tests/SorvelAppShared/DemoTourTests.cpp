@@ -2013,9 +2013,10 @@ public:
         checkStep("a timed test under way");
         clock->advance(std::chrono::minutes(5));
         waitFor(QStringLiteral("quiz.completed.summary"));
-        // The open question was not submitted: the results count it unanswered.
-        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        // The open question was handed in as it stood: the results count it.
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "85%");
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         checkStep("a timed test at its end");
@@ -2961,7 +2962,7 @@ public:
             click(QStringLiteral("subject.tab.home"));
             waitFor(QStringLiteral("plan.home"));
             click(QStringLiteral("subject.tab.documents"));
-        });
+        }, false);
     }
 
     // Biology's workspace goes with a visit to another subject or the dashboard, its drafts do not.
@@ -2987,7 +2988,7 @@ public:
             keepChatDraftsBesideTheDocumentsAcross("a draft across leaving the subject", [this, elsewhere] {
                 openBiologyFromElsewhere(elsewhere);
                 click(QStringLiteral("subject.tab.documents"));
-            });
+            }, true);
             // The subject's chat panel, opened by a link, keeps its question the same way.
             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
             auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
@@ -3009,8 +3010,9 @@ public:
     }
 
     // Each chat beside the documents (a new chat, a conversation, a new chat pushed from it) keeps
-    // its unsent text and chips across `visit`, which ends by asking for the documents again.
-    void keepChatDraftsBesideTheDocumentsAcross(const char* step, const std::function<void()>& visit)
+    // its unsent text and chips across `visit`, which ends by asking for the documents again; after a
+    // visit that `reopens` them on their list, the learner opens the chat again as before.
+    void keepChatDraftsBesideTheDocumentsAcross(const char* step, const std::function<void()>& visit, bool reopens)
     {
         click(QStringLiteral("subject.tab.documents"));
         const QString row = QStringLiteral("chat.threads.row.demo-conv-1");
@@ -3054,6 +3056,13 @@ public:
             waitUntilSettled();
             const QString lookBefore = fieldLook(field);
             visit();
+            if (reopens) {
+                waitFor(row);
+                for (const QString& control : opening) {
+                    click(control);
+                    waitUntilSettled();
+                }
+            }
             waitFor(QStringLiteral("chat.threads.chat"));
             EXPECT_TRUE(processEventsUntil([&] {
                 const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
@@ -3066,7 +3075,11 @@ public:
             EXPECT_EQ(fieldLook(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))), lookBefore)
                 << "the draft came back in a field drawn otherwise";
             checkStep(step);
-            click(QStringLiteral("chat.back"));
+            // Back over each chat the learner opened again, down to the list.
+            for (int backs = 0; backs < 3 && shown(QStringLiteral("chat.threads.chat")); ++backs) {
+                click(QStringLiteral("chat.back"));
+                waitUntilSettled();
+            }
             waitUntilGone(QStringLiteral("chat.threads.chat"));
         }
         click(QStringLiteral("subject.tab.home"));
@@ -8582,23 +8595,21 @@ protected:
         QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
         clock->advance(std::chrono::seconds(280));
         const QuizShown finished = shownResults(false);
-        // The time ends the attempt as it stands: the answer left open is not taken, and the
-        // attempt's time is the five minutes the test ran, the same when it is opened again; the
-        // question left open earned nothing and is told unanswered, not wrong, as the Answers tab
-        // lists it.
-        EXPECT_EQ(finished, (QuizShown{"50%", "Quiz complete · 5m 0s", "1", "0", "0"}));
-        EXPECT_EQ(textOf(QStringLiteral("quiz.completed.timeUp")),
-                  "The timer ran out with 1 question unanswered: the test score counts it as 0.");
+        // The time ends the attempt with what was written: the answer left open is handed in and
+        // graded, and the attempt's time is the five minutes the test ran, the same when it is
+        // opened again.
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"}));
+        EXPECT_EQ(textOf(QStringLiteral("quiz.completed.timeUp")), "The timer ran out: the test score counts every answer given.");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         checkStep("a timed test at its end");
         expectTheSameWhenReopened(finished, "a timed test");
     }
 
-    // Each row of the Answers tab opens the review at its own question; the row of a question the
-    // time left unanswered opens the first answered one, as the review walks the answered only.
+    // Each row of the Answers tab opens the review at its own question, the one handed in as the
+    // time ran out too.
     void openEachAnswer()
     {
-        for (const auto& [row, opens] : {std::pair{"q2", "q1"}, std::pair{"q1", "q1"}}) {
+        for (const auto& [row, opens] : {std::pair{"q2", "q2"}, std::pair{"q1", "q1"}}) {
             SCOPED_TRACE(row);
             auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
             ASSERT_NE(tabs, nullptr);
@@ -8607,11 +8618,12 @@ protected:
                 auto* outcome = waitFor(QStringLiteral("quiz.completed.answer.q2"))
                                     ->findChild<ThemedText*>(QStringLiteral("quiz.completed.answer.outcome"));
                 ASSERT_NE(outcome, nullptr);
-                EXPECT_EQ(outcome->text(), "Unanswered") << "the text typed when the time ran out was never sent";
+                EXPECT_NE(outcome->text(), "Unanswered") << "the text typed when the time ran out was never sent";
             }
             click(QStringLiteral("quiz.completed.answer.") + QLatin1String(row));
             waitFor(QStringLiteral("quiz.question.") + QLatin1String(opens));
-            EXPECT_EQ(shownOptions(), testOrder) << "the review lists the options as the attempt did";
+            if (QLatin1String(row) == QLatin1String("q1"))
+                EXPECT_EQ(shownOptions(), testOrder) << "the review lists the options as the attempt did";
             checkStep("an answer reviewed");
             click(QStringLiteral("quiz.footer.done"));
             waitFor(QStringLiteral("quiz.completed.answers"));

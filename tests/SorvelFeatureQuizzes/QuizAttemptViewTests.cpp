@@ -372,6 +372,41 @@ TEST_F(QuizAttemptScreen, TheModesSayWhatTheyDoInALearnersWords)
     }
 }
 
+// Words typed into a long answer when the test's time runs out are the learner's answer: handed in,
+// sent for grading and shown "Pending", not counted as unanswered.
+TEST_F(QuizAttemptScreen, ALongAnswerTypedWhenTheTimerRunsOutIsHandedIn)
+{
+    open(quizOf({longAnswer(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+    click(QStringLiteral("quiz.setup.mode.test"));
+    model().setSelectedTimerDurationMinutes(1);
+    click(QStringLiteral("quiz.setup.start"));
+    ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q1"));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Cells divide"));
+    std::promise<void> grade;
+    repository->grades = {{.outcome = LongAnswerGrade{.score = 1, .maxScore = 5}, .gate = grade.get_future().share()}};
+    ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
+    clock->advance(60s);
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    QStringList saved;
+    for (const auto& batch : repository->savedAnswers)
+        for (const auto& submission : batch)
+            saved.append(submission.question.id());
+    EXPECT_EQ(saved, QStringList{QStringLiteral("q1")});
+    EXPECT_TRUE(waitUntil([&] { return repository->gradedAnswers.contains(QStringLiteral("Cells divide")); }));
+    auto* timeUp = find<ThemedText>(QStringLiteral("quiz.completed.timeUp"));
+    ASSERT_NE(timeUp, nullptr);
+    EXPECT_EQ(timeUp->text(), QStringLiteral("The timer ran out with 1 question unanswered: the test score counts it as 0."));
+    model().completion().setCompletionTab(QuizCompletionTab::answers);
+    auto* row = find(QStringLiteral("quiz.completed.answer.q1"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleDescription(), QStringLiteral("Pending"));
+    grade.set_value();
+    view.reset();
+}
+
 TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
 {
     open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")),

@@ -290,7 +290,7 @@ void QuizAttemptAnswers::recordAnswerTelemetry(const QString& id, QuizAnswerConf
     sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
 }
 
-QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QString& id)
+QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QList<QString>& ids)
 {
     model_.saveProgressLocally();
     const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(model_, nowMs());
@@ -299,7 +299,7 @@ QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QSt
     return DurableSave{.repository = inputs_.dependencies.quizzesRepository,
                        .setId = inputs_.setId,
                        .quizId = inputs_.quizId,
-                       .submissions = QuizAttemptProgress::submissions(model_, {id}),
+                       .submissions = QuizAttemptProgress::submissions(model_, ids),
                        .authority = QuizAttemptAuthorityContext(
                            epoch && *epoch > 0 ? *epoch : 0,
                            generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt),
@@ -322,7 +322,7 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     // What counts is what was submitted: the draft is taken before the save suspends.
     const SubmittedDraft draft{
         .questionId = id, .selected = sheet_.selectedOptions, .longAnswer = sheet_.longAnswerText};
-    DurableSave save = prepareDurableSave(id);
+    DurableSave save = prepareDurableSave({id});
     sheet_.isAnswerInFlight = true;
     notify();
     spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
@@ -340,6 +340,55 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
             m.answers().finishSubmit(draft, saved);
             if (done)
                 done();
+        });
+    });
+}
+
+void QuizAttemptAnswers::handInTypedAnswers(std::function<void()> done)
+{
+    storeDraft();
+    QList<QString> ids;
+    QHash<QString, QString> typed;
+    for (const QString& id : state_.orderedQuestionIds) {
+        const auto question = model_.question(id);
+        const QString text = text::trimmed(sheet_.longAnswerByQuestionId.value(id));
+        if (!question || !question->isLongAnswer() || text.isEmpty() || state_.answeredIds.contains(id) ||
+            sheet_.gradeByQuestionId.contains(id) || sheet_.imageAnswerQuestionIds.contains(id))
+            continue;
+        ids.append(id);
+        typed.insert(id, text);
+    }
+    if (ids.isEmpty() || sheet_.isAnswerInFlight) {
+        done();
+        return;
+    }
+    const qint64 now = nowMs();
+    for (const QString& id : ids)
+        recordAnswerTelemetry(id, QuizAnswerConfidence::sure, now);
+    DurableSave save = prepareDurableSave(ids);
+    sheet_.isAnswerInFlight = true;
+    notify();
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), ids, typed, done = std::move(done)] {
+        bool saved = true;
+        try {
+            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
+                                                    save.cursor);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            saved = false;
+        }
+        postToModel(model, [ids, typed, saved, done](QuizAttemptViewModel& m) {
+            QuizAttemptAnswers& answers = m.answers();
+            answers.sheet_.isAnswerInFlight = false;
+            // Unsaved, they stay typed drafts: the attempt ends all the same, its time being up.
+            if (saved)
+                for (const QString& id : ids)
+                    if (const auto question = m.question(id)) {
+                        m.navigation().markAnswered(id);
+                        answers.startGrading(*question, typed.value(id));
+                    }
+            done();
         });
     });
 }

@@ -59,6 +59,9 @@ public:
     void toggleOption(const QString& option);
     void toggleOptionElimination(const QString& option);
     void submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done = {});
+    // Time is up: every long answer typed and not submitted yet is handed in as it stands (saved,
+    // counted as answered and sent for grading), then `done` runs; at once when there is none.
+    void handInTypedAnswers(std::function<void()> done);
     void skipQuestion();
     void goToNextQuestion();
     void goToPreviousQuestion();
@@ -103,7 +106,7 @@ private:
         QString longAnswer{};
     };
     void recordAnswerTelemetry(const QString& questionId, QuizAnswerConfidence confidence, qint64 nowMs);
-    DurableSave prepareDurableSave(const QString& questionId);
+    DurableSave prepareDurableSave(const QList<QString>& questionIds);
     void finishSubmit(const SubmittedDraft& draft, bool saved);
     void restoreEliminatedOption(const QString& option);
     // A changed draft touches activity, is stored under the current question and saved.

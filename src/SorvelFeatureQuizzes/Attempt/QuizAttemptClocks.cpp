@@ -158,8 +158,13 @@ void QuizAttemptClocks::handleTimeUp()
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    // A test's time ends the attempt as it stands: an answer not yet sent is not taken.
-    model_.navigation().endAttempt();
+    // A test's time ends the attempt with what the learner wrote: a long answer typed and not sent
+    // yet is handed in, not lost.
+    QPointer<QuizAttemptViewModel> model(&model_);
+    model_.answers().handInTypedAnswers([model] {
+        if (model && model->state().phase == QuizAttemptPhase::reviewing)
+            model->navigation().endAttempt();
+    });
 }
 
 void QuizAttemptClocks::touchActivity(qint64 now)
