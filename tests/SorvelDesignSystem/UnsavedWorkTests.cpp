@@ -131,3 +131,48 @@ TEST(UnsavedWorkTest, ASheetsTypingIsWhatTheLearnerTypedIntoItsFields)
         EXPECT_EQ(UnsavedWork::firstIn(&asked.window) != nullptr, c.holds);
     }
 }
+
+// Escape on a sheet that would drop what the learner typed asks first, as the card editor does:
+// Keep Editing keeps the sheet and the text, Discard lets it go; a sheet with nothing typed goes at once.
+TEST(UnsavedWorkTest, EscapeOnASheetHoldingTypingAsksBeforeDroppingIt)
+{
+    const struct {
+        const char* name;
+        bool typed;
+        const char* answer;
+        bool sheetStays;
+    } cases[] = {
+        {"nothing typed", false, nullptr, false},
+        {"typed, Keep Editing", true, "cancel", true},
+        {"typed, Discard", true, "confirm", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* content = new QWidget;
+        auto* field = new QLineEdit(content);
+        UnsavedWork::ofTypingIn(content);
+        bool dismissed = false;
+        const QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, content, [&] { dismissed = true; });
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return field->isVisible(); }, std::chrono::seconds(30)));
+        if (c.typed)
+            QTest::keyClicks(field, QStringLiteral("Short answers only"));
+        QTest::keyClick(host, Qt::Key_Escape);
+        const auto button = [&](const char* which) {
+            return window.findChild<QAbstractButton*>(QStringLiteral("sheet.discardChanges.") + QLatin1String(which));
+        };
+        if (c.answer) {
+            ASSERT_FALSE(dismissed) << "the typing went without a word";
+            auto* title = window.findChild<QWidget*>(QStringLiteral("sheet.discardChanges.title"));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(button(c.answer), nullptr);
+            QTest::mouseClick(button(c.answer), Qt::LeftButton);
+        }
+        EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return dismissed != c.sheetStays; }, std::chrono::seconds(30)));
+        if (c.sheetStays)
+            EXPECT_EQ(field->text(), QStringLiteral("Short answers only"));
+    }
+}

@@ -13,7 +13,10 @@
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -298,5 +301,42 @@ TEST_F(GenerationSheetTest, ANewValueLeavesTheKeyboardTheRingAndWhatIsTypedWhere
         sheet->close();
         ASSERT_TRUE(processEventsUntil([&] { return closed(); }, 30s));
         ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(two));
+    }
+}
+
+// Formatting instructions typed into either tool's sheet are not dropped by an Escape pressed by
+// chance: the sheet asks first, as the card editor does.
+TEST_F(GenerationSheetTest, EscapeOverTypedInstructionsAsksBeforeDroppingThem)
+{
+    for (const Tool tool : {Tool::quiz, Tool::flashcards}) {
+        SCOPED_TRACE(tool == Tool::quiz ? "quiz" : "flashcards");
+        open(tool, {setFile("a", "A.pdf")});
+        QTest::mouseClick(find<SorvelButton>("generation.customize"), Qt::LeftButton);
+        auto* instructions = find<QPlainTextEdit>("generation.field.instructions");
+        ASSERT_NE(instructions, nullptr);
+        instructions->setFocus();
+        QTest::keyClicks(instructions, "Short answers only");
+        const auto answer = [&](const char* which) {
+            return window.findChild<QAbstractButton*>(QStringLiteral("sheet.discardChanges.") + QLatin1String(which));
+        };
+        QTest::keyClick(instructions, Qt::Key_Escape);
+        ASSERT_TRUE(processEventsUntil([&] { return answer("cancel") != nullptr; })) << "Escape asked nothing";
+        EXPECT_FALSE(closed());
+        QTest::mouseClick(answer("cancel"), Qt::LeftButton);
+        EXPECT_FALSE(closed()) << "Keep Editing closed the sheet";
+        EXPECT_EQ(instructions->toPlainText(), "Short answers only");
+        ASSERT_TRUE(processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return answer("cancel") == nullptr;
+        }));
+        instructions->setFocus();
+        QTest::keyClick(instructions, Qt::Key_Escape);
+        ASSERT_TRUE(processEventsUntil([&] { return answer("confirm") != nullptr; }));
+        QTest::mouseClick(answer("confirm"), Qt::LeftButton);
+        EXPECT_TRUE(processEventsUntil([&] { return closed(); })) << "Discard kept the sheet";
+        processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return answer("confirm") == nullptr;
+        });
     }
 }

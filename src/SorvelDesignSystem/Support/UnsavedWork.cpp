@@ -16,7 +16,7 @@ UnsavedWork::UnsavedWork(QWidget* holder, std::function<bool()> holds)
 
 UnsavedWork* UnsavedWork::ofTypingIn(QWidget* holder)
 {
-    return new UnsavedWork(holder, [holder] {
+    auto* work = new UnsavedWork(holder, [holder] {
         // The fields' own flags: set by the learner's edits, cleared by a text the program sets.
         for (const QLineEdit* field : holder->findChildren<QLineEdit*>())
             if (field->isModified() && !field->isReadOnly() && !field->text().trimmed().isEmpty())
@@ -29,6 +29,18 @@ UnsavedWork* UnsavedWork::ofTypingIn(QWidget* holder)
                 return true;
         return false;
     });
+    work->goesWithItsSheet_ = true;
+    return work;
+}
+
+UnsavedWork* UnsavedWork::typingDroppedWith(QWidget* sheet)
+{
+    if (!sheet)
+        return nullptr;
+    for (UnsavedWork* work : sheet->findChildren<UnsavedWork*>())
+        if (work->goesWithItsSheet_ && work->holds())
+            return work;
+    return nullptr;
 }
 
 bool UnsavedWork::holds() const { return holder_ && holder_->isVisible() && holds_ && holds_(); }

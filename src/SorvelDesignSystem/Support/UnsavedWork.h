@@ -24,10 +24,14 @@ public:
     bool holds() const;
     // The first holder of unsaved typing on `window` (its sheets included), if any.
     static UnsavedWork* firstIn(QWidget* window);
+    // The first typing made `ofTypingIn` under `sheet` that is held now: what dismissing that sheet
+    // would drop, so its Escape asks first.
+    static UnsavedWork* typingDroppedWith(QWidget* sheet);
 
 private:
     QPointer<QWidget> holder_;
     std::function<bool()> holds_;
+    bool goesWithItsSheet_ = false;
 };
 
 // Asks, once for a window, before its screens are replaced, by `leaveOrAskFirst`: with nothing unsaved

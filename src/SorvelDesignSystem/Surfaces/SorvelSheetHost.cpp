@@ -6,6 +6,8 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PresenterWatch.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
@@ -411,10 +413,20 @@ void SorvelSheetHost::keyPressEvent(QKeyEvent* event)
         }
         if (interactiveDismissDisabled_)
             return;
-        if (escapeAction_)
+        if (escapeAction_) {
             escapeAction_();
-        else
+        } else if (discardQuestion_ && !discardQuestion_->isDismissing()) {
+            return;
+        } else if (UnsavedWork::typingDroppedWith(this)) {
+            // Escape is easily pressed by chance: typing it would drop is asked about first.
+            discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("sheet.discardChanges"), true,
+                                               [self = QPointer(this)] {
+                                                   if (self)
+                                                       self->dismiss();
+                                               });
+        } else {
             dismiss();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -105,6 +105,8 @@ private:
     // Escape is being offered to the sheet, and whether the sheet left it.
     bool offeringEscape_ = false;
     bool escapeDeclined_ = false;
+    // Asked on Escape while the sheet holds typing it would drop.
+    QPointer<SorvelSheetHost> discardQuestion_;
 };
 
 // Presents content as a sheet while the caller's flag is set; the flag is cleared when the sheet
