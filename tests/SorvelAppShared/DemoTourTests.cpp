@@ -93,6 +93,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSet>
+#include <QGraphicsEffect>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
@@ -2729,6 +2730,10 @@ public:
             for (const char* label : {"Parietal", "Frontal", "Mandible"})
                 EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
         }
+        // Drawn by the GPU's composition: an effect over it would draw it blank.
+        for (QWidget* up = card; up && !up->isWindow(); up = up->parentWidget())
+            EXPECT_FALSE(up->graphicsEffect() && up->graphicsEffect()->isEnabled())
+                << "an effect over the sample: " << describedWidget(up).toStdString();
         checkStep("a made occlusion card");
         click(QStringLiteral("occlusion.undoMake"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")) == "No cards made"; }));
@@ -2741,6 +2746,7 @@ public:
         click(QStringLiteral("occlusion.leave.discard"));
         waitUntilGone(QStringLiteral("occlusion.flow"));
         waitFor(QStringLiteral("flashcards.root"));
+        checkStep("the shelf after the figures' summary");
     }
 
     // From the flashcards place: the vertebra's board as it first opens shows its title and figure
@@ -10953,6 +10959,7 @@ constexpr Landing landings[] = {
     {"a figure's board as it opens", "occlusion.keepAll"},
     {"a finished quiz", "quiz."},
     {"a figure's quiz made", "occlusion.done.openQuiz", "occlusion.done.scroll"},
+    {"the shelf after the figures' summary", "flashcards.addCards"},
 };
 
 // The steps that open a screen or sheet the walk asks no landing of, each with why: one not opened
@@ -11164,7 +11171,10 @@ protected:
     {
         static const QStringList openers = {"plan.start.", "plan.focus.add", "reader.markDone", "dashboard.newSubject",
                                             "nav.newSubject", "documents.newNote", "map.action.read", "quiz.list.start",
-                                            "flashcards.list.add", "dashboard.upNext."};
+                                            "flashcards.list.add", "dashboard.upNext.", "occlusion.leave.discard"};
+        // The figures' summary's Done, which leaves it for the screen under it.
+        if (name == QLatin1String("occlusion.done"))
+            return true;
         return std::any_of(openers.cbegin(), openers.cend(), [&](const QString& opener) { return name.startsWith(opener); });
     }
 

@@ -3,6 +3,7 @@
 #include "CardWebEngineTesting.h"
 #include "UrlCatcher.h"
 
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelDomain/Foundation/SignedMediaAddresses.h"
@@ -23,7 +24,11 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGraphicsEffect>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -388,6 +393,59 @@ TEST_F(CardEngineTest, AFigureTallerThanTheCardShowsWholeWithItsAskedLabel)
     ASSERT_TRUE(processEventsUntil([&] { return inView("low"); }, std::chrono::seconds(30)));
     view->resize(640, 220);
     EXPECT_TRUE(processEventsUntil([&] { return inView("low"); }, std::chrono::seconds(30))) << "a smaller card keeps it in view";
+}
+
+// A card page laid on the design system's panels, as the card editor and the figure summary lay
+// it: no effect draws over it, since one draws its widget from a picture in which the engine's page
+// is blank (the card showed empty on X11). In a page that scrolls, a card shown whole keeps no
+// scroll of its own and the wheel over it scrolls the page.
+TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePageAroundIt)
+{
+    if (const auto reason = cardWebEngineSkipReason())
+        GTEST_SKIP() << reason->toStdString();
+    struct Host {
+        const char* name;
+        std::function<QWidget*(QWidget*)> wrap;
+        bool pageScrolls;
+    };
+    const Host hosts[] = {
+        {"a panel", [](QWidget* card) { return sorvelPanel(card, 16); }, true},
+        {"a surface", [](QWidget* card) { return sorvelSurface(card, 16); }, false},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* card = new CardHTMLView;
+        card->setFixedHeight(200);
+        card->setPageScrolls(host.pageScrolls);
+        column->addWidget(host.wrap(card));
+        column->addSpacing(1200);
+        window.setWidget(page);
+        window.resize(640, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy shown(card, &CardHTMLView::pageShown);
+        card->setHtml(QStringLiteral("<p>Mitochondria make ATP.</p>") + QStringLiteral("<p>Line</p>").repeated(30));
+        ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0 && card->surface()->widget()->focusProxy(); },
+                                       std::chrono::seconds(30)));
+        settleOrFail();
+        QStringList effects;
+        for (QWidget* up = card; up && up != &window; up = up->parentWidget())
+            if (up->graphicsEffect() && up->graphicsEffect()->isEnabled())
+                effects << QString::fromLatin1(up->metaObject()->className());
+        EXPECT_EQ(effects, QStringList{}) << "effects drawing over the card's page";
+        if (host.pageScrolls)
+            continue;
+        QWidget* input = card->surface()->widget()->focusProxy();
+        const QPointF at = QPointF(input->rect().center());
+        QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(input, &wheel);
+        EXPECT_TRUE(processEventsUntil([&] { return window.verticalScrollBar()->value() > 0; }))
+            << "the wheel over the card scrolled nothing around it";
+    }
 }
 
 // Without the web engine the figure is drawn with its masks: the picture shows round and beside

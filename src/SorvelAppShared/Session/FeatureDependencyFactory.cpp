@@ -12,6 +12,7 @@
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelData/Repositories/OnboardingRepositories.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 #include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
@@ -176,7 +177,9 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
         .imageOcclusionRepository = r.imageOcclusionRepository,
         .cardPreview =
             [media = r.flashcardMediaRepository](const QString& setId, const QString& html) -> QWidget* {
-            return new FlashcardHTMLPreview(setId, html, media);
+            auto* preview = new FlashcardHTMLPreview(setId, html, media);
+            preview->cardView()->setPageScrolls(false);
+            return preview;
         },
         .answerCard = [context = context_](const std::shared_ptr<ReaderAnswerSession>& session,
                                            const QString& setId) -> QWidget* {

@@ -182,7 +182,8 @@ struct DocumentsFeatureDependencies {
     std::shared_ptr<StudyActivityRepository> studyActivityRepository{};
     ProcessingGenerationsProvider processingGenerationsProvider{};
     std::shared_ptr<ImageOcclusionRepository> imageOcclusionRepository{};
-    // A card side's HTML with its media resolved.
+    // A card side's HTML with its media resolved, shown whole in the height it is given, for a
+    // page that scrolls: it keeps no scroll of its own and the wheel over it scrolls that page.
     std::function<QWidget*(const QString& setId, const QString& html)> cardPreview{};
     // The answer card over a PDF reader.
     std::function<QWidget*(const std::shared_ptr<ReaderAnswerSession>& session, const QString& setId)> answerCard{};

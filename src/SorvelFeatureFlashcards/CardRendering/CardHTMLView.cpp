@@ -14,7 +14,9 @@
 #include "SorvelMarkdown/Math/MathSegment.h"
 
 #include <QMouseEvent>
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
+#include <QGraphicsDropShadowEffect>
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -113,6 +115,15 @@ void CardHTMLView::setSurfaceColor(ThemeColor color)
         surface_->setPageColor(surfaceColor_.current());
 }
 
+void CardHTMLView::setPageScrolls(bool on)
+{
+    if (on == pageScrolls_)
+        return;
+    pageScrolls_ = on;
+    if (surface_ && loadCount_ > 0)
+        surface_->runScript(CardPage::overflowScript(pageScrolls_));
+}
+
 CardHTMLView::~CardHTMLView()
 {
     typesetting_.cancel();
@@ -195,8 +206,33 @@ void CardHTMLView::watchForTheKeyboard(QWidget* part)
     }
 }
 
+void CardHTMLView::keepShadowsOffThePage()
+{
+    // The engine's page is composed onto the window by the GPU; a shadow above it draws what it
+    // casts from from a picture of its widget, in which the page is blank, and the card showed empty.
+    if (!surface_)
+        return;
+    for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(up->graphicsEffect()); shadow && shadow->isEnabled())
+            shadow->setEnabled(false);
+}
+
+bool CardHTMLView::passWheelOn(QEvent* event)
+{
+    if (pageScrolls_ || event->type() != QEvent::Wheel)
+        return false;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            QCoreApplication::sendEvent(area->viewport(), event);
+            return true;
+        }
+    return false;
+}
+
 bool CardHTMLView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (passWheelOn(event))
+        return true;
     if (event->type() == QEvent::ChildAdded)
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             watchForTheKeyboard(child);
@@ -229,6 +265,7 @@ void CardHTMLView::keyPressEvent(QKeyEvent* event)
 void CardHTMLView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepShadowsOffThePage();
     refresh();
 }
 
@@ -263,6 +300,7 @@ bool CardHTMLView::ensureSurface()
             KeyboardConventions::passTabOver(this);
         layout()->addWidget(surface_->widget());
         watchForTheKeyboard(surface_->widget());
+        keepShadowsOffThePage();
         return true;
     }
     text_ = new ThemedText(QString(), [] { return Theme::Typography::font(Theme::Typography::TextStyle::body); },
@@ -304,6 +342,8 @@ void CardHTMLView::pageFinished(bool ok)
 {
     // The appearance in force now, which may have changed while the page loaded.
     surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
+    if (!pageScrolls_)
+        surface_->runScript(CardPage::overflowScript(false));
     if (ok)
         surface_->runScript(CardPage::askedLabelScript());
     const QPointer<CardHTMLView> self(this);

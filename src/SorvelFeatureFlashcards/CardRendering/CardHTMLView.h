@@ -33,6 +33,10 @@ public:
     // What the view lies on (the surface by default): the page is drawn on it, opaque, so that what
     // lies over the view (a sheet, a question, a focus ring) is drawn over the page.
     void setSurfaceColor(ThemeColor color);
+    // A card shown whole in its height, in a page that scrolls (a summary's sample): its page keeps
+    // no scroll of its own and the wheel over it scrolls what holds it. On by default.
+    void setPageScrolls(bool on);
+    bool pageScrolls() const { return pageScrolls_; }
 
     // The text the learner sees: the loaded page's text (stripped of tags without the web engine).
     const QString& shownText() const { return shownText_; }
@@ -69,6 +73,8 @@ protected:
 
 private:
     void watchForTheKeyboard(QWidget* part);
+    void keepShadowsOffThePage();
+    bool passWheelOn(QEvent* event);
     void refresh();
     void loadPage(const QString& body);
     void pageFinished(bool ok);
@@ -76,6 +82,7 @@ private:
 
     QString html_;
     bool reduceMotion_ = false;
+    bool pageScrolls_ = true;
     ThemeColor surfaceColor_ = Theme::Colors::surface();
     CardPageCoordinator coordinator_;
     quint64 generation_ = 0;

@@ -254,6 +254,11 @@ QString CardPage::askedLabelScript()
                           "})();");
 }
 
+QString CardPage::overflowScript(bool scrolls)
+{
+    return QStringLiteral("document.documentElement.style.overflow = '%1';").arg(scrolls ? QString() : QStringLiteral("hidden"));
+}
+
 CardPageCoordinator::Action CardPageCoordinator::update(const QString& html, bool reduceMotion, Theme::ColorScheme scheme)
 {
     const bool unchanged = colorScheme_ == scheme;

@@ -24,6 +24,9 @@ QString appearanceScript(Theme::ColorScheme scheme);
 // Brings a figure's asked label into view, now and whenever the page's window is resized: a
 // figure as wide as the card may be taller than it. A label already in view leaves the page be.
 QString askedLabelScript();
+// Gives the page its own scroll bar back, or takes it away (the page can still be brought to its
+// asked label).
+QString overflowScript(bool scrolls);
 
 } // namespace CardPage
 
