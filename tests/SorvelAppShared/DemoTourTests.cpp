@@ -9320,6 +9320,26 @@ public:
     // the make bar say that a second set goes beside them. Made again, the rail tells the cards as
     // cards whatever the bar is set to make next, and the bar's controls keep their places as the
     // choice changes.
+    // The figure enlarged on its stacked board: its Collapse figure is whole in the page's view, not
+    // under the make bar at its edge.
+    void enlargeAFigure()
+    {
+        openTheBoardOn({"occlusion.pick.3"});
+        waitFor(QStringLiteral("occlusion.keepAll"));
+        waitUntilSettled();
+        click(QStringLiteral("occlusion.enlargeFigure"));
+        auto* collapse = waitFor(QStringLiteral("occlusion.collapseFigure"));
+        auto* page = shown<QScrollArea>(QStringLiteral("occlusion.review.scroll"));
+        ASSERT_NE(collapse, nullptr);
+        ASSERT_NE(page, nullptr);
+        waitUntilSettled();
+        const QRect place(collapse->mapTo(page->viewport(), QPoint(0, 0)), collapse->size());
+        EXPECT_TRUE(page->viewport()->rect().contains(place))
+            << "Collapse figure at " << place.y() << ".." << place.bottom() << " of " << page->viewport()->height();
+        click(QStringLiteral("occlusion.collapseFigure"));
+        waitFor(QStringLiteral("occlusion.enlargeFigure"));
+    }
+
     void pickAFigureWithCardsAgain()
     {
         const auto makeAll = [&] {
@@ -9706,6 +9726,16 @@ TEST_F(DemoOcclusionTour, AFigurePickedAgainSaysTheCardsItHas)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"a figure picked again", &DemoOcclusionTour::pickAFigureWithCardsAgain},
+    });
+}
+
+TEST_F(DemoOcclusionTour, AnEnlargedFigureKeepsItsCollapseInViewInTheSmallWindow)
+{
+    root->resize(1080, 700);
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"the enlarged figure's collapse", &DemoOcclusionTour::enlargeAFigure},
     });
 }
 

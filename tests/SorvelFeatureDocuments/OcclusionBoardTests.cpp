@@ -11,12 +11,15 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -726,4 +729,23 @@ TEST_F(OcclusionBoardTest, EscapeTakesBackOneStepWhereverTheKeyboardIsAndLeaving
         ASSERT_TRUE(host);
         EXPECT_FALSE(view->isConfirmingLeave()) << "Escape on the question keeps going";
     }
+}
+
+// In a small window the enlarged figure is taller than the page's room: its Collapse figure comes
+// into view whole as the figure opens, not under the make bar at the page's edge.
+TEST_F(OcclusionBoardTest, TheEnlargedFiguresCollapseIsWholeInViewInASmallWindow)
+{
+    flow->resize(620, 560);
+    settle();
+    ASSERT_NE(shown(QStringLiteral("occlusion.enlargeFigure")), nullptr) << "the board is stacked";
+    click(QStringLiteral("occlusion.enlargeFigure"));
+    settleOrFail();
+    auto* collapse = shown(QStringLiteral("occlusion.collapseFigure"));
+    auto* page = shown<QScrollArea>(QStringLiteral("occlusion.review.scroll"));
+    ASSERT_NE(collapse, nullptr);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+    const QRect place(collapse->mapTo(page->viewport(), QPoint(0, 0)), collapse->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(place))
+        << "Collapse figure at " << place.y() << ".." << place.bottom() << " of a page " << page->viewport()->height() << " high";
 }

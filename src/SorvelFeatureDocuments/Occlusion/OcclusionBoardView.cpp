@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QBoxLayout>
 #include <QMenu>
 
@@ -182,6 +183,7 @@ void OcclusionBoardView::buildArea()
         model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = false; });
     });
     collapse_->setSymbol(QStringLiteral("arrow.down.right.and.arrow.up.left"));
+    collapse_->installEventFilter(this);
     auto* preview = new QWidget;
     auto* previewColumn = column(preview, 6);
     auto* thumbnail = new OcclusionBoardFigure(viewModel_, shown, true);
@@ -284,6 +286,8 @@ void OcclusionBoardView::renderArea()
         static_cast<OcclusionQueuePanel*>(panel_)->setCompact(stacked_);
     }
     const bool figureShown = !stacked_ || board.figureOpen || board.drawing;
+    const bool collapseShown = stacked_ && figureShown && !board.drawing;
+    collapseToView_ = collapseShown && (collapseToView_ || enlarge_->isVisible());
     const std::pair<QWidget*, bool> parts[] = {{figure_, figureShown},
                                                {collapse_, stacked_ && figureShown && !board.drawing},
                                                {enlarge_, stacked_ && !figureShown},
@@ -302,6 +306,20 @@ void OcclusionBoardView::renderArea()
             part->hide();
     setEnabledKeepingKeyboard(area_, !saving(*figure));
     area_->show();
+}
+
+bool OcclusionBoardView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The enlarged figure pushes its Collapse down as it lays out (and again as its picture comes):
+    // each place it gets is brought into view, so the way back is never under the page's edge.
+    const auto type = event->type();
+    if (watched == collapse_ && collapseToView_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show))
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+            if (auto* page = qobject_cast<QScrollArea*>(up); page && page->widget() && page->widget()->isAncestorOf(collapse_)) {
+                page->ensureWidgetVisible(collapse_, 0, 12);
+                break;
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace sorvel

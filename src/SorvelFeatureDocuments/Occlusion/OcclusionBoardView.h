@@ -35,6 +35,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();
@@ -64,6 +65,9 @@ private:
     SorvelButton* enlarge_ = nullptr;
     QWidget* panel_ = nullptr;
     std::optional<bool> arrangedStacked_;
+    // The figure was enlarged: its Collapse comes into view whole wherever the layout puts it, until
+    // the figure closes.
+    bool collapseToView_ = false;
 };
 
 } // namespace sorvel

@@ -208,8 +208,8 @@ void CardHTMLView::watchForTheKeyboard(QWidget* part)
 
 void CardHTMLView::keepShadowsOffThePage()
 {
-    // The engine's page is composed onto the window by the GPU; a shadow above it draws what it
-    // casts from from a picture of its widget, in which the page is blank, and the card showed empty.
+    // The engine's page is composed onto the window by the GPU; a shadow above it draws its widget
+    // from a picture, in which the page is blank: the card showed empty.
     if (!surface_)
         return;
     for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget())
