@@ -114,20 +114,19 @@ TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
 {
     class EscapeTaker final : public QWidget {
     public:
-        explicit EscapeTaker(bool takes) : takes_(takes)
+        // Counts into `taken`, which outlives the sheet: one the host dismisses is deleted with it.
+        EscapeTaker(bool takes, int& taken) : takes_(takes), taken_(taken)
         {
             auto* layout = new QVBoxLayout(this);
             auto* field = new QPushButton(QStringLiteral("Control"));
             field->setObjectName(QStringLiteral("test.control"));
             layout->addWidget(field);
         }
-        int taken = 0;
-
     protected:
         void keyPressEvent(QKeyEvent* event) override
         {
             if (takes_ && event->key() == Qt::Key_Escape) {
-                ++taken;
+                ++taken_;
                 return event->accept();
             }
             QWidget::keyPressEvent(event);
@@ -135,6 +134,7 @@ TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
 
     private:
         bool takes_;
+        int& taken_;
     };
     QWidget window;
     window.resize(600, 400);
@@ -145,7 +145,8 @@ TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
     for (const bool onHost : {true, false})
         for (const bool takes : {true, false}) {
             SCOPED_TRACE(std::string(onHost ? "on the host" : "on a control") + (takes ? ", taken" : ", left"));
-            auto* sheet = new EscapeTaker(takes);
+            int taken = 0;
+            auto* sheet = new EscapeTaker(takes, taken);
             int dismissed = 0;
             QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet, [&] { ++dismissed; });
             if (onHost)
@@ -154,7 +155,7 @@ TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
                 sheet->findChild<QWidget*>(QStringLiteral("test.control"))->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == (onHost ? host.data() : sheet->findChild<QWidget*>(QStringLiteral("test.control"))); }));
             QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-            EXPECT_EQ(sheet->taken, takes ? 1 : 0);
+            EXPECT_EQ(taken, takes ? 1 : 0);
             EXPECT_EQ(dismissed, takes ? 0 : 1);
             if (host)
                 host->dismiss();
