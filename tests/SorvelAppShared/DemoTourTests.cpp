@@ -2726,14 +2726,15 @@ public:
                 return *fill && !(*fill)->isEmpty();
             }));
             EXPECT_TRUE((*fill)->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << (*fill)->toStdString();
+            // Drawn by the GPU's composition: an effect over it would draw it blank. (A build
+            // without the engine, under a sanitizer, draws the card's text itself, effect or none.)
+            for (QWidget* up = card; up && !up->isWindow(); up = up->parentWidget())
+                EXPECT_FALSE(up->graphicsEffect() && up->graphicsEffect()->isEnabled())
+                    << "an effect over the sample: " << describedWidget(up).toStdString();
         } else {
             for (const char* label : {"Parietal", "Frontal", "Mandible"})
                 EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
         }
-        // Drawn by the GPU's composition: an effect over it would draw it blank.
-        for (QWidget* up = card; up && !up->isWindow(); up = up->parentWidget())
-            EXPECT_FALSE(up->graphicsEffect() && up->graphicsEffect()->isEnabled())
-                << "an effect over the sample: " << describedWidget(up).toStdString();
         checkStep("a made occlusion card");
         click(QStringLiteral("occlusion.undoMake"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")) == "No cards made"; }));
