@@ -326,15 +326,7 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     sheet_.isAnswerInFlight = true;
     notify();
     spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
-        bool saved = true;
-        try {
-            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
-                                                    save.cursor);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            saved = false;
-        }
+        const bool saved = save.run();
         // Posted, not awaited: the guard is released even when this task is cancelled on the way.
         postToModel(model, [draft, saved, done](QuizAttemptViewModel& m) {
             m.answers().finishSubmit(draft, saved);
@@ -342,6 +334,18 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
                 done();
         });
     });
+}
+
+bool QuizAttemptAnswers::DurableSave::run() const
+{
+    try {
+        repository->saveQuizAttemptAnswers(setId, quizId, submissions, authority, cursor);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void QuizAttemptAnswers::handInTypedAnswers(std::function<void()> done)
@@ -369,15 +373,7 @@ void QuizAttemptAnswers::handInTypedAnswers(std::function<void()> done)
     sheet_.isAnswerInFlight = true;
     notify();
     spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), ids, typed, done = std::move(done)] {
-        bool saved = true;
-        try {
-            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
-                                                    save.cursor);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            saved = false;
-        }
+        const bool saved = save.run();
         postToModel(model, [ids, typed, saved, done](QuizAttemptViewModel& m) {
             QuizAttemptAnswers& answers = m.answers();
             answers.sheet_.isAnswerInFlight = false;

@@ -98,6 +98,9 @@ private:
         QList<QuizAttemptAnswerSubmission> submissions{};
         QuizAttemptAuthorityContext authority{};
         QuizAttemptCursor cursor{};
+
+        // Made on the pool: whether the answers were kept; a cancellation goes on up.
+        bool run() const;
     };
     // What the learner submitted, taken before the save suspends.
     struct SubmittedDraft {
