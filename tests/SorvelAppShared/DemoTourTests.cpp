@@ -11209,8 +11209,11 @@ protected:
         static const QStringList openers = {"plan.start.", "plan.focus.add", "reader.markDone", "dashboard.newSubject",
                                             "nav.newSubject", "documents.newNote", "map.action.read", "quiz.list.start",
                                             "flashcards.list.add", "dashboard.upNext.", "occlusion.leave.discard"};
-        // The figures' summary's Done, which leaves it for the screen under it.
-        if (name == QLatin1String("occlusion.done"))
+        // The figures' summary's Done, which leaves it for the screen under it; the subject's gear,
+        // the chat's conversations, its question about a PDF and the settings' way to support.
+        static const QStringList exactly = {"occlusion.done", "subject.settings", "chat.history", "reader.tool.ask",
+                                            "settings.talkToSupport"};
+        if (exactly.contains(name))
             return true;
         return std::any_of(openers.cbegin(), openers.cend(), [&](const QString& opener) { return name.startsWith(opener); });
     }
