@@ -43,6 +43,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
@@ -10991,6 +10992,7 @@ constexpr Landing landings[] = {
     {"a finished quiz", "quiz."},
     {"a figure's quiz made", "occlusion.done.openQuiz", "occlusion.done.scroll"},
     {"the shelf after the figures' summary", "flashcards.addCards"},
+    {"a past chat beside the documents", "chat.composer"},
     {"the support conversation from the settings", "support"}, // opens on the conversation itself, Tab going on into it
     {"the support conversation", "support"},
     {"the chat about the PDF", "chat.composer"},
@@ -11018,7 +11020,8 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"a card saved with no extras", "still to mend: its landing is not yet checked"},
     {"a clean label ticked and unticked", "still to mend: its landing is not yet checked"},
     {"a draft across a tab switch",
-     "opens Add to context again, landed in \"Add to context in the chat\"; the step ends on the learner's own click of a place tab"},
+     "opens past chats and Add to context again, landed in \"a past chat beside the documents\" and \"Add to context in the chat\"; the step "
+     "ends on the learner's own click of a place tab"},
     {"a file's sections", "still to mend: its landing is not yet checked"},
     {"a file's sections opened by the keyboard", "still to mend: its landing is not yet checked"},
     {"a file's sheet", "still to mend: its landing is not yet checked"},
@@ -11089,7 +11092,7 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
 };
 
 // Records each screen or sheet the app opens: a sheet presented, a question or dialog shown as a
-// window, a screen pushed onto the window's stack.
+// window, a screen pushed onto the window's stack or a chat's.
 class OpeningsWatch : public QObject {
 public:
     QStringList take() { return std::exchange(opened, {}); }
@@ -11106,6 +11109,9 @@ protected:
             opened << QStringLiteral("the dialog ") + describedWidget(widget);
         else if (widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1String("app.navigationStack"))
             opened << QStringLiteral("the screen ") + describedWidget(widget);
+        else if (auto* pages = qobject_cast<QStackedWidget*>(widget->parentWidget());
+                 pages && pages->indexOf(widget) > 0 && qobject_cast<ChatNavigationStack*>(pages->parentWidget()))
+            opened << QStringLiteral("the chat's screen ") + describedWidget(widget);
         return false;
     }
 
