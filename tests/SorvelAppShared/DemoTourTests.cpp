@@ -11008,30 +11008,46 @@ constexpr Landing landings[] = {
     {"the composer after Add to context", "chat.composer"},
     {"a context chip removed by the keyboard", "chat.composer"},
     {"support opened by the keyboard", "support"},
+    {"the quiz generation sheet", "generation.action.0"},
+    {"the shelf tutorial", "flashcards.shelfTutorial.acknowledge"},
+    {"the card filter", "flashcards.filter.allFiles"},
+    {"a card from the list", "flashcards.detail.edit"},
+    {"a card saved with no extras", "flashcards.detail.edit"},
+    {"the share sheet", "flashcards.share.shareLink"},
+    {"a tile's cards", "flashcards.list.rows"},
+    {"the flashcards generation sheet", "generation.row.scope"},
+    {"the add-cards sheet", "flashcards.addCards.newCard"},
+    {"the card editor", "flashcards.detail.draft.question"},
+    {"the figure pick screen", "occlusion.search"},
+    {"a tile's cards by the keyboard", "flashcards.list.rows"},
+    {"the documents of a link", "documents.uploadPDFs"},
+    {"the saved exhibits", "exhibits.done"},
+    {"a file's sheet", "documents.generate.quiz"},
+    {"a file's sections", "bookMap.search"},
+    {"image occlusion from a file's sheet", "occlusion.search"},
+    {"the study guide sheet", "generation.row.scope"},
+    {"the study guides", "studyGuides.generate"},
+    {"the documents after the viewer's Back", "documents.file.open.demo-file-hash", nullptr, true},
+    {"Import Anki", "flashcards.back"},
 };
 
 // The steps that open a screen or sheet the walk asks no landing of, each with why: one not opened
 // to act in, or one whose landing row is still to come.
 const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"Add to context over the reading", "still to mend: its landing is not yet checked"},
-    {"Import Anki", "still to mend: its landing is not yet checked"},
-    {"My copy", "still to mend: its landing is not yet checked"},
-    {"a card from the list", "still to mend: its landing is not yet checked"},
-    {"a card saved with no extras", "still to mend: its landing is not yet checked"},
-    {"a clean label ticked and unticked", "still to mend: its landing is not yet checked"},
+    {"My copy", "re-shows the chat about the PDF, opened again to find its draft, whose landing is that step's"},
+    {"a clean label ticked and unticked", "the occlusion flow opens as the figure pick screen and a figure's board as it opens; the learner's own clicks on the ticks hold the keyboard here"},
     {"a draft across a tab switch",
      "opens past chats and Add to context again, landed in \"a past chat beside the documents\" and \"Add to context in the chat\"; the step "
      "ends on the learner's own click of a place tab"},
-    {"a file's sections", "still to mend: its landing is not yet checked"},
-    {"a file's sections opened by the keyboard", "still to mend: its landing is not yet checked"},
-    {"a file's sheet", "still to mend: its landing is not yet checked"},
-    {"a folder deleted by the keyboard", "still to mend: its landing is not yet checked"},
+    {"a file's sections opened by the keyboard", "re-shows the focus editor, landed as the focus editor; the keyboard stays on the arrow the learner pressed"},
+    {"a folder deleted by the keyboard", "a delete confirmation, on its Cancel first; the learner Tabs to Delete, then to the notice's dismiss"},
     {"a link over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"a peek in a small window", "still to mend: its landing is not yet checked"},
     {"a peek in the dark", "still to mend: its landing is not yet checked"},
     {"a reading at its finish line", "still to mend: its landing is not yet checked"},
     {"a reading's end with pages jumped past", "still to mend: its landing is not yet checked"},
-    {"a rename that failed", "still to mend: its landing is not yet checked"},
+    {"a rename that failed", "re-shows the rename sheet, landed as the rename sheet; the keyboard stays in the name the learner typed, checked in the step"},
     {"a section picked in the focus editor", "still to mend: its landing is not yet checked"},
     {"a section resumed", "still to mend: its landing is not yet checked"},
     {"a section's date", "still to mend: its landing is not yet checked"},
@@ -11043,28 +11059,18 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"a skipped task", "still to mend: its landing is not yet checked"},
     {"a subject that does not exist", "still to mend: its landing is not yet checked"},
     {"a task's sheet", "still to mend: its landing is not yet checked"},
-    {"a tile's cards", "still to mend: its landing is not yet checked"},
-    {"a tile's cards by the keyboard", "still to mend: its landing is not yet checked"},
-    {"documents", "still to mend: its landing is not yet checked"},
+    {"documents", "re-shows the dashboard and the subject on the way back to the plan; the place tab the learner chose keeps the keyboard"},
     {"exam peek", "still to mend: its landing is not yet checked"},
     {"focus peek", "still to mend: its landing is not yet checked"},
-    {"image occlusion from a file's sheet", "still to mend: its landing is not yet checked"},
     {"map.hold.bury.1", "still to mend: its landing is not yet checked"},
     {"mastery peek", "still to mend: its landing is not yet checked"},
     {"the Up next sheet", "still to mend: its landing is not yet checked"},
-    {"the add-cards sheet", "still to mend: its landing is not yet checked"},
     {"the bury date sheet", "still to mend: its landing is not yet checked"},
-    {"the card editor", "still to mend: its landing is not yet checked"},
-    {"the card filter", "still to mend: its landing is not yet checked"},
     {"the dashboard", "still to mend: its landing is not yet checked"},
     {"the dashboard after a finished reading", "still to mend: its landing is not yet checked"},
-    {"the delete confirmation", "still to mend: its landing is not yet checked"},
-    {"the demo has no questions to import", "still to mend: its landing is not yet checked"},
-    {"the demo's PDF kept", "still to mend: its landing is not yet checked"},
-    {"the documents after the viewer's Back", "still to mend: its landing is not yet checked"},
-    {"the documents of a link", "still to mend: its landing is not yet checked"},
-    {"the figure pick screen", "still to mend: its landing is not yet checked"},
-    {"the flashcards generation sheet", "still to mend: its landing is not yet checked"},
+    {"the delete confirmation", "a confirmation of a delete that cannot be undone: it stands on its Cancel, the safe choice"},
+    {"the demo has no questions to import", "the learner's own Import keeps the keyboard for the answer said beside it; the file's sheet lands as a file's sheet"},
+    {"the demo's PDF kept", "a notice: its one OK"},
     {"the full mastery", "still to mend: its landing is not yet checked"},
     {"the new subject's exam date",
      "the subject settings again, landed in \"the subject settings\"; the step ends on the learner's own click of its Plan page"},
@@ -11073,20 +11079,14 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"the plan home", "still to mend: its landing is not yet checked"},
     {"the plan panel", "still to mend: its landing is not yet checked"},
     {"the plan settings", "still to mend: its landing is not yet checked"},
-    {"the quiz generation sheet", "still to mend: its landing is not yet checked"},
     {"the quiz task refused", "still to mend: its landing is not yet checked"},
     {"the rating's Undo reached by Shift+Tab",
      "the question before ending with nothing rated, answered before the step, lands on its default; the step checks Shift+Tab's way to Undo"},
-    {"the saved exhibits", "still to mend: its landing is not yet checked"},
-    {"the search hits by the keyboard", "still to mend: its landing is not yet checked"},
+    {"the search hits by the keyboard", "the search opens on its field, checked as it opens; the learner Tabs to the hits"},
     {"the settings from the gear",
      "the subject settings again, landed in \"the subject settings\"; the step ends on the learner's own click of its General page"},
-    {"the share sheet", "still to mend: its landing is not yet checked"},
-    {"the shelf tutorial", "still to mend: its landing is not yet checked"},
     {"the streak sheet", "still to mend: its landing is not yet checked"},
     {"the streak sheet over the plan", "still to mend: its landing is not yet checked"},
-    {"the study guide sheet", "still to mend: its landing is not yet checked"},
-    {"the study guides", "still to mend: its landing is not yet checked"},
     {"the subject's sections", "still to mend: its landing is not yet checked"},
     {"today peek", "still to mend: its landing is not yet checked"},
 };
@@ -11146,6 +11146,9 @@ protected:
         };
         if (!opened.isEmpty() && !named(landings) && !named(openedNotToActIn))
             openedWithoutALanding << QString::fromUtf8(step) + QStringLiteral(" (") + opened.join(QLatin1String(", ")) + QLatin1Char(')');
+        if (!opened.isEmpty())
+            if (const QString wayOut = landedOnTheWayOut(); !wayOut.isEmpty())
+                landedOnAWayOut << QString::fromUtf8(step) + QStringLiteral(": ") + wayOut;
         for (const Landing& landing : landings) {
             if (qstrcmp(landing.step, step) != 0)
                 continue;
@@ -11169,6 +11172,22 @@ protected:
                 EXPECT_EQ(scrolledPages(QApplication::focusWidget(), landing.page), QStringList{})
                     << step << ": the screen opened scrolled past its top";
         }
+    }
+
+    // The sheet in front keeps the keyboard on its Done or Close while it offers a control that stays
+    // in it: that button's name, else nothing.
+    static QString landedOnTheWayOut()
+    {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        SorvelSheetHost* host = button ? SorvelSheetHost::containing(button) : nullptr;
+        if (!host || !host->sheet() || !QStringList{"Done", "Close"}.contains(button->text().remove(QLatin1Char('&'))))
+            return {};
+        const QList<QWidget*> controls = host->sheet()->findChildren<QWidget*>();
+        const bool offersMore = std::any_of(controls.cbegin(), controls.cend(), [&](const QWidget* control) {
+            return control != button && control->isVisible() && control->isEnabled()
+                && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !KeyboardConventions::inNavigation(control);
+        });
+        return offersMore ? button->objectName() : QString();
     }
 
     // The pages around `control`, and the one named `page`, that show no longer their top: each
@@ -11195,6 +11214,8 @@ public:
     QSet<QString> reached;
     // The steps that opened a screen or sheet to act in with no landing row, and what they opened.
     QStringList openedWithoutALanding;
+    // The steps whose sheet kept the keyboard on its way out though it offered more.
+    QStringList landedOnAWayOut;
 
     QStringList unreached() const
     {
@@ -11267,6 +11288,7 @@ TEST_F(DemoTourLandingSmallWindow, EveryScreenOpensAtItsTopWithTheKeyboardWhereT
     if (!HasFatalFailure())
         EXPECT_TRUE(openedWithoutALanding.isEmpty())
             << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(landedOnAWayOut, QStringList{}) << "sheets that open on their Done or Close";
 }
 
 TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearnerActs)
@@ -11277,6 +11299,7 @@ TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearn
     if (!HasFatalFailure())
         EXPECT_TRUE(openedWithoutALanding.isEmpty())
             << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(landedOnAWayOut, QStringList{}) << "sheets that open on their Done or Close";
 }
 
 TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboardWhereTheLearnerActs)
@@ -11287,6 +11310,7 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
     if (!HasFatalFailure())
         EXPECT_TRUE(openedWithoutALanding.isEmpty())
             << "steps that open a screen or sheet with no landing row:\n" << openedWithoutALanding.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(landedOnAWayOut, QStringList{}) << "sheets that open on their Done or Close";
     EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
 }
 

@@ -1,6 +1,7 @@
 #include "ViewerFakes.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitContentView.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitDetailView.h"
@@ -265,6 +266,25 @@ TEST_F(LibraryTest, TheLibraryFiltersByTagsRemovesAndOpensAPage)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->id(), detail->currentExhibit().id());
     EXPECT_EQ(opened->tags.size(), 8) << "the library's current copy";
+}
+
+// Opened in its sheet, the library holds only its Done until the exhibits come; the keyboard then
+// goes on to them, where the learner acts, and does not stay on Done.
+TEST_F(LibraryTest, OpenedInASheetItLandsOnTheExhibitsNotOnDone)
+{
+    exhibits->exhibits = {tagged(QStringLiteral("a"), 30, {}), tagged(QStringLiteral("b"), 20, {})};
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* library = new SavedExhibitsLibraryView(
+        {.repository = exhibits, .uploadsRepository = uploads, .setId = QStringLiteral("set"), .clock = clock});
+    SorvelSheetHost::present(&window, library);
+    ASSERT_TRUE(processEventsUntil([&] { return library->findChild<QWidget*>(QStringLiteral("exhibits.list")) != nullptr; }));
+    const QString first = QStringLiteral("exhibits.row.") + exhibits->stored()[0].id();
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == first; }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }
 
 TEST_F(LibraryTest, FirstLoadStatesAndAMarkdownThumbnail)

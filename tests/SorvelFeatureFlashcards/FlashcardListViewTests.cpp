@@ -7,11 +7,13 @@
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
@@ -392,6 +394,67 @@ TEST(FlashcardListView, TheShareSheetFollowsTheModel)
     EXPECT_EQ(sheet.state(), "link") << "a failed delete keeps the link";
     EXPECT_NE(sheet.findChild<QWidget*>("flashcards.share.lateError"), nullptr);
     EXPECT_EQ(closed, 0);
+}
+
+// The list's filter and share sheets open where the learner acts, the share sheet once its link
+// has come, not on the Done that closes them.
+TEST(FlashcardListView, ItsSheetsOpenWhereTheLearnerActsNotOnTheirDone)
+{
+    ensureCoreApplication();
+    auto repository = std::make_shared<HeldFlashcardsRepository>();
+    FlashcardListViewModel model({.flashcardsRepository = repository}, "set", std::nullopt, {.clock = Clock::system()});
+    std::optional<FlashcardFileScope> file;
+    QSet<FlashcardBucketStyle> statuses;
+    QSet<QString> tags;
+    struct Case {
+        const char* sheet;
+        std::function<QWidget*()> make;
+        std::function<void()> answer;
+        const char* landing;
+    };
+    const Case cases[] = {
+        {"the filter",
+         [&]() -> QWidget* {
+             return new FlashcardBrowseFilterSheet({
+                 .items = {FlashcardListItem::make(card("a"), now)},
+                 .files = {},
+                 .file = {[&] { return file; }, [&](const auto& value) { file = value; }},
+                 .statuses = {[&] { return statuses; }, [&](const auto& value) { statuses = value; }},
+                 .tags = {[&] { return tags; }, [&](const auto& value) { tags = value; }},
+                 .dismiss = {},
+             });
+         },
+         {}, "flashcards.filter.status.new"},
+        {"the share",
+         [&]() -> QWidget* {
+             auto* sheet = new FlashcardDeckShareSheet(&model, {});
+             model.createShare(false);
+             return sheet;
+         },
+         [&] {
+             ASSERT_TRUE(repository->shares.waitForCount(1));
+             repository->shares.at(0).set_value(deckShare("https://x.test/d/s", 12, now));
+         },
+         "flashcards.share.shareLink"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SorvelSheetHost::present(&window, c.make());
+        // The share's call waits for the answer below.
+        settleOrFail(c.answer ? Settling::Held::work : Settling::Held::nothing);
+        if (c.answer) {
+            c.answer();
+            settleOrFail();
+        }
+        EXPECT_TRUE(processEventsUntil([&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(c.landing);
+        })) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
 }
 
 TEST(FlashcardListView, ExportOpensOnlyHttpsAndSendsIdsOnlyWhenNarrowed)

@@ -172,6 +172,23 @@ TEST_F(ChatSettingsViewTest, DiscardPutsTheProfileBackAndSaveWaitsForChanges)
     EXPECT_FALSE(log->calls().contains("updateTovoProfile")) << "Done saves nothing";
 }
 
+// Opened in its sheet, it lands on the tones, which its read brings, not on the Done that closes it.
+TEST_F(ChatSettingsViewTest, OpenedInASheetItLandsOnTheTonesNotOnDone)
+{
+    *currentProfile = profileWith("friendly", std::nullopt);
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* view = new ChatSettingsView(dependencies(), [this] { ++dones; });
+    SorvelSheetHost::present(&window, view);
+    auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+    ASSERT_TRUE(processEventsUntil([&] { return tones && tones->isVisible() && tones->segments().size() > 2; }));
+    EXPECT_TRUE(processEventsUntil([&] { return tones->isAncestorOf(QApplication::focusWidget()); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
 // Save changes by the keyboard in the sheet the app shows it in: Save goes off with the keyboard on
 // it, and Done has it, ringed.
 TEST_F(ChatSettingsViewTest, SavingByTheKeyboardLeavesItOnDone)

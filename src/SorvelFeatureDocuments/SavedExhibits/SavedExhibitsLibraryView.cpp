@@ -68,6 +68,8 @@ SavedExhibitsLibraryView::SavedExhibitsLibraryView(Input input, QWidget* parent)
     barRow->setContentsMargins(16, 12, 16, 12);
     done_ = new SorvelButton(docText("Done"), SorvelGhostButtonStyle{}, bar);
     done_->setObjectName(QStringLiteral("exhibits.done"));
+    // The sheet's way out: the keyboard lands on the exhibits, not here.
+    KeyboardConventions::markNavigation(done_);
     connect(done_, &QAbstractButton::clicked, this, [this] {
         if (input_.onDone)
             input_.onDone();

@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -65,6 +66,8 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     bar->addStretch();
     auto* done = new SorvelButton(flashcardsText("Done"), SorvelTextButtonStyle{}, this);
     done->setObjectName(QStringLiteral("flashcards.filter.done"));
+    // The sheet's way out: the keyboard lands on the choices, not here.
+    KeyboardConventions::markNavigation(done);
     connect(done, &QAbstractButton::clicked, this, [this] {
         if (inputs_.dismiss)
             inputs_.dismiss();

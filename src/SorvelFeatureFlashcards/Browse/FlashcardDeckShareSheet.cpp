@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -52,6 +53,8 @@ FlashcardDeckShareSheet::FlashcardDeckShareSheet(FlashcardListViewModel* viewMod
     bar->addStretch();
     auto* done = new SorvelButton(flashcardsText("Done"), SorvelTextButtonStyle{}, this);
     done->setObjectName(QStringLiteral("flashcards.share.done"));
+    // The sheet's way out: the keyboard lands on the link's actions as they come, not here.
+    KeyboardConventions::markNavigation(done);
     connect(done, &QAbstractButton::clicked, this, [this] {
         if (close_)
             close_();

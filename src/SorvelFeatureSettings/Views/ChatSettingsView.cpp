@@ -55,6 +55,8 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     auto* done = new SorvelButton(localized("Done"), SorvelTextButtonStyle{});
     done_ = done;
     done->setObjectName(QStringLiteral("chatSettings.done"));
+    // The sheet's way out: the keyboard lands on the tones as they come, not here.
+    KeyboardConventions::markNavigation(done);
     connect(done, &QAbstractButton::clicked, this, &ChatSettingsView::leave);
     bar->addWidget(done);
     outer->addLayout(bar);

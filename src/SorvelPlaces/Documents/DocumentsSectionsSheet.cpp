@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
@@ -54,6 +55,8 @@ DocumentsSectionsSheet::DocumentsSectionsSheet(Inputs inputs, QWidget* parent) :
     bar->addWidget(new ThemedText(sectionsTitle(), [] { return T::headline().font(); }, C::textPrimary()), 1);
     auto* done = new SorvelButton(QCoreApplication::translate("Documents", "Done"), SorvelTextButtonStyle{});
     done->setObjectName(QStringLiteral("documents.sections.done"));
+    // The sheet's way out: the keyboard lands on the sections its read brings, not here.
+    KeyboardConventions::markNavigation(done);
     connect(done, &QAbstractButton::clicked, this, [this] {
         emit finished();
         if (SorvelSheetHost* host = SorvelSheetHost::containing(this))

@@ -14,6 +14,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -645,6 +646,29 @@ TEST_F(SectionsSheetTest, TheListFillsTheSheetWithNoBoxOfItsOwn)
         << tree->height() << " of " << tree->contentHeight();
     EXPECT_FALSE(tree->verticalScrollBar()->isVisible()) << "no scroll bar inside the sheet's";
     EXPECT_GT(tree->height(), 400);
+}
+
+// Opened over the documents, the sheet holds only its Done until its read answers; the keyboard
+// then goes on to the sections the read brought, where the learner acts, and not stay on Done.
+TEST_F(SectionsSheetTest, OpenedInASheetItLandsOnTheSectionsItsReadBrings)
+{
+    CoverageUnitsResponse reply;
+    reply.files = {coverage("f1", 4)};
+    ON_CALL(*plan_, fetchCoverageUnits(QString("set"))).WillByDefault(Return(reply));
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* view = new DocumentsSectionsSheet(DocumentsSectionsSheet::Inputs{
+        .scope = pdf(), .setId = "set", .repository = plan_, .preferences = preferences_, .onRead = {}});
+    SorvelSheetHost::present(&window, view);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return view->phase() == DocumentsSectionsSheet::Phase::loaded; }));
+    testing::settleOrFail();
+    auto* browser = shown<SorvelBookMapBrowser>(*view, "documents.sections.browser");
+    ASSERT_NE(browser, nullptr);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing"; };
+    EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget())) << "the keyboard is on " << focusName();
 }
 
 TEST_F(SectionsSheetTest, RemembersOpenChaptersPerBrowser)
