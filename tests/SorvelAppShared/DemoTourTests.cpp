@@ -66,6 +66,9 @@
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
@@ -11029,6 +11032,11 @@ constexpr Landing landings[] = {
     {"the study guides", "studyGuides.generate"},
     {"the documents after the viewer's Back", "documents.file.open.demo-file-hash", nullptr, true},
     {"Import Anki", "flashcards.back"},
+    {"a quiz question by keyboard", "quiz.option.q1."},
+    {"the chat of a link from the plan", "chat.composer"},
+    {"the workspace chat left by a click", "documents.uploadPDFs"},
+    {"a quiz link", "quiz.option.q1."},
+    {"the upload screen", "upload.choose"},
 };
 
 // The steps that open a screen or sheet the walk asks no landing of, each with why: one not opened
@@ -11060,10 +11068,13 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"a subject that does not exist", "still to mend: its landing is not yet checked"},
     {"a task's sheet", "still to mend: its landing is not yet checked"},
     {"documents", "re-shows the dashboard and the subject on the way back to the plan; the place tab the learner chose keeps the keyboard"},
+    {"an excerpt in the subject chat", "still to mend: its landing is not yet checked"},
     {"exam peek", "still to mend: its landing is not yet checked"},
     {"focus peek", "still to mend: its landing is not yet checked"},
     {"map.hold.bury.1", "still to mend: its landing is not yet checked"},
     {"mastery peek", "still to mend: its landing is not yet checked"},
+    {"quizzes", "still to mend: a place chosen from its tab keeps the keyboard on the tab"},
+    {"the Quiz tab the refusal offers", "still to mend: its landing is not yet checked"},
     {"the Up next sheet", "still to mend: its landing is not yet checked"},
     {"the bury date sheet", "still to mend: its landing is not yet checked"},
     {"the dashboard", "still to mend: its landing is not yet checked"},
@@ -11076,6 +11087,10 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
      "the subject settings again, landed in \"the subject settings\"; the step ends on the learner's own click of its Plan page"},
     {"the open conversation deleted",
      "a delete question, landing on its default; the step checks the row the keyboard goes on to once the conversation went"},
+    {"the documents past Generate by the keyboard", "a place shown again and walked by Tab: the keyboard is where Tab put it"},
+    {"the documents place", "still to mend: a place chosen from its tab keeps the keyboard on the tab"},
+    {"the home's upload preparation", "still to mend: a place chosen from its tab keeps the keyboard on the tab"},
+    {"the new subject's plan", "still to mend: a place chosen from its tab keeps the keyboard on the tab"},
     {"the plan home", "still to mend: its landing is not yet checked"},
     {"the plan panel", "still to mend: its landing is not yet checked"},
     {"the plan settings", "still to mend: its landing is not yet checked"},
@@ -11092,7 +11107,8 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
 };
 
 // Records each screen or sheet the app opens: a sheet presented, a question or dialog shown as a
-// window, a screen pushed onto the window's stack or a chat's.
+// window, a screen pushed onto the window's stack, a place chosen in a subject's workspace, a page
+// pushed onto the chat's stack or the plan sheet's.
 class OpeningsWatch : public QObject {
 public:
     QStringList take() { return std::exchange(opened, {}); }
@@ -11109,13 +11125,21 @@ protected:
             opened << QStringLiteral("the dialog ") + describedWidget(widget);
         else if (widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1String("app.navigationStack"))
             opened << QStringLiteral("the screen ") + describedWidget(widget);
-        else if (auto* pages = qobject_cast<QStackedWidget*>(widget->parentWidget());
-                 pages && pages->indexOf(widget) > 0 && qobject_cast<ChatNavigationStack*>(pages->parentWidget()))
-            opened << QStringLiteral("the chat's screen ") + describedWidget(widget);
+        // The stacks and the workspace say what becomes current in them; each is followed from its
+        // first show.
+        if (auto* workspace = qobject_cast<SubjectReviewView*>(widget))
+            connect(workspace, &SubjectReviewView::placeChosen, this, &OpeningsWatch::placeChosen, Qt::UniqueConnection);
+        else if (auto* chat = qobject_cast<ChatNavigationStack*>(widget))
+            connect(chat, &ChatNavigationStack::pushed, this, &OpeningsWatch::pagePushed, Qt::UniqueConnection);
+        else if (auto* plan = qobject_cast<PlanSheetView*>(widget))
+            connect(plan, &PlanSheetView::pushed, this, &OpeningsWatch::pagePushed, Qt::UniqueConnection);
         return false;
     }
 
 private:
+    void placeChosen(SubjectTab tab) { opened << QStringLiteral("the place ") + toRaw(tab); }
+    void pagePushed(QWidget* page) { opened << QStringLiteral("the page ") + describedWidget(page); }
+
     QStringList opened;
 };
 

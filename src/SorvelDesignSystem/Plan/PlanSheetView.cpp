@@ -203,6 +203,7 @@ void PlanSheetView::push(QWidget* page, const QString& title, std::function<void
     frame->installEventFilter(this);
     navigation_->addWidget(frame);
     navigation_->setCurrentWidget(frame);
+    emit pushed(page);
 }
 
 bool PlanSheetView::eventFilter(QObject* watched, QEvent* event)

@@ -64,6 +64,10 @@ public:
     void push(QWidget* page, const QString& title, std::function<void()> onBack);
     int depth() const;
 
+signals:
+    // `page` was pushed and shows on top.
+    void pushed(QWidget* page);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

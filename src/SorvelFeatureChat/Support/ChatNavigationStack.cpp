@@ -36,6 +36,7 @@ void ChatNavigationStack::push(QWidget* screen)
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
     back_->show();
+    emit pushed(screen);
     emit changed();
 }
 

@@ -32,6 +32,8 @@ public:
 
 signals:
     void changed();
+    // `screen` was pushed and is on top.
+    void pushed(QWidget* screen);
     // The screen left the stack; it is deleted later.
     void popped(QWidget* screen);
 

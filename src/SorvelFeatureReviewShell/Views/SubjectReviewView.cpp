@@ -483,6 +483,7 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
     if (tab != SubjectTab::chat && !payload && content_ == shownContent && viewModel_->places().placeWord() == shownPlace)
         if (auto* host = dynamic_cast<SubjectTabHost*>(content_))
             host->returnToFirstScreen();
+    emit placeChosen(tab);
 }
 
 void SubjectReviewView::showSettings()

@@ -57,6 +57,10 @@ public:
     // The content of the place on show (or the missing-subject state).
     QWidget* content() const { return content_; }
 
+signals:
+    // A place tab other than the settings was chosen and its place is on show.
+    void placeChosen(SubjectTab tab);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
