@@ -163,6 +163,49 @@ TEST_F(SurfaceTest, EscapeGoesToTheSheetFirstWhereverTheKeyboardIs)
         }
 }
 
+// A click on a part of a sheet that takes no keyboard (a mark drawn over a picture, a field turned
+// off, a plain text) or on the scrim beside it leaves the keyboard on the sheet's control that had
+// it, never on the host itself, where it would ring the whole window.
+TEST_F(SurfaceTest, AClickOnWhatTakesNoKeyboardLeavesItOnTheSheetsControl)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* sheet = new QWidget;
+    auto* layout = new QVBoxLayout(sheet);
+    auto* control = new QPushButton(QStringLiteral("Control"));
+    auto* mark = new QPushButton(QStringLiteral("Mark"));
+    mark->setFocusPolicy(Qt::NoFocus);
+    auto* off = new QLineEdit;
+    off->setEnabled(false);
+    auto* text = new QLabel(QStringLiteral("Some words"));
+    for (QWidget* part : {static_cast<QWidget*>(control), static_cast<QWidget*>(mark), static_cast<QWidget*>(off),
+                          static_cast<QWidget*>(text)})
+        layout->addWidget(part);
+    QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet);
+    ASSERT_NE(host, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+        {"a control that takes no keyboard", [&] { QTest::mouseClick(mark, Qt::LeftButton); }},
+        {"a field turned off", [&] { QTest::mouseClick(off, Qt::LeftButton); }},
+        {"a plain text", [&] { QTest::mouseClick(text, Qt::LeftButton); }},
+        {"the scrim beside the sheet", [&] { QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(4, 4)); }},
+    };
+    for (const auto& [where, clickIt] : clicks) {
+        SCOPED_TRACE(where);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == control; }));
+        clickIt();
+        testing::settleOrFail();
+        EXPECT_EQ(QApplication::focusWidget(), control)
+            << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+    host->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A sheet with a title shows it inside, over a scrim covering the window, with no window of its
 // own; a sheet that grows past the window scrolls inside it; the close button dismisses it.
 TEST_F(SurfaceTest, ATitledSheetShowsItsTitleInsideAndStaysInsideItsWindow)

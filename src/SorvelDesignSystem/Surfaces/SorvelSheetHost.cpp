@@ -49,7 +49,11 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* s
     // A sheet presented while its presenter is off screen waits for it (present()).
     if (presenter && presenter != window && window->isVisible() && !presenter->isVisible())
         presenter->installEventFilter(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // Never by a click: Qt gives a click's keyboard to the nearest part around what was clicked
+    // that takes one, and a click on a part of the sheet that takes none (a mark over a picture, a
+    // field turned off) or on the scrim would put it on the host, ringing the whole window. So the
+    // keyboard stays on the sheet's control that had it.
+    setFocusPolicy(Qt::TabFocus);
     KeyboardConventions::markLayerOverTheWindow(this);
     window->installEventFilter(this);
     // A sheet as tall as its content grows and shrinks with it.
