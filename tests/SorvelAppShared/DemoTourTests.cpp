@@ -645,7 +645,21 @@ protected:
         EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
+        EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // With a sheet open the keyboard is on one of its controls, never on the sheet's host or the
+    // window itself, where it rings the whole window and no key but Tab reaches anything (a click
+    // on a part that takes no keyboard put it there): where it is, if so.
+    static QString keyboardOnTheLayerUnderASheet()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || QApplication::activePopupWidget() || !SorvelSheetHost::topmost(focus->window()))
+            return {};
+        if (qobject_cast<SorvelSheetHost*>(focus) || focus->isWindow())
+            return describedWidget(focus);
+        return {};
     }
 
     // Every sheet or window on screen that shows more than one Cancel: its name and theirs.
@@ -2323,6 +2337,9 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("generation.instructions.refusal")),
                   "The demo doesn't follow instructions: it makes its own sample content.");
         checkStep("instructions the demo doesn't follow");
+        // A click on the field turned off leaves the keyboard on a control of the sheet.
+        QTest::mouseClick(instructions, Qt::LeftButton, {}, instructions->rect().center());
+        checkStep("a click on the instructions turned off");
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
         // The demo's generation ends with its cards: the shelf counts them and no row waits on.
@@ -6941,6 +6958,8 @@ protected:
         QWidget* window = focus->window();
         if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
             faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
+        if (const QString layer = this->keyboardOnTheLayerUnderASheet(); !layer.isEmpty())
+            return {layer + QStringLiteral(" holds the keyboard itself while a sheet is open")};
         // Where the learner's click put it, without a key since, the pointer shows the place.
         if (clickedInto(at) || givenBackAfterAClick(at) || KeyboardConventions::handedOnByAClick(at))
             return faults;
@@ -9341,6 +9360,18 @@ public:
         const QRect place(collapse->mapTo(page->viewport(), QPoint(0, 0)), collapse->size());
         EXPECT_TRUE(page->viewport()->rect().contains(place))
             << "Collapse figure at " << place.y() << ".." << place.bottom() << " of " << page->viewport()->height();
+        // A click on one of its marks, which take the keyboard only as a run, leaves the keyboard
+        // on a control of the sheet, the mark itself, not on the sheet's host.
+        auto* figure = shown<OcclusionBoardFigure>(QStringLiteral("occlusion.figure"));
+        ASSERT_NE(figure, nullptr);
+        ASSERT_FALSE(figure->shownMarks().isEmpty());
+        const QString mark = QStringLiteral("occlusion.mark.") + figure->shownMarks().first().labelId;
+        click(mark);
+        waitUntilSettled();
+        EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus->objectName() == mark) << (focus ? describedWidget(focus).toStdString() : std::string("nothing"));
+        checkStep("a mark of the enlarged figure clicked");
         click(QStringLiteral("occlusion.collapseFigure"));
         waitFor(QStringLiteral("occlusion.enlargeFigure"));
     }

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -82,6 +83,14 @@ List* placeList(Window& in)
     if constexpr (std::is_same_v<List, SorvelKeyedBox>) {
         auto* list = new SorvelKeyedBox(Qt::Horizontal);
         list->setRowPlacement(1, Qt::AlignTop);
+        in.column->addWidget(list);
+        in.column->addStretch(1);
+        list->setEmptyStop(in.empty);
+        return list;
+    } else if constexpr (std::is_same_v<List, SorvelKeyedLayer>) {
+        // Its rows lie where their owner puts them: here all at its corner, one over another.
+        auto* list = new SorvelKeyedLayer;
+        list->setMinimumHeight(200);
         in.column->addWidget(list);
         in.column->addStretch(1);
         list->setEmptyStop(in.empty);
@@ -248,6 +257,11 @@ TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInARowList)
 TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInABox)
 {
     checkTheKeyboardRule<SorvelKeyedBox>();
+}
+
+TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInALayerItsOwnerPlaces)
+{
+    checkTheKeyboardRule<SorvelKeyedLayer>();
 }
 
 // A list that draws its rows keeps the row the keyboard is on by the same rule: the key that goes

@@ -1,6 +1,7 @@
 // The occlusion board offscreen, by mouse and keys, over one read figure of a scripted run: the
 // clean step, the queue's keys, the fix and draw editors, undo, making from the bar and the
 // toast, and the summary's rows.
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -729,6 +730,100 @@ TEST_F(OcclusionBoardTest, EscapeTakesBackOneStepWhereverTheKeyboardIsAndLeaving
         ASSERT_TRUE(host);
         EXPECT_FALSE(view->isConfirmingLeave()) << "Escape on the question keeps going";
     }
+}
+
+// The enlarged figure's marks are one Tab stop: Tab round the sheet meets one of them, the arrows
+// walk them, Return and Space pick the label as a click does, and the mark keeps the keyboard as
+// the board follows the pick. A click on a mark gives the mark itself the keyboard, not the host.
+TEST_F(OcclusionBoardTest, TheEnlargedFiguresMarksAreOneTabStopTheArrowsWalk)
+{
+    flow.reset();
+    QWidget window;
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+    inputs.dismiss = {};
+    auto* view = new OcclusionFlowView(std::move(inputs));
+    const QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, view);
+    model = view->viewModel();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->candidates().isEmpty(); }));
+    model->togglePick(model->candidates().first());
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return model->currentFigure().has_value(); }));
+    clickIn(view, QStringLiteral("occlusion.keepAll"));
+    model->decideCurrent(State::cover, std::nullopt);
+    clickIn(view, QStringLiteral("occlusion.enlargeFigure"));
+    settleOrFail();
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto onAMark = [&] { return focused().startsWith(QLatin1String("occlusion.mark.")); };
+
+    // Once round the sheet by Tab: one stop among the marks.
+    shownIn(view, QStringLiteral("occlusion.collapseFigure"))->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> marksReached;
+    QWidget* first = nullptr;
+    for (int tab = 0; tab < 80; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settleOrFail();
+        if (QApplication::focusWidget() == first)
+            break;
+        if (!first)
+            first = QApplication::focusWidget();
+        if (onAMark())
+            marksReached.insert(QApplication::focusWidget());
+    }
+    ASSERT_EQ(marksReached.size(), 1) << "Tab reaches the marks as one stop";
+    QWidget* mark = *marksReached.begin();
+    mark->setFocus(Qt::TabFocusReason);
+    settleOrFail();
+    EXPECT_TRUE(KeyboardConventions::hasRing(mark));
+
+    // The arrows walk the marks, each label once.
+    QSet<QString> walked{focused()};
+    for (int step = 0; step < 40; ++step) {
+        const QString before = focused();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        settleOrFail();
+        ASSERT_TRUE(onAMark()) << "Right leaves the marks for " << focused().toStdString();
+        if (focused() == before)
+            break;
+        walked.insert(focused());
+    }
+    ASSERT_GT(walked.size(), 1) << "the arrows reach the other marks";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    settleOrFail();
+    ASSERT_TRUE(onAMark());
+
+    // Return and Space pick and unpick the label the keyboard is on; it stays on that mark.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
+        const QString at = focused();
+        const QString label = at.mid(QStringLiteral("occlusion.mark.").size());
+        const auto current = model->currentFigure()->currentLabel();
+        if (current && current->id == label) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            settleOrFail();
+            continue;
+        }
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settleOrFail();
+        EXPECT_EQ(model->board().pick, std::optional<QString>(label));
+        EXPECT_EQ(focused(), at) << "the mark keeps the keyboard as the board follows its pick";
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settleOrFail();
+        EXPECT_FALSE(model->board().pick.has_value());
+        EXPECT_EQ(focused(), at);
+    }
+
+    // A click on a mark: the keyboard is on it, not on the sheet's host.
+    shownIn(view, QStringLiteral("occlusion.collapseFigure"))->setFocus(Qt::TabFocusReason);
+    clickIn(view, QStringLiteral("occlusion.mark.m1"));
+    ASSERT_EQ(model->board().pick, QStringLiteral("m1"));
+    EXPECT_EQ(focused(), QStringLiteral("occlusion.mark.m1"));
+    EXPECT_FALSE(qobject_cast<SorvelSheetHost*>(QApplication::focusWidget()));
+    ASSERT_TRUE(host);
 }
 
 // In a small window the enlarged figure is taller than the page's room: its Collapse figure comes

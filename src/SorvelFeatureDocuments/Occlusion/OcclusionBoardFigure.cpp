@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -91,8 +93,14 @@ OcclusionBoardFigure::OcclusionBoardFigure(OcclusionFlowViewModel* viewModel, Oc
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (thumbnail_)
+    if (thumbnail_) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else {
+        // The marks are one Tab stop that the arrows walk, Space and Return taking one as a click.
+        markLayer_ = new SorvelKeyedLayer(this);
+        markLayer_->setObjectName(QStringLiteral("occlusion.marks"));
+        KeyboardConventions::makeRowsOneTabStop(markLayer_);
+    }
     // The figure's labels as they stand now: a decision changes them and nothing of the board.
     onPartChanged(viewModel_, this,
                   [model = viewModel_, id = figure_.id] {
@@ -221,27 +229,34 @@ void OcclusionBoardFigure::resizeEvent(QResizeEvent* event)
 
 void OcclusionBoardFigure::placeHits()
 {
-    for (const QPointer<QWidget>& hit : std::as_const(hits_))
-        if (hit) {
-            hit->hide();
-            hit->deleteLater();
-        }
-    hits_.clear();
     if (thumbnail_ || !figure_.proposal)
         return;
     const OcclusionBoardState& board = viewModel_->board();
-    for (const Mark& mark : std::as_const(marks_)) {
-        auto* hit = new MarkHit(this);
-        hit->setObjectName(QStringLiteral("occlusion.mark.") + mark.labelId);
+    markLayer_->setGeometry(rect());
+    QList<QString> keys;
+    for (const Mark& mark : std::as_const(marks_))
+        keys.append(mark.id);
+    const auto place = [this, &board](QWidget* hit, const Mark& mark) {
         hit->setAccessibleName(mark.piece == 0 ? mark.name : QString());
         hit->setGeometry(markRect(mark.box).toAlignedRect());
-        hit->setFocusPolicy(Qt::NoFocus);
-        if (mark.current || board.drawing)
-            hit->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(hit, &QAbstractButton::clicked, viewModel_, [model = viewModel_, id = mark.labelId] { model->tapLabel(id); });
-        hit->show();
-        hits_.append(hit);
-    }
+        hit->setAttribute(Qt::WA_TransparentForMouseEvents, mark.current || board.drawing);
+    };
+    markLayer_->setRows(
+        keys,
+        [this, &place](qsizetype index) -> QWidget* {
+            const Mark& mark = marks_[index];
+            auto* hit = new MarkHit(markLayer_);
+            hit->setObjectName(QStringLiteral("occlusion.mark.") + mark.labelId);
+            // A label's first piece stands for the label: the arrows walk labels, not pieces.
+            hit->setFocusPolicy(mark.piece == 0 ? Qt::StrongFocus : Qt::NoFocus);
+            connect(hit, &QAbstractButton::clicked, viewModel_, [model = viewModel_, id = mark.labelId] { model->tapLabel(id); });
+            place(hit, mark);
+            return hit;
+        },
+        [this, &place](QWidget* hit, qsizetype index) {
+            place(hit, marks_[index]);
+            return true;
+        });
     if (board.drawing && !board.draft) {
         if (!drawSurface_)
             drawSurface_ = new DrawSurface([this](const QPointF& start, const QPointF& at, bool finished) {

@@ -11,6 +11,7 @@
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class SorvelKeyedLayer;
 
 // One figure under review with an outlined mark over every piece of every label shown, the box
 // being drawn, and in draw mode a surface that turns a drag into a box. The board form takes taps
@@ -73,7 +74,8 @@ private:
     bool thumbnail_;
     QList<Mark> marks_;
     std::optional<OcclusionBox> lasso_;
-    QList<QPointer<QWidget>> hits_;
+    // The marks' tap targets, keyed by mark, so the one the keyboard is on outlives a change.
+    SorvelKeyedLayer* markLayer_ = nullptr;
     QPointer<QWidget> drawSurface_;
 };
 

@@ -1,0 +1,48 @@
+#include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
+
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
+namespace sorvel {
+
+SorvelKeyedLayer::SorvelKeyedLayer(QWidget* parent) : QWidget(parent) {}
+
+void SorvelKeyedLayer::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
+{
+    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
+    // Where the keyboard is, before any row moves, changes or goes.
+    const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(
+        this, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); });
+    const QList<QString> oldKeys = std::exchange(keys_, std::move(keys));
+    QHash<QString, QWidget*> left = std::exchange(made_, {});
+    QList<QWidget*> rows(keys_.size(), nullptr);
+    for (qsizetype i = 0; i < keys_.size(); ++i)
+        rows[i] = left.take(keys_[i]);
+    QList<QWidget*> gone = left.values();
+    if (update)
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i] && !update(rows[i], i))
+                gone.append(std::exchange(rows[i], nullptr));
+    QList<QWidget*> fresh;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!rows[i]) {
+            fresh.append(rows[i] = make(i));
+            rows[i]->setParent(this);
+        }
+    // Later rows lie over earlier ones, as they are drawn.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        made_.insert(keys_[i], rows[i]);
+        rows[i]->raise();
+    }
+    rows_ = std::move(rows);
+    for (QWidget* row : std::as_const(fresh))
+        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            row->show();
+    if (holder)
+        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_, inItsPlace);
+    for (QWidget* row : std::as_const(gone))
+        discardWidget(row);
+}
+
+} // namespace sorvel
+
+#include "moc_SorvelKeyedLayer.cpp"
