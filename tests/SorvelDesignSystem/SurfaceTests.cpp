@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/FileDialogs.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -204,6 +205,52 @@ TEST_F(SurfaceTest, AClickOnWhatTakesNoKeyboardLeavesItOnTheSheetsControl)
     }
     host->dismiss();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A control of a sheet turned off under the keyboard leaves it on the host while the sheet's work
+// runs; when the control goes instead of coming back on (its page left for another), the keyboard
+// goes on into the sheet, to the page that came, not staying on the host.
+TEST_F(SurfaceTest, AControlTurnedOffThenGoneHandsTheHostsKeyboardOnIntoTheSheet)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "the page that comes marks its landing" : "it marks none");
+        auto* sheet = new QWidget;
+        auto* layout = new QVBoxLayout(sheet);
+        auto* first = new QWidget;
+        auto* firstLayout = new QVBoxLayout(first);
+        auto* working = new QPushButton(QStringLiteral("Working"));
+        firstLayout->addWidget(working);
+        auto* next = new QWidget;
+        auto* nextLayout = new QVBoxLayout(next);
+        auto* other = new QPushButton(QStringLiteral("Other"));
+        auto* done = new QPushButton(QStringLiteral("Done"));
+        nextLayout->addWidget(other);
+        nextLayout->addWidget(done);
+        if (marked)
+            KeyboardConventions::markLanding(done);
+        next->hide();
+        layout->addWidget(first);
+        layout->addWidget(next);
+        QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, sheet);
+        working->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == working; }));
+        working->setEnabled(false);
+        testing::settleOrFail();
+        ASSERT_EQ(QApplication::focusWidget(), host.data()) << "the host holds it while the work runs";
+        first->hide();
+        next->show();
+        testing::settleOrFail();
+        EXPECT_EQ(QApplication::focusWidget(), marked ? static_cast<QWidget*>(done) : static_cast<QWidget*>(other))
+            << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        host->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A sheet with a title shows it inside, over a scrim covering the window, with no window of its

@@ -310,11 +310,33 @@ bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
     if (watched == parked_ && event->type() == QEvent::EnabledChange && parked_->isEnabled()) {
         QWidget* control = std::exchange(parked_, nullptr);
         control->removeEventFilter(this);
+        disconnect(control, &QObject::destroyed, this, nullptr);
         // Unless the keyboard went elsewhere in the sheet meanwhile.
         if (hasFocus() && control->isVisible() && !dismissing_)
             control->setFocus(Qt::OtherFocusReason);
     }
+    // Gone instead of coming back on (its page left for another): the keyboard goes on into the
+    // sheet, to what comes in its place, rather than staying on the host, ringing the whole window.
+    if (watched == parked_ && event->type() == QEvent::Hide) {
+        parked_->removeEventFilter(this);
+        disconnect(parked_, &QObject::destroyed, this, nullptr);
+        parked_ = nullptr;
+        keyboardOfAParkedControlGoesOn();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void SorvelSheetHost::keyboardOfAParkedControlGoesOn()
+{
+    // On the next turn, once what comes in the control's place has shown; unless the keyboard
+    // went elsewhere or another control was parked meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && !dismissing_ && isVisible() && !parked_)
+                takeKeyboard();
+        },
+        Qt::QueuedConnection);
 }
 
 void SorvelSheetHost::paintEvent(QPaintEvent*)
@@ -367,10 +389,14 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
     // The focused control is being disabled (the sheet's work runs): the host holds the keyboard,
     // so Escape and Tab still reach the sheet, and hands it back once the control is enabled.
     if (from != this && !from->isEnabled() && isVisible()) {
-        if (parked_)
+        if (parked_) {
             parked_->removeEventFilter(this);
+            disconnect(parked_, &QObject::destroyed, this, nullptr);
+        }
         parked_ = from;
         from->installEventFilter(this);
+        // Deleted while off, it is gone as one hidden is.
+        connect(from, &QObject::destroyed, this, [this] { keyboardOfAParkedControlGoesOn(); });
         setFocus(Qt::OtherFocusReason);
         return true;
     }

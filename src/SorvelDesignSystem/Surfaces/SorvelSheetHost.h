@@ -83,6 +83,8 @@ private:
     SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* sheet, std::function<void()> onDismiss);
     // The presenter was deleted: the sheet goes, and nobody is told.
     void presenterGone();
+    // The control whose keyboard the host held went (hidden or deleted) instead of coming back on.
+    void keyboardOfAParkedControlGoesOn();
 
     QPointer<QWidget> window_;
     PresenterWatch* presenter_;
