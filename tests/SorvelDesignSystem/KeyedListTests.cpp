@@ -75,8 +75,19 @@ struct Window {
     }
 };
 
-// A column in a page that scrolls (so it makes rows as they come into view), a row list, or a box
-// of rows side by side.
+// A layer whose owner places its rows one under another, as they come.
+class PlacedLayer final : public SorvelKeyedLayer {
+public:
+    void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {})
+    {
+        SorvelKeyedLayer::setRows(std::move(keys), std::move(make), std::move(update));
+        for (qsizetype i = 0; i < rows().size(); ++i)
+            rows()[i]->setGeometry(0, int(i) * 44, 360, 40);
+    }
+};
+
+// A column in a page that scrolls (so it makes rows as they come into view), a row list, a box
+// of rows side by side, or a layer its owner places.
 template <class List>
 List* placeList(Window& in)
 {
@@ -87,9 +98,8 @@ List* placeList(Window& in)
         in.column->addStretch(1);
         list->setEmptyStop(in.empty);
         return list;
-    } else if constexpr (std::is_same_v<List, SorvelKeyedLayer>) {
-        // Its rows lie where their owner puts them: here all at its corner, one over another.
-        auto* list = new SorvelKeyedLayer;
+    } else if constexpr (std::is_same_v<List, PlacedLayer>) {
+        auto* list = new PlacedLayer;
         list->setMinimumHeight(200);
         in.column->addWidget(list);
         in.column->addStretch(1);
@@ -261,7 +271,7 @@ TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInABox)
 
 TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInALayerItsOwnerPlaces)
 {
-    checkTheKeyboardRule<SorvelKeyedLayer>();
+    checkTheKeyboardRule<PlacedLayer>();
 }
 
 // A list that draws its rows keeps the row the keyboard is on by the same rule: the key that goes
