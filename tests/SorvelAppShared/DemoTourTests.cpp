@@ -9732,6 +9732,36 @@ public:
         EXPECT_NE(shown(QStringLiteral("quiz.list.title.demo-quiz-1")), nullptr) << "the demo's own quiz";
         checkStep("the figure's quiz in the list");
     }
+
+    // The nerves page, read and dropped for having no labels; then the picker of a later run says
+    // so of it, and that Figure 3.1 has its quiz.
+    void findTheFiguresMarkedInALaterPicker()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.5"));
+        click(QStringLiteral("occlusion.start"));
+        ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("occlusion.skipped.text")) || shown(QStringLiteral("occlusion.done.title")); },
+                                       std::chrono::seconds(60)))
+            << "the figure is read";
+        checkStep("a figure dropped for having no labels");
+        click(QStringLiteral("occlusion.close"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        const auto markOf = [&](const char* row, const char* mark) {
+            QWidget* rowWidget = waitFor(QString::fromLatin1(row));
+            auto* text = rowWidget ? rowWidget->findChild<ThemedText*>(QString::fromLatin1(mark)) : nullptr;
+            return text && text->isVisible() ? text->text() : QString();
+        };
+        EXPECT_EQ(markOf("occlusion.pick.3", "occlusion.pick.hasQuizzes"), "Already has 1 quiz");
+        EXPECT_EQ(markOf("occlusion.pick.5", "occlusion.pick.noLabels"), "Dropped before: it had no labels");
+        checkStep("the picker marks the quiz made and the figure dropped");
+        click(QStringLiteral("occlusion.close"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+    }
 };
 
 } // namespace
@@ -9744,6 +9774,7 @@ TEST_F(DemoOcclusionQuizTour, AQuizMadeFromAFigureOpensAndIsListed)
         {"a quiz from a figure", &DemoOcclusionQuizTour::makeAQuizFromAFigure},
         {"the figure's quiz finished", &DemoOcclusionQuizTour::finishTheFiguresQuiz},
         {"the quiz in the list", &DemoOcclusionQuizTour::findTheFiguresQuizInTheList},
+        {"the picker's marks", &DemoOcclusionQuizTour::findTheFiguresMarkedInALaterPicker},
     });
 }
 

@@ -124,7 +124,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<DemoFlashcardsRepository> cards =
         std::make_shared<DemoFlashcardsRepository>([] { return QStringList(); }, clock);
-    std::shared_ptr<DemoImageOcclusionRepository> repository = std::make_shared<DemoImageOcclusionRepository>(clock, cards);
+    std::shared_ptr<DemoQuizzesRepository> quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    std::shared_ptr<DemoImageOcclusionRepository> repository = std::make_shared<DemoImageOcclusionRepository>(clock, cards, quizzes);
     QTemporaryDir directory;
     std::unique_ptr<OcclusionFlowView> flow;
     OcclusionFlowViewModel* model = nullptr;
@@ -175,6 +176,45 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     click(QStringLiteral("occlusion.leave.discard"));
     ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
+}
+
+// A figure made into a quiz, and one dropped for having no labels, are marked so on the pick
+// screen of every later run of the session, whether or not a run between picked them again.
+TEST_F(OcclusionDemoRun, AFigureMadeIntoAQuizOrDroppedIsMarkedInEveryLaterRun)
+{
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    for (const char* mark : {"occlusion.pick.hasQuizzes", "occlusion.pick.noLabels"})
+        EXPECT_EQ(shown(QString::fromLatin1(mark)), nullptr) << "nothing made or read yet: " << mark;
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.pick.5"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    model->setProduct(OcclusionProduct::quiz);
+    reviewAndMake(true);
+    // The nerves page is read next, has no labels and is dropped.
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return model->session().figures().size() == 2
+               && model->session().figures()[1].phase.kind == OcclusionReviewFigure::Phase::Kind::dropped;
+    }));
+    settleOrFail();
+
+    // The next run, then one after a run that picked neither.
+    for (const char* run : {"the next run", "a later run"}) {
+        SCOPED_TRACE(run);
+        openFlow();
+        const auto markOf = [&](const char* row, const char* mark) -> QString {
+            auto* text = shownIn<ThemedText>(waitFor(QString::fromLatin1(row)), QString::fromLatin1(mark));
+            return text ? text->text() : QString();
+        };
+        EXPECT_EQ(markOf("occlusion.pick.3", "occlusion.pick.hasQuizzes"), QStringLiteral("Already has 1 quiz"));
+        EXPECT_EQ(markOf("occlusion.pick.3", "occlusion.pick.hasCards"), QString()) << "a quiz is no cards";
+        EXPECT_EQ(markOf("occlusion.pick.3", "occlusion.pick.noLabels"), QString());
+        EXPECT_EQ(markOf("occlusion.pick.5", "occlusion.pick.noLabels"), QStringLiteral("Dropped before: it had no labels"));
+        EXPECT_EQ(markOf("occlusion.pick.5", "occlusion.pick.hasQuizzes"), QString());
+        EXPECT_EQ(markOf("occlusion.pick.8", "occlusion.pick.noLabels"), QString()) << "a figure never read";
+    }
 }
 
 // A figure picked again in a later run is marked with the cards it has, and the run says, on the

@@ -80,6 +80,23 @@ QHash<qint64, qint64> ScriptedOcclusionRepository::fetchMadeCardCounts(const QSt
     return madeCards ? madeCards() : QHash<qint64, qint64>{};
 }
 
+QHash<qint64, qint64> ScriptedOcclusionRepository::fetchMadeQuizCounts(const QString&, const QString&)
+{
+    return madeQuizzes ? madeQuizzes() : QHash<qint64, qint64>{};
+}
+
+void ScriptedOcclusionRepository::noteFigureWithoutLabels(const QString&, const QString&, const QString& figureKey)
+{
+    const std::lock_guard lock(mutex_);
+    withoutLabels_.insert(figureKey);
+}
+
+QSet<QString> ScriptedOcclusionRepository::fetchFiguresWithoutLabels(const QString&, const QString&)
+{
+    const std::lock_guard lock(mutex_);
+    return withoutLabels_;
+}
+
 FeatureLogEvents::FeatureLogEvents()
 {
     FeatureLog::setSink([this](const QString&, const QString&, const QString& message) {

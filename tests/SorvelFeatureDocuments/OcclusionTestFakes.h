@@ -29,6 +29,7 @@ public:
     std::function<void(const QString&)> deleteQuiz;
     std::function<std::optional<QUrl>(const QString& hash)> imageUrl;
     std::function<QHash<qint64, qint64>()> madeCards;
+    std::function<QHash<qint64, qint64>()> madeQuizzes;
 
     // "index", "propose <page>", "cards", "quiz", "delete <ids>", "deleteQuiz <id>", "image <hash>".
     QStringList calls() const;
@@ -44,11 +45,16 @@ public:
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
     // Not recorded: it goes with the index.
     QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
+    QHash<qint64, qint64> fetchMadeQuizCounts(const QString& setId, const QString& fileHash) override;
+    // Kept as the session's would be; not recorded.
+    void noteFigureWithoutLabels(const QString& setId, const QString& fileHash, const QString& figureKey) override;
+    QSet<QString> fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash) override;
 
 private:
     void record(const QString& call);
     mutable std::mutex mutex_;
     QStringList calls_;
+    QSet<QString> withoutLabels_;
 };
 
 // The feature log's entries while it lives ("event key=value ..."), read after a flush.

@@ -530,6 +530,23 @@ QHash<qint64, qint64> CallRecordingImageOcclusionRepository::fetchMadeCardCounts
     return {};
 }
 
+QHash<qint64, qint64> CallRecordingImageOcclusionRepository::fetchMadeQuizCounts(const QString&, const QString&)
+{
+    calls << QStringLiteral("fetchMadeQuizCounts");
+    return {};
+}
+
+void CallRecordingImageOcclusionRepository::noteFigureWithoutLabels(const QString&, const QString&, const QString&)
+{
+    calls << QStringLiteral("noteFigureWithoutLabels");
+}
+
+QSet<QString> CallRecordingImageOcclusionRepository::fetchFiguresWithoutLabels(const QString&, const QString&)
+{
+    calls << QStringLiteral("fetchFiguresWithoutLabels");
+    return {};
+}
+
 LibraryState CallRecordingLibraryRepository::fetchLibrary()
 {
     calls << QStringLiteral("fetchLibrary");
@@ -1638,6 +1655,12 @@ QList<RepositoryCall<ImageOcclusionRepository>> everyCallOfImageOcclusionReposit
          [](ImageOcclusionRepository& port) { port.fetchFigureImageURL(calledSubject, QString{}); }},
         {QStringLiteral("fetchMadeCardCounts"),
          [](ImageOcclusionRepository& port) { port.fetchMadeCardCounts(calledSubject, QString{}); }},
+        {QStringLiteral("fetchMadeQuizCounts"),
+         [](ImageOcclusionRepository& port) { port.fetchMadeQuizCounts(calledSubject, QString{}); }},
+        {QStringLiteral("noteFigureWithoutLabels"),
+         [](ImageOcclusionRepository& port) { port.noteFigureWithoutLabels(calledSubject, QString{}, QString{}); }},
+        {QStringLiteral("fetchFiguresWithoutLabels"),
+         [](ImageOcclusionRepository& port) { port.fetchFiguresWithoutLabels(calledSubject, QString{}); }},
     };
 }
 

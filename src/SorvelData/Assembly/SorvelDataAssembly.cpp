@@ -153,7 +153,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
         // Its cards are deleted through the live flashcards themselves: its own decorator posts once for them all.
         .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
-            std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
+            std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards,
+                                                           durable.quizzes),
             context.events),
         .libraryRepository =
             std::make_shared<LibraryChangePostingRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}), context.events),

@@ -108,9 +108,42 @@ QList<OcclusionMask> masks(const QList<Label>& labels, qint64 pageIndex, const c
 
 // ---- live ----
 
+void OcclusionFiguresWithoutLabels::note(const QString& setId, const QString& fileHash, const QString& figureKey)
+{
+    const std::lock_guard lock(mutex_);
+    keys_[{setId, fileHash}].insert(figureKey);
+}
+
+QSet<QString> OcclusionFiguresWithoutLabels::of(const QString& setId, const QString& fileHash) const
+{
+    const std::lock_guard lock(mutex_);
+    return keys_.value({setId, fileHash});
+}
+
+QHash<qint64, qint64> occlusionQuizzesByPage(QuizzesRepository& quizzes, const QString& setId, const QString& fileHash)
+{
+    QHash<qint64, qint64> counts;
+    for (Quiz quiz : quizzes.listQuizzes(setId)) {
+        if (quiz.fileHash != fileHash)
+            continue;
+        // A listing leaves the questions out: only the file's own quizzes are read whole.
+        if (!quiz.questions)
+            quiz = quizzes.readQuiz(setId, quiz.id);
+        for (const QuizQuestion& question : quiz.questions.value_or(QList<QuizQuestion>{})) {
+            const std::optional<QList<qint64>> pages = question.sourcePageIndices();
+            if (question.occlusion() && pages && !pages->isEmpty()) {
+                ++counts[pages->first()];
+                break;
+            }
+        }
+    }
+    return counts;
+}
+
 LiveImageOcclusionRepository::LiveImageOcclusionRepository(ImageOcclusionAPI api, AssetsAPI assets,
-                                                           std::shared_ptr<FlashcardsRepository> flashcards)
-    : api_(std::move(api)), assets_(std::move(assets)), flashcards_(std::move(flashcards))
+                                                           std::shared_ptr<FlashcardsRepository> flashcards,
+                                                           std::shared_ptr<QuizzesRepository> quizzes)
+    : api_(std::move(api)), assets_(std::move(assets)), flashcards_(std::move(flashcards)), quizzes_(std::move(quizzes))
 {
 }
 
@@ -164,6 +197,22 @@ std::optional<QUrl> LiveImageOcclusionRepository::fetchFigureImageURL(const QStr
 QHash<qint64, qint64> LiveImageOcclusionRepository::fetchMadeCardCounts(const QString& setId, const QString& fileHash)
 {
     return OcclusionCardHTML::countByPage(flashcards_->fetchFlashcards(setId), fileHash);
+}
+
+QHash<qint64, qint64> LiveImageOcclusionRepository::fetchMadeQuizCounts(const QString& setId, const QString& fileHash)
+{
+    return quizzes_ ? occlusionQuizzesByPage(*quizzes_, setId, fileHash) : QHash<qint64, qint64>{};
+}
+
+void LiveImageOcclusionRepository::noteFigureWithoutLabels(const QString& setId, const QString& fileHash,
+                                                           const QString& figureKey)
+{
+    withoutLabels_.note(setId, fileHash, figureKey);
+}
+
+QSet<QString> LiveImageOcclusionRepository::fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash)
+{
+    return withoutLabels_.of(setId, fileHash);
 }
 
 // ---- demo ----
@@ -519,6 +568,22 @@ QByteArray DemoImageOcclusionRepository::figurePageContent(const DemoFigure& fig
 QHash<qint64, qint64> DemoImageOcclusionRepository::fetchMadeCardCounts(const QString& setId, const QString& fileHash)
 {
     return cards_ ? OcclusionCardHTML::countByPage(cards_->fetchFlashcards(setId), fileHash) : QHash<qint64, qint64>{};
+}
+
+QHash<qint64, qint64> DemoImageOcclusionRepository::fetchMadeQuizCounts(const QString& setId, const QString& fileHash)
+{
+    return quizzes_ ? occlusionQuizzesByPage(*quizzes_, setId, fileHash) : QHash<qint64, qint64>{};
+}
+
+void DemoImageOcclusionRepository::noteFigureWithoutLabels(const QString& setId, const QString& fileHash,
+                                                           const QString& figureKey)
+{
+    withoutLabels_.note(setId, fileHash, figureKey);
+}
+
+QSet<QString> DemoImageOcclusionRepository::fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash)
+{
+    return withoutLabels_.of(setId, fileHash);
 }
 
 } // namespace sorvel

@@ -7,11 +7,29 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
 
 #include <memory>
 #include <mutex>
 
 namespace sorvel {
+
+// The figures of each of a subject's files that were read and had no labels, in memory: they go
+// with the session whose repository holds them. Any thread.
+class OcclusionFiguresWithoutLabels {
+public:
+    void note(const QString& setId, const QString& fileHash, const QString& figureKey);
+    QSet<QString> of(const QString& setId, const QString& fileHash) const;
+
+private:
+    mutable std::mutex mutex_;
+    // By subject and file.
+    QHash<std::pair<QString, QString>, QSet<QString>> keys_;
+};
+
+// The subject's quizzes made from a file's figures, counted by the page of their figure (the first
+// figure question's page). Blocks: it lists the subject's quizzes and reads those of the file.
+QHash<qint64, qint64> occlusionQuizzesByPage(QuizzesRepository& quizzes, const QString& setId, const QString& fileHash);
 
 // Image occlusion over the occlusion endpoints, the signed asset URLs and the card delete of the
 // flashcards repository. The four figure calls map refusals for the occlusion flow: no stored PDF
@@ -21,7 +39,8 @@ class LiveImageOcclusionRepository final : public ImageOcclusionRepository {
 public:
     static constexpr qint64 figureUrlLifetimeSeconds = 3600;
 
-    LiveImageOcclusionRepository(ImageOcclusionAPI api, AssetsAPI assets, std::shared_ptr<FlashcardsRepository> flashcards);
+    LiveImageOcclusionRepository(ImageOcclusionAPI api, AssetsAPI assets, std::shared_ptr<FlashcardsRepository> flashcards,
+                                 std::shared_ptr<QuizzesRepository> quizzes = nullptr);
 
     OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) override;
     OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
@@ -35,11 +54,17 @@ public:
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
     // Read from the subject's cards.
     QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
+    // Read from the subject's quizzes; none without `quizzes`.
+    QHash<qint64, qint64> fetchMadeQuizCounts(const QString& setId, const QString& fileHash) override;
+    void noteFigureWithoutLabels(const QString& setId, const QString& fileHash, const QString& figureKey) override;
+    QSet<QString> fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash) override;
 
 private:
     ImageOcclusionAPI api_;
     AssetsAPI assets_;
     std::shared_ptr<FlashcardsRepository> flashcards_;
+    std::shared_ptr<QuizzesRepository> quizzes_;
+    OcclusionFiguresWithoutLabels withoutLabels_;
 };
 
 // Image occlusion in the demo session: three fixed figures of a twelve-page document, the same for
@@ -91,6 +116,10 @@ public:
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
     // Read from the session's cards; none without `cards`.
     QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
+    // Read from the session's quizzes; none without `quizzes`.
+    QHash<qint64, qint64> fetchMadeQuizCounts(const QString& setId, const QString& fileHash) override;
+    void noteFigureWithoutLabels(const QString& setId, const QString& fileHash, const QString& figureKey) override;
+    QSet<QString> fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash) override;
 
     // The items a request makes: masks outside every group, plus one per group.
     static qint64 itemCount(const OcclusionCreateRequest& request);
@@ -104,6 +133,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<DemoFlashcardsRepository> cards_;
     std::shared_ptr<DemoQuizzesRepository> quizzes_;
+    OcclusionFiguresWithoutLabels withoutLabels_;
     std::mutex mutex_;
     // Cards made so far, so every card's id is new.
     qint64 made_ = 0;

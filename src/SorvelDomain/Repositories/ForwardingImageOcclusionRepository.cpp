@@ -48,4 +48,20 @@ QHash<qint64, qint64> ForwardingImageOcclusionRepository::fetchMadeCardCounts(co
     return base->fetchMadeCardCounts(setId, fileHash);
 }
 
+QHash<qint64, qint64> ForwardingImageOcclusionRepository::fetchMadeQuizCounts(const QString& setId, const QString& fileHash)
+{
+    return base->fetchMadeQuizCounts(setId, fileHash);
+}
+
+void ForwardingImageOcclusionRepository::noteFigureWithoutLabels(const QString& setId, const QString& fileHash,
+                                                                 const QString& figureKey)
+{
+    base->noteFigureWithoutLabels(setId, fileHash, figureKey);
+}
+
+QSet<QString> ForwardingImageOcclusionRepository::fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash)
+{
+    return base->fetchFiguresWithoutLabels(setId, fileHash);
+}
+
 } // namespace sorvel

@@ -29,6 +29,9 @@ public:
     void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
     std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) override;
     QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) override;
+    QHash<qint64, qint64> fetchMadeQuizCounts(const QString& setId, const QString& fileHash) override;
+    void noteFigureWithoutLabels(const QString& setId, const QString& fileHash, const QString& figureKey) override;
+    QSet<QString> fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash) override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -33,6 +34,12 @@ public:
     // The subject's figure cards made from the file so far, counted by the page of their figure:
     // what a figure picked again already has.
     virtual QHash<qint64, qint64> fetchMadeCardCounts(const QString& setId, const QString& fileHash) = 0;
+    // The subject's quizzes made from the file's figures, counted by the page of their figure.
+    virtual QHash<qint64, qint64> fetchMadeQuizCounts(const QString& setId, const QString& fileHash) = 0;
+    // A figure of the file (named by the caller's key) was read and had no labels: kept for the
+    // session, so a later run can say so before the learner picks it again.
+    virtual void noteFigureWithoutLabels(const QString& setId, const QString& fileHash, const QString& figureKey) = 0;
+    virtual QSet<QString> fetchFiguresWithoutLabels(const QString& setId, const QString& fileHash) = 0;
 };
 
 } // namespace sorvel

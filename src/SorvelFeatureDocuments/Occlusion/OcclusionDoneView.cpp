@@ -39,6 +39,21 @@ QString made(const OcclusionSaveReceipt& receipt)
 // A figure's row, made once and kept while the run lists the figure: its map or document symbol,
 // title and page, which reopen it, and its status: a spinner while it saves, a failed save's
 // message and Retry, else what was made.
+// A row's texts, drawn in the tertiary colour while the row is off (a figure that cannot be
+// opened again: dropped, unread), as the button draws only its own fill.
+class DoneFigureRowContent final : public QWidget {
+public:
+    std::function<void(bool on)> onEnabledChange;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange && onEnabledChange)
+            onEnabledChange(isEnabled());
+    }
+};
+
 class FigureRow final : public SorvelPanelModifier {
 public:
     FigureRow(OcclusionFlowViewModel* model, const OcclusionReviewFigure& figure) : FigureRow(model, figure, new QWidget) {}
@@ -72,7 +87,7 @@ private:
     FigureRow(OcclusionFlowViewModel* model, const OcclusionReviewFigure& figure, QWidget* line)
         : SorvelPanelModifier(line, 0, Look::surface), model_(model)
     {
-        auto* content = new QWidget;
+        auto* content = new DoneFigureRowContent;
         auto* layout = row(content, 12);
         map_ = new OcclusionFigureMap({}, std::nullopt, {});
         map_->setFixedSize(64, 44);
@@ -96,6 +111,10 @@ private:
             return look;
         });
         open_->setContent(content);
+        content->onEnabledChange = [this](bool on) {
+            title_->setColor(on ? Theme::Colors::textPrimary() : Theme::Colors::textTertiary());
+            page_->setColor(on ? Theme::Colors::textSecondary() : Theme::Colors::textTertiary());
+        };
         open_->setObjectName(QStringLiteral("occlusion.done.figure.%1").arg(figure.pageNumber()));
         connect(open_, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
 

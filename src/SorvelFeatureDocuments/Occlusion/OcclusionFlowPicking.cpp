@@ -53,6 +53,18 @@ void OcclusionFlowPicking::setQuery(const QString& query)
     notify();
 }
 
+namespace {
+
+// What a run's pick screen reads: the index and what the file's figures already gave.
+struct PickScreenRead {
+    OcclusionFigureIndex index;
+    QHash<qint64, qint64> cards{};
+    QHash<qint64, qint64> quizzes{};
+    QSet<QString> withoutLabels{};
+};
+
+} // namespace
+
 void OcclusionFlowPicking::loadIndex()
 {
     indexState_ = {};
@@ -60,15 +72,19 @@ void OcclusionFlowPicking::loadIndex()
     const OcclusionFlowInputs& inputs = owner_.inputs();
     tasks_.add(runTask(
         this, [repository = inputs.repository, setId = inputs.setId, hash = inputs.fileHash] {
-            OcclusionFigureIndex index = repository->fetchFigureIndex(setId, hash);
+            PickScreenRead read{.index = repository->fetchFigureIndex(setId, hash)};
             // Without them the figures are still picked; they only go unmarked.
-            QHash<qint64, qint64> made;
-            bestEffort("occlusion.madeCards.read_failed", [&] { made = repository->fetchMadeCardCounts(setId, hash); });
-            return std::pair(std::move(index), std::move(made));
+            bestEffort("occlusion.madeCards.read_failed", [&] { read.cards = repository->fetchMadeCardCounts(setId, hash); });
+            bestEffort("occlusion.madeQuizzes.read_failed", [&] { read.quizzes = repository->fetchMadeQuizCounts(setId, hash); });
+            bestEffort("occlusion.withoutLabels.read_failed",
+                       [&] { read.withoutLabels = repository->fetchFiguresWithoutLabels(setId, hash); });
+            return read;
         },
-        [this](const std::pair<OcclusionFigureIndex, QHash<qint64, qint64>>& read) {
-            const OcclusionFigureIndex& index = read.first;
-            madeBefore_ = read.second;
+        [this](const PickScreenRead& read) {
+            const OcclusionFigureIndex& index = read.index;
+            madeBefore_ = read.cards;
+            quizzesBefore_ = read.quizzes;
+            withoutLabels_ = read.withoutLabels;
             QList<OcclusionFigureCandidate> candidates;
             QSet<QString> keys;
             for (const OcclusionFiguresPage& page : index.pages) {

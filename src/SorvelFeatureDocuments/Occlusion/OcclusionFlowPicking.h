@@ -31,6 +31,10 @@ public:
     const std::optional<QString>& pickNotice() const { return pickNotice_; }
     // The cards the subject already has from this file's figures, by page, as read with the index.
     qint64 cardsMadeBefore(qint64 pageIndex) const { return madeBefore_.value(pageIndex); }
+    // The quizzes the subject already has from this file's figures, by page, likewise.
+    qint64 quizzesMadeBefore(qint64 pageIndex) const { return quizzesBefore_.value(pageIndex); }
+    // A figure read earlier in the session that had no labels, so its run dropped it.
+    bool hadNoLabels(const OcclusionFigureCandidate& candidate) const { return withoutLabels_.contains(pickKey(candidate)); }
     // The picked figures whose page already has cards.
     qsizetype pickedWithCards() const;
     QList<OcclusionFigureCandidate> visibleCandidates() const;
@@ -50,6 +54,8 @@ private:
     QSet<QString> picked_;
     std::optional<QString> pickNotice_;
     QHash<qint64, qint64> madeBefore_;
+    QHash<qint64, qint64> quizzesBefore_;
+    QSet<QString> withoutLabels_;
 };
 
 } // namespace sorvel

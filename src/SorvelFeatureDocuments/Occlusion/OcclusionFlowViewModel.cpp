@@ -255,9 +255,33 @@ void OcclusionFlowViewModel::markUnread(const QString& figureId) { session_.mark
 void OcclusionFlowViewModel::splitIntoPanels(const QString& figureId, const OcclusionDetection& detection)
 {
     session_.splitIntoPanels(figureId, detection);
+    noteFiguresWithoutLabels();
 }
-void OcclusionFlowViewModel::reapplyProposal(const QString& figureId) { session_.reapplyProposal(figureId); }
-void OcclusionFlowViewModel::acceptPanelSplit(const QString& figureId) { session_.acceptPanelSplit(figureId); }
+void OcclusionFlowViewModel::reapplyProposal(const QString& figureId)
+{
+    session_.reapplyProposal(figureId);
+    noteFiguresWithoutLabels();
+}
+void OcclusionFlowViewModel::acceptPanelSplit(const QString& figureId)
+{
+    session_.acceptPanelSplit(figureId);
+    noteFiguresWithoutLabels();
+}
+
+void OcclusionFlowViewModel::noteFiguresWithoutLabels()
+{
+    for (const OcclusionReviewFigure& figure : session_.figures()) {
+        if (figure.phase.kind != Phase::dropped || notedWithoutLabels_.contains(figure.id))
+            continue;
+        notedWithoutLabels_.insert(figure.id);
+        // Not one of the run's tasks: the note outlives a run that closes at once.
+        (void)runTask(
+            this, [repository = inputs_.repository, setId = inputs_.setId, hash = inputs_.fileHash, key = figure.id] {
+                repository->noteFigureWithoutLabels(setId, hash, key);
+            },
+            [] {}, "occlusion.withoutLabels.note");
+    }
+}
 void OcclusionFlowViewModel::stopFigure(const QString& figureId) { session_.stop(figureId); }
 void OcclusionFlowViewModel::stopAllFigures() { session_.stopAll(); }
 void OcclusionFlowViewModel::finishClean(const QString& figureId, const QSet<QString>& labelIds)

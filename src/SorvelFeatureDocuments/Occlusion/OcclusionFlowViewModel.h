@@ -80,6 +80,8 @@ public:
     const std::optional<QString>& pickNotice() const;
     // The cards the subject had from the figures of that page when the index was read.
     qint64 cardsMadeBefore(qint64 pageIndex) const { return picking_->cardsMadeBefore(pageIndex); }
+    qint64 quizzesMadeBefore(qint64 pageIndex) const { return picking_->quizzesMadeBefore(pageIndex); }
+    bool hadNoLabels(const OcclusionFigureCandidate& candidate) const { return picking_->hadNoLabels(candidate); }
     qsizetype pickedWithCards() const { return picking_->pickedWithCards(); }
     const OcclusionReviewSession& session() const override { return session_; }
     const OcclusionBoardState& board() const;
@@ -188,11 +190,14 @@ private:
     void showNoStoredPdf() override;
     void keepCleanOf(const OcclusionReviewFigure& figure) override;
     void closeBoardEditors() override;
+    // Tells the repository of the figures this run dropped for having no labels, each once.
+    void noteFiguresWithoutLabels();
 
     Inputs inputs_;
     Stage stage_ = Stage::pick;
     OcclusionReviewSession session_;
     QSet<QString> dismissedNotes_;
+    QSet<QString> notedWithoutLabels_;
     QDateTime now_;
     TaskHandle clockTask_;
     TaskBag tasks_;

@@ -110,6 +110,18 @@ public:
             has->setObjectName(QStringLiteral("occlusion.pick.hasCards"));
             textColumn->addWidget(has);
         }
+        if (const qint64 quizzes = model->quizzesMadeBefore(candidate.pageIndex); quizzes > 0) {
+            auto* has = label(counted("Already has %Ln quiz", "Already has %Ln quizzes", quizzes), TextStyle::caption,
+                              Theme::Colors::textSecondary(), Weight::semibold);
+            has->setObjectName(QStringLiteral("occlusion.pick.hasQuizzes"));
+            textColumn->addWidget(has);
+        }
+        if (model->hadNoLabels(candidate)) {
+            auto* none = label(OcclusionViews::text("Dropped before: it had no labels"), TextStyle::caption, Theme::Colors::textSecondary(),
+                               Weight::semibold);
+            none->setObjectName(QStringLiteral("occlusion.pick.noLabels"));
+            textColumn->addWidget(none);
+        }
         layout->addWidget(texts, 1, Qt::AlignVCenter);
         setContent(content);
         setCheckable(true);
