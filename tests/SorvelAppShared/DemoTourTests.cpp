@@ -9376,6 +9376,43 @@ public:
         waitFor(QStringLiteral("occlusion.enlargeFigure"));
     }
 
+    // Figure 3.1's labels covered, then Close > "Make and leave": once its cards are made the run
+    // goes, and the place it was opened from says what was made, in a notice Tab reaches, on the
+    // shelf and then in the documents.
+    void makeAndLeaveFromTheShelfAndTheDocuments()
+    {
+        const auto coverAndMakeAndLeave = [&] {
+            waitFor(QStringLiteral("occlusion.make"));
+            if (shown(QStringLiteral("occlusion.keepAll"))) {
+                reveal(QStringLiteral("occlusion.keepAll"));
+                click(QStringLiteral("occlusion.keepAll"));
+            }
+            for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+                click(QStringLiteral("occlusion.cover"));
+            click(QStringLiteral("occlusion.close"));
+            click(QStringLiteral("occlusion.leave.make"));
+            waitUntilGone(QStringLiteral("occlusion.flow"));
+        };
+        const auto said = [&] {
+            auto* text = waitFor<ThemedText>(QStringLiteral("occlusion.madeNotice.text"));
+            return text ? text->text() : QString();
+        };
+        openTheBoardOn({"occlusion.pick.3"});
+        coverAndMakeAndLeave();
+        EXPECT_TRUE(said().endsWith(QLatin1String(" cards made from Figure 3.1 Bones of the skull, lateral view"))) << said().toStdString();
+        EXPECT_NE(shown(QStringLiteral("flashcards.root")), nullptr);
+        checkStep("what Make and leave made, said on the shelf");
+
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.file.more.demo-file-hash"));
+        click(QStringLiteral("documents.imageOcclusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.start"));
+        coverAndMakeAndLeave();
+        EXPECT_TRUE(said().endsWith(QLatin1String(" cards made from Figure 3.1 Bones of the skull, lateral view"))) << said().toStdString();
+        checkStep("what Make and leave made, said in the documents");
+    }
+
     void pickAFigureWithCardsAgain()
     {
         const auto makeAll = [&] {
@@ -9793,6 +9830,15 @@ TEST_F(DemoOcclusionTour, AFigurePickedAgainSaysTheCardsItHas)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"a figure picked again", &DemoOcclusionTour::pickAFigureWithCardsAgain},
+    });
+}
+
+TEST_F(DemoOcclusionTour, MakeAndLeaveSaysWhatWasMadeWhereTheRunWasOpened)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"make and leave", &DemoOcclusionTour::makeAndLeaveFromTheShelfAndTheDocuments},
     });
 }
 

@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionMadeNotice.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -15,9 +16,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -233,6 +240,122 @@ TEST_F(OcclusionFlowViewTest, LeavingCoversNoQuizCanBeMadeFromAsksFirst)
     ASSERT_TRUE(processEventsUntil([&] { return !events.isEmpty(); }));
     EXPECT_EQ(events, QStringList{"dismissed"});
     EXPECT_EQ(repository->calls().count(QStringLiteral("cards")), 0);
+}
+
+// "Make and leave" tells the host what it made, in the make toast's words, once every make has
+// ended, not as the screen closes; the makes run to their end and are told also when the screen
+// went meanwhile (its sheet taken down with the screen under it), a failure with them; a screen
+// still open shows a failure on its summary and tells nothing.
+TEST_F(OcclusionFlowViewTest, MakeAndLeaveTellsTheHostWhatWasMadeOnceTheMakesEnd)
+{
+    const struct {
+        const char* what;
+        bool screenGoes;
+        bool pageFiveFails;
+        QStringList told;
+    } cases[] = {
+        {"the screen waits for its makes", false, false,
+         {"3 cards made from Figure 3.1 Heart · 4 cards made from Figure 7"}},
+        {"the screen goes while they run", true, false, {"3 cards made from Figure 3.1 Heart · 4 cards made from Figure 7"}},
+        {"one fails with the screen gone", true, true, {"3 cards made from Figure 3.1 Heart · Figure 7 could not be made."}},
+        {"one fails with the screen open", false, true, {}},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.what);
+        std::promise<void> gate;
+        std::shared_future<void> open_ = gate.get_future().share();
+        std::atomic<int> saved{0};
+        repository->createCards = [open_, &saved, fails = step.pageFiveFails](const OcclusionCreateRequest& request) {
+            open_.wait();
+            if (fails && request.figure.hash == QStringLiteral("h4"))
+                throw StatusError();
+            ++saved;
+            return OcclusionCardsResult{.created = qint64(request.masks.size()), .cardIds = {}};
+        };
+        repository->clearCalls();
+        events.clear();
+        QStringList told;
+        OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+        inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
+        inputs.onMadeAndLeft = [&told](const QString& made) { told << made; };
+        flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
+        flow->resize(900, 700);
+        flow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
+        model = flow->viewModel();
+        ASSERT_TRUE(processEventsUntil([&] { return model->indexState().kind != OcclusionFlowViewModel::IndexState::Kind::loading; }));
+        reviewWithUnmadeCovers();
+        click(QStringLiteral("occlusion.close"));
+        click(QStringLiteral("occlusion.leave.make"));
+        ASSERT_TRUE(processEventsUntil([&] { return repository->calls().count(QStringLiteral("cards")) == 2; }));
+        settleOrFail(Settling::Held::work);
+        EXPECT_EQ(told, QStringList{}) << "told before the makes ended";
+        EXPECT_EQ(events, QStringList{}) << "closed before the makes ended";
+        if (step.screenGoes)
+            flow.reset();
+        gate.set_value();
+        ASSERT_TRUE(processEventsUntil([&] { return saved + (step.pageFiveFails ? 1 : 0) == 2 && tasksInFlight() == 0; }))
+            << tasksInFlightNamed().join(QStringLiteral(", ")).toStdString() << " saved " << saved << " " << repository->calls().join(QStringLiteral(",")).toStdString();
+        settleOrFail();
+        EXPECT_EQ(told, step.told);
+        if (!step.screenGoes)
+            EXPECT_EQ(events, step.pageFiveFails ? QStringList{} : QStringList{"dismissed"});
+        flow.reset();
+    }
+}
+
+// The host's notice of what "Make and leave" made: its time runs from when it first shows, not
+// from when it was made under a screen that hid it; Tab reaches its Dismiss, and while the
+// keyboard is there it stays past its time, going once the keyboard leaves.
+TEST_F(OcclusionFlowViewTest, TheMadeNoticesTimeRunsFromWhenItShowsAndWaitsForTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    layout->addWidget(before);
+    auto* strip = new QWidget;
+    auto* stripLayout = new QVBoxLayout(strip);
+    layout->addWidget(strip);
+    strip->hide();
+    window.resize(600, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto runOut = [&] {
+        ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() >= 1; }));
+        clock->advance(OcclusionMadeNotice::lifetime);
+        settleOrFail();
+    };
+
+    QPointer<OcclusionMadeNotice> notice = new OcclusionMadeNotice(QStringLiteral("3 cards made from Figure 3.1 Heart"), clock);
+    stripLayout->addWidget(notice);
+    settleOrFail();
+    EXPECT_FALSE(notice->isTiming()) << "its time ran while it could not be seen";
+    EXPECT_EQ(clock->sleeperCount(), 0);
+    strip->show();
+    settleOrFail();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shownIn<ThemedText>(&window, QStringLiteral("occlusion.madeNotice.text"))->text(),
+              QStringLiteral("3 cards made from Figure 3.1 Heart"));
+    runOut();
+    EXPECT_TRUE(processEventsUntil([&] { return !notice; })) << "it goes once its time ran out";
+
+    notice = new OcclusionMadeNotice(QStringLiteral("4 cards made from Figure 7"), clock);
+    stripLayout->addWidget(notice);
+    settleOrFail();
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    settleOrFail();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("occlusion.madeNotice.dismiss")) << "Tab reaches it";
+    runOut();
+    ASSERT_TRUE(processEventsUntil([&] { return !notice || notice->overdue(); }));
+    ASSERT_TRUE(notice) << "it went with the keyboard on it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settleOrFail();
+    EXPECT_FALSE(notice) << "it goes as the keyboard leaves";
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST_F(OcclusionFlowViewTest, AFailedSaveKeepsTheScreenOpenOnTheSummary)

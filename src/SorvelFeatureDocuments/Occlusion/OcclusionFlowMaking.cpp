@@ -9,6 +9,7 @@
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace sorvel {
 
@@ -61,11 +62,27 @@ void OcclusionFlowMaking::dismissToast()
     notify();
 }
 
-void OcclusionFlowMaking::make(const QString& figureId, bool advance)
+QString OcclusionFlowMaking::madeText(const OcclusionSaveReceipt& receipt, bool madeAgain, const QString& title)
 {
+    const qint64 count = receipt.count;
+    if (madeAgain)
+        return receipt.quizId ? countedText("Occlusion", "Updated: %Ln question", "Updated: %Ln questions", count)
+                              : countedText("Occlusion", "Updated: %Ln card", "Updated: %Ln cards", count);
+    return (receipt.quizId ? countedText("Occlusion", "%Ln question made from %1", "%Ln questions made from %1", count)
+                           : countedText("Occlusion", "%Ln card made from %1", "%Ln cards made from %1", count))
+        .arg(title);
+}
+
+void OcclusionFlowMaking::make(const QString& figureId, bool advance, MakeEnded ended)
+{
+    // Told on the next turn, as a make that starts is, so a caller counting its makes has them all.
+    const auto nothingMade = [&ended] {
+        if (ended)
+            postCall(qApp, [ended] { ended({}); });
+    };
     auto figure = owner_.session().figure(figureId);
     if (!figure || figure->commit.kind == Commit::Kind::saving)
-        return;
+        return nothingMade();
     bool cleaned = false;
     if (!figure->cleanDone) {
         const auto current = owner_.currentFigure();
@@ -79,7 +96,7 @@ void OcclusionFlowMaking::make(const QString& figureId, bool advance)
     if (!plan || plan->kind != OcclusionCommitPlan::Kind::send) {
         if (cleaned)
             notify();
-        return;
+        return nothingMade();
     }
     dismissToast();
     std::optional<OcclusionSaveWork::EarlierMake> earlier;
@@ -94,7 +111,20 @@ void OcclusionFlowMaking::make(const QString& figureId, bool advance)
         runTask(
             this,
             [repository = owner_.inputs().repository, setId = owner_.inputs().setId, request = plan->request,
-             product = product_, earlier] { return OcclusionSaveWork::save(*repository, setId, request, product, earlier); },
+             product = product_, earlier, title, ended = std::move(ended)] {
+                // Told from the work itself: the run may be gone by the time the save ends.
+                MakeEnd end{.made = std::nullopt, .failed = true, .title = title};
+                const auto tell = qScopeGuard([&] {
+                    if (ended)
+                        postCall(qApp, [ended, end] { ended(end); });
+                });
+                OcclusionSaveWork::Outcome outcome = OcclusionSaveWork::save(*repository, setId, request, product, earlier);
+                if (outcome.kind == OcclusionSaveWork::Outcome::Kind::made && outcome.receipt) {
+                    end.made = madeText(*outcome.receipt, earlier.has_value(), title);
+                    end.failed = false;
+                }
+                return outcome;
+            },
             [this, figureId, earlier, title, advance](const OcclusionSaveWork::Outcome& outcome) {
                 finishSave(figureId, outcome, earlier, title, advance);
             },
@@ -133,16 +163,7 @@ void OcclusionFlowMaking::finishMake(const QString& figureId, const OcclusionSav
     const Position before = owner_.session().position();
     const bool wasShown = before.kind != Position::Kind::done && before.figureId == figureId;
     owner_.markMade(figureId, receipt, std::nullopt);
-    const qint64 count = receipt.count;
-    QString text;
-    if (earlier)
-        text = receipt.quizId ? countedText("Occlusion", "Updated: %Ln question", "Updated: %Ln questions", count)
-                              : countedText("Occlusion", "Updated: %Ln card", "Updated: %Ln cards", count);
-    else
-        text = (receipt.quizId ? countedText("Occlusion", "%Ln question made from %1", "%Ln questions made from %1", count)
-                               : countedText("Occlusion", "%Ln card made from %1", "%Ln cards made from %1", count))
-                   .arg(title);
-    OcclusionToast toast = newToast(text, figureId);
+    OcclusionToast toast = newToast(madeText(receipt, earlier.has_value(), title), figureId);
     toast.receipt = receipt;
     if (earlier) {
         toast.previous = earlier->receipt;

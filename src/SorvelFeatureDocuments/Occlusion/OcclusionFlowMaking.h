@@ -42,8 +42,20 @@ public:
     void holdToast(bool held);
     // The toast's time ran out while the keyboard was on it: it goes when the keyboard leaves.
     bool toastOverdue() const { return toastHold_.overdue(); }
+    // How one make ended: the make toast's words for what it made, or that it failed (the figure's
+    // title), or neither when no make started (nothing to make, or a save already in flight).
+    struct MakeEnd {
+        std::optional<QString> made;
+        bool failed = false;
+        QString title;
+    };
+    using MakeEnded = std::function<void(const MakeEnd&)>;
+    // The make toast's words for a make of `count` cards or questions (`quiz`) from the figure
+    // `title`, or of one made again.
+    static QString madeText(const OcclusionSaveReceipt& receipt, bool madeAgain, const QString& title);
     // `advance`: after a first make of the board's figure, the next open figure goes on the board.
-    void make(const QString& figureId, bool advance);
+    // `ended` runs once, on the GUI thread, as the make ends, whether or not the model still lives.
+    void make(const QString& figureId, bool advance, MakeEnded ended = {});
     void undoMake();
     // Waits for every save in flight, then answers whether the run may close: true when every
     // failed save is among `acceptedFailures` (the toast goes), else false with the stage on done.

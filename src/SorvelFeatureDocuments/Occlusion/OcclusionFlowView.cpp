@@ -269,8 +269,7 @@ void OcclusionFlowView::renderConfirmation()
             confirmingLeave_ = false;
             renderConfirmation();
             if (prompt)
-                for (const QString& id : prompt->unmadeFigureIds)
-                    model_->make(id, false);
+                makeAndTell(prompt->unmadeFigureIds);
             leave(afterLeave_, {});
         });
         make->setDefault(true);
@@ -310,6 +309,49 @@ void OcclusionFlowView::renderConfirmation()
     if (!make)
         keepGoing->setDefault(true);
     (make ? make : keepGoing)->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// The makes of one "Make and leave", counted as each ends: the last one tells the host what they
+// made, in the order they were started, whichever ends first. It lives as long as a make it counts,
+// not as long as the screen.
+struct MadeAndLeft {
+    qsizetype pending = 0;
+    QList<OcclusionFlowMaking::MakeEnd> ends;
+    QPointer<OcclusionFlowView> flow;
+    std::function<void(const QString&)> tell;
+};
+
+} // namespace
+
+void OcclusionFlowView::makeAndTell(const QList<QString>& figureIds)
+{
+    auto makes = std::make_shared<MadeAndLeft>();
+    makes->pending = figureIds.size();
+    makes->ends.resize(figureIds.size());
+    makes->flow = this;
+    makes->tell = inputs_.onMadeAndLeft;
+    for (qsizetype index = 0; index < figureIds.size(); ++index)
+        model_->make(figureIds[index], false, [makes, index](const OcclusionFlowMaking::MakeEnd& end) {
+            makes->ends[index] = end;
+            if (--makes->pending > 0 || !makes->tell)
+                return;
+            const bool anyFailed = std::any_of(makes->ends.cbegin(), makes->ends.cend(),
+                                               [](const OcclusionFlowMaking::MakeEnd& one) { return one.failed; });
+            // A screen still open shows its failed makes on its summary, where they can be made again.
+            if (anyFailed && makes->flow)
+                return;
+            QStringList words;
+            for (const OcclusionFlowMaking::MakeEnd& one : std::as_const(makes->ends)) {
+                if (one.made)
+                    words.append(*one.made);
+                else if (one.failed)
+                    words.append(text("%1 could not be made.").arg(one.title));
+            }
+            if (!words.isEmpty())
+                makes->tell(words.join(QStringLiteral(" · ")));
+        });
 }
 
 void OcclusionFlowView::leave(std::function<void()> afterLeave, QSet<QString> acceptedFailures)

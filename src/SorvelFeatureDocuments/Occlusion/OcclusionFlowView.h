@@ -58,6 +58,11 @@ public:
         std::optional<QString> pdfCacheDirectory{};
         // Closes the presentation; the sheet host holding the screen when empty.
         std::function<void()> dismiss{};
+        // After "Make and leave", once every make it started has ended, whether or not the screen
+        // still lives: what they made, in the make toast's words, for the host to say in a notice
+        // of its own (the screen has gone, or goes, with its toast). Not run when nothing was made,
+        // nor while the screen stays open to show a failed make.
+        std::function<void(const QString& made)> onMadeAndLeft{};
     };
 
     explicit OcclusionFlowView(Inputs inputs, QWidget* parent = nullptr);
@@ -81,6 +86,8 @@ protected:
 
 private:
     void leave(std::function<void()> afterLeave, QSet<QString> acceptedFailures);
+    // Makes these figures for "Make and leave" and tells the host what they made once all ended.
+    void makeAndTell(const QList<QString>& figureIds);
     void renderStage();
     void renderToast();
     void renderConfirmation();

@@ -327,7 +327,10 @@ void OcclusionFlowViewModel::clearMade(const QString& figureId, const std::optio
     session_.clearMade(figureId, labels, commit);
 }
 
-void OcclusionFlowViewModel::make(const QString& figureId, bool advance) { making_->make(figureId, advance); }
+void OcclusionFlowViewModel::make(const QString& figureId, bool advance, OcclusionFlowMaking::MakeEnded ended)
+{
+    making_->make(figureId, advance, std::move(ended));
+}
 void OcclusionFlowViewModel::undoMake() { making_->undoMake(); }
 qint64 OcclusionFlowViewModel::madeCount() const { return making_->madeCount(); }
 OcclusionLeaveSummary OcclusionFlowViewModel::leaveSummary() const { return making_->leaveSummary(); }

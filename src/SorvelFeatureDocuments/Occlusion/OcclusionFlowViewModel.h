@@ -151,7 +151,8 @@ public:
 
     // Making, replacing and undoing.
     // `advance`: after a first make of the board's figure, the next open figure goes on the board.
-    void make(const QString& figureId, bool advance);
+    // `ended` runs as the make ends, whether or not the model still lives.
+    void make(const QString& figureId, bool advance, OcclusionFlowMaking::MakeEnded ended = {});
     void undoMake();
     qint64 madeCount() const;
     OcclusionLeaveSummary leaveSummary() const;

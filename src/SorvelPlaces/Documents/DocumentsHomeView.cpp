@@ -15,6 +15,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionMadeNotice.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
@@ -27,6 +28,7 @@
 #include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
 #include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
 #include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
 #include <QApplication>
@@ -181,6 +183,12 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
         },
     });
     layout->addWidget(toast_);
+    // What a figure run's "Make and leave" made: a strip shown while it says so.
+    madeNotices_ = new SorvelToastSlot;
+    madeNotices_->setObjectName(QStringLiteral("documents.madeNotices"));
+    madeNotices_->setMargins(QMargins(16, 0, 16, 6));
+    madeNotices_->hide();
+    layout->addWidget(madeNotices_);
     connect(model_, &DocumentsHomeModel::changed, this, &DocumentsHomeView::modelChanged);
     if (actions_.pendingStore)
         connect(actions_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &DocumentsHomeView::scheduleRender);
@@ -823,6 +831,17 @@ QWidget* DocumentsHomeView::sheetContent()
                 select(SubjectTab::quizzes, payload);
             };
         }
+        flow.onMadeAndLeft = [self = QPointer(this), clock = in.clock](const QString& made) {
+            if (!self)
+                return;
+            auto* notice = new OcclusionMadeNotice(made, clock);
+            self->madeNotices_->add(notice);
+            self->madeNotices_->show();
+            connect(notice, &QObject::destroyed, self, [strip = QPointer<SorvelToastSlot>(self->madeNotices_)] {
+                if (strip && !strip->findChild<OcclusionMadeNotice*>())
+                    strip->hide();
+            });
+        };
         auto* view = new OcclusionFlowView(std::move(flow));
         view->setMinimumSize(560, 560);
         return view;

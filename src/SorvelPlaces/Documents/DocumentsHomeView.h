@@ -28,6 +28,7 @@ class DocumentsHeader;
 class DocumentsHomeModel;
 class DocumentsScheduleUndoToast;
 class SorvelLazyRowList;
+class SorvelToastSlot;
 class PendingGenerationsStore;
 class PreferencesStore;
 class ThemedText;
@@ -150,6 +151,7 @@ private:
     std::optional<qint64> shownSectionCount_;
     UploadPreparationCard* uploadCard_ = nullptr;
     DocumentsScheduleUndoToast* toast_ = nullptr;
+    SorvelToastSlot* madeNotices_ = nullptr;
     QList<Item> items_;
     QList<SetFile> shownFiles_;
     // The key of each shown file's row while it is not set aside ("file.<id>").

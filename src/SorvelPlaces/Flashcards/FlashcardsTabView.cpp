@@ -18,6 +18,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationRows.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionMadeNotice.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
@@ -759,6 +760,10 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (self)
                     self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::quiz, .quizId = quizId});
             };
+        flow.onMadeAndLeft = [self, clock = inputs_.reviewerEnvironment.clock](const QString& made) {
+            if (self)
+                self->notices_->add(new OcclusionMadeNotice(made, clock));
+        };
         // Its own title bar and Close: a peek sheet's close would skip the guarded leave.
         auto* view = new OcclusionFlowView(std::move(flow));
         view->setMinimumSize(560, 560);
