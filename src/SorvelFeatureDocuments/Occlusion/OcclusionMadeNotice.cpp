@@ -54,6 +54,7 @@ void OcclusionMadeNotice::go()
 {
     if (std::exchange(going_, true))
         return;
+    emit gone();
     discardWidget(this);
 }
 

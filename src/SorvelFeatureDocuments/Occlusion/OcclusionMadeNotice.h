@@ -24,6 +24,11 @@ public:
     // Its time ran out while the learner held it: it goes as they let go.
     bool overdue() const { return hold_.overdue(); }
     bool isTiming() const { return timing_; }
+    bool isGoing() const { return going_; }
+
+signals:
+    // It goes now (dismissed, or its time ran out): hidden at once, deleted later.
+    void gone();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -837,8 +837,10 @@ QWidget* DocumentsHomeView::sheetContent()
             auto* notice = new OcclusionMadeNotice(made, clock);
             self->madeNotices_->add(notice);
             self->madeNotices_->show();
-            connect(notice, &QObject::destroyed, self, [strip = QPointer<SorvelToastSlot>(self->madeNotices_)] {
-                if (strip && !strip->findChild<OcclusionMadeNotice*>())
+            // The strip keeps no room once the last of its notices goes.
+            connect(notice, &OcclusionMadeNotice::gone, self, [strip = self->madeNotices_] {
+                const QList<OcclusionMadeNotice*> notices = strip->findChildren<OcclusionMadeNotice*>();
+                if (std::all_of(notices.cbegin(), notices.cend(), [](const OcclusionMadeNotice* one) { return one->isGoing(); }))
                     strip->hide();
             });
         };
