@@ -211,6 +211,29 @@ TEST_F(OcclusionFlowViewTest, CloseWithUnmadeCoversAsksAndKeepGoingKeepsThem)
     EXPECT_EQ(repository->calls().count(QStringLiteral("cards")), 2);
 }
 
+// A clean label taken out to check during the clean pass is no cover a make makes: the leave
+// question counts what "Make and leave" makes, not the clean labels as they were read.
+TEST_F(OcclusionFlowViewTest, TheLeaveQuestionCountsTheCleanPassAsAMakeKeepsIt)
+{
+    open();
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && model->currentFigure().has_value(); }));
+    const OcclusionReviewFigure figure = *model->currentFigure();
+    ASSERT_FALSE(figure.cleanDone);
+    model->tapLabel(figure.labels.first().id);
+    click(QStringLiteral("occlusion.close"));
+    ASSERT_TRUE(flow->isConfirmingLeave());
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.leave.title"))->text(),
+              QStringLiteral("Make 2 cards from 1 figure before leaving?"));
+    click(QStringLiteral("occlusion.leave.keepGoing"));
+    model->keepClean();
+    click(QStringLiteral("occlusion.close"));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.leave.title"))->text(),
+              QStringLiteral("Make 2 cards from 1 figure before leaving?"))
+        << "the same once the pass is kept";
+}
+
 // Covers that no quiz can be made from yet (one label left covered: a quiz needs two different
 // ones) are lost by leaving too: Escape asks first, with nothing to make, and lands on Keep going.
 TEST_F(OcclusionFlowViewTest, LeavingCoversNoQuizCanBeMadeFromAsksFirst)

@@ -291,6 +291,13 @@ qint64 OcclusionFlowMaking::madeCount() const
 
 OcclusionLeaveSummary OcclusionFlowMaking::leaveSummary() const
 {
+    // A make keeps the clean pass first, with the labels taken out to check: the question counts
+    // what a make would make.
+    if (const auto current = owner_.currentFigure(); current && !current->cleanDone) {
+        OcclusionReviewSession kept = owner_.session();
+        kept.finishClean(current->id, owner_.cleanLabelsToCheck());
+        return kept.leaveSummary(mode_, product_);
+    }
     return owner_.session().leaveSummary(mode_, product_);
 }
 

@@ -31,6 +31,8 @@ public:
     virtual const OcclusionReviewSession& session() const = 0;
     // The figure the session position puts on the board; nothing for a wait, a split or done.
     virtual std::optional<OcclusionReviewFigure> currentFigure() const = 0;
+    // The clean labels the board's clean pass takes out to check one by one, before it is kept.
+    virtual const QSet<QString>& cleanLabelsToCheck() const = 0;
 
     // The model's actions.
     virtual void openFigure(const QString& figureId) = 0;

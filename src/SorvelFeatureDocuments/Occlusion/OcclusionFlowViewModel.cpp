@@ -59,6 +59,7 @@ const std::optional<QString>& OcclusionFlowViewModel::pickNotice() const { retur
 OcclusionMode OcclusionFlowViewModel::mode() const { return making_->mode(); }
 OcclusionProduct OcclusionFlowViewModel::product() const { return making_->product(); }
 const OcclusionBoardState& OcclusionFlowViewModel::board() const { return labels_->board(); }
+const QSet<QString>& OcclusionFlowViewModel::cleanLabelsToCheck() const { return labels_->board().asking; }
 const std::optional<OcclusionToast>& OcclusionFlowViewModel::toast() const { return making_->toast(); }
 const std::optional<OcclusionFlowViewModel::StopNotice>& OcclusionFlowViewModel::stopNotice() const
 {

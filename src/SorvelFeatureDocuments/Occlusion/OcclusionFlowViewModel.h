@@ -191,6 +191,7 @@ private:
     void showNoStoredPdf() override;
     void keepCleanOf(const OcclusionReviewFigure& figure) override;
     void closeBoardEditors() override;
+    const QSet<QString>& cleanLabelsToCheck() const override;
     // Tells the repository of the figures this run dropped for having no labels, each once.
     void noteFiguresWithoutLabels();
 
