@@ -1,4 +1,5 @@
 #include "SorvelAppShared/PaintedScreen.h"
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -11,9 +12,12 @@ using namespace sorvel::testing;
 
 namespace {
 
-// What lies past its window's edge is named, what scrolling takes past a view's edge is not.
+// What lies past its window's edge is named, what scrolling takes past a view's edge is not. Menus
+// are kept inside their windows as in the program, whatever ran before: only one too wide for its
+// window still runs past its edge.
 TEST(PartsPastTheirWindow, NameWhatTheWindowsEdgeCutsNotWhatIsScrolledAway)
 {
+    sorvel::keepMenusInsideTheirWindows();
     QWidget window;
     window.setGeometry(40, 40, 400, 300);
     auto* inside = new QPushButton(QStringLiteral("Inside"), &window);
@@ -33,20 +37,22 @@ TEST(PartsPastTheirWindow, NameWhatTheWindowsEdgeCutsNotWhatIsScrolledAway)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    QMenu menu(&window);
-    menu.setObjectName(QStringLiteral("menu"));
-    menu.addAction(QStringLiteral("Rename"));
-    menu.addAction(QStringLiteral("Delete"));
     const struct {
         const char* name;
         QPoint menuAt; // in the window
+        QString action;
         QStringList past;
     } cases[] = {
-        {"a menu inside the window", {20, 20}, {}},
-        {"a menu past its right edge", {380, 20}, {QStringLiteral("QMenu menu")}},
+        {"a menu inside the window", {20, 20}, QStringLiteral("Rename"), {}},
+        {"a menu opened at the right edge, moved inside", {380, 20}, QStringLiteral("Rename"), {}},
+        {"a menu wider than its window", {20, 20}, QString(120, u'W'), {QStringLiteral("QMenu menu")}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
+        QMenu menu(&window);
+        menu.setObjectName(QStringLiteral("menu"));
+        menu.addAction(each.action);
+        menu.addAction(QStringLiteral("Delete"));
         menu.popup(window.mapToGlobal(each.menuAt));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
         QStringList found;

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -148,8 +149,14 @@ TEST(ActiveStudyBubbleDock, TheShadowIsDrawnWholeAroundTheBubble)
     white.setColor(QPalette::Window, Qt::white);
     screen.setPalette(white);
     auto* bubble = new ActiveStudyBubble(nullptr, [] {}, &screen);
+    // The keyboard on another control, far from the bubble: its ring is no part of the shadow.
+    auto* elsewhere = new QLineEdit(&screen);
+    elsewhere->setGeometry(10, 10, 100, 24);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    settleOrFail();
+    ASSERT_FALSE(bubble->hasFocus());
     const QImage drawn = screen.grab().toImage();
     const QPoint centre = bubble->geometry().center();
     const int radius = int(ActiveStudyBubble::bubbleSize / 2);

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Support/PressHold.h"
@@ -121,6 +122,9 @@ void onThemeChange(QWidget* context, std::function<void()> apply)
     ensureLayoutsSettleTogether();
     PressHold::ensureInstalled();
     keepMenusInsideTheirWindows();
+    // The keyboard's rules hold from the first themed widget on, not from the first button: a
+    // window holding no button yet (a bubble, a rail) rings and hands on the keyboard as any other.
+    KeyboardConventions::ensureInstalled();
     apply();
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
         apply();

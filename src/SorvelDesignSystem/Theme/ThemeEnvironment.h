@@ -88,7 +88,9 @@ private:
     std::shared_ptr<Clock> clock_;
 };
 
-// Calls `apply` now and after every change of the theme environment, while `context` lives.
+// Calls `apply` now and after every change of the theme environment, while `context` lives. The
+// first call installs what the whole application keeps (the keyboard's rules, menus kept in their
+// windows, press holds, layouts settled together), so no widget meets a world made by the one before.
 void onThemeChange(QWidget* context, std::function<void()> apply);
 
 // Fills `widget`'s background with `color` (its palette's `role`), again after every change of

@@ -369,7 +369,7 @@
     <message numerus="yes">
         <source>All %Ln pieces read on it are %1.</source>
         <translation>
-            <numerusform>The %Ln piece read on it is %1.</numerusform>
+            <numerusform>All %Ln pieces read on it are %1.</numerusform>
             <numerusform>All %Ln pieces read on it are %1.</numerusform>
         </translation>
     </message>

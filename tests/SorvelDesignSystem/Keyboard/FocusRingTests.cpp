@@ -5,6 +5,8 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -73,6 +75,24 @@ TEST_F(KeyboardRing, AFocusRingFollowsTabbingAndGoesWithAClick)
 
 // A control its screen draws again (fresh data) while it has the ring takes the keyboard back under
 // its name: the ring comes with it, as it comes with any control the program gives the keyboard.
+// A window whose only themed part is a painted widget (no button, no field chrome) has the
+// keyboard's rules too, whichever window came first in the program.
+TEST_F(KeyboardRing, AWindowWithOnlyAThemedWidgetRingsTheKeyboard)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* painted = new QWidget(&window);
+    painted->setFocusPolicy(Qt::TabFocus);
+    painted->setGeometry(40, 40, 60, 60);
+    onThemeChange(painted, [painted] { painted->update(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    painted->setFocus(Qt::OtherFocusReason);
+    testing::settleOrFail();
+    ASSERT_NE(testing::shownRing(window), nullptr);
+    EXPECT_TRUE(testing::shownRing(window)->geometry().contains(painted->geometry()));
+}
+
 TEST_F(KeyboardRing, AControlDrawnAgainUnderItsNameKeepsTheRing)
 {
     QWidget window;

@@ -224,8 +224,10 @@ TEST(OcclusionFigurePlan, PlansProposals)
     EXPECT_TRUE(plan.questions.isEmpty() && plan.visible.isEmpty());
 }
 
+// Read as the program reads it, with English's plural forms loaded: one piece keeps the plural wording.
 TEST(OcclusionFigurePlan, SummarySentence)
 {
+    sorvel::testing::ensureCoreApplication();
     EXPECT_EQ(OcclusionVisibleText::summary({}), "Nothing was read on it.");
     EXPECT_EQ(OcclusionVisibleText::summary({.note = 1}), "All 1 pieces read on it are a note (1).");
     EXPECT_EQ(OcclusionVisibleText::summary({.note = 1, .piece = 3}), "All 4 pieces read on it are a note (1) or a label piece (3).");
