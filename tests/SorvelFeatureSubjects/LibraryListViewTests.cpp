@@ -190,6 +190,9 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
     ASSERT_TRUE(processEventsUntil([&] { return library->count("place") == 1; }));
     EXPECT_EQ(library->calls().filter("place"), QStringList{"place folder arts - 0"});
 
+    // No notice, no room kept for one: an empty band would stand between the library and what
+    // its host lays after it.
+    EXPECT_FALSE(view->noticeRoom()->isVisible());
     // A delete asks first.
     choose("folder:sci", "delete");
     QWidget* ask = nullptr;
@@ -207,6 +210,7 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
     QTest::mouseClick(dismiss, Qt::LeftButton, {}, dismiss->rect().center());
     EXPECT_TRUE(processEventsUntil([&] { return !notice->isVisible(); }));
     EXPECT_EQ(model.notice(), std::nullopt);
+    EXPECT_FALSE(view->noticeRoom()->isVisible()) << "a gone notice leaves no room behind";
 }
 
 // A folder the editor makes or renames, wherever it then sorts, has the keyboard on its name once

@@ -18,7 +18,6 @@
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -181,14 +180,9 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     });
     noticeRow->addWidget(dismiss, 0, Qt::AlignTop);
     roomLayout->addWidget(noticeBar_);
-    // Room for a notice of two lines before any comes; a gone notice leaves its own room behind.
-    QSizePolicy keepsRoom = noticeBar_->sizePolicy();
-    keepsRoom.setRetainSizeWhenHidden(true);
-    noticeBar_->setSizePolicy(keepsRoom);
-    onThemeChange(noticeRoom_, [this] {
-        noticeRoom_->setMinimumHeight(2 * QFontMetrics(T::footnote().font()).lineSpacing() + 4);
-    });
-    noticeBar_->hide();
+    // Room only while a notice shows. Each host lays it where its coming and going moves nothing:
+    // after the rows, or at the foot of a sidebar, whose entries under it keep their places.
+    noticeRoom_->hide();
     // A learner reaching for the notice gets to act on it: it waits for them.
     KeyboardConventions::holdWhileReached(noticeBar_, [model = viewModel_](bool held) {
         if (model)
@@ -328,10 +322,10 @@ void LibraryListView::showNotice()
         return;
     }
     noticeBar_->setVisible(notice.has_value());
+    noticeRoom_->setVisible(notice.has_value());
     if (notice && shownNotice_ != notice->id)
         Announcer::shared().announce(notice->text);
     shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;
-    // The last text stays while hidden: its room stays with it.
     if (notice)
         noticeText_->setText(notice->text);
 }

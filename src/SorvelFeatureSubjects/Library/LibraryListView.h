@@ -50,7 +50,8 @@ public:
     QMenu* openMenu(const QString& key);
     QMenu* currentMenu() const;
     // The notice's room, under the rows unless a host that scrolls the view lays it where it always
-    // shows. It keeps its height while no notice shows, so a notice going moves nothing.
+    // shows. It shows only with a notice: a host lays it where nothing under the pointer moves as
+    // it comes and goes (after the rows, or above the entries of a foot held to the window's bottom).
     QWidget* noticeRoom() const { return noticeRoom_; }
 
 protected:
