@@ -4678,6 +4678,14 @@ public:
                 made = title;
         ASSERT_NE(made, nullptr) << "the folder made by the keyboard";
         const QString folderRow = made->parentWidget()->objectName();
+        // The sidebar's foot keeps no room for a notice that is not there, and the notice coming
+        // and going moves none of the foot's entries.
+        QWidget* foot = waitFor(QStringLiteral("nav.menu.foot"));
+        QWidget* chatSettings = waitFor(QStringLiteral("nav.chatSettings"));
+        ASSERT_TRUE(foot && chatSettings);
+        EXPECT_EQ(chatSettings->mapTo(foot, QPoint()).y(), foot->layout()->contentsMargins().top())
+            << "an empty band above Chat Settings";
+        const QPoint chatSettingsAt = chatSettings->mapToGlobal(QPoint());
         tabTo(made);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
         waitUntilSettled();
@@ -4702,6 +4710,7 @@ public:
         QWidget* notice = shown(QStringLiteral("library.notice"));
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->visibleRegion(), QRegion(notice->rect())) << "the notice lies partly out of view";
+        EXPECT_EQ(chatSettings->mapToGlobal(QPoint()), chatSettingsAt) << "the notice moved Chat Settings";
         checkStep("a folder deleted by the keyboard");
         ASSERT_TRUE(shown(QStringLiteral("library.notice.dismiss"))) << "the notice went with the keyboard on it";
         ASSERT_EQ(QApplication::focusWidget(), dismiss) << "the keyboard is on " << focusName().toStdString();
@@ -4711,6 +4720,9 @@ public:
         // Back where the Tab to it came from, as Shift+Tab would take it.
         EXPECT_TRUE(cameFrom && QApplication::focusWidget() == cameFrom.data())
             << "after the notice the keyboard is on " << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()) : QStringLiteral("nothing")).toStdString();
+        waitUntilSettled();
+        EXPECT_EQ(chatSettings->mapToGlobal(QPoint()), chatSettingsAt) << "the notice going moved Chat Settings";
+        EXPECT_EQ(chatSettings->mapTo(foot, QPoint()).y(), foot->layout()->contentsMargins().top()) << "the gone notice left its room";
         checkStep("a library notice dismissed by the keyboard");
     }
 
@@ -5863,7 +5875,13 @@ public:
         tabTo(note->mainPart());
         press(Qt::Key_Return);
         ASSERT_NE(waitFor(QStringLiteral("documents.editorRoute")), nullptr);
-        tabTo(waitFor(QStringLiteral("documents.editor.more")));
+        // One bar over the note: its "…" beside Save, no empty band above the saved time.
+        QWidget* more = waitFor(QStringLiteral("documents.editor.more"));
+        QWidget* save = waitFor(QStringLiteral("documents.editor.save"));
+        ASSERT_TRUE(more && save);
+        EXPECT_NEAR(more->mapToGlobal(more->rect().center()).y(), save->mapToGlobal(save->rect().center()).y(), 1)
+            << "the note's \"…\" stands on a row of its own above Save";
+        tabTo(more);
         press(Qt::Key_Return);
         choose(waitFor<QMenu>(QStringLiteral("documents.editor.moreMenu")), QStringLiteral("documents.editor.delete"));
         ASSERT_NE(waitFor(QStringLiteral("documents.editor.deleteConfirmation")), nullptr);

@@ -71,6 +71,7 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     column->setSpacing(16);
 
     auto* bar = new QHBoxLayout;
+    bar_ = bar;
     saved_ = new ThemedText(QString(), [] { return T::caption2().font(); }, C::textSecondary());
     saved_->setObjectName(QStringLiteral("documents.editor.saved"));
     bar->addWidget(saved_);
@@ -171,6 +172,8 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
 
 // The model stays while a delay or a save holds it; the screen lets go of it here.
 SetDocumentEditorView::~SetDocumentEditorView() { disconnect(model_.get(), nullptr, this, nullptr); }
+
+void SetDocumentEditorView::addToBar(QWidget* item) { bar_->addWidget(item); }
 
 void SetDocumentEditorView::showEvent(QShowEvent* event)
 {

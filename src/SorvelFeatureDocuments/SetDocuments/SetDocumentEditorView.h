@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,6 +29,8 @@ public:
     ~SetDocumentEditorView() override;
 
     const std::shared_ptr<SetDocumentEditorViewModel>& model() const { return model_; }
+    // A host's own item at the bar's trailing end, after Save: one bar, no second row above it.
+    void addToBar(QWidget* item);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +49,7 @@ private:
     QLabel* preview_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* empty_ = nullptr;
+    QHBoxLayout* bar_ = nullptr;
     SorvelButton* save_ = nullptr;
     ThemedText* saved_ = nullptr;
     bool rendering_ = false;

@@ -7,7 +7,6 @@
 #include "SorvelPlaces/Documents/DocumentsHomeRules.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -25,9 +24,6 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(24, 12, 24, 0);
-    bar->addStretch();
     // Its symbol in the theme's colours, as every "…" of the app, so it reads in the dark too.
     more_ = new SorvelButton(QString(), SorvelTextButtonStyle{});
     more_->setSymbol(QStringLiteral("ellipsis.circle"));
@@ -46,8 +42,6 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
         const QPoint corner = more_->mapToGlobal(QPoint(more_->width(), more_->height()));
         menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
     });
-    bar->addWidget(more_);
-    column->addLayout(bar);
     editor_ = new SetDocumentEditorView(
         {
             .dependencies = inputs_.dependencies,
@@ -57,6 +51,8 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
             .random = inputs_.random,
         },
         inputs_.zone);
+    // In the editor's own bar beside Save, not on a row of its own above the saved time.
+    editor_->addToBar(more_);
     column->addWidget(editor_, 1);
     setWindowTitle(editor_->windowTitle());
 }

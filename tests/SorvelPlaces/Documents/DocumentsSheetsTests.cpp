@@ -436,6 +436,12 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
     SorvelButton* more = route.moreButton();
     ASSERT_GT(more->mapTo(&route, QPoint(more->width(), 0)).x(), route.width() - 60) << "at the right edge";
+    // One bar: "…" beside Save on the saved time's row, no empty band above it.
+    auto* save = route.findChild<QWidget*>("documents.editor.save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_NEAR(more->mapTo(&route, more->rect().center()).y(), save->mapTo(&route, save->rect().center()).y(), 1);
+    EXPECT_GT(more->mapTo(&route, QPoint()).x(), save->mapTo(&route, QPoint(save->width(), 0)).x()) << "after Save";
+    EXPECT_LE(more->mapTo(&route, QPoint()).y(), 24) << "nothing but the page's margin above the bar";
     QTest::mouseClick(more, Qt::LeftButton);
     auto* menu = route.findChild<QMenu*>("documents.editor.moreMenu");
     ASSERT_NE(menu, nullptr);
