@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QDialog>
@@ -258,6 +259,57 @@ TEST_F(KeyboardRing, TheRingLiesOutsideTheControlAndFollowsAListsRow)
     EXPECT_TRUE(ringIn().contains(second)) << "the ring follows the row";
     EXPECT_FALSE(ringIn().contains(first));
     EXPECT_EQ(KeyboardConventions::focusPlace(list), second);
+}
+
+// Every kind of row keeps the same room between its ring and its texts at its sides, whether its
+// texts start at its edge (a pressed row, a list's current row) or inside its own padding.
+TEST_F(KeyboardRing, EveryRowsRingKeepsTheSameRoomFromItsTexts)
+{
+    constexpr int room = 8;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+    const auto text = [] {
+        auto* label = new QLabel(QStringLiteral("What is a cell?"));
+        label->setFixedHeight(30);
+        return label;
+    };
+    auto* pressed = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    pressed->setContent(text());
+    auto* action = new SorvelButton(QStringLiteral("Chat Settings"), SorvelActionRowButtonStyle{});
+    auto* list = new QWidget;
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setFixedHeight(60);
+    for (QWidget* w : {static_cast<QWidget*>(pressed), static_cast<QWidget*>(action), list})
+        column->addWidget(w);
+    window.resize(400, 360);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<QRect()> texts; // in the window
+    } cases[] = {
+        {"a pressed row", pressed, [&] { return QRect(pressed->content()->mapTo(&window, QPoint()), pressed->content()->size()); }},
+        {"an action row", action, [&] { const QRect label = action->labelRect().toAlignedRect(); return QRect(action->mapTo(&window, label.topLeft()), label.size()); }},
+        {"a list's current row", list, [&] { return QRect(list->mapTo(&window, QPoint()), QSize(list->width(), 30)); }},
+    };
+    KeyboardConventions::setFocusPlace(list, QRect(0, 0, list->width(), 30));
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.control->setFocus(Qt::OtherFocusReason);
+        testing::settleOrFail();
+        QWidget* ring = testing::shownRing(window);
+        ASSERT_NE(ring, nullptr);
+        const QRect drawn(ring->mapTo(&window, QPoint()), ring->size());
+        const QRect texts = each.texts();
+        // The stroke lies inside the ring's box.
+        EXPECT_GE(texts.left() - (drawn.left() + 2), room) << "at the leading side";
+        EXPECT_GE(drawn.right() - 2 - texts.right(), room) << "at the trailing side";
+    }
 }
 
 TEST_F(KeyboardRing, AFieldTakesClicksOnItsWholeChrome)

@@ -29,6 +29,9 @@ namespace {
 
 constexpr int ringGap = 3;
 constexpr qreal ringWidth = 2;
+// The least room between a row's ring and its content at the row's sides, where a row's texts
+// start and end (rows stand one above another, so above and below the ring keeps its gap).
+constexpr int rowRingRoom = 8;
 constexpr char focusPlaceProperty[] = "sorvel.focusPlace";
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -117,15 +120,31 @@ private:
     // contents margins, a list's focus is on its current row.
     static QRect controlRect(const QWidget* target) { return focusPlace(target); }
 
-    static QRect ringRect(const QRect& control)
+    static QRect ringRect(const QWidget* target, const QRect& control)
     {
-        return control.adjusted(-ringGap - 1, -ringGap - 1, ringGap + 1, ringGap + 1);
+        const QMargins around = ringMargins(target);
+        return control.adjusted(-around.left(), -around.top(), around.right(), around.bottom());
+    }
+
+    // Round a row (a list's current row, a button drawn as a row edge to edge), the ring lies
+    // `rowRingRoom` clear of the content at its sides, counting the room the row keeps inside.
+    static QMargins ringMargins(const QWidget* target)
+    {
+        const int gap = ringGap + 1;
+        const auto side = [](qreal inset) { return std::max(ringGap + 1, rowRingRoom + int(ringWidth) - int(inset)); };
+        if (!target->property(focusPlaceProperty).toRect().isEmpty())
+            return QMargins(side(0), gap, side(0), gap);
+        if (const auto* button = qobject_cast<const SorvelButton*>(target); button && button->look().rectangularFill) {
+            const QMarginsF padding = button->look().padding;
+            return QMargins(side(padding.left()), gap, side(padding.right()), gap);
+        }
+        return QMargins(gap, gap, gap, gap);
     }
 
     static QWidget* hostFor(QWidget* target)
     {
         QWidget* host = target->parentWidget();
-        QRect ring = ringRect(controlRect(target).translated(target->pos()));
+        QRect ring = ringRect(target, controlRect(target).translated(target->pos()));
         while (!host->isWindow() && !host->rect().contains(ring) && host->parentWidget()
                && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
             ring.translate(host->pos());
@@ -143,7 +162,7 @@ private:
             return;
         }
         const QRect control = controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
-        setGeometry(withinShown(ringRect(control), control));
+        setGeometry(withinShown(ringRect(target_, control), control));
         show();
         raise();
         update();
