@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
@@ -44,7 +45,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -772,6 +776,72 @@ TEST_F(SurfaceTest, EveryMenuComesOnScreenInsideItsWindow)
     EXPECT_TRUE(testing::processEventsUntil([&] { return inside.contains(menu.geometry()); }))
         << menu.geometry().x() << "," << menu.geometry().y() << " " << menu.width() << "x" << menu.height();
     menu.close();
+}
+
+// A row's own menu opens under the row's trailing end, where its value is, not under the label at
+// its leading end; a button narrower than its menu opens it under itself, as Qt does.
+TEST_F(SurfaceTest, ARowsMenuOpensUnderItsValue)
+{
+    keepMenusInsideTheirWindows();
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto* row = new QToolButton(&window);
+    row->setGeometry(20, 40, 500, 52);
+    auto* narrow = new QToolButton(&window);
+    narrow->setGeometry(20, 200, 40, 30);
+    // The menu of the narrow one belongs to the window, as a box's menus may.
+    QMenu rowMenu(row);
+    QMenu narrowMenu(&window);
+    for (QMenu* menu : {&rowMenu, &narrowMenu})
+        for (const char* entry : {"Whole file", "Pages", "Section"})
+            menu->addAction(QString::fromUtf8(entry));
+    row->setMenu(&rowMenu);
+    narrow->setMenu(&narrowMenu);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* name;
+        QToolButton* button;
+        QMenu* menu;
+        bool trailing;
+    } cases[] = {{"a row", row, &rowMenu, true}, {"a narrow button", narrow, &narrowMenu, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        // Where Qt's own button opens its menu: under the button's leading end.
+        each.menu->popup(each.button->mapToGlobal(QPoint(0, each.button->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(each.menu));
+        const QRect button(each.button->mapToGlobal(QPoint()), each.button->size());
+        EXPECT_EQ(each.menu->geometry().top(), button.bottom() + 1) << "under the button";
+        if (each.trailing)
+            EXPECT_EQ(each.menu->geometry().right(), button.right()) << "at the row's value";
+        else
+            EXPECT_EQ(each.menu->geometry().left(), button.left());
+        each.menu->close();
+    }
+}
+
+// A date field as wide as its row opens its calendar under its trailing end, where its arrow is,
+// and inside its window.
+TEST_F(SurfaceTest, ARowWideDateFieldOpensItsCalendarUnderItsArrow)
+{
+    DatePickerConventions::ensureInstalled();
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto* field = new QDateEdit(QDate(2027, 1, 2), &window);
+    field->setCalendarPopup(true);
+    field->setGeometry(20, 300, 560, 36);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus(Qt::TabFocusReason);
+    DatePickerConventions::openCalendar(field);
+    QWidget* popup = field->calendarWidget()->window();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return popup->isVisible(); }));
+    const QRect placed = popup->geometry();
+    const QRect row(field->mapToGlobal(QPoint()), field->size());
+    const QRect inside(window.mapToGlobal(QPoint()), window.size());
+    EXPECT_EQ(placed.right(), row.right()) << "under the field's arrow, not its leading end";
+    EXPECT_TRUE(inside.contains(placed)) << "inside the window";
+    popup->hide();
 }
 
 // A menu of a control in a sheet narrower than its window lies over the sheet, however it was

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
@@ -61,6 +62,10 @@ void keepInsideTheWindow(QWidget* popup, QDateEdit* field)
     const QRect inside(host->mapToGlobal(QPoint(0, 0)), host->size());
     const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
     QRect area(popup->pos(), popup->size());
+    // A field as wide as its row has its arrow at the row's trailing end: the calendar opens
+    // under it, as a row's menu opens under its value.
+    if (fieldArea.width() > area.width())
+        area.moveTopLeft(QPoint(menuUnderRowValue(field, area.size()).x(), area.top()));
     if (area.height() > inside.height() || area.width() > inside.width())
         return;
     if (area.bottom() > inside.bottom()) {

@@ -6,8 +6,11 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace sorvel {
 
@@ -35,6 +38,14 @@ QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size)
     return at;
 }
 
+QPoint menuUnderRowValue(const QWidget* row, QSize size)
+{
+    const QPoint leading = row->mapToGlobal(QPoint(0, row->height()));
+    if (row->layoutDirection() == Qt::RightToLeft)
+        return leading;
+    return QPoint(leading.x() + row->width() - size.width(), leading.y());
+}
+
 void popupInsideWindow(QMenu* menu, const QWidget* anchor, QPoint wanted)
 {
     menu->ensurePolished();
@@ -42,6 +53,27 @@ void popupInsideWindow(QMenu* menu, const QWidget* anchor, QPoint wanted)
 }
 
 namespace {
+
+// A row that opens its own menu (a label at its leading side, its value at its trailing side)
+// is wider than the menu: Qt would open it under the row's leading end, away from the value.
+bool opens(const QWidget* widget, const QMenu* menu)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(widget);
+    const auto* push = qobject_cast<const QPushButton*>(widget);
+    return (tool && tool->menu() == menu) || (push && push->menu() == menu);
+}
+
+std::optional<QPoint> underItsValue(const QWidget* owner, const QMenu* menu)
+{
+    // The menu may belong to the row's box rather than to the row.
+    const QWidget* button = opens(owner, menu) ? owner : nullptr;
+    for (const QAbstractButton* child : owner->findChildren<QAbstractButton*>())
+        if (!button && opens(child, menu))
+            button = child;
+    if (!button || button->width() <= menu->width())
+        return std::nullopt;
+    return menuUnderRowValue(button, menu->size());
+}
 
 // On the application: a menu coming on screen is moved inside the window it belongs to.
 class MenusInsideWindows : public QObject {
@@ -57,7 +89,8 @@ protected:
                 while (owner && qobject_cast<const QMenu*>(owner->window()))
                     owner = owner->window()->parentWidget();
                 if (owner) {
-                    const QPoint inside = positionInsideWindow(owner, menu->pos(), menu->size());
+                    const QPoint wanted = underItsValue(owner, menu).value_or(menu->pos());
+                    const QPoint inside = positionInsideWindow(owner, wanted, menu->size());
                     if (inside != menu->pos())
                         menu->move(inside);
                 }
