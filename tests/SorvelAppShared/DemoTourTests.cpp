@@ -4722,7 +4722,6 @@ public:
             << "after the notice the keyboard is on " << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()) : QStringLiteral("nothing")).toStdString();
         waitUntilSettled();
         EXPECT_EQ(chatSettings->mapToGlobal(QPoint()), chatSettingsAt) << "the notice going moved Chat Settings";
-        EXPECT_EQ(chatSettings->mapTo(foot, QPoint()).y(), foot->layout()->contentsMargins().top()) << "the gone notice left its room";
         checkStep("a library notice dismissed by the keyboard");
     }
 

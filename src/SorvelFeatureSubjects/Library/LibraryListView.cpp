@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -311,6 +313,33 @@ bool LibraryListView::foldByKey(QWidget* title, bool right)
     return true;
 }
 
+// A list scrolled to its end would move down as the room goes and its view grows: the room
+// stays, empty, until the list stands where its going moves nothing (the learner scrolled it up).
+void LibraryListView::letTheRoomGo()
+{
+    if (!noticeRoom_->isVisibleTo(noticeRoom_->parentWidget()))
+        return;
+    QScrollBar* bar = nullptr;
+    for (QWidget* up = parentWidget(); up && !bar; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            bar = area->verticalScrollBar();
+    const int freed = noticeRoom_->height() + 8;
+    if (bar && bar->maximum() > bar->minimum() && bar->value() > bar->maximum() - freed) {
+        // The notice's own height, which its hidden bar no longer gives the room.
+        noticeRoom_->setMinimumHeight(std::max(noticeRoom_->minimumHeight(), noticeRoom_->height()));
+        if (!roomWatch_)
+            roomWatch_ = connect(bar, &QScrollBar::valueChanged, this, [this] {
+                if (!viewModel_ || !viewModel_->notice())
+                    letTheRoomGo();
+            });
+        return;
+    }
+    QObject::disconnect(roomWatch_);
+    roomWatch_ = {};
+    noticeRoom_->setMinimumHeight(0);
+    noticeRoom_->hide();
+}
+
 void LibraryListView::showNotice()
 {
     const std::optional<LibraryNotice>& notice = viewModel_->notice();
@@ -322,7 +351,12 @@ void LibraryListView::showNotice()
         return;
     }
     noticeBar_->setVisible(notice.has_value());
-    noticeRoom_->setVisible(notice.has_value());
+    if (notice) {
+        noticeRoom_->setMinimumHeight(0);
+        noticeRoom_->show();
+    } else {
+        letTheRoomGo();
+    }
     if (notice && shownNotice_ != notice->id)
         Announcer::shared().announce(notice->text);
     shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;

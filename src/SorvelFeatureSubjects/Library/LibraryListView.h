@@ -50,8 +50,9 @@ public:
     QMenu* openMenu(const QString& key);
     QMenu* currentMenu() const;
     // The notice's room, under the rows unless a host that scrolls the view lays it where it always
-    // shows. It shows only with a notice: a host lays it where nothing under the pointer moves as
-    // it comes and goes (after the rows, or above the entries of a foot held to the window's bottom).
+    // shows. It shows only with a notice, and a host lays it where nothing under the pointer moves
+    // as it comes and goes (after the rows, or above the entries of a foot held to the window's
+    // bottom); a gone notice's room stays only while its going would move the scrolled list.
     QWidget* noticeRoom() const { return noticeRoom_; }
 
 protected:
@@ -70,6 +71,7 @@ private:
 
     void refresh();
     void showNotice();
+    void letTheRoomGo();
     // Left or Right on a row's name, as in a tree view; true when the key was the row's.
     bool foldByKey(QWidget* title, bool right);
     Row* makeShown(qsizetype index);
@@ -105,6 +107,7 @@ private:
     QString subjectEditorText_;
     std::optional<QString> subjectEditorError_;
     std::optional<quint64> shownNotice_;
+    QMetaObject::Connection roomWatch_;
     bool loaded_ = false;
 };
 
