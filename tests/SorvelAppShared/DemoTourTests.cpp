@@ -3070,6 +3070,9 @@ public:
                 }, std::chrono::seconds(30))) << "no chat came from " << control.toStdString();
             }
             ASSERT_NE(field, nullptr);
+            // Each chat opens with the keyboard in its composer, where the learner asks.
+            EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }, std::chrono::seconds(30)))
+                << "the keyboard is on " << focusName().toStdString();
             const QString typed = QStringLiteral("Half a question from ") + opener;
             QTest::keyClicks(field, typed);
             // A new chat goes on with what was left unsent in one before.
@@ -11171,7 +11174,7 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"My copy", "re-shows the chat about the PDF, opened again to find its draft, whose landing is that step's"},
     {"a clean label ticked and unticked", "the occlusion flow opens as the figure pick screen and a figure's board as it opens; the learner's own clicks on the ticks hold the keyboard here"},
     {"a draft across a tab switch",
-     "opens past chats and Add to context again, landed in \"a past chat beside the documents\" and \"Add to context in the chat\"; the step "
+     "opens chats, each checked to land in its composer as it opens, and Add to context, landed in \"Add to context in the chat\"; the step "
      "ends on the learner's own click of a place tab"},
     {"a file's sections opened by the keyboard", "re-shows the focus editor, landed as the focus editor; the keyboard stays on the arrow the learner pressed"},
     {"a folder deleted by the keyboard", "a delete confirmation, on its Cancel first; the learner Tabs to Delete, then to the notice's dismiss"},
