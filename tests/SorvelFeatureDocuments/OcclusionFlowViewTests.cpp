@@ -621,6 +621,42 @@ TEST_F(OcclusionFlowViewTest, MakingAFigureByTheKeyboardLeavesItOnTheNextFigures
     EXPECT_EQ(model->session().figure(second)->label(label)->state, OcclusionLabel::State::cover) << "1 covers the label";
 }
 
+// The picker's figures and the board's clean labels are runs of rows: one Tab stop, walked by Down
+// and Up, so every row is reachable and what follows them stays a Tab away.
+TEST_F(OcclusionFlowViewTest, TheFiguresAndTheCleanLabelsAreOneTabStopThatTheArrowsWalk)
+{
+    open();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    const auto rowsOf = [this](const QString& prefix) {
+        QList<QWidget*> rows;
+        for (QWidget* widget : flow->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->objectName().startsWith(prefix))
+                rows << widget;
+        return KeyboardConventions::inReadingOrder(rows, flow.get());
+    };
+    const auto walk = [&](const QString& prefix) {
+        SCOPED_TRACE(prefix.toStdString());
+        const QList<QWidget*> rows = rowsOf(prefix);
+        ASSERT_GE(rows.size(), 3);
+        KeyboardConventions::giveKeyboardWithRing(rows[0]);
+        settleOrFail();
+        for (const auto& [key, expected] : {std::pair{Qt::Key_Down, rows[1]}, {Qt::Key_Down, rows[2]}, {Qt::Key_Up, rows[1]}}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            settleOrFail();
+            EXPECT_EQ(QApplication::focusWidget(), expected);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settleOrFail();
+        EXPECT_FALSE(rows.contains(QApplication::focusWidget())) << "Tab goes on past the rest of the rows";
+    };
+    walk(QStringLiteral("occlusion.pick."));
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && shown(QStringLiteral("occlusion.keepAll")); }));
+    walk(QStringLiteral("occlusion.ask."));
+}
+
 } // namespace
 
 }  // namespace occlusion_flow_view_tests

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -232,6 +233,8 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     rows_ = new SorvelKeyedBox;
     rows_->setSpacing(8);
     rows_->setEmptyStop(search_);
+    // The figures are one Tab stop that the arrows walk, so Start is a Tab away.
+    KeyboardConventions::makeRowsOneTabStop(rows_);
     listColumn->addWidget(rows_);
     list_->hide();
     auto* listHolder = new QWidget;

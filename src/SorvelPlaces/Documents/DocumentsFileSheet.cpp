@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -143,6 +144,8 @@ QWidget* generateBlock(const DocumentsFileSheet::Inputs& inputs, const Documents
         }
     }
     group->setEnabled(!menu.waits);
+    // Each group of rows is one Tab stop that the arrows walk, so the sheet is a few Tabs across.
+    KeyboardConventions::makeRowsOneTabStop(group);
     column->addWidget(group);
     return block;
 }
@@ -171,6 +174,7 @@ QWidget* toolsGroup(const DocumentsFileSheet::Inputs& inputs, const DocumentsFil
                                     "Heading of the Book map: every chapter and section of the subject or file"),
                                 QStringLiteral("list.bullet.indent"), QStringLiteral("documents.file.sections"), inputs.onSections,
                                 owner));
+    KeyboardConventions::makeRowsOneTabStop(group);
     return group;
 }
 
@@ -219,6 +223,7 @@ QWidget* fileGroup(const DocumentsFileSheet::Inputs& inputs, QWidget* owner)
     auto* remove = actionRow(sheetTr("Delete PDF"), QStringLiteral("trash"), QStringLiteral("documents.deletePdf"), inputs.onDelete, owner);
     remove->setRole(SorvelButton::Role::destructive);
     group->addRow(remove);
+    KeyboardConventions::makeRowsOneTabStop(group);
     return group;
 }
 

@@ -14,6 +14,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -206,6 +207,36 @@ TEST_F(DocumentsSheetsTest, TheSheetsRowsHandTheirActions)
     QTest::keyClick(required, Qt::Key_Space);
     EXPECT_EQ(edits_, (QList<SetFileSourceEdit>{SetFileSourceEdit::role("reference"), SetFileSourceEdit::required(false)}));
     EXPECT_EQ(action(*view, "documents.role.course_context"), nullptr);
+}
+
+// Each group of the sheet's rows is one Tab stop that Down and Up walk.
+TEST_F(DocumentsSheetsTest, EachGroupOfRowsIsOneTabStopThatTheArrowsWalk)
+{
+    auto view = sheet({.file = pdf(), .roleSource = schedule(), .canOcclude = true, .calendar = calendar(),
+                       .onSections = [] {}, .onAskAboutFile = [] {}});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const QStringList groups[] = {
+        {"documents.generate.quiz", "documents.generate.flashcards", "documents.imageOcclusion", "documents.generate.studyGuide"},
+        {"documents.file.askAboutFile", "documents.importQuestions", "documents.file.sections"},
+        {"documents.file.role", "documents.file.required", "documents.deletePdf"},
+    };
+    for (const QStringList& rows : groups) {
+        SCOPED_TRACE(rows.first().toStdString());
+        ASSERT_NE(shown(*view, rows.first()), nullptr);
+        KeyboardConventions::giveKeyboardWithRing(shown(*view, rows.first()));
+        testing::settleOrFail();
+        for (const QString& next : rows.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(focusName(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(focusName(), rows.at(rows.size() - 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(rows.contains(focusName())) << "Tab goes on past the rest of the group, not to "
+                                                 << focusName().toStdString();
+    }
 }
 
 TEST_F(DocumentsSheetsTest, AProcessingFileListsItsRowsDisabledButNotSections)
