@@ -534,3 +534,25 @@ TEST_F(LibraryListViewTest, ANoticeMovesNoRowAndGoesByItselfUnlessTheKeyboardIsO
         EXPECT_EQ(model.notice(), std::nullopt);
     }
 }
+
+// A notice's time runs from when it comes on screen: one posted while the library is hidden waits
+// there, whole, for the learner to see it.
+TEST_F(LibraryListViewTest, ANoticesTimeRunsFromWhenItComesOnScreen)
+{
+    library->state.folders = {folderNamed("x", "X")};
+    view->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return row("folder:x") != nullptr; }));
+    const auto waits = [&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(LibraryViewModel::noticeLifetime)); };
+    const qsizetype before = waits();
+    view->hide();
+    bool deleted = false;
+    model.deleteFolder("x", [&] { deleted = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return deleted && model.notice().has_value(); }));
+    settleOrFail();
+    EXPECT_EQ(waits(), before) << "its time ran while no one could see it";
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(processEventsUntil([&] { return waits() > before; })) << "its time did not start as it showed";
+    clock->advance(LibraryViewModel::noticeLifetime);
+    EXPECT_TRUE(processEventsUntil([&] { return !model.notice().has_value(); })) << "it stayed past its time";
+}

@@ -190,6 +190,10 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
         if (model)
             model->holdNotice(held);
     });
+    KeyboardConventions::whenOnScreen(noticeBar_, [this] {
+        if (viewModel_ && shownNotice_)
+            viewModel_->noticeShown(*shownNotice_);
+    });
 
     error_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), this);
     error_->setObjectName(QStringLiteral("library.error"));
@@ -362,6 +366,9 @@ void LibraryListView::showNotice()
     shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;
     if (notice)
         noticeText_->setText(notice->text);
+    // A new notice in a bar already on screen is seen now.
+    if (notice && noticeBar_->isVisible())
+        viewModel_->noticeShown(notice->id);
 }
 
 void LibraryListView::refresh()

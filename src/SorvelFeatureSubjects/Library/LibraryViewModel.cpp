@@ -488,20 +488,26 @@ void LibraryViewModel::post(LibraryNotice notice)
 {
     notice_ = std::move(notice);
     noticeTask_.cancel();
+    noticeTimed_.reset();
     noticeHold_.reset();
-    if (notice_->shown) {
-        // Its own notice only: a newer one has its own time.
-        const quint64 id = notice_->id;
-        noticeTask_ = runTask(
-            this, [clock = clock_] { clock->sleep(noticeLifetime); },
-            [this, id] {
-                if (notice_ && notice_->id == id && noticeHold_.ranOut())
-                    dismissNotice(id);
-            },
-            "library.notice.expiry");
-        tasks_.add(noticeTask_);
-    }
     emit changed();
+}
+
+void LibraryViewModel::noticeShown(quint64 id)
+{
+    // The learner's time runs from when they can see it, once: shown again it keeps its own.
+    if (!notice_ || notice_->id != id || !notice_->shown || noticeTimed_ == id)
+        return;
+    noticeTimed_ = id;
+    noticeTask_ = runTask(
+        this, [clock = clock_] { clock->sleep(noticeLifetime); },
+        [this, id] {
+            // Its own notice only: a newer one has its own time.
+            if (notice_ && notice_->id == id && noticeHold_.ranOut())
+                dismissNotice(id);
+        },
+        "library.notice.expiry");
+    tasks_.add(noticeTask_);
 }
 
 void LibraryViewModel::holdNotice(bool held)

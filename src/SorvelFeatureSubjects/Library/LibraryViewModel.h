@@ -122,10 +122,12 @@ public:
     void commitEditing(const QString& name, std::function<void(const std::optional<QString>&)> done = {});
     // Removes the notice only when it is still the one with this id.
     void dismissNotice(quint64 id);
-    // A shown notice goes by itself this long after it came, or, when the keyboard is on it then
+    // A shown notice goes by itself this long after it came on screen, or, when the keyboard is on it then
     // (its dismiss), as the keyboard leaves.
     static constexpr std::chrono::seconds noticeLifetime{6};
     void holdNotice(bool held);
+    // The notice `id` came on screen: its time runs from now (once per notice).
+    void noticeShown(quint64 id);
     bool noticeOverdue() const { return noticeHold_.overdue(); }
     // One placement at a time; one asked for meanwhile is dropped.
     void place(const LibraryPlaceInput& input, std::function<void()> done = {});
@@ -163,6 +165,7 @@ private:
     std::optional<QString> editedFolder_;
     std::optional<LibraryNotice> notice_;
     TaskHandle noticeTask_;
+    std::optional<quint64> noticeTimed_;
     ExpiryHold noticeHold_;
     QMap<QString, FlashcardSet> sets_;
     QList<LibraryFolder> folders_;

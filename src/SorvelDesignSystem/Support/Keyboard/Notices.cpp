@@ -151,7 +151,36 @@ private:
     bool told_ = false;
 };
 
+// Tells a notice's owner each time the notice comes on screen.
+class NoticeOnScreen final : public QObject {
+public:
+    NoticeOnScreen(QWidget* notice, std::function<void()> onScreen) : QObject(notice), onScreen_(std::move(onScreen))
+    {
+        notice->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isVisible())
+            onScreen_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onScreen_;
+};
+
 } // namespace
+
+void whenOnScreen(QWidget* notice, std::function<void()> onScreen)
+{
+    if (!notice || !onScreen)
+        return;
+    new NoticeOnScreen(notice, onScreen);
+    if (notice->isVisible())
+        onScreen();
+}
 
 void holdWhileReached(QWidget* notice, std::function<void(bool)> held)
 {

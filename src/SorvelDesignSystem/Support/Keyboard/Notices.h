@@ -14,6 +14,11 @@ namespace sorvel::KeyboardConventions {
 // has not come for it), and on their way to it by Tab: from a Tab or Shift+Tab in its window until the keyboard
 // has come into it and gone out again, or until any other key or a click there.
 void holdWhileReached(QWidget* notice, std::function<void(bool)> held);
+// `onScreen` runs as `notice` comes on screen (shown, its window too), each time it does, and at once
+// when it is on screen already: a timed notice's time runs from then, so a screen slow to draw or
+// one behind another takes none of the learner's time to read and reach it. The owner starts a
+// notice's time once, on the first of these calls for it.
+void whenOnScreen(QWidget* notice, std::function<void()> onScreen);
 // Whether `widget` is such a notice (every timed notice with an action is one).
 bool isHeldNotice(const QWidget* widget);
 
