@@ -299,4 +299,35 @@ SorvelSectionHeader::SorvelSectionHeader(const QString& title, QWidget* trailing
 
 bool SorvelSectionHeader::isRow() const { return layout_->isRow(); }
 
+QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root)
+{
+    QList<SorvelRowGroup*> groups = root->findChildren<SorvelRowGroup*>();
+    if (auto* self = qobject_cast<SorvelRowGroup*>(root))
+        groups.prepend(self);
+    const auto tabStops = [](QWidget* row) {
+        QList<QWidget*> stops = row->findChildren<QWidget*>();
+        stops.prepend(row);
+        qsizetype count = 0;
+        for (QWidget* stop : std::as_const(stops))
+            if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(row->window()) && !stop->focusProxy())
+                ++count;
+        return count;
+    };
+    QList<SorvelRowGroup*> found;
+    for (SorvelRowGroup* group : std::as_const(groups)) {
+        if (!group->isVisible())
+            continue;
+        qsizetype rows = 0;
+        bool eachOne = true;
+        for (int at = 0; at < group->layout()->count(); ++at)
+            if (QWidget* row = group->layout()->itemAt(at)->widget(); row && row->isVisibleTo(group)) {
+                ++rows;
+                eachOne = eachOne && tabStops(row) == 1;
+            }
+        if (rows >= 2 && eachOne)
+            found << group;
+    }
+    return found;
+}
+
 } // namespace sorvel

@@ -48,6 +48,11 @@ private:
     QList<QPointer<QWidget>> rows_;
 };
 
+// The shown row groups under `root` (itself too) whose rows, two or more, are each one control
+// that takes Tab: a run of rows the keyboard would cross one Tab at a time, which wants to be one
+// Tab stop that the arrows walk (`KeyboardConventions::makeRowsOneTabStop`).
+QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root);
+
 // The picture at the start of a row: a symbol, or a small spinner.
 struct SorvelRowIcon {
     enum class Kind { symbol, progress };

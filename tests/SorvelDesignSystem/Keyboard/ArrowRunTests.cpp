@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
@@ -15,6 +16,47 @@ namespace sorvel {
 namespace {
 
 using KeyboardArrowRuns = testing::DesignSystemTest;
+
+// The check for row groups the keyboard crosses a Tab a row: a group of one-button rows is found
+// until it is one Tab stop; a group of one row, or whose rows hold more than one control, is not.
+TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
+{
+    const struct {
+        const char* name;
+        int rows;
+        bool secondButtonInEachRow;
+        bool oneTabStop;
+        bool found;
+    } cases[] = {
+        {"three one-button rows", 3, false, false, true},
+        {"the same, one Tab stop", 3, false, true, false},
+        {"a single row", 1, false, false, false},
+        {"rows with a button of their own at the end", 3, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* group = new SorvelRowGroup;
+        for (int i = 0; i < c.rows; ++i) {
+            if (!c.secondButtonInEachRow) {
+                group->addRow(new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{}));
+                continue;
+            }
+            auto* row = new QWidget;
+            auto* line = new QHBoxLayout(row);
+            line->addWidget(new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{}));
+            line->addWidget(new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{}));
+            group->addRow(row);
+        }
+        column->addWidget(group);
+        if (c.oneTabStop)
+            KeyboardConventions::makeRowsOneTabStop(group);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(sorvelRowGroupsTabbedRowByRow(&window), c.found ? QList<SorvelRowGroup*>{group} : QList<SorvelRowGroup*>{});
+    }
+}
 
 // A long run of rows marked as one Tab stop: Tab comes in on one of them and goes on past the
 // rest, the arrows walk through them with the ring, and Tab comes back to the one last walked to;

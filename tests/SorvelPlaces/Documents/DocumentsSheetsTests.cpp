@@ -216,6 +216,7 @@ TEST_F(DocumentsSheetsTest, EachGroupOfRowsIsOneTabStopThatTheArrowsWalk)
                        .onSections = [] {}, .onAskAboutFile = [] {}});
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_EQ(sorvelRowGroupsTabbedRowByRow(view.get()), QList<SorvelRowGroup*>{}) << "groups crossed a Tab a row";
     const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const QStringList groups[] = {
         {"documents.generate.quiz", "documents.generate.flashcards", "documents.imageOcclusion", "documents.generate.studyGuide"},
