@@ -228,6 +228,7 @@ TEST_F(SectionHoldsViewModelTest, AnAcceptedHoldOffersItsUndoForSixSeconds)
     EXPECT_EQ(model.undo()->inverse, patchOf(Day::keep(), Day::keep(), Flag::clear()));
     EXPECT_EQ(model.refreshRevision(), 1);
     EXPECT_EQ(target().schedule().isSuspended, true); // the reply's sources replaced the list
+    model.undoShown();
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(5900ms);
     settleOrFail();
@@ -291,6 +292,7 @@ TEST_F(SectionHoldsViewModelTest, ARefusalShowsItsSentenceReloadsAndOffersNoUndo
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(repository->sectionReadCount(), reads + 1);
     EXPECT_EQ(model.refreshRevision(), 1);
+    model.toastShown();
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(4s);
     EXPECT_TRUE(processEventsUntil([&] { return !model.toast(); }));
@@ -489,6 +491,8 @@ TEST_F(SectionHoldViewsTest, TheMenuOffersWhatTheSectionsStateAllows)
 TEST_F(SectionHoldViewsTest, AMenuActionIsSentAndItsUndoWorksWithinSixSeconds)
 {
     std::unique_ptr<SectionHoldActions> view(makeView());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QAction* tomorrow = menuAction(*view, "map.hold.bury.1");
     ASSERT_TRUE(tomorrow);
     tomorrow->trigger();
@@ -534,11 +538,17 @@ TEST_F(SectionHoldViewsTest, HoldAndUndoKeepTheKeyboardInTheRow)
     EXPECT_TRUE(KeyboardConventions::hasRing(hold));
 }
 
-TEST_F(SectionHoldViewsTest, AnUndoLeftAloneGoesAfterSixSeconds)
+// Its six seconds run from when it comes on screen: an Undo made while the actions are hidden waits.
+TEST_F(SectionHoldViewsTest, AnUndoLeftAloneGoesSixSecondsAfterItShows)
 {
     std::unique_ptr<SectionHoldActions> view(makeView());
     menuAction(*view, "map.hold.suspend")->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("map.hold.undo") != nullptr; }));
+    settleOrFail();
+    EXPECT_EQ(clock->requestedSleeps().count(std::chrono::nanoseconds(SectionHoldsViewModel::undoLifetime)), 0)
+        << "its time ran while it was not on screen";
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(6s);
     EXPECT_TRUE(processEventsUntil([&] { return !view->findChild<QWidget*>("map.hold.undoToast"); }));

@@ -311,8 +311,20 @@ void SectionHoldActions::refresh()
 void SectionHoldActions::refreshLine()
 {
     const LineState state{holds_->undo(), holds_->undoSending(), holds_->toast()};
-    if (line_ && state == lineState_)
+    // The line's time runs from when the learner can see it.
+    const auto seen = [holds = holds_] {
+        if (!holds)
+            return;
+        if (holds->undo())
+            holds->undoShown();
+        else
+            holds->toastShown();
+    };
+    if (line_ && state == lineState_) {
+        if (line_->isVisible())
+            seen();
         return;
+    }
     lineState_ = state;
     // Undo that goes with its line (sent, or the notice that replaced it) hands the keyboard to
     // Hold, the control the line told of, before Hold is turned off for the write.
@@ -339,6 +351,7 @@ void SectionHoldActions::refreshLine()
         discardWidget(line_);
     line_ = line;
     if (line_) {
+        KeyboardConventions::whenOnScreen(line_, seen);
         lineSlot_->layout()->addWidget(line_);
         if (lineSlot_->isVisible())
             line_->show();

@@ -361,9 +361,19 @@ void SectionHoldsViewModel::sendUndo(std::function<void()> done)
 void SectionHoldsViewModel::showUndo(SectionHoldUndo undo)
 {
     undoHold_.reset();
+    undoTask_.cancel();
+    undoTimed_ = false;
     setUndo(undo);
+}
+
+void SectionHoldsViewModel::undoShown()
+{
+    // The learner's time runs from when they can see it.
+    if (!undo_ || undoSending_ || undoTimed_)
+        return;
+    undoTimed_ = true;
     restartExpiry<SectionHoldsViewModel>(this, tasks_, undoTask_, clock_, undoLifetime,
-                                         [undo](SectionHoldsViewModel& m) {
+                                         [undo = *undo_](SectionHoldsViewModel& m) {
                                              if (m.undo_ == undo && !m.undoSending_ && m.undoHold_.ranOut())
                                                  m.setUndo(std::nullopt);
                                          });
@@ -378,7 +388,16 @@ void SectionHoldsViewModel::holdUndo(bool held)
 void SectionHoldsViewModel::showToast(const QString& text)
 {
     toast_ = text;
+    toastTask_.cancel();
+    toastTimed_ = false;
     emit changed();
+}
+
+void SectionHoldsViewModel::toastShown()
+{
+    if (!toast_ || toastTimed_)
+        return;
+    toastTimed_ = true;
     restartExpiry<SectionHoldsViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionHoldsViewModel& m) {
         m.toast_.reset();
         emit m.changed();

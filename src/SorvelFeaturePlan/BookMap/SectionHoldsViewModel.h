@@ -107,6 +107,9 @@ public:
     // The keyboard is on the Undo line (or left it): the offer stays meanwhile, and goes as it is
     // let go if its time ran out.
     void holdUndo(bool held);
+    // The Undo, or the toast, came on screen: its time runs from now (once each).
+    void undoShown();
+    void toastShown();
 
     static SectionSchedulePatch patch(const SectionHoldAction& action, const SectionHoldTarget& target);
     static QString toastText(const SectionHoldAction& action, const SectionHoldTarget& target);
@@ -146,6 +149,8 @@ private:
     std::optional<SectionHoldUndo> undo_;
     bool undoSending_ = false;
     ExpiryHold undoHold_;
+    bool undoTimed_ = false;
+    bool toastTimed_ = false;
     std::optional<QString> toast_;
     int refreshRevision_ = 0;
     qint64 writes_ = 0;

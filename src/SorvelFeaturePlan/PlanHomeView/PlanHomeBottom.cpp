@@ -130,6 +130,10 @@ void PlanHomeBottom::renderToast()
             if (holds)
                 holds->holdUndo(held);
         });
+        KeyboardConventions::whenOnScreen(view_.toast_, [holds = QPointer(view_.holds_)] {
+            if (holds)
+                holds->undoShown();
+        });
         break;
     case PlanHomeContent::Toast::Kind::addAllUndo:
         view_.toast_ = new AddAllToPlanUndoToast(*view_.addAll_->undo(), view_.addAll_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::addAllUndo); });
@@ -140,6 +144,11 @@ void PlanHomeBottom::renderToast()
         break;
     case PlanHomeContent::Toast::Kind::message:
         view_.toast_ = new SorvelToast(chosen.text);
+        // A hold's notice shown here gives its time from now, as on the section's own line.
+        KeyboardConventions::whenOnScreen(view_.toast_, [holds = QPointer(view_.holds_), text = chosen.text] {
+            if (holds && holds->toast() == text)
+                holds->toastShown();
+        });
         break;
     }
     view_.toast_->setObjectName(QStringLiteral("plan.toast"));
