@@ -240,10 +240,12 @@ TEST_F(AddAllFixture, TheUndoOfferLastsSixSecondsAndAnOlderTimerClearsOnlyItsOwn
 {
     addWith(added(1));
     const AddAllToPlanUndo first = *model->undo();
+    model->undoShown();
     advance(3s);
     addWith(added(2));
     ASSERT_NE(model->undo(), first);
     const AddAllToPlanUndo second = *model->undo();
+    model->undoShown();
     advance(3s, 2); // the first offer's timer ends and leaves the second
     sorvel::testing::settleOrFail();
     EXPECT_EQ(model->undo(), second);
@@ -256,6 +258,7 @@ TEST_F(AddAllFixture, TheUndoOfferLastsSixSecondsAndAnOlderTimerClearsOnlyItsOwn
 TEST_F(AddAllFixture, TheUndoOfferStaysWhileTheKeyboardIsOnItAndGoesAsItLeaves)
 {
     addWith(added(1));
+    model->undoShown();
     model->holdUndo(true);
     advance(6s);
     ASSERT_TRUE(processEventsUntil([&] { return model->undoOverdue(); }));
@@ -264,6 +267,7 @@ TEST_F(AddAllFixture, TheUndoOfferStaysWhileTheKeyboardIsOnItAndGoesAsItLeaves)
     EXPECT_FALSE(model->undo()) << "let go after its time ran out";
 
     addWith(added(2));
+    model->undoShown();
     model->holdUndo(true);
     model->holdUndo(false);
     EXPECT_TRUE(model->undo()) << "let go before its time: it keeps the rest of it";
@@ -290,7 +294,42 @@ TEST_F(AddAllFixture, AFailedAddShowsAFourSecondToastAndLogs)
     FeatureLog::flush();
     FeatureLog::setSink({});
     EXPECT_TRUE(events.contains(QStringLiteral("plan.addAllToPlan.failed")));
+    model->toastShown();
     advance(4s);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->toast(); }));
+}
+
+// The offer's six seconds and the toast's four run from when the host shows them, once for each
+// offer and each notice: the same words posted again are a notice of their own.
+TEST_F(AddAllFixture, TheUndoAndTheToastGiveTheirTimeFromWhenTheyAreShown)
+{
+    const auto sleeps = [&](std::chrono::seconds lifetime) {
+        return clock->requestedSleeps().count(std::chrono::nanoseconds(lifetime));
+    };
+    addWith(added(1));
+    sorvel::testing::settleOrFail();
+    EXPECT_EQ(sleeps(AddAllToPlanModel::undoLifetime), 0) << "its time ran while it was not on screen";
+    model->undoShown();
+    model->undoShown();
+    ASSERT_TRUE(processEventsUntil([&] { return sleeps(AddAllToPlanModel::undoLifetime) == 1; }));
+    advance(6s);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->undo(); }));
+
+    for (int failure = 1; failure <= 2; ++failure) {
+        SCOPED_TRACE(failure);
+        model->open(files, schedules);
+        units.send(complete("none"));
+        ASSERT_TRUE(processEventsUntil([&] { return !model->checking(); }));
+        model->confirm();
+        repository->adds.fail(std::make_exception_ptr(Error(QStringLiteral("offline"))));
+        ASSERT_TRUE(processEventsUntil([&] { return !model->saving(); }));
+        sorvel::testing::settleOrFail();
+        ASSERT_EQ(model->toast(), AddAllToPlanTexts::failedText());
+        EXPECT_EQ(sleeps(AddAllToPlanModel::toastLifetime), failure - 1) << "its time ran while it was not on screen";
+        model->toastShown();
+        ASSERT_TRUE(processEventsUntil([&] { return sleeps(AddAllToPlanModel::toastLifetime) == failure; }));
+    }
+    clock->advance(4s);
     ASSERT_TRUE(processEventsUntil([&] { return !model->toast(); }));
 }
 

@@ -115,6 +115,7 @@ TEST_F(SheetFixture, AddAllThenUndoWithinSixSeconds)
     EXPECT_FALSE(model.isPresented());
 
     // The host shows the toast while the offer lasts; 5 s later it is still there.
+    model.undoShown();
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(5s);
     sorvel::testing::settleOrFail();

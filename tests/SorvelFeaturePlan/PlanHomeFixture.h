@@ -223,7 +223,12 @@ public:
 class ScheduledDocuments final : public ::testing::NiceMock<DocumentsRepositoryMock> {
 public:
     QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return schedules; }
+    std::optional<AddedPlanRows> addAllToPlan(const QString&, const QList<SetFile>&, const QSet<QString>&) override
+    {
+        return added;
+    }
     QMap<QString, SetFileSchedule> schedules;
+    std::optional<AddedPlanRows> added;
 };
 
 // One plan home over the scripted repository, a manual clock and real preferences in a temporary

@@ -249,6 +249,45 @@ TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
     EXPECT_TRUE(view.addAll()->isPresented());
 }
 
+// The add's Undo, made while the plan home is hidden, gives its six seconds from when it shows.
+TEST(PlanHomeViewScreens, AnAddsUndoGivesItsTimeFromWhenItComesOnScreen)
+{
+    ViewFixture f;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    setFiles->files = {buildFile(QStringLiteral("a"), SetFileIngestState::ready)};
+    auto documents = std::make_shared<ScheduledDocuments>();
+    SetFileSchedule outOfPlan;
+    outOfPlan.role = QStringLiteral("library");
+    outOfPlan.isStudyEligible = false;
+    documents->schedules = {{QStringLiteral("a"), outOfPlan}};
+    AddedPlanRows added;
+    added.rows = {{.sourceId = "a", .role = "primary_reading"}};
+    documents->added = added;
+    f.base.moreDependencies = [setFiles, documents](PlanFeatureDependencies& dependencies) {
+        dependencies.setFilesRepository = setFiles;
+        dependencies.documentsRepository = documents;
+    };
+    f.base.repository->read = [](bool) { return readOf(std::nullopt, PlanReadAvailability::materialRequired); };
+    PlanHomeView& view = f.make();
+    view.show();
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.addAllToPlan") != nullptr; }));
+    QTest::mouseClick(f.find<SorvelButton>("plan.addAllToPlan"), Qt::LeftButton);
+    AddAllToPlanModel* addAll = view.addAll();
+    ASSERT_TRUE(f.base.until([&] { return addAll->isPresented() && !addAll->checking(); }));
+    const auto undoTimes = [&] {
+        return f.base.clock->requestedSleeps().count(std::chrono::nanoseconds(AddAllToPlanModel::undoLifetime));
+    };
+    view.hide();
+    addAll->confirm();
+    ASSERT_TRUE(f.base.until([&] { return addAll->undo().has_value(); }));
+    f.base.settle();
+    EXPECT_EQ(undoTimes(), 0) << "its time ran while no one could see it";
+    view.show();
+    ASSERT_TRUE(f.base.until([&] { return undoTimes() == 1; }));
+    auto* toast = f.find("plan.toast");
+    ASSERT_TRUE(toast && toast->isVisible());
+}
+
 TEST(PlanHomeViewScreens, BuildPlanFromReadyMaterialShowsItsProgressUntilTheRecomputeEnds)
 {
     ViewFixture f;

@@ -17,6 +17,7 @@
 #include "support/Settle.h"
 
 #include <QAbstractButton>
+#include <QTest>
 #include <atomic>
 
 using namespace sorvel;
@@ -247,6 +248,7 @@ TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
     // The cancelled window's thread may still count as a sleeper: wait for the new window's own sleep.
     const auto windows = clock->requestedSleeps().count(std::chrono::nanoseconds(4s));
     model->narration().jumpNarrationToPage(10);
+    model->narration().narrationPageUndoShown();
     settle([&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(4s)) > windows; });
     clock->advance(4s);
     settle([&] { return !model->narration().narrationPageUndo(); });
@@ -265,6 +267,7 @@ TEST_F(NarrationSessionTest, AJumpsUndoStaysWhileTheKeyboardIsOnIt)
     player->tickAt(1500);
     const auto windows = clock->requestedSleeps().count(std::chrono::nanoseconds(4s));
     model->narration().jumpNarrationToPage(10);
+    model->narration().narrationPageUndoShown();
     model->narration().holdNarrationPageUndo(true);
     settle([&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(4s)) > windows; });
     clock->advance(4s);
@@ -272,6 +275,33 @@ TEST_F(NarrationSessionTest, AJumpsUndoStaysWhileTheKeyboardIsOnIt)
     EXPECT_TRUE(model->narration().narrationPageUndo()) << "held through its window";
     model->narration().holdNarrationPageUndo(false);
     EXPECT_FALSE(model->narration().narrationPageUndo()) << "let go after its window ended";
+}
+
+// A jump's Undo gives its four seconds from when it comes on screen, and a new jump while it is
+// on screen gives them again.
+TEST_F(NarrationSessionTest, AJumpsUndoTimeRunsFromWhenItComesOnScreen)
+{
+    make();
+    NarrationPanel panel(*model);
+    playReadyNarration();
+    player->tickAt(1500);
+    const auto windows = [&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(4s)); };
+    const auto before = windows();
+    model->narration().jumpNarrationToPage(10);
+    settleOrFail();
+    EXPECT_EQ(windows(), before) << "its time ran while it was not on screen";
+    ASSERT_TRUE(model->narration().narrationPageUndo());
+
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto* undo = panel.findChild<QAbstractButton*>("reader.narration.undo");
+    ASSERT_TRUE(undo && undo->isVisible());
+    settle([&] { return windows() == before + 1; });
+    model->narration().jumpNarrationToPage(9);
+    settle([&] { return windows() == before + 2; });
+    EXPECT_TRUE(undo->isVisible());
+    clock->advance(4s);
+    settle([&] { return !model->narration().narrationPageUndo(); });
 }
 
 TEST_F(NarrationSessionTest, TicksPublishOncePerSecondOrOnANewSegment)

@@ -258,6 +258,41 @@ if [[ "$found" != 4 || -n "$passed" ]]; then
   failures=$((failures + 1))
 fi
 
+# A timed notice's time runs from when it comes on screen: its host tells its owner by
+# KeyboardConventions::whenOnScreen and the owner starts it once (an `...Shown()`), so a screen slow
+# to draw or one behind another takes none of the learner's time. These still start it as they set it.
+timed_from_set=(
+  SorvelAppShared/Moves/MoveNoticeToast.cpp
+  SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
+  SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
+  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
+  SorvelFeatureFlashcards/Review/FlashcardRatingQueue.cpp
+  SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
+  SorvelFeaturePlan/Focus/FocusesViewModel.cpp
+  SorvelFeaturePlan/PlanHomeViewModel.cpp
+  SorvelPlaces/Documents/DocumentsScheduleUndoToast.cpp
+)
+timed_before_shown() { # paths...
+  local line file
+  grep -rnE --include='*.cpp' '(sleep\([^;]*([lL]ifetime|[eE]xpiry|[wW]indow)\b|restartExpiry<)' "$@" 2>/dev/null |
+    while IFS= read -r line; do
+      file=${line%%:*}
+      grep -qsE '[a-z]Shown\(|whenOnScreen\(' "$file" || echo "$line"
+    done
+}
+allowed_or_fail "a timed notice whose time runs before it is on screen (start it from KeyboardConventions::whenOnScreen)" \
+  timed_from_set "$(timed_before_shown "${views[@]}")"
+# The check itself: a wait started as the notice is set is found, one started when it shows passes.
+mkdir -p "$fixtures/SetTimed" "$fixtures/ShownTimed"
+printf '%s\n' 'void M::post() { restartExpiry<M>(this, tasks_, task_, clock_, toastLifetime, [](M& m) { m.clear(); }); }' \
+  >"$fixtures/SetTimed/Notice.cpp"
+printf '%s\n' 'void M::toastShown()' '{' '    restartExpiry<M>(this, tasks_, task_, clock_, toastLifetime, [](M& m) { m.clear(); });' '}' \
+  >"$fixtures/ShownTimed/Notice.cpp"
+if [[ $(timed_before_shown "$fixtures/SetTimed" | grep -c .) != 1 || -n $(timed_before_shown "$fixtures/ShownTimed") ]]; then
+  echo "FAIL: the check of notices timed before they show missed its fixtures"
+  failures=$((failures + 1))
+fi
+
 # A sheet's or a card's own Close is a way out (markNavigation): the keyboard lands on what it
 # offers, not on the button a Space or Return meant for it would take.
 found=$(grep -rlE --include='*.cpp' '"Close"\)' "${features[@]}" | xargs -r grep -L 'markNavigation(')

@@ -84,10 +84,21 @@ void PlanHomeBottom::renderToast()
     sources.holdsToast = view_.holds_->toast();
     sources.addAllToast = view_.addAll_->toast();
     const PlanHomeContent::Toast chosen = PlanHomeContent::chooseToast(sources);
+    // A message's time runs from when it is on screen: its owner is told then.
+    const auto messageSeen = [holds = QPointer(view_.holds_), addAll = QPointer(view_.addAll_)](const QString& text) {
+        if (holds && holds->toast() == text)
+            holds->toastShown();
+        else if (addAll && addAll->toast() == text)
+            addAll->toastShown();
+    };
     // The undo toasts redraw for their sending flag even when the winner stays the same.
     if (chosen == view_.shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
-        && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (view_.toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
+        && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (view_.toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none)) {
+        // The same words posted again while on show are seen now, with time of their own.
+        if (chosen.kind == PlanHomeContent::Toast::Kind::message && view_.toast_->isVisible())
+            messageSeen(chosen.text);
         return;
+    }
     // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
     const bool changed = !(chosen == view_.shownToast_);
     const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
@@ -141,14 +152,15 @@ void PlanHomeBottom::renderToast()
             if (addAll)
                 addAll->holdUndo(held);
         });
+        KeyboardConventions::whenOnScreen(view_.toast_, [addAll = QPointer(view_.addAll_)] {
+            if (addAll)
+                addAll->undoShown();
+        });
         break;
     case PlanHomeContent::Toast::Kind::message:
         view_.toast_ = new SorvelToast(chosen.text);
-        // A hold's notice shown here gives its time from now, as on the section's own line.
-        KeyboardConventions::whenOnScreen(view_.toast_, [holds = QPointer(view_.holds_), text = chosen.text] {
-            if (holds && holds->toast() == text)
-                holds->toastShown();
-        });
+        // A hold's or an add's notice shown here gives its time from now, as on the section's own line.
+        KeyboardConventions::whenOnScreen(view_.toast_, [messageSeen, text = chosen.text] { messageSeen(text); });
         break;
     }
     view_.toast_->setObjectName(QStringLiteral("plan.toast"));

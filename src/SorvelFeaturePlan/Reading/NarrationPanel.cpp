@@ -144,6 +144,10 @@ NarrationPanel::NarrationPanel(PdfStudySessionViewModel& model, QWidget* parent)
         if (narration)
             narration->holdNarrationPageUndo(held);
     });
+    KeyboardConventions::whenOnScreen(undo_, [narration = QPointer(&model_.narration())] {
+        if (narration)
+            narration->narrationPageUndoShown();
+    });
     transcript_ = new SorvelButton(planText("Transcript"), pill(), this);
     transcript_->setObjectName(QStringLiteral("reader.narration.transcript"));
     connect(transcript_, &SorvelButton::clicked, this,
@@ -234,6 +238,9 @@ void NarrationPanel::refresh()
     refreshTime();
     const bool ready = state.kind == ReadingNarrationState::Kind::ready;
     undo_->setVisible(ready && undo.has_value());
+    // A new jump's Undo where one is on screen already is seen now.
+    if (undo && undo_->isVisible())
+        model_.narration().narrationPageUndoShown();
     if (undo)
         undo_->setAccessibleName(planText("Undo jump to page %1").arg(undo->pageNumber));
     const bool hasSegments = !model_.narration().narrationSegments().isEmpty();

@@ -352,7 +352,16 @@ void PdfStudySessionNarration::jumpNarrationToPage(qint64 pageIndex)
     const bool held = pageUndoHold_.held();
     pageUndoHold_.reset();
     pageUndoHold_.hold(held);
+    pageUndoTimed_ = false;
     emit changed();
+}
+
+void PdfStudySessionNarration::narrationPageUndoShown()
+{
+    // The learner's time runs from when they can see the Undo.
+    if (!narrationPageUndo_ || pageUndoTimed_)
+        return;
+    pageUndoTimed_ = true;
     narrationPageUndoTask_ = runTask(
         this, [clock = inputs_.clock, window = inputs_.undoWindow] { clock->sleep(window); },
         [this] {

@@ -68,6 +68,8 @@ public:
     void undoNarrationPageJump();
     // The keyboard came to the jump's Undo or left it: the offer ends only as it leaves.
     void holdNarrationPageUndo(bool held);
+    // The jump's Undo came on screen: its time runs from now (once for each jump).
+    void narrationPageUndoShown();
     bool narrationPageUndoOverdue() const { return pageUndoHold_.overdue(); }
     void cancelNarrationPageUndo();
     void recordNarrationHighlight(bool placed);
@@ -109,6 +111,7 @@ private:
     std::optional<NarrationPageUndo> narrationPageUndo_;
     TaskHandle narrationPageUndoTask_;
     ExpiryHold pageUndoHold_;
+    bool pageUndoTimed_ = false;
     TaskHandle narrationPreparationTask_;
     NarrationPreparationGeneration narrationPreparationGeneration_;
     std::optional<QString> lastLoggedNarrationSegmentId_;

@@ -202,11 +202,20 @@ void AddAllToPlanModel::presentUndo(const QString& message, const AddedPlanRows&
     undo_ = offer;
     // A new offer has time of its own; its toast tells whether the keyboard holds it.
     undoHold_.reset();
+    undoTimed_ = false;
     emit changed();
+}
+
+void AddAllToPlanModel::undoShown()
+{
+    // The learner's time runs from when they can see the offer.
+    if (!undo_ || undoSending_ || undoTimed_)
+        return;
+    undoTimed_ = true;
     // An earlier timer keeps running; it can only clear its own offer.
     undoTask_ = runTask(
         this, [clock = clock_] { clock->sleep(undoLifetime); },
-        [this, offer] {
+        [this, offer = *undo_] {
             if (undo_ == offer && !undoSending_ && undoHold_.ranOut())
                 assign(undo_, std::optional<AddAllToPlanUndo>());
         },
@@ -216,8 +225,18 @@ void AddAllToPlanModel::presentUndo(const QString& message, const AddedPlanRows&
 
 void AddAllToPlanModel::showToast(const QString& text)
 {
-    assign(toast_, std::optional<QString>(text));
+    // The same words again are a new notice with time of their own: the host is told.
+    toast_ = text;
     toastTask_.cancel();
+    toastTimed_ = false;
+    emit changed();
+}
+
+void AddAllToPlanModel::toastShown()
+{
+    if (!toast_ || toastTimed_)
+        return;
+    toastTimed_ = true;
     toastTask_ = runTask(
         this, [clock = clock_] { clock->sleep(toastLifetime); },
         [this] { assign(toast_, std::optional<QString>()); }, "plan.addAll.toastExpiry");

@@ -36,8 +36,9 @@ struct AddAllToPlanUndo {
 
 // Puts every out-of-plan document of a subject into the plan in one step: works out the rows (and
 // refines which files are question banks from the coverage units while the sheet is open), sends
-// the one add, offers an undo for 6 s, shows a 4 s message when a request fails, and raises
-// `refreshRevision` after every finished add or undo so the plan home reloads.
+// the one add, offers an undo for 6 s, shows a 4 s message when a request fails (each from when its
+// host shows it), and raises `refreshRevision` after every finished add or undo so the plan home
+// reloads.
 //
 // Lives on the GUI thread; `changed()` follows every change of a shown value. Reads, writes and
 // waits run on the worker pool (the waits on the injected clock) and report back only while the
@@ -85,6 +86,9 @@ public:
     void holdUndo(bool held);
     // The undo's time ran out while the keyboard was on it: it goes when the keyboard leaves.
     bool undoOverdue() const { return undoHold_.overdue(); }
+    // The offer, or the toast, came on screen: its time runs from now (once each).
+    void undoShown();
+    void toastShown();
 
     // The wait before the next read of a pending answer: at least 1 ms, at most longestPendingWait.
     static std::chrono::nanoseconds pendingWait(qint64 pendingRetryMs);
@@ -129,7 +133,9 @@ private:
     TaskHandle unitsTask_;
     TaskHandle undoTask_;
     ExpiryHold undoHold_;
+    bool undoTimed_ = false;
     TaskHandle toastTask_;
+    bool toastTimed_ = false;
     TaskBag tasks_;
 };
 
