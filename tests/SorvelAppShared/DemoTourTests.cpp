@@ -646,7 +646,19 @@ protected:
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
+        EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // Every row group on screen whose rows, each one control, take a Tab each: its name.
+    static QStringList rowGroupsTabbedRowByRow()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (SorvelRowGroup* group : sorvelRowGroupsTabbedRowByRow(window))
+                    found << describedWidget(group);
+        return found;
     }
 
     // With a sheet open the keyboard is on one of its controls, never on the sheet's host or the

@@ -10,6 +10,9 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -92,6 +95,15 @@ void SorvelRowGroup::setRows(const QList<QWidget*>& rows)
 }
 
 QVBoxLayout* SorvelRowGroup::column() const { return static_cast<QVBoxLayout*>(layout()); }
+
+QList<QWidget*> SorvelRowGroup::rows() const
+{
+    QList<QWidget*> rows;
+    for (const QPointer<QWidget>& row : rows_)
+        if (row && layout()->indexOf(row.data()) >= 0)
+            rows << row.data();
+    return rows;
+}
 
 SorvelRowGroupFill SorvelRowGroup::effectiveFill() const
 {
@@ -304,14 +316,23 @@ QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root)
     QList<SorvelRowGroup*> groups = root->findChildren<SorvelRowGroup*>();
     if (auto* self = qobject_cast<SorvelRowGroup*>(root))
         groups.prepend(self);
-    const auto tabStops = [](QWidget* row) {
+    // A row's Tab stops; one that holds a value (a field, a toggle, a menu of choices) marks the
+    // row as a form's.
+    const auto oneActingStop = [](QWidget* row) {
         QList<QWidget*> stops = row->findChildren<QWidget*>();
         stops.prepend(row);
-        qsizetype count = 0;
+        QList<QWidget*> taken;
         for (QWidget* stop : std::as_const(stops))
             if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(row->window()) && !stop->focusProxy())
-                ++count;
-        return count;
+                taken << stop;
+        if (taken.size() != 1)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(taken.first());
+        if (!button || button->isCheckable())
+            return false;
+        const auto* tool = qobject_cast<QToolButton*>(button);
+        const auto* push = qobject_cast<QPushButton*>(button);
+        return !(tool && tool->menu()) && !(push && push->menu());
     };
     QList<SorvelRowGroup*> found;
     for (SorvelRowGroup* group : std::as_const(groups)) {
@@ -319,10 +340,10 @@ QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root)
             continue;
         qsizetype rows = 0;
         bool eachOne = true;
-        for (int at = 0; at < group->layout()->count(); ++at)
-            if (QWidget* row = group->layout()->itemAt(at)->widget(); row && row->isVisibleTo(group)) {
+        for (QWidget* row : group->rows())
+            if (row->isVisibleTo(group)) {
                 ++rows;
-                eachOne = eachOne && tabStops(row) == 1;
+                eachOne = eachOne && oneActingStop(row);
             }
         if (rows >= 2 && eachOne)
             found << group;

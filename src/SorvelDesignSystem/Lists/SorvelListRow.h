@@ -36,6 +36,9 @@ public:
     // Exactly these rows, in this order: rows already in the group move, new ones join, and those
     // left out leave the layout (their owner deletes them).
     void setRows(const QList<QWidget*>& rows);
+    // The rows given by addRow and setRows, shown or not (not what a group of one row lays out
+    // in its column itself).
+    QList<QWidget*> rows() const;
     SorvelRowGroupFill effectiveFill() const;
     // The dividers over the top edge of every shown row but the first, in this widget's coordinates.
     QList<QRectF> dividerRects() const;
@@ -48,9 +51,11 @@ private:
     QList<QPointer<QWidget>> rows_;
 };
 
-// The shown row groups under `root` (itself too) whose rows, two or more, are each one control
-// that takes Tab: a run of rows the keyboard would cross one Tab at a time, which wants to be one
-// Tab stop that the arrows walk (`KeyboardConventions::makeRowsOneTabStop`).
+// The shown row groups under `root` (itself too) whose rows, two or more, are each one button
+// that acts or opens and takes Tab: a run of rows the keyboard would cross one Tab at a time, which
+// wants to be one Tab stop that the arrows walk (`KeyboardConventions::makeRowsOneTabStop`). Rows
+// that hold a value (a field, a toggle, a menu of choices) are a form, a Tab a field, and a group
+// of one row laid out in its column is a card, not rows.
 QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root);
 
 // The picture at the start of a row: a symbol, or a small spinner.

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QMenu>
+#include <QToolButton>
 #include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,20 +20,25 @@ namespace {
 using KeyboardArrowRuns = testing::DesignSystemTest;
 
 // The check for row groups the keyboard crosses a Tab a row: a group of one-button rows is found
-// until it is one Tab stop; a group of one row, or whose rows hold more than one control, is not.
+// until it is one Tab stop; a group of one row, whose rows hold more than one control, whose rows
+// hold a value (a form), or laid out in its own column (a card), is not.
 TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
 {
+    enum class Rows { buttons, buttonAndDelete, menusOfChoices, toggles, cardColumn };
     const struct {
         const char* name;
         int rows;
-        bool secondButtonInEachRow;
+        Rows kind;
         bool oneTabStop;
         bool found;
     } cases[] = {
-        {"three one-button rows", 3, false, false, true},
-        {"the same, one Tab stop", 3, false, true, false},
-        {"a single row", 1, false, false, false},
-        {"rows with a button of their own at the end", 3, true, false, false},
+        {"three one-button rows", 3, Rows::buttons, false, true},
+        {"the same, one Tab stop", 3, Rows::buttons, true, false},
+        {"a single row", 1, Rows::buttons, false, false},
+        {"rows with a button of their own at the end", 3, Rows::buttonAndDelete, false, false},
+        {"a form of menus of choices", 3, Rows::menusOfChoices, false, false},
+        {"a form of toggles", 3, Rows::toggles, false, false},
+        {"a card that lays out its parts in its column", 3, Rows::cardColumn, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,15 +46,35 @@ TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
         auto* column = new QVBoxLayout(&window);
         auto* group = new SorvelRowGroup;
         for (int i = 0; i < c.rows; ++i) {
-            if (!c.secondButtonInEachRow) {
-                group->addRow(new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{}));
-                continue;
+            auto* button = new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
+            switch (c.kind) {
+            case Rows::buttons:
+                group->addRow(button);
+                break;
+            case Rows::buttonAndDelete: {
+                auto* row = new QWidget;
+                auto* line = new QHBoxLayout(row);
+                line->addWidget(button);
+                line->addWidget(new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{}));
+                group->addRow(row);
+                break;
             }
-            auto* row = new QWidget;
-            auto* line = new QHBoxLayout(row);
-            line->addWidget(new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{}));
-            line->addWidget(new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{}));
-            group->addRow(row);
+            case Rows::menusOfChoices: {
+                auto* menu = new QToolButton;
+                menu->setFocusPolicy(Qt::StrongFocus);
+                menu->setMenu(new QMenu(menu));
+                group->addRow(menu);
+                delete button;
+                break;
+            }
+            case Rows::toggles:
+                button->setCheckable(true);
+                group->addRow(button);
+                break;
+            case Rows::cardColumn:
+                group->column()->addWidget(button);
+                break;
+            }
         }
         column->addWidget(group);
         if (c.oneTabStop)
