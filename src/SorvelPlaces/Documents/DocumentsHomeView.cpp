@@ -38,10 +38,19 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <QWidgetItem>
 
 namespace sorvel {
 
 namespace {
+
+// The upload card stays shown while it has nothing to show (it follows uploads started elsewhere
+// only while shown); standing empty, it takes no spacing of the header's, so no band is left.
+class TakesNoRoomWhileBlank : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    bool isEmpty() const override { return QWidgetItem::isEmpty() || widget()->sizeHint().height() <= 0; }
+};
 
 // A file row remembers its place in the shown list, its file and what it showed, so a render
 // updates only what changed.
@@ -164,8 +173,8 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
         card.onOpenPlan = [select = actions_.onSelectTab] { select(SubjectTab::home, std::nullopt); };
     }
     if (card.viewModel) {
-        uploadCard_ = new UploadPreparationCard(std::move(card));
-        headerSlot_->addWidget(uploadCard_);
+        uploadCard_ = new UploadPreparationCard(std::move(card), header_);
+        headerSlot_->addItem(new TakesNoRoomWhileBlank(uploadCard_));
     }
     // With no row left, the keyboard goes to the header's first control.
     rows_->setEmptyStop(header_);

@@ -728,6 +728,33 @@ TEST_F(DocumentsHomeModelTest, TheHeaderKeepsItsUploadButtonAndItsKeyboardAsTheF
     EXPECT_TRUE(KeyboardConventions::hasRing(upload));
 }
 
+// With no upload under way the upload card keeps no room: the header's parts stand one spacing
+// apart, with no empty band under the file count.
+TEST_F(DocumentsHomeModelTest, AnIdleUploadCardLeavesNoBandUnderTheHeader)
+{
+    auto uploads = std::make_shared<UploadViewModel>(
+        UploadFeatureDependencies{.uploadsRepository = std::make_shared<NiceMock<testing::UploadsRepositoryMock>>(),
+                                  .setFilesRepository = std::make_shared<NiceMock<testing::SetFilesRepositoryMock>>()},
+        "set", std::nullopt, UploadViewModelServices{.clock = clock_, .random = std::make_shared<SeededRandom>(5)});
+    DocumentsHomeView view(makeModel(true, uploads).release(), {});
+    view.resize(700, 720);
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return testing::shownWidget(QStringLiteral("documents.allSections")) != nullptr; }));
+    view.renderNow();
+    settleOrFail();
+    const QWidget* header = testing::shownWidget(QStringLiteral("documents.header"));
+    const QWidget* sections = testing::shownWidget(QStringLiteral("documents.allSections"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(sections, nullptr);
+    const int headerBottom = header->mapTo(&view, QPoint(0, header->height())).y();
+    const int gap = sections->mapTo(&view, QPoint()).y() - headerBottom;
+    EXPECT_LT(gap, 2 * 24) << "one spacing under the file count, not a band of two";
+    const QWidget* card = testing::shownWidget(QStringLiteral("upload.preparationCard"));
+    ASSERT_NE(card, nullptr) << "the card stays shown, following uploads started elsewhere";
+    EXPECT_FALSE(QRect(card->mapTo(&view, QPoint()), card->size()).intersects(QRect(sections->mapTo(&view, QPoint()), sections->size())))
+        << "nothing blank lies over the rows to take their clicks";
+}
+
 // The row holding the keyboard stays made while the list scrolls far from it, and when its file is
 // deleted the keyboard goes to the next file's row, made for it away from the viewport.
 TEST_F(DocumentsHomeModelTest, TheRowHoldingTheKeyboardOutlivesAScrollAndHandsItToTheNextFile)
