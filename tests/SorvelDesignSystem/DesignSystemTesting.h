@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLayout>
@@ -49,8 +50,18 @@ private:
 // Every test starts from the default look: light, default text size, no accessibility settings.
 class DesignSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
+    void SetUp() override
+    {
+        reset();
+        palette_ = QApplication::palette();
+    }
+    // A test that sets the application's palette puts it back: the next test's theme reads the
+    // desktop's palette from it.
+    void TearDown() override
+    {
+        reset();
+        QApplication::setPalette(palette_);
+    }
 
     static void reset()
     {
@@ -62,6 +73,7 @@ protected:
         environment.setReduceMotion(false);
         environment.setClock(nullptr);
     }
+    QPalette palette_;
     static void setScheme(Theme::ColorScheme scheme)
     {
         AppearanceSetting::shared().setAppearance(scheme == Theme::ColorScheme::dark ? Theme::Appearance::dark

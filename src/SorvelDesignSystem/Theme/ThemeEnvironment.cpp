@@ -125,6 +125,8 @@ void onThemeChange(QWidget* context, std::function<void()> apply)
     // The keyboard's rules hold from the first themed widget on, not from the first button: a
     // window holding no button yet (a bubble, a rail) rings and hands on the keyboard as any other.
     KeyboardConventions::ensureInstalled();
+    // Likewise every calendar and date field, not only those made after the theme's start-up.
+    DatePickerConventions::ensureInstalled();
     apply();
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
         apply();
