@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/Settle.h"
@@ -45,11 +46,24 @@ TEST_F(DatePickerTest, EveryCalendarHidesWeekNumbersAndGreysTheDaysOutOfItsRange
         << "a date field's calendar is one of them";
 }
 
+// The calendar rules hold from the first themed widget on, as the keyboard's do: a window whose
+// calendar comes before any theme start-up or app calendar has no week numbers either.
+TEST_F(DatePickerTest, TheRulesHoldFromTheFirstThemedWidget)
+{
+    ThemedText heading(QStringLiteral("Exam"), [] { return QFont(); }, Theme::Colors::textPrimary());
+    QCalendarWidget calendar;
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    EXPECT_EQ(calendar.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+}
+
 // The app's date picker draws its days in the design system's look, in light and dark: the picked
 // day a filled accent circle, today ringed in the accent, the other days on the surface; a date
 // field shows it as its pop-up.
 TEST_F(DatePickerTest, TheAppsCalendarFillsThePickedDayAndRingsToday)
 {
+    // In the program's world, its fonts set by the theme's start-up, alone as in a whole run.
+    ThemeEnvironment::shared().applyToApplication();
     SorvelCalendar::setToday(QDate(2026, 12, 15));
     const auto restore = qScopeGuard([] { SorvelCalendar::setToday(QDate()); });
     SorvelCalendar calendar;
@@ -72,8 +86,12 @@ TEST_F(DatePickerTest, TheAppsCalendarFillsThePickedDayAndRingsToday)
         setScheme(scheme);
         const QImage shown = days->viewport()->grab().toImage();
         const qreal ratio = shown.devicePixelRatio();
-        // Inside the disc above the number, and on the ring at the disc's leftmost edge.
-        const auto above = [&](const QRect& cell) { return shown.pixelColor((cell.center() - QPoint(0, std::min(cell.width(), cell.height()) / 2 - 4)) * ratio); };
+        // Inside the disc above the number, clear of the ring's edge at any cell size, and on the
+        // ring at the disc's leftmost edge.
+        const auto above = [&](const QRect& cell) {
+            const int side = std::min(cell.width(), cell.height()) - 4;
+            return shown.pixelColor((cell.center() - QPoint(0, side / 2 - 5)) * ratio);
+        };
         const QColor accent = Theme::Colors::accent().current();
         const auto distance = [](const QColor& a, const QColor& b) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
