@@ -33,12 +33,15 @@ OcclusionMadeNotice::OcclusionMadeNotice(const QString& made, std::shared_ptr<Cl
         if (self && self->hold_.hold(held))
             self->go();
     });
+    // Its time runs from when the learner can first see it, not from when the makes ended.
+    KeyboardConventions::whenOnScreen(this, [self = QPointer(this)] {
+        if (self)
+            self->startTiming();
+    });
 }
 
-void OcclusionMadeNotice::showEvent(QShowEvent* event)
+void OcclusionMadeNotice::startTiming()
 {
-    QWidget::showEvent(event);
-    // Its time runs from when the learner can first see it, not from when the makes ended.
     if (std::exchange(timing_, true))
         return;
     tasks_.add(runTask(

@@ -30,10 +30,8 @@ signals:
     // It goes now (dismissed, or its time ran out): hidden at once, deleted later.
     void gone();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void startTiming();
     void go();
 
     std::shared_ptr<Clock> clock_;
