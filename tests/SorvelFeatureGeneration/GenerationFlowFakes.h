@@ -64,6 +64,7 @@ public:
     }
 
     std::optional<QString> instructionsRefusal() const override { return refusal; }
+    std::optional<QString> optionRefusal(GenerationOption) const override { return optionsRefusal; }
 
     void release()
     {
@@ -78,6 +79,7 @@ public:
     std::atomic<int> calls{0};
     std::function<void()> error{};
     std::optional<QString> refusal{};
+    std::optional<QString> optionsRefusal{};
     std::vector<FlashcardsGenerationRequest> flashcards;
     std::vector<QuizGenerationRequest> quizzes;
     std::vector<StudyGuideGenerationRequest> guides;

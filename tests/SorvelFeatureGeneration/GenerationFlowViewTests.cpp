@@ -14,6 +14,10 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -169,6 +173,147 @@ TEST_F(GenerationSheetTest, InstructionsNotFollowedAreSaidWhereTheyWouldBeTyped)
             EXPECT_EQ(shownText(find("generation.instructions.refusal")), refusal.value_or(QString()));
             sheet->close();
         }
+}
+
+// The options a start carries past its source, scope, count and format, as one line to compare.
+QString optionsSent(const RecordingGenerationRepository& made, Tool tool)
+{
+    const auto line = [](const auto&... values) {
+        QStringList parts;
+        const auto one = [&parts](const auto& value) {
+            QString shown;
+            if constexpr (requires { value.has_value(); }) {
+                if (value)
+                    QDebug(&shown) << *value;
+                else
+                    shown = QStringLiteral("none");
+            } else {
+                QDebug(&shown) << value;
+            }
+            parts << shown;
+        };
+        (one(values), ...);
+        return parts.join(QLatin1Char('|'));
+    };
+    const auto mix = [](const std::optional<CognitiveMix>& mix) {
+        return mix ? QJsonDocument(mix->toJson().toObject()).toJson(QJsonDocument::Compact) : QByteArray();
+    };
+    switch (tool) {
+    case Tool::quiz: {
+        const QuizGenerationRequest& r = made.quizzes.back();
+        return line(r.reasoningTier, r.answerMode, r.difficulty, r.revealMode, r.grouped, r.targetGroupSize,
+                    mix(r.targetCognitiveMix), r.copyVerbatim);
+    }
+    case Tool::flashcards: {
+        const FlashcardsGenerationRequest& r = made.flashcards.back();
+        return line(r.reasoningTier, r.copyVerbatim, r.useKeywordGen, r.isBiteSizeMode, r.makeClozeCards);
+    }
+    case Tool::studyGuide: {
+        const StudyGuideGenerationRequest& r = made.guides.back();
+        return line(r.reasoningTier, r.copyVerbatim);
+    }
+    }
+    return QString();
+}
+
+// A session that makes the same whatever the options say turns each one off and says so under it
+// before anything is made. Found by changing every control of every sheet in turn and making: no
+// control left on changes an option the start carries, so one added later without its refusal
+// shows here.
+TEST_F(GenerationSheetTest, OptionsNotFollowedAreOffAndSaidBeforeAnythingIsMade)
+{
+    const QString why = QStringLiteral("These options change nothing here.");
+    fakes.generation->optionsRefusal = why;
+    const QList<SetFile> files{setFile("a", "A.pdf"), setFile("b", "B.pdf", 10, 2)};
+    // What the learner can change on the open sheet: the start, Cancel, Customize and the quiz's
+    // switch to importing (another road, with options of its own) aside.
+    const auto controls = [this] {
+        QList<QWidget*> found;
+        for (QWidget* widget : sheet->findChildren<QWidget*>()) {
+            if (!widget->isEnabled() || !widget->isVisibleTo(sheet))
+                continue;
+            if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget))
+                continue;
+            bool aside = false;
+            for (QWidget* w = widget; w && w != sheet; w = w->parentWidget())
+                aside = aside || QStringList{"generation.submit", "generation.cancel", "generation.customize", "generation.action"}
+                                     .contains(w->objectName());
+            if (!aside)
+                found << widget;
+        }
+        return found;
+    };
+    for (const Tool tool : {Tool::flashcards, Tool::quiz, Tool::studyGuide}) {
+        SCOPED_TRACE(int(tool));
+        // A change is the control's index among those then offered and, for a menu, its entry; a
+        // path of changes reaches the controls one change brings (the format's own rows, a group's size).
+        using Change = std::pair<int, int>;
+        const auto apply = [&](const Change& change) {
+            QWidget* control = controls().value(change.first);
+            if (auto* menu = qobject_cast<RecipeChoiceMenu*>(control))
+                menu->entryActions().at(change.second)->trigger();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+                spin->stepUp();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->click();
+        };
+        const auto openAt = [&](const QList<Change>& path) {
+            open(tool, files);
+            QTest::mouseClick(find<SorvelButton>("generation.customize"), Qt::LeftButton);
+            for (const Change& change : path)
+                apply(change);
+        };
+        const auto make = [&](const QList<Change>& path) -> std::optional<QString> {
+            openAt(path);
+            auto* submit = find<SorvelButton>("generation.submit");
+            if (!submit || !submit->isEnabled()) {
+                sheet->close();
+                return std::nullopt;
+            }
+            const int before = fakes.generation->calls;
+            QTest::mouseClick(submit, Qt::LeftButton);
+            EXPECT_TRUE(processEventsUntil([&] { return fakes.generation->calls > before && closed(); }));
+            return optionsSent(*fakes.generation, tool);
+        };
+        // Every change of what is offered, and the name of the control it changes.
+        const auto changesOffered = [&](const QStringList& known) {
+            QList<std::pair<Change, QString>> changes;
+            const QList<QWidget*> offered = controls();
+            for (int i = 0; i < offered.size(); ++i) {
+                const QString name = offered.at(i)->objectName();
+                if (known.contains(name))
+                    continue;
+                if (auto* menu = qobject_cast<RecipeChoiceMenu*>(offered.at(i)))
+                    for (int entry = 0; entry < menu->entryActions().size(); ++entry)
+                        changes.append({{i, entry}, name});
+                else
+                    changes.append({{i, -1}, name});
+            }
+            return changes;
+        };
+        openAt({});
+        EXPECT_EQ(shownText(find("generation.customize.refusal")), why);
+        EXPECT_EQ(shownText(find("generation.aiStrength.refusal")), why);
+        EXPECT_EQ(shownText(find("generation.options.refusal")), tool == Tool::quiz ? why : QString());
+        QStringList known;
+        for (QWidget* control : controls())
+            known << control->objectName();
+        QList<std::pair<QList<Change>, QString>> paths;
+        for (const auto& [change, name] : changesOffered({})) {
+            paths.append({{change}, name});
+            sheet->close();
+            openAt({change});
+            for (const auto& [next, shown] : changesOffered(known))
+                paths.append({{change, next}, name + QStringLiteral(", then ") + shown});
+        }
+        sheet->close();
+        const std::optional<QString> usual = make({});
+        ASSERT_TRUE(usual);
+        for (const auto& [path, name] : paths) {
+            if (const std::optional<QString> sent = make(path))
+                EXPECT_EQ(*sent, *usual) << "changed by " << name.toStdString() << " #" << path.last().second;
+        }
+    }
 }
 
 TEST_F(GenerationSheetTest, SubmitFollowsThePageTextAndSuccessCloses)

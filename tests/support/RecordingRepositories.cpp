@@ -480,6 +480,12 @@ std::optional<QString> CallRecordingGenerationRepository::instructionsRefusal() 
     return std::nullopt;
 }
 
+std::optional<QString> CallRecordingGenerationRepository::optionRefusal(GenerationOption) const
+{
+    calls << QStringLiteral("optionRefusal");
+    return std::nullopt;
+}
+
 OcclusionFigureIndex CallRecordingImageOcclusionRepository::fetchFigureIndex(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchFigureIndex");
@@ -1631,6 +1637,8 @@ QList<RepositoryCall<GenerationRepository>> everyCallOfGenerationRepository()
         {QStringLiteral("startStudyGuideGeneration"),
          [](GenerationRepository& port) { port.startStudyGuideGeneration(StudyGuideGenerationRequest{}); }},
         {QStringLiteral("instructionsRefusal"), [](GenerationRepository& port) { port.instructionsRefusal(); }},
+        {QStringLiteral("optionRefusal"),
+         [](GenerationRepository& port) { port.optionRefusal(GenerationOption::difficulty); }},
     };
 }
 

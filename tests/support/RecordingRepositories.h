@@ -216,6 +216,7 @@ public:
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
     std::optional<QString> instructionsRefusal() const override;
+    std::optional<QString> optionRefusal(GenerationOption option) const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.

@@ -278,4 +278,11 @@ std::optional<QString> DemoGenerationRepository::instructionsRefusal() const
     return QCoreApplication::translate("Generation", "The demo doesn't follow instructions: it makes its own sample content.");
 }
 
+std::optional<QString> DemoGenerationRepository::optionRefusal(GenerationOption option) const
+{
+    if (option == GenerationOption::aiStrength)
+        return QCoreApplication::translate("Generation", "The demo has no AI strength: it makes its own sample content.");
+    return QCoreApplication::translate("Generation", "The demo doesn't follow these options: it makes its own sample content.");
+}
+
 } // namespace sorvel

@@ -51,6 +51,9 @@ public:
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
     // What it makes is the sample's whatever the learner asks for: said where they would type it.
     std::optional<QString> instructionsRefusal() const override;
+    // Only the source, the scope, the count and the format change what it makes; every other
+    // option is refused as the instructions are.
+    std::optional<QString> optionRefusal(GenerationOption option) const override;
 
 private:
     std::shared_ptr<DemoFlashcardsRepository> deck_;

@@ -20,5 +20,9 @@ ForwardingGenerationRepository::startStudyGuideGeneration(const StudyGuideGenera
 }
 
 std::optional<QString> ForwardingGenerationRepository::instructionsRefusal() const { return base->instructionsRefusal(); }
+std::optional<QString> ForwardingGenerationRepository::optionRefusal(GenerationOption option) const
+{
+    return base->optionRefusal(option);
+}
 
 } // namespace sorvel

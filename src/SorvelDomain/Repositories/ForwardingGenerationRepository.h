@@ -21,6 +21,7 @@ public:
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
     std::optional<QString> instructionsRefusal() const override;
+    std::optional<QString> optionRefusal(GenerationOption option) const override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

@@ -28,6 +28,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -269,10 +270,44 @@ struct GenerationFlowView::Parts {
     SorvelSegmentedControl* strength = nullptr;
     SorvelButton* submit = nullptr;
 
+    ThemedText* strengthRefusal = nullptr;
+
     // Widths given at the default text size, scaled with it.
     QList<std::pair<QWidget*, int>> scaledWidths;
     QList<RecipeRowLabel*> rows;
+    // Turned off for good: the session makes the same whatever they say.
+    QSet<const QWidget*> refused;
 };
+
+QStringList GenerationFlowView::refuseUnfollowed(const QList<std::pair<QWidget*, GenerationOption>>& controls)
+{
+    QStringList why;
+    const auto& generation = viewModel_->inputs().dependencies.generationRepository;
+    if (!generation)
+        return why;
+    for (const auto& [control, option] : controls)
+        if (const std::optional<QString> sentence = generation->optionRefusal(option)) {
+            control->setEnabled(false);
+            parts_->refused.insert(control);
+            if (!why.contains(*sentence))
+                why << *sentence;
+        }
+    return why;
+}
+
+namespace {
+
+// Said under the options it is about, before anything is made, as the instructions' refusal is.
+ThemedText* refusalNote(const QStringList& why, const QString& name)
+{
+    if (why.isEmpty())
+        return nullptr;
+    auto* note = new ThemedText(why.join(QLatin1Char(' ')), footnote(), C::textSecondary());
+    note->setObjectName(name);
+    return note;
+}
+
+} // namespace
 
 GenerationFlowView::GenerationFlowView(GenerationFlowViewModel* viewModel, Options options, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), options_(std::move(options)), parts_(std::make_unique<Parts>())
@@ -544,6 +579,8 @@ void GenerationFlowView::refreshForm()
     refreshCustomize();
     p.strengthCaption->setVisible(!importing);
     p.strength->setVisible(!importing);
+    if (p.strengthRefusal)
+        p.strengthRefusal->setVisible(!importing);
     p.strength->refresh();
 }
 
@@ -572,7 +609,7 @@ void GenerationFlowView::refreshCustomize()
         syncChecked(p.copyVerbatim, viewModel_->flashcardsCopyVerbatim());
         syncChecked(p.keywords, viewModel_->flashcardsUseKeywordGen());
         syncChecked(p.biteSize, viewModel_->flashcardsBiteSize());
-        p.biteSize->setEnabled(!viewModel_->flashcardsCopyVerbatim());
+        p.biteSize->setEnabled(!viewModel_->flashcardsCopyVerbatim() && !p.refused.contains(p.biteSize));
         break;
     case Tool::studyGuide:
         syncChecked(p.studyGuideCopyVerbatim, viewModel_->studyGuideCopyVerbatim());
@@ -867,6 +904,12 @@ QWidget* GenerationFlowView::buildRecipe()
         add(p.reveal);
     }
     column->addWidget(group);
+    if (options_.tool == Tool::quiz)
+        if (ThemedText* note = refusalNote(refuseUnfollowed({{p.correct.menu, GenerationOption::correctAnswers},
+                                                             {p.difficulty.menu, GenerationOption::difficulty},
+                                                             {p.reveal.menu, GenerationOption::reveal}}),
+                                           QStringLiteral("generation.options.refusal")))
+            column->addWidget(note);
     if (options_.tool == Tool::quiz) {
         p.importNote = new ThemedText(text("Questions keep their original wording and format."), footnote(), C::textSecondary());
         p.importNote->setObjectName(QStringLiteral("generation.importNote"));
@@ -976,6 +1019,24 @@ QWidget* GenerationFlowView::buildCustomize()
         break;
     }
     options->addWidget(group);
+    QList<std::pair<QWidget*, GenerationOption>> offered;
+    switch (options_.tool) {
+    case Tool::quiz:
+        offered = {{p.cognitiveFocus.menu, GenerationOption::cognitiveFocus},
+                   {p.grouped, GenerationOption::grouping},
+                   {p.groupSize, GenerationOption::grouping}};
+        break;
+    case Tool::flashcards:
+        offered = {{p.copyVerbatim, GenerationOption::copyVerbatim},
+                   {p.keywords, GenerationOption::keywords},
+                   {p.biteSize, GenerationOption::biteSize}};
+        break;
+    case Tool::studyGuide:
+        offered = {{p.studyGuideCopyVerbatim, GenerationOption::copyVerbatim}};
+        break;
+    }
+    if (ThemedText* note = refusalNote(refuseUnfollowed(offered), QStringLiteral("generation.customize.refusal")))
+        options->addWidget(note);
     return box;
 }
 
@@ -1009,7 +1070,14 @@ QWidget* GenerationFlowView::buildActionBar()
     p.submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(p.submit, &QAbstractButton::clicked, this, [this] { submit(); });
     row->addWidget(p.submit, 1);
-    outer->addLayout(row);
+    auto* stacked = new QVBoxLayout;
+    stacked->setSpacing(6);
+    p.strengthRefusal =
+        refusalNote(refuseUnfollowed({{p.strength, GenerationOption::aiStrength}}), QStringLiteral("generation.aiStrength.refusal"));
+    if (p.strengthRefusal)
+        stacked->addWidget(p.strengthRefusal);
+    stacked->addLayout(row);
+    outer->addLayout(stacked);
     return bar;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -73,6 +75,9 @@ private:
     QWidget* buildRecipe();
     QWidget* buildCustomize();
     QWidget* buildActionBar();
+    // Turns off each control whose option the session makes nothing different for; answers the
+    // sentences that say so, each once.
+    QStringList refuseUnfollowed(const QList<std::pair<QWidget*, GenerationOption>>& controls);
     // The text size decides widths and whether a row's value stands beside its label or under it.
     void applyTextSize();
     void setExpanded(bool expanded);

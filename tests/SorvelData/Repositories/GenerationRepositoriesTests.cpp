@@ -9,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
+#include <set>
+#include <variant>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -334,4 +337,90 @@ TEST(DemoGeneration, StudyGuideTeachesThePagesAsked)
         EXPECT_EQ(paragraphs.size(), headings.size()) << "each heading has its text";
         EXPECT_FALSE(paragraphs.contains("")) << "no heading stands empty";
     }
+}
+
+// Every option a generation sheet offers either changes what the demo makes or is refused before
+// anything is made: found by making with and without it, so an option the demo quietly ignores
+// (or one it follows yet calls refused) shows here.
+TEST(DemoGeneration, AnOptionIsRefusedExactlyWhenItChangesNothingMade)
+{
+    // What a start makes, as the learner would find it.
+    using Made = std::variant<Quiz, QList<Flashcard>, QString>;
+    const auto makeQuiz = [](const std::function<void(QuizGenerationRequest&)>& choose) -> Made {
+        DemoGenerationWorld world;
+        QuizGenerationRequest request;
+        request.setId = "bio";
+        request.intent = "generate";
+        request.questionFormat = "mcq";
+        request.questionCount = 4;
+        choose(request);
+        return world.quizzes->readQuiz("bio", world.generation.startQuizGeneration(request).quizId.value_or(QString()));
+    };
+    const auto makeCards = [](const std::function<void(FlashcardsGenerationRequest&)>& choose) -> Made {
+        DemoGenerationWorld world;
+        FlashcardsGenerationRequest request;
+        request.setId = "bio";
+        request.scope.fileHash = "demo-file-hash";
+        choose(request);
+        world.generation.startFlashcardsGeneration(request);
+        return world.deck->fetchFlashcards("bio");
+    };
+    const auto makeGuide = [](const std::function<void(StudyGuideGenerationRequest&)>& choose) -> Made {
+        DemoGenerationWorld world;
+        StudyGuideGenerationRequest request;
+        request.setId = "bio";
+        request.scope.fileHash = "demo-file-hash";
+        choose(request);
+        const QString id = world.generation.startStudyGuideGeneration(request).documentId;
+        return world.documents->fetchDocument("bio", id).docJSON.value_or(QString());
+    };
+    struct Case {
+        GenerationOption option;
+        std::function<Made(bool chosen)> make;
+    };
+    const Case cases[] = {
+        {GenerationOption::aiStrength,
+         [&](bool chosen) { return makeQuiz([&](auto& r) { r.reasoningTier = chosen ? "fast" : "pro"; }); }},
+        {GenerationOption::aiStrength,
+         [&](bool chosen) { return makeCards([&](auto& r) { r.reasoningTier = chosen ? "fast" : "pro"; }); }},
+        {GenerationOption::aiStrength,
+         [&](bool chosen) { return makeGuide([&](auto& r) { r.reasoningTier = chosen ? "fast" : "pro"; }); }},
+        {GenerationOption::correctAnswers,
+         [&](bool chosen) { return makeQuiz([&](auto& r) { r.answerMode = chosen ? "multiple" : "single"; }); }},
+        {GenerationOption::difficulty,
+         [&](bool chosen) { return makeQuiz([&](auto& r) { r.difficulty = chosen ? "hard" : "easy"; }); }},
+        {GenerationOption::reveal,
+         [&](bool chosen) { return makeQuiz([&](auto& r) { r.revealMode = chosen ? "onSelect" : "afterSubmit"; }); }},
+        {GenerationOption::cognitiveFocus, [&](bool chosen) {
+             return makeQuiz([&](auto& r) {
+                 if (chosen)
+                     r.targetCognitiveMix = CognitiveMix{.knowledge = 0.1, .understanding = 0.1, .thinking = 0.8};
+             });
+         }},
+        {GenerationOption::grouping, [&](bool chosen) {
+             return makeQuiz([&](auto& r) {
+                 r.grouped = chosen;
+                 r.targetGroupSize = chosen ? 3 : 2;
+             });
+         }},
+        {GenerationOption::copyVerbatim,
+         [&](bool chosen) { return makeCards([&](auto& r) { r.copyVerbatim = chosen; }); }},
+        {GenerationOption::copyVerbatim,
+         [&](bool chosen) { return makeGuide([&](auto& r) { r.copyVerbatim = chosen; }); }},
+        {GenerationOption::keywords, [&](bool chosen) { return makeCards([&](auto& r) { r.useKeywordGen = chosen; }); }},
+        {GenerationOption::biteSize, [&](bool chosen) { return makeCards([&](auto& r) { r.isBiteSizeMode = chosen; }); }},
+    };
+    const DemoGenerationRepository demo;
+    std::set<GenerationOption> tried;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toRaw(c.option).toStdString());
+        tried.insert(c.option);
+        const bool changesNothing = c.make(false) == c.make(true);
+        EXPECT_EQ(demo.optionRefusal(c.option).has_value(), changesNothing);
+    }
+    for (const auto& [option, raw] : sorvelEnumTable(GenerationOption{}))
+        EXPECT_TRUE(tried.count(option)) << "no case makes with and without " << raw;
+    // Said as the instructions are: in a sentence that tells the learner the demo makes its own.
+    for (const auto& [option, raw] : sorvelEnumTable(GenerationOption{}))
+        EXPECT_TRUE(demo.optionRefusal(option).value_or(QString()).endsWith("it makes its own sample content.")) << raw;
 }
