@@ -10,6 +10,7 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelAppShared/Root/AppRootView.h"
@@ -647,6 +648,7 @@ protected:
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
         EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
+        EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -714,6 +716,32 @@ protected:
                 button->setEnabled(false);
                 if (off == on)
                     found << button->objectName() + QStringLiteral(" (") + button->accessibleName() + QStringLiteral(")");
+            }
+        }
+        return found;
+    }
+
+    // Every text field on screen, one line or several, that is turned off by itself and is drawn
+    // (with its chrome) exactly as it would be on: its name. None is allowed.
+    static QStringList offFieldsDrawnOn()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* field : window->findChildren<QWidget*>()) {
+                if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field) && !qobject_cast<QTextEdit*>(field))
+                    continue;
+                QWidget* drawn = qobject_cast<SorvelFieldStyle*>(field->parentWidget()) ? field->parentWidget() : field;
+                if (!field->isVisible() || field->isEnabled() || field->size().isEmpty() ||
+                    (drawn->parentWidget() && !drawn->parentWidget()->isEnabled()) || (drawn != field && !drawn->isEnabled()))
+                    continue;
+                const QImage off = drawn->grab().toImage();
+                field->setEnabled(true);
+                const QImage on = drawn->grab().toImage();
+                field->setEnabled(false);
+                if (off == on)
+                    found << field->objectName() + QStringLiteral(" (") + field->accessibleName() + QStringLiteral(")");
             }
         }
         return found;
@@ -2305,6 +2333,21 @@ public:
         checkStep("a restarted quiz");
     }
 
+    // On the open generation sheet: those controls shown and off, and the demo's sentences under
+    // them (the AI strength's beside the start).
+    void expectOptionsRefused(const QStringList& off, const QStringList& notes)
+    {
+        for (const QString& name : off) {
+            QWidget* control = waitFor(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            EXPECT_FALSE(control->isEnabled()) << name.toStdString() << " is offered though the demo ignores it";
+        }
+        for (const QString& note : notes)
+            EXPECT_EQ(textOf(note), "The demo doesn't follow these options: it makes its own sample content.") << note.toStdString();
+        EXPECT_EQ(textOf(QStringLiteral("generation.aiStrength.refusal")),
+                  "The demo has no AI strength: it makes its own sample content.");
+    }
+
     // From the quizzes place: "Make Quizzes" opens the generation sheet over the newest file; the
     // start closes it and the running quiz shows in the list.
     void makeAQuiz()
@@ -2313,6 +2356,14 @@ public:
         // Create quiz shows whole as the sheet opens, at the window's least size too: nothing to scroll to.
         expectShownWhole(QStringLiteral("generation.submit"));
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
+        // What the demo makes the same whatever is chosen is off and said so before making: the
+        // instructions and the options, each drawn off.
+        click(QStringLiteral("generation.customize"));
+        expectOptionsRefused({QStringLiteral("generation.field.instructions"), QStringLiteral("generation.cognitiveFocus"),
+                              QStringLiteral("generation.grouped"), QStringLiteral("generation.row.difficulty"),
+                              QStringLiteral("generation.aiStrength")},
+                             {QStringLiteral("generation.options.refusal"), QStringLiteral("generation.customize.refusal")});
+        checkStep("the quiz options the demo doesn't follow");
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
         // The demo's generation ends with its quiz: listed, and no row left waiting on it, also
@@ -2348,6 +2399,9 @@ public:
         EXPECT_FALSE(instructions->isEnabled()) << "instructions the demo drops can be typed";
         EXPECT_EQ(textOf(QStringLiteral("generation.instructions.refusal")),
                   "The demo doesn't follow instructions: it makes its own sample content.");
+        expectOptionsRefused({QStringLiteral("generation.copyVerbatim"), QStringLiteral("generation.keywords"),
+                              QStringLiteral("generation.biteSize"), QStringLiteral("generation.aiStrength")},
+                             {QStringLiteral("generation.customize.refusal")});
         checkStep("instructions the demo doesn't follow");
         // A click on the field turned off leaves the keyboard on a control of the sheet.
         QTest::mouseClick(instructions, Qt::LeftButton, {}, instructions->rect().center());

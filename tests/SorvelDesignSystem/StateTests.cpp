@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -94,6 +95,46 @@ TEST_F(StateTest, FieldChromeFollowsFocusAndSettingsSectionsGroupTheirContent)
     EXPECT_EQ(plain->font().pixelSize(), Theme::Typography::subheadline().font().pixelSize());
     EXPECT_EQ(plain->palette().color(QPalette::WindowText), C::textPrimary().current());
     EXPECT_EQ(plain->mapTo(section, QPoint(0, 0)).x(), 16);
+}
+
+// A field turned off, one line or several, is drawn faded with its text secondary, in light and
+// dark, so it never looks like one that takes typing; on, a text edit wears the same fill as a line.
+TEST_F(StateTest, AFieldTurnedOffLooksOffInEitherScheme)
+{
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark})
+        for (const bool lines : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (scheme == Theme::ColorScheme::dark ? "dark " : "light ")
+                                              << (lines ? "text edit" : "line"));
+            setScheme(scheme);
+            QWidget page;
+            auto* column = new QVBoxLayout(&page);
+            QWidget* input = nullptr;
+            SorvelFieldStyle* chrome = nullptr;
+            if (lines) {
+                auto* edit = new QPlainTextEdit(QStringLiteral("Focus on mitosis"));
+                edit->setFixedHeight(80);
+                chrome = sorvelFieldStyle(edit);
+                input = edit;
+            } else {
+                auto* field = new QLineEdit(QStringLiteral("Focus on mitosis"));
+                chrome = sorvelFieldStyle(field);
+                input = field;
+            }
+            column->addWidget(chrome);
+            page.resize(320, 160);
+            page.show();
+            const QColor backdrop = C::background().current();
+            const QPoint padding(6, chrome->height() / 2);
+            const QImage on = render(*chrome, backdrop);
+            EXPECT_COLOR_NEAR(on.pixelColor(padding), over(C::surfaceMuted().current(), backdrop));
+            EXPECT_COLOR_NEAR(on.pixelColor(chrome->width() - 14, chrome->height() / 2), over(C::surfaceMuted().current(), backdrop))
+                << "the field's own base shows through nowhere";
+            input->setEnabled(false);
+            const QImage off = render(*chrome, backdrop);
+            EXPECT_NE(off.pixelColor(padding).rgb(), on.pixelColor(padding).rgb()) << "the fill is not faded";
+            EXPECT_EQ(input->palette().color(QPalette::Disabled, QPalette::Text), C::textSecondary().current());
+        }
+    setScheme(Theme::ColorScheme::light);
 }
 
 TEST(ProgressBarTest, FillIsClampedToTheTrack)

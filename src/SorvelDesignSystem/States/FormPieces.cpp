@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -59,29 +60,49 @@ SorvelFieldStyle::SorvelFieldStyle(QLineEdit* field, QWidget* parent) : QWidget(
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     layout->addWidget(field);
-    field->installEventFilter(this);
-    setFocusProxy(field);
-    setCursor(Qt::IBeamCursor);
     // As tall as the field and its padding, whatever room a layout offers.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    follow(field);
+}
+
+SorvelFieldStyle::SorvelFieldStyle(QPlainTextEdit* field, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    field->setFrameShape(QFrame::NoFrame);
+    field->viewport()->setAutoFillBackground(false);
+    layout->addWidget(field);
+    setSizePolicy(QSizePolicy::Preferred, field->sizePolicy().verticalPolicy());
+    follow(field);
+}
+
+void SorvelFieldStyle::follow(QWidget* input)
+{
+    input_ = input;
+    input->installEventFilter(this);
+    setFocusProxy(input);
+    setCursor(Qt::IBeamCursor);
     KeyboardConventions::ensureInstalled();
-    focused_ = field->hasFocus();
+    focused_ = input->hasFocus();
     onThemeChange(this, [this] {
-        field_->setFont(body().font());
-        QPalette palette = field_->palette();
+        input_->setFont(body().font());
+        QPalette palette = input_->palette();
         palette.setColor(QPalette::Text, C::textPrimary().current());
+        palette.setColor(QPalette::Disabled, QPalette::Text, C::textSecondary().current());
         palette.setColor(QPalette::Base, Qt::transparent);
         palette.setColor(QPalette::PlaceholderText, C::placeholder().current());
-        field_->setPalette(palette);
+        input_->setPalette(palette);
     });
 }
 
 bool SorvelFieldStyle::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         focused_ = event->type() == QEvent::FocusIn;
         update();
     }
+    if (watched == input_ && event->type() == QEvent::EnabledChange)
+        update();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -90,6 +111,8 @@ void SorvelFieldStyle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::Radius::r12);
+    if (!input_->isEnabled())
+        painter.setOpacity(Theme::Controls::disabledOpacity);
     painter.fillPath(shape, (focused_ ? C::surface() : C::surfaceMuted()).current());
     if (focused_)
         painter.strokePath(shape, outlinePen(C::borderStrong().current()));
@@ -97,20 +120,23 @@ void SorvelFieldStyle::paintEvent(QPaintEvent*)
 
 void SorvelFieldStyle::forward(QMouseEvent* event)
 {
-    const QRect inside = field_->geometry();
+    // A text edit reads the mouse in its viewport.
+    auto* edit = qobject_cast<QPlainTextEdit*>(input_);
+    QWidget* target = edit ? edit->viewport() : input_;
+    const QRect inside(target->mapTo(this, QPoint(0, 0)), target->size());
     const QPoint point(std::clamp(event->position().toPoint().x(), inside.left(), inside.right()),
                        std::clamp(event->position().toPoint().y(), inside.top(), inside.bottom()));
     QMouseEvent forwarded(event->type(), QPointF(point - inside.topLeft()), event->scenePosition(),
                           event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
                           event->pointingDevice());
-    QCoreApplication::sendEvent(field_, &forwarded);
+    QCoreApplication::sendEvent(target, &forwarded);
     event->setAccepted(forwarded.isAccepted());
 }
 
 void SorvelFieldStyle::mousePressEvent(QMouseEvent* event)
 {
-    if (field_->isEnabled())
-        field_->setFocus(Qt::MouseFocusReason);
+    if (input_->isEnabled())
+        input_->setFocus(Qt::MouseFocusReason);
     forward(event);
 }
 
@@ -119,6 +145,7 @@ void SorvelFieldStyle::mouseReleaseEvent(QMouseEvent* event) { forward(event); }
 void SorvelFieldStyle::mouseDoubleClickEvent(QMouseEvent* event) { forward(event); }
 
 SorvelFieldStyle* sorvelFieldStyle(QLineEdit* field) { return new SorvelFieldStyle(field); }
+SorvelFieldStyle* sorvelFieldStyle(QPlainTextEdit* field) { return new SorvelFieldStyle(field); }
 
 SorvelLabeledField::SorvelLabeledField(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent)
 {

@@ -7,6 +7,7 @@
 
 class QAbstractScrollArea;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace sorvel {
 
@@ -16,13 +17,19 @@ void sorvelScreenStyle(QWidget* screen);
 // A scrolling list on the app background instead of its own.
 void sorvelListBackground(QAbstractScrollArea* list);
 
-// The chrome of a text field: padding, a rounded fill, and a ring while the field has focus. The
-// field's own frame is removed; a click anywhere on the chrome, padding included, goes to the field.
+// The chrome of a text field, one line or several: padding, a rounded fill, and a ring while the
+// field has focus. The field's own frame is removed; a click anywhere on the chrome, padding
+// included, goes to the field. A field turned off is drawn faded, its text secondary, so it never
+// looks like one that takes typing.
 class SorvelFieldStyle : public QWidget {
     Q_OBJECT
 public:
     explicit SorvelFieldStyle(QLineEdit* field, QWidget* parent = nullptr);
+    explicit SorvelFieldStyle(QPlainTextEdit* field, QWidget* parent = nullptr);
+    // The one-line field; none around a text edit.
     QLineEdit* field() const { return field_; }
+    // The field inside, of either kind.
+    QWidget* input() const { return input_; }
     bool isFocused() const { return focused_; }
 
 protected:
@@ -36,12 +43,15 @@ protected:
 private:
     // Hands a mouse event in the padding to the field, at the nearest point inside it.
     void forward(QMouseEvent* event);
+    void follow(QWidget* input);
 
-    QLineEdit* field_;
+    QLineEdit* field_ = nullptr;
+    QWidget* input_ = nullptr;
     bool focused_ = false;
 };
 
 SorvelFieldStyle* sorvelFieldStyle(QLineEdit* field);
+SorvelFieldStyle* sorvelFieldStyle(QPlainTextEdit* field);
 
 // A caption-sized title above any form control.
 class SorvelLabeledField : public QWidget {

@@ -966,7 +966,7 @@ QWidget* GenerationFlowView::buildCustomize()
         if (model)
             model->setPromptInjection(edit->toPlainText());
     });
-    instructions->addWidget(edit);
+    instructions->addWidget(sorvelFieldStyle(edit));
     // Said where they would be typed, before anything is: a session that follows none.
     if (const auto& generation = viewModel_->inputs().dependencies.generationRepository)
         if (const std::optional<QString> why = generation->instructionsRefusal()) {
