@@ -249,6 +249,7 @@ public:
                 reply = saves.takeFirst();
         }
         reply.take();
+        savesMade.fetch_add(1);
     }
     LongAnswerGrade gradeLongAnswer(const QString&, const QString& answer, std::optional<qint64>,
                                     const std::optional<QString>&, const std::optional<QuestionRubric>&) override
@@ -287,6 +288,8 @@ public:
 
     QMutex mutex;
     QList<HeldReply<bool>> saves;
+    // Saves that ran to their end, neither failed nor cancelled on the way.
+    std::atomic<int> savesMade{0};
     QList<QList<QuizAttemptAnswerSubmission>> savedAnswers;
     QList<QuizAttemptAuthorityContext> saveAuthorities;
     QList<QList<QuizAttemptAnswerSubmission>> completionAnswers;

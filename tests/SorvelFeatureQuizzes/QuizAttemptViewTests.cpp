@@ -407,6 +407,44 @@ TEST_F(QuizAttemptScreen, ALongAnswerTypedWhenTheTimerRunsOutIsHandedIn)
     view.reset();
 }
 
+// A long answer handed in, by its submit or as the time runs out, is saved to its end even when the
+// screen goes while the save is under way: the learner's work does not depend on the screen.
+TEST_F(QuizAttemptScreen, ALongAnswerHandedInIsSavedWhenTheScreenGoesMidSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> handIn;
+    };
+    const Case cases[] = {
+        {"submitted", [&] { click(QStringLiteral("quiz.footer.sure")); }},
+        {"handed in as the time runs out", [&] {
+             ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
+             clock->advance(60s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository->savesMade = 0;
+        // A fresh attempt each time, nothing kept of the one before.
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({longAnswer(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        model().setSelectedTimerDurationMinutes(1);
+        click(QStringLiteral("quiz.setup.start"));
+        auto* editor = view->questionScreen()->longAnswerEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("Cells divide"));
+        const auto save = std::make_shared<Gate>();
+        repository->recorded([&](auto& r) { r.saves = {HeldReply<bool>{.outcome = true, .held = save}}; });
+        c.handIn();
+        ASSERT_TRUE(waitUntil([&] { return save->arrivals() > 0; }));
+        view.reset();
+        save->open();
+        EXPECT_TRUE(waitUntil([&] { return repository->savesMade.load() == 1; })) << "the save went with the screen";
+        settleOrFail();
+    }
+}
+
 TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
 {
     open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")),

@@ -325,7 +325,8 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     DurableSave save = prepareDurableSave({id});
     sheet_.isAnswerInFlight = true;
     notify();
-    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
+    // The learner's answer is saved whether or not the screen still lives: no bag of the model holds it.
+    spawnOutlivingFlow(&model_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
         const bool saved = save.run();
         // Posted, not awaited: the guard is released even when this task is cancelled on the way.
         postToModel(model, [draft, saved, done](QuizAttemptViewModel& m) {
@@ -372,7 +373,7 @@ void QuizAttemptAnswers::handInTypedAnswers(std::function<void()> done)
     DurableSave save = prepareDurableSave(ids);
     sheet_.isAnswerInFlight = true;
     notify();
-    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), ids, typed, done = std::move(done)] {
+    spawnOutlivingFlow(&model_, [model = QPointer(&model_), save = std::move(save), ids, typed, done = std::move(done)] {
         const bool saved = save.run();
         postToModel(model, [ids, typed, saved, done](QuizAttemptViewModel& m) {
             QuizAttemptAnswers& answers = m.answers();

@@ -90,7 +90,8 @@ public:
     void stopGrading(bool errors);
 
 private:
-    // The submit's durable save, prepared on the GUI thread and made on the pool.
+    // The submit's durable save, prepared on the GUI thread and made on the pool to its end, whether
+    // or not the screen still lives (only what is redrawn waits for the model).
     struct DurableSave {
         std::shared_ptr<QuizzesRepository> repository{};
         QString setId{};
