@@ -110,6 +110,7 @@
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QKeySequence>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -3103,6 +3104,50 @@ public:
         }
     }
 
+    // A question's help chat keeps what the learner typed and did not send, as the other chats do:
+    // across its Done, leaving the quiz for another place, and coming back to the same question.
+    void keepAQuizHelpQuestionAcrossLeavingTheQuiz()
+    {
+        const auto openTheQuestion = [this] {
+            click(QStringLiteral("subject.tab.quizzes"));
+            click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+            waitFor(QStringLiteral("assessment.host"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
+            })) << "the quiz never showed its attempt";
+            if (shown(QStringLiteral("quiz.setup.start")))
+                click(QStringLiteral("quiz.setup.start"));
+            waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+            click(QStringLiteral("quiz.header.askAI"));
+            waitFor(QStringLiteral("quiz.helpPane"));
+            waitUntilSettled();
+        };
+        openTheQuestion();
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral(" And why the nucleus?"));
+        waitUntilSettled();
+        const QString draft = field->toPlainText();
+        ASSERT_TRUE(draft.endsWith(QStringLiteral(" And why the nucleus?")));
+        click(QStringLiteral("quiz.helpPane.done"));
+        waitUntilGone(QStringLiteral("quiz.helpPane"));
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("subject.place.documents"));
+        openTheQuestion();
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            return again && again->toPlainText() == draft;
+        })) << "the help chat's unsent question went";
+        checkStep("a quiz question's help chat after leaving the quiz");
+        click(QStringLiteral("quiz.helpPane.done"));
+        waitUntilGone(QStringLiteral("quiz.helpPane"));
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     // Each chat beside the documents (a new chat, a conversation, a new chat pushed from it) keeps
     // its unsent text and chips across `visit`, which ends by asking for the documents again; after a
     // visit that `reopens` them on their list, the learner opens the chat again as before.
@@ -5182,6 +5227,13 @@ TEST_F(DemoTour, ChatDraftsOutliveLeavingTheSubject)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"drafts across leaving the subject", &DemoTour::keepDraftsAcrossLeavingTheSubject}});
+}
+
+TEST_F(DemoTour, AQuizHelpQuestionOutlivesLeavingTheQuiz)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"a help question across leaving the quiz", &DemoTour::keepAQuizHelpQuestionAcrossLeavingTheQuiz}});
 }
 
 TEST_F(DemoTour, ThePlacesOwnChatOutlivesAVisitToAnotherPlace)

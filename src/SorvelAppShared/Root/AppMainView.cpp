@@ -453,7 +453,8 @@ QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
                                            dependencies.chatDependencies, dependencies.documentsDependencies, setId,
                                            assessment.request, std::move(actions),
                                            {.clock = dependencies.clock, .random = RandomSource::system(),
-                                            .fetcher = dependencies.urlFetcher});
+                                            .fetcher = dependencies.urlFetcher,
+                                            .drafts = dependencies.drafts ? dependencies.drafts->subjectChats(setId) : nullptr});
     if (appState_)
         connect(appState_, &AppStateSource::phaseChanged, host,
                 [host](ScenePhase phase) { host->setApplicationActive(phase == ScenePhase::active); });

@@ -132,6 +132,16 @@ public:
     };
     std::optional<Opened> opened{};
 
+    // The help chat beside a quiz question (by its help request's identity) as the learner left it:
+    // the conversation it made, and what the composer held (absent until the learner changed it, so
+    // the question's own prompt and pages seed it).
+    struct QuizHelp {
+        std::optional<QString> conversationId{};
+        std::optional<QString> text{};
+        QList<ChatAttachment> attachments{};
+    };
+    QHash<QString, QuizHelp> quizHelp{};
+
     // The unsent text of a conversation (a new chat's without an id); empty when none.
     QString draft(const std::optional<QString>& conversationId) const { return unsent(conversationId).text; }
     void setDraft(const std::optional<QString>& conversationId, const QString& text);

@@ -307,6 +307,7 @@ SubjectQuizzesTabContext SubjectReviewView::quizzesContext()
         .payload = viewModel_->payload(),
         .onConsumePayload = consumePayloadAction(),
         .onSelectTab = selectTabAction(),
+        .chatDrafts = documentsChats_,
     };
 }
 

@@ -65,6 +65,9 @@ struct SubjectQuizzesTabContext {
     std::optional<SubjectTabPayload> payload{};
     std::function<void()> onConsumePayload{};
     SubjectSelectTab onSelectTab{};
+    // The subject's chats as the learner left them, a question's help chat among them; lives with
+    // the workspace or the session.
+    std::shared_ptr<SubjectChatDrafts> chatDrafts{};
 };
 
 struct SubjectSettingsTabContext {

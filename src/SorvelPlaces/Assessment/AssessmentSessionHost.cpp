@@ -46,6 +46,7 @@ AssessmentSessionHost::AssessmentSessionHost(QuizFeatureDependencies dependencie
             .random = environment_.random,
             .fetcher = environment_.fetcher,
             .preferences = planDependencies_.preferences,
+            .drafts = environment_.drafts,
         },
         this);
 

@@ -17,6 +17,7 @@ class PlannedQuizPreparationView;
 class QuizAttemptView;
 class QuizSupportSheets;
 class SorvelButton;
+class SubjectChatDrafts;
 class UrlFetching;
 
 // Opens one quiz of a subject from a launch request and hosts its attempt screen. While no quiz is
@@ -45,6 +46,8 @@ public:
         std::shared_ptr<RandomSource> random{};
         // Figures of the quiz and page images of its sources; none shows their placeholders.
         std::shared_ptr<UrlFetching> fetcher{};
+        // The subject's chat drafts, where a question's help chat keeps what the learner left unsent.
+        std::shared_ptr<SubjectChatDrafts> drafts{};
     };
 
     AssessmentSessionHost(QuizFeatureDependencies dependencies, PlanFeatureDependencies planDependencies,

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -53,8 +54,15 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
         .showsNewChat = true,
         .focusesComposer = false,
         .dismissesOnSurface = true,
+        .onContextChange = std::move(inputs.onContextChange),
+        .onComposerChange = std::move(inputs.onComposerChange),
         .onOpenSurface = [](SubjectTab) {},
     });
+    // Into the composer itself: the opening text goes only to a conversation without messages.
+    if (inputs.unsentText) {
+        chat_->viewModel()->setComposerText(*inputs.unsentText);
+        chat_->viewModel()->setAttachments(inputs.unsentAttachments);
+    }
     column->addWidget(chat_, 1);
 }
 

@@ -28,6 +28,13 @@ public:
         // What "Done" does: close the sheet showing the pane.
         std::function<void()> onDone{};
         ChatViewModelServices services{};
+        // What the learner left unsent here: it stands in the composer in place of the prompt and
+        // its pages, messages or none.
+        std::optional<QString> unsentText{};
+        QList<ChatAttachment> unsentAttachments{};
+        // The composer's text and chips as they change.
+        std::function<void(const QString&)> onComposerChange{};
+        std::function<void(const QList<ChatAttachment>&)> onContextChange{};
     };
 
     explicit QuizHelpPane(Inputs inputs, QWidget* parent = nullptr);

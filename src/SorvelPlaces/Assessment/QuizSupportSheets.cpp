@@ -15,7 +15,20 @@ QString say(const char* text) { return QCoreApplication::translate("QuizSupportS
 
 } // namespace
 
-QuizSupportSheets::QuizSupportSheets(Inputs inputs, QWidget* host) : QObject(host), inputs_(std::move(inputs)), host_(host) {}
+QuizSupportSheets::QuizSupportSheets(Inputs inputs, QWidget* host) : QObject(host), inputs_(std::move(inputs)), host_(host)
+{
+    if (!inputs_.drafts)
+        inputs_.drafts = std::make_shared<SubjectChatDrafts>();
+}
+
+QHash<QString, QString> QuizSupportSheets::helpConversationIds() const
+{
+    QHash<QString, QString> ids;
+    for (auto it = inputs_.drafts->quizHelp.cbegin(); it != inputs_.drafts->quizHelp.cend(); ++it)
+        if (it->conversationId)
+            ids.insert(it.key(), *it->conversationId);
+    return ids;
+}
 
 QWidget* QuizSupportSheets::helpSheet() const { return helpSheet_ ? helpSheet_->sheet() : nullptr; }
 
@@ -45,20 +58,37 @@ void QuizSupportSheets::setActiveHelpRequest(const std::optional<QuizQuestionHel
         return;
     // One conversation per question: the key is the request's identity.
     const QString key = request->identity();
-    const QPointer<QuizSupportSheets> self(this);
+    const std::shared_ptr<SubjectChatDrafts> drafts = inputs_.drafts;
+    const SubjectChatDrafts::QuizHelp left = drafts->quizHelp.value(key);
+    // What the composer opens with when the learner has not changed it: the prompt, into a
+    // conversation without messages only.
+    const QString seeded = left.conversationId ? QString() : request->prompt.trimmed();
+    const QList<ChatAttachment> seededChips = left.conversationId ? QList<ChatAttachment>() : request->attachments();
     auto* pane = new QuizHelpPane({
         .chatDependencies = inputs_.chatDependencies,
         .setId = inputs_.setId,
         .prompt = request->prompt,
         .attachments = request->attachments(),
-        .initialConversationId = helpConversationIds_.contains(key) ? std::optional(helpConversationIds_.value(key)) : std::nullopt,
-        .onConversationReady =
-            [self, key](const QString& conversationId) {
-                if (self)
-                    self->helpConversationIds_.insert(key, conversationId);
-            },
+        .initialConversationId = left.conversationId,
+        .onConversationReady = [drafts, key](const QString& conversationId) { drafts->quizHelp[key].conversationId = conversationId; },
         .onDone = [this] { helpSheet_.dismiss(); },
         .services = {.clock = inputs_.clock, .random = inputs_.random, .preferences = inputs_.preferences, .imageFetcher = inputs_.fetcher},
+        .unsentText = left.text,
+        .unsentAttachments = left.attachments,
+        .onComposerChange =
+            [drafts, key, seededChips](const QString& text) {
+                SubjectChatDrafts::QuizHelp& kept = drafts->quizHelp[key];
+                if (!kept.text)
+                    kept.attachments = seededChips;
+                kept.text = text;
+            },
+        .onContextChange =
+            [drafts, key, seeded](const QList<ChatAttachment>& attachments) {
+                SubjectChatDrafts::QuizHelp& kept = drafts->quizHelp[key];
+                if (!kept.text)
+                    kept.text = seeded;
+                kept.attachments = attachments;
+            },
     });
     // A conversation, as a page, takes the room the window gives it.
     pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
@@ -25,8 +26,8 @@ struct PdfExcerptHandoff;
 // The sheets a quiz screen raises over its host: a question's help ("Ask AI", the subject's tutor
 // chat prefilled with the question and its source pages, reopening the conversation made for the
 // same question) and a question's source pages (the PDF viewer at the target page). An excerpt the learner sends on from the viewer reaches `onExcerptHandoff` once
-// the PDF sheet has gone, exactly once. The requests and the help conversations live here, on the
-// host's behalf.
+// the PDF sheet has gone, exactly once. The requests live here, on the host's behalf; the help
+// conversations and their unsent text in the subject's chat drafts, which outlive the quiz screen.
 class QuizSupportSheets : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ public:
         std::shared_ptr<UrlFetching> fetcher{};
         // The help chats' ledger of decisions on suggested changes.
         std::shared_ptr<PreferencesStore> preferences{};
+        // The subject's chat drafts, kept by the session; none keeps them for these sheets alone.
+        std::shared_ptr<SubjectChatDrafts> drafts{};
     };
 
     // The sheets open over `host`'s window.
@@ -49,7 +52,7 @@ public:
     const std::optional<QuizQuestionHelpRequest>& activeHelpRequest() const { return activeHelpRequest_; }
     const std::optional<QuizPdfSourceRequest>& activePdfSourceRequest() const { return activePdfSourceRequest_; }
     // The chat conversation of each help request already asked, by the request's identity.
-    const QHash<QString, QString>& helpConversationIds() const { return helpConversationIds_; }
+    QHash<QString, QString> helpConversationIds() const;
     QWidget* helpSheet() const;
     QWidget* pdfSourceSheet() const;
 
@@ -69,7 +72,6 @@ private:
     QPointer<QWidget> host_;
     std::optional<QuizQuestionHelpRequest> activeHelpRequest_;
     std::optional<QuizPdfSourceRequest> activePdfSourceRequest_;
-    QHash<QString, QString> helpConversationIds_;
     std::optional<SubjectTabPayload> excerptAfterDismiss_;
     // Last: the sheets go before what they read.
     SorvelHeldSheet helpSheet_;

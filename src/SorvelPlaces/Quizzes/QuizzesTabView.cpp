@@ -59,6 +59,7 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
             .random = inputs_.random,
             .fetcher = inputs_.dependencies.urlFetcher,
             .preferences = inputs_.dependencies.planDependencies.preferences,
+            .drafts = inputs_.context.chatDrafts,
         },
         this);
     stack_ = new QStackedWidget;
@@ -286,7 +287,7 @@ void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
                                       dependencies.chatDependencies, dependencies.documentsDependencies,
                                       inputs_.context.setId, request, std::move(actions),
                                       {.clock = inputs_.clock, .random = inputs_.random,
-                                       .fetcher = dependencies.urlFetcher});
+                                       .fetcher = dependencies.urlFetcher, .drafts = inputs_.context.chatDrafts});
     stack_->addWidget(host_);
     stack_->setCurrentWidget(host_);
 }

@@ -25,10 +25,16 @@ namespace {
 // The sheets over a host widget, with the demo session's chat and documents.
 class QuizSupportSheetsTest : public SessionFixture {
 protected:
-    QuizSupportSheets& open()
+    QuizSupportSheets& open(std::shared_ptr<SubjectChatDrafts> drafts = nullptr)
     {
-        start();
-        session->enterDemoMode();
+        if (host) {
+            // The quiz screen made anew over the same session: its sheets go with the old one.
+            host.reset();
+            settleOrFail();
+        } else {
+            start();
+            session->enterDemoMode();
+        }
         const SubjectWorkspaceDependencies dependencies =
             environment->sessionScope()->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
         host = std::make_unique<QWidget>();
@@ -44,6 +50,7 @@ protected:
                 .clock = std::make_shared<ManualClock>(),
                 .random = std::make_shared<SeededRandom>(3),
                 .preferences = dependencies.planDependencies.preferences,
+                .drafts = std::move(drafts),
             },
             host.get());
         return *sheets;
@@ -110,6 +117,67 @@ TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheCompo
     auto* reopened = support.helpSheet()->findChild<QuizHelpPane*>();
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->chat()->viewModel()->conversationId(), conversation);
+}
+
+// What the learner types in a question's help chat and leaves unsent is kept with the subject's chat
+// drafts, as the other chats' drafts are: Done, another question and a quiz screen made anew lose
+// none of it, and another question opens on its own prompt.
+TEST_F(QuizSupportSheetsTest, AnUnsentHelpQuestionOutlivesItsSheetAndTheQuizScreen)
+{
+    const auto drafts = std::make_shared<SubjectChatDrafts>();
+    const auto question = [](const char* id, const char* prompt) {
+        return QuizQuestionHelpRequest{.prompt = QString::fromLatin1(prompt),
+                                       .quizId = QStringLiteral("q1"),
+                                       .questionId = QString::fromLatin1(id),
+                                       .fileHash = QStringLiteral("demo-file-hash"),
+                                       .startPage = 3,
+                                       .endPage = 4};
+    };
+    const QuizQuestionHelpRequest first = question("e1", "Why is the sky blue?");
+    const auto composerOf = [](QuizSupportSheets& support) -> ChatViewModel* {
+        auto* pane = support.helpSheet() ? support.helpSheet()->findChild<QuizHelpPane*>() : nullptr;
+        return pane ? pane->chat()->viewModel() : nullptr;
+    };
+    QuizSupportSheets* support = &open(drafts);
+    support->setActiveHelpRequest(first);
+    ASSERT_NE(composerOf(*support), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return composerOf(*support)->screenState().composerText == "Why is the sky blue?"; }));
+    auto* composer = support->helpSheet()->findChild<QPlainTextEdit*>(QStringLiteral("chat.composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->setFocus();
+    composer->selectAll();
+    QTest::keyClicks(composer, "Why does light scatter");
+    settleOrFail();
+    const QString typed = QStringLiteral("Why does light scatter");
+    ASSERT_EQ(composerOf(*support)->screenState().composerText, typed);
+
+    struct Leaving {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Leaving leavings[] = {
+        {"Done", [&] {
+             QTest::mouseClick(support->helpSheet()->findChild<QAbstractButton*>(QStringLiteral("quiz.helpPane.done")), Qt::LeftButton);
+             ASSERT_TRUE(processEventsUntil([&] { return support->helpSheet() == nullptr; }));
+         }},
+        {"another question", [&] {
+             support->setActiveHelpRequest(question("e2", "What is Rayleigh scattering?"));
+             ASSERT_NE(composerOf(*support), nullptr);
+             EXPECT_TRUE(processEventsUntil([&] {
+                 return composerOf(*support)->screenState().composerText == "What is Rayleigh scattering?";
+             })) << "another question opens on its own prompt";
+         }},
+        {"the quiz screen made anew", [&] { support = &open(drafts); }},
+    };
+    for (const Leaving& leaving : leavings) {
+        SCOPED_TRACE(leaving.name);
+        leaving.leave();
+        support->setActiveHelpRequest(first);
+        ASSERT_NE(composerOf(*support), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return composerOf(*support)->screenState().composerText == typed; }))
+            << composerOf(*support)->screenState().composerText.toStdString();
+        EXPECT_EQ(composerOf(*support)->screenState().attachments, first.attachments()) << "the chips stay with the text";
+    }
 }
 
 TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByHandHandsNothingOff)
