@@ -698,17 +698,18 @@ protected:
         return found;
     }
 
-    // Every button of a control's own look on screen that is turned off by itself (not by a part
-    // around it that is off) and is drawn exactly as it would be on: its name. None is allowed.
-    // (Some named styles draw an off button as an on one by design.)
+    // Every button on screen, of a control's own look or a row behind a menu, that is turned off by
+    // itself (not by a part around it that is off) and is drawn exactly as it would be on: its name.
+    // None is allowed. (Some named styles draw an off button as an on one by design.)
     static QStringList offButtonsDrawnOn()
     {
         QStringList found;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
-            for (auto* button : window->findChildren<SorvelButton*>()) {
-                if (button->hasNamedStyle() || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
+            for (auto* button : window->findChildren<QAbstractButton*>()) {
+                const auto* own = qobject_cast<SorvelButton*>(button);
+                if ((own && own->hasNamedStyle()) || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
                     (button->parentWidget() && !button->parentWidget()->isEnabled()))
                     continue;
                 const QImage off = button->grab().toImage();

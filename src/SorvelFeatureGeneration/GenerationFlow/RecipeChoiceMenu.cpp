@@ -2,9 +2,12 @@
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QActionGroup>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -134,6 +137,20 @@ void RecipeChoiceMenu::refresh()
     for (qsizetype i = 0; i < actions.size(); ++i)
         actions[i]->setChecked(i == chosen);
     group_->setExclusive(true);
+}
+
+void RecipeChoiceMenu::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    if (isEnabled()) {
+        label_->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* faded = new QGraphicsOpacityEffect(label_);
+    faded->setOpacity(Theme::Controls::disabledOpacity);
+    label_->setGraphicsEffect(faded);
 }
 
 void RecipeChoiceMenu::paintEvent(QPaintEvent*)

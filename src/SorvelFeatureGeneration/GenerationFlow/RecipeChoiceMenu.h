@@ -61,6 +61,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Turned off, the row is drawn faded, as any control that is off.
+    void changeEvent(QEvent* event) override;
 
 private:
     Binding<int> selection_;
