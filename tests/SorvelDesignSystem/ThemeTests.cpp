@@ -224,6 +224,29 @@ TEST(TypographyTest, WebFontFacesSkipMissingFiles)
     EXPECT_EQ(buildWebFontFaceCSS({QDir(dir.path()).filePath("none")}), QString());
 }
 
+// A calendar's month arrows are the design system's chevrons, and one turned off (the last month
+// that may be picked) is drawn faded, as every control that is off.
+TEST_F(DesignSystemTest, TheApplicationStylesCalendarArrowsAreDrawnFadedWhenOff)
+{
+    ApplicationStyle style;
+    QCalendarWidget calendar;
+    for (const auto arrow : {QStyle::SP_ArrowLeft, QStyle::SP_ArrowRight}) {
+        const QIcon icon = style.standardIcon(arrow, nullptr, &calendar);
+        const QImage on = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+        const QImage off = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+        int drawn = 0;
+        int fainter = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x)
+                if (on.pixelColor(x, y).alpha() > 0) {
+                    ++drawn;
+                    fainter += off.pixelColor(x, y).alpha() < on.pixelColor(x, y).alpha();
+                }
+        EXPECT_GT(drawn, 0) << arrow;
+        EXPECT_EQ(fainter, drawn) << arrow << ": the arrow turned off is drawn as on";
+    }
+}
+
 TEST_F(DesignSystemTest, TheApplicationStyleDrawsTheOverflowChevronsAsItsBaseStyleDoes)
 {
     ApplicationStyle style;

@@ -74,11 +74,16 @@ class SymbolIconEngine final : public QIconEngine {
 public:
     SymbolIconEngine(QString name, ThemeColor color) : name_(std::move(name)), color_(std::move(color)) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal side = std::min(rect.width(), rect.height()) * 0.75;
+        // Off, it is drawn faded, as every control that is off (a calendar's arrow at its last month).
+        painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(painter->opacity() * Theme::Controls::disabledOpacity);
         IconProvider::paint(*painter, QRectF(QPointF(rect.center()) - QPointF(side / 2, side / 2), QSizeF(side, side)),
                             name_, color_.current());
+        painter->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
