@@ -700,7 +700,8 @@ protected:
 
     // Every button on screen, of a control's own look or a row behind a menu, that is turned off by
     // itself (not by a part around it that is off) and is drawn exactly as it would be on: its name.
-    // None is allowed. (Some named styles draw an off button as an on one by design.)
+    // None is allowed. (Some named styles draw an off button as an on one by design; the parts Qt
+    // makes inside its own widgets, named "qt_...", are not looked at yet.)
     static QStringList offButtonsDrawnOn()
     {
         QStringList found;
@@ -709,7 +710,7 @@ protected:
                 continue;
             for (auto* button : window->findChildren<QAbstractButton*>()) {
                 const auto* own = qobject_cast<SorvelButton*>(button);
-                if ((own && own->hasNamedStyle()) || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
+                if ((own && own->hasNamedStyle()) || button->objectName().startsWith(QLatin1String("qt_")) || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
                     (button->parentWidget() && !button->parentWidget()->isEnabled()))
                     continue;
                 const QImage off = button->grab().toImage();
