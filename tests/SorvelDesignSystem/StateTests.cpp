@@ -133,6 +133,9 @@ TEST_F(StateTest, AFieldTurnedOffLooksOffInEitherScheme)
             const QImage off = render(*chrome, backdrop);
             EXPECT_NE(off.pixelColor(padding).rgb(), on.pixelColor(padding).rgb()) << "the fill is not faded";
             EXPECT_EQ(input->palette().color(QPalette::Disabled, QPalette::Text), C::textSecondary().current());
+            // A click on the chrome of a field that is off goes nowhere (it once came back up for ever).
+            QTest::mouseClick(chrome, Qt::LeftButton, {}, padding);
+            EXPECT_FALSE(input->hasFocus());
         }
     setScheme(Theme::ColorScheme::light);
 }

@@ -123,6 +123,11 @@ void SorvelFieldStyle::forward(QMouseEvent* event)
     // A text edit reads the mouse in its viewport.
     auto* edit = qobject_cast<QPlainTextEdit*>(input_);
     QWidget* target = edit ? edit->viewport() : input_;
+    // A field turned off takes no mouse: Qt would hand the event back up to this chrome.
+    if (!input_->isEnabled()) {
+        event->ignore();
+        return;
+    }
     const QRect inside(target->mapTo(this, QPoint(0, 0)), target->size());
     const QPoint point(std::clamp(event->position().toPoint().x(), inside.left(), inside.right()),
                        std::clamp(event->position().toPoint().y(), inside.top(), inside.bottom()));
