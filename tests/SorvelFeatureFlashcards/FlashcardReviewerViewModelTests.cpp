@@ -1,5 +1,6 @@
 #include "ReviewerTestSupport.h"
 #include "support/HeldCall.h"
+#include "support/Settle.h"
 
 #include "../SorvelData/Repositories/RepositoryTestSupport.h"
 #include "SorvelData/DocumentDatabase/RestDocumentDatabase.h"
@@ -94,6 +95,8 @@ protected:
         bool rated = false;
         model.rate(rating, [&] { rated = true; });
         ASSERT_TRUE(pumpUntil([&] { return rated; }));
+        // As the screen does when the rating's Undo comes on.
+        model.ratings().undoShown();
     }
 
     // Lets the undo window of the `n`-th rating run out.
@@ -235,6 +238,7 @@ TEST_F(FlashcardReviewerViewModelTest, UndoWithinTheWindowWritesNothingAndRestor
     EXPECT_EQ(model->stats().hardCount, 1);
     ASSERT_TRUE(model->ratings().pendingUndo().has_value());
     EXPECT_EQ(model->ratings().pendingUndo()->labelText, "Rated Hard");
+    ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
 
     bool undone = false;
     model->undoLastRating([&] { undone = true; });
@@ -319,6 +323,35 @@ TEST_F(FlashcardReviewerViewModelTest, TheRatingQueueTellsEachChangeOfItsOwn)
     model->commitQueuedRating(true, [&](bool ok) { committed = ok; });
     ASSERT_TRUE(pumpUntil([&] { return committed; }));
     EXPECT_EQ(told, (QList<std::pair<bool, bool>>{{true, false}, {false, true}, {false, false}}));
+}
+
+// A rating's window runs from when its Undo is on screen, once: a screen slow to show it takes
+// none of the learner's time, and the Undo shown again does not lengthen it.
+TEST_F(FlashcardReviewerViewModelTest, ARatingsWindowRunsFromWhenItsUndoIsOnScreen)
+{
+    seed();
+    auto model = make();
+    loadAndStart(*model);
+    reveal(*model);
+    ASSERT_TRUE(pumpUntil([&] { return !model->isHydrating(); }));
+    bool rated = false;
+    model->rate(FlashcardReviewRating::good, [&] { rated = true; });
+    ASSERT_TRUE(pumpUntil([&] { return rated; }));
+    settleOrFail();
+    EXPECT_EQ(undoWindowsBegun(*clock), 0) << "no window before its Undo is on screen";
+    clock->advance(std::chrono::seconds(10));
+    settleOrFail();
+    EXPECT_TRUE(model->ratings().pendingUndo().has_value());
+    EXPECT_TRUE(flashcards->takenSubmits().isEmpty());
+
+    model->ratings().undoShown();
+    model->ratings().undoShown();
+    ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
+    settleOrFail();
+    EXPECT_EQ(undoWindowsBegun(*clock), 1) << "one window for one rating";
+    clock->advance(std::chrono::milliseconds(2200));
+    ASSERT_TRUE(pumpUntil([&] { return flashcards->takenSubmits().size() == 1; }));
+    EXPECT_FALSE(model->ratings().pendingUndo().has_value());
 }
 
 // The keyboard on the rating's Undo holds the rating past its window: it is written as the keyboard

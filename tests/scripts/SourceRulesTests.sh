@@ -266,7 +266,6 @@ timed_from_set=(
   SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
   SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
   SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
-  SorvelFeatureFlashcards/Review/FlashcardRatingQueue.cpp
   SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
   SorvelFeaturePlan/Focus/FocusesViewModel.cpp
   SorvelFeaturePlan/PlanHomeViewModel.cpp

@@ -393,6 +393,10 @@ void FlashcardReviewerView::refreshOverlay()
                 if (model)
                     model->ratings().holdUndoWindow(held);
             });
+            KeyboardConventions::whenOnScreen(undoToast_, [model = QPointer(model_)] {
+                if (model)
+                    model->ratings().undoShown();
+            });
             toasts_->add(undoToast_);
             enterWithMotion(undoToast_, toastMotion);
         }

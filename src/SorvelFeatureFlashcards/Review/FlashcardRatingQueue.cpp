@@ -75,9 +75,11 @@ void FlashcardRatingQueue::hold(Rating rating)
 {
     pendingUndo_ = PendingUndo{rating.cardId, rating.rating,
                                flashcardsText("Rated %1").arg(FlashcardReviewRules::ratingLabel(rating.rating))};
-    const QUuid id = rating.id;
     held_ = std::move(rating);
-    startUndoWindow(id);
+    // A new rating has a window of its own, from when its toast is on screen.
+    cancelUndoWindow();
+    windowHold_.reset();
+    windowBegun_ = false;
     emit changed();
 }
 
@@ -98,11 +100,13 @@ void FlashcardRatingQueue::holdUndoWindow(bool held)
         commit();
 }
 
-void FlashcardRatingQueue::startUndoWindow(const QUuid& id)
+void FlashcardRatingQueue::undoShown()
 {
-    cancelUndoWindow();
-    // A new rating has a window of its own; its toast tells whether the keyboard holds it.
-    windowHold_.reset();
+    // The learner's time runs from when they can see the rating's Undo, once for each rating.
+    if (!held_ || isWriting_ || windowBegun_)
+        return;
+    windowBegun_ = true;
+    const QUuid id = held_->id;
     undoWindowTask_ = runTask(
         this, inputs_.waitForUndoWindow,
         [this, id] {

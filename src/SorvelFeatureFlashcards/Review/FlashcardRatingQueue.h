@@ -80,6 +80,8 @@ public:
 
     // Holds `rating` for its undo window (a rating already held is replaced).
     void hold(Rating rating);
+    // The rating's Undo is on screen: its window starts now, once for each rating.
+    void undoShown();
     // The keyboard came to the rating's Undo or left it: its window ends only as it leaves.
     void holdUndoWindow(bool held);
     bool undoWindowOverdue() const { return windowHold_.overdue(); }
@@ -100,7 +102,6 @@ signals:
     void changed();
 
 private:
-    void startUndoWindow(const QUuid& id);
     void cancelUndoWindow();
     void write(const Rating& rating);
     void finish(bool written);
@@ -115,6 +116,8 @@ private:
     bool isWriting_ = false;
     QList<DoneFlag> waiters_;
     TaskHandle undoWindowTask_;
+    // The held rating's window has begun.
+    bool windowBegun_ = false;
     ExpiryHold windowHold_;
     TaskHandle writeTask_;
     // When the rating being written was given.
