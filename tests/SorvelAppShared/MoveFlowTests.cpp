@@ -185,6 +185,24 @@ TEST_F(MoveFlowTest, TheMoveNoticeStaysWhileTheKeyboardIsOnItsUndo)
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); })) << "it goes as the keyboard leaves";
 }
 
+// The notice's six seconds run from when it first comes on screen: none pass while it waits
+// unseen, and showing it again gives it no more.
+TEST_F(MoveFlowTest, TheMoveNoticesTimeRunsFromWhenItComesOnScreen)
+{
+    const auto timed = [&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(MoveNoticeToast::lifetime)); };
+    MoveNoticeToast toast(*tracker, MoveNotice{.id = 77, .text = "Moved to Biology 2.", .undo = std::nullopt}, clock);
+    settleOrFail();
+    EXPECT_EQ(timed(), 0) << "no time runs while it is not on screen";
+
+    toast.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast));
+    ASSERT_TRUE(processEventsUntil([&] { return timed() == 1; }));
+    toast.hide();
+    toast.show();
+    settleOrFail();
+    EXPECT_EQ(timed(), 1) << "one time for one notice";
+}
+
 // The picker is as tall as what it lists and can be left by its own Cancel.
 TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
 {

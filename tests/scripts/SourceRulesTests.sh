@@ -262,7 +262,6 @@ fi
 # KeyboardConventions::whenOnScreen and the owner starts it once (an `...Shown()`), so a screen slow
 # to draw or one behind another takes none of the learner's time. These still start it as they set it.
 timed_from_set=(
-  SorvelAppShared/Moves/MoveNoticeToast.cpp
   SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
   SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
   SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp

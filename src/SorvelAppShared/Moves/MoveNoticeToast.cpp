@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -56,13 +57,18 @@ MoveNoticeToast::MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::s
         if (self && self->hold_.hold(held) && self->tracker_)
             self->tracker_->dismissNotice(self->notice_.id);
     });
-    tasks_.add(runTask(
-        this, [clock] { clock->sleep(lifetime); },
-        [this] {
-            if (hold_.ranOut() && tracker_)
-                tracker_->dismissNotice(notice_.id);
-        },
-        "moves.notice.expiry"));
+    // Its time runs from when the learner can first see it.
+    KeyboardConventions::whenOnScreen(this, [self = QPointer(this), clock] {
+        if (!self || std::exchange(self->timed_, true))
+            return;
+        self->tasks_.add(runTask(
+            self.data(), [clock] { clock->sleep(lifetime); },
+            [self] {
+                if (self && self->hold_.ranOut() && self->tracker_)
+                    self->tracker_->dismissNotice(self->notice_.id);
+            },
+            "moves.notice.expiry"));
+    });
 }
 
 } // namespace sorvel

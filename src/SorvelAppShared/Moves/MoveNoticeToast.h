@@ -15,7 +15,7 @@ class Clock;
 class MoveTracker;
 
 // The move notice as a toast: its sentence, "Undo" while it carries the move, and a dismiss
-// button. It dismisses itself after six seconds on the injected clock (only its own notice), or
+// button. It dismisses itself six seconds after it first comes on screen, on the injected clock (only its own notice), or
 // once the keyboard leaves it when it is in the toast then.
 class MoveNoticeToast : public QWidget {
     Q_OBJECT
@@ -31,6 +31,7 @@ private:
     MoveNotice notice_;
     ExpiryHold hold_;
     TaskBag tasks_;
+    bool timed_ = false;
 };
 
 } // namespace sorvel
