@@ -542,6 +542,44 @@ TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)
     EXPECT_EQ(f.savedRuns, 0);
 }
 
+// Opened with the keyboard in the window, each page of the sheet lands where the learner acts (the
+// daily times, the first part's toggle), not on the Cancel, Back or Done of its bar.
+TEST_F(CoverageTest, EachPageOfTheSheetLandsWhereTheLearnerActsNotInItsBar)
+{
+    struct Case {
+        const char* name;
+        bool fits;
+        std::function<bool(QWidget*)> isWhereTheLearnerActs;
+    };
+    const QList<Case> cases = {
+        {"the daily times", true,
+         [](QWidget* sheet) {
+             auto* control = sheet->findChild<DailyStudyTimeControl*>();
+             return control && control->isAncestorOf(QApplication::focusWidget());
+         }},
+        {"the parts", false,
+         [](QWidget* sheet) {
+             auto* first = sheet->findChild<QCheckBox*>("coverage.part.toggle.a.p1");
+             return first && QApplication::focusWidget() == first;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFixture f;
+        f.host.resize(900, 800);
+        QApplication::setActiveWindow(&f.host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+        CoverageCard* card = f.card({readyOf(c.fits), requestOf()});
+        card->openSheet();
+        QWidget* sheet = card->sheet();
+        ASSERT_NE(sheet, nullptr);
+        f.answerPreview(1);
+        EXPECT_TRUE(processEventsUntil([&] { return c.isWhereTheLearnerActs(sheet); }))
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
+}
+
 TEST_F(CoverageTest, CardButtonsOpacityAndOnboarding)
 {
     SheetFixture f;

@@ -23,6 +23,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -214,7 +215,8 @@ protected:
         std::lock_guard lock(mutex);
         served = std::move(next);
     }
-    std::unique_ptr<UploadObjectivePreviewView> make()
+    std::unique_ptr<UploadObjectivePreviewView> make(ObjectiveBrowserFactory objectiveBrowser = {}, PdfViewerFactory pdfViewer = {},
+                                                     bool fileReady = false)
     {
         ON_CALL(*kit.uploads, loadObjectivePreview(S1, hashOf('a')))
             .WillByDefault(Invoke([this](const QString&, const QString&) -> std::optional<UploadObjectivePreview> {
@@ -225,7 +227,14 @@ protected:
                 return served;
             }));
         auto view = std::make_unique<UploadObjectivePreviewView>(UploadObjectivePreviewView::Inputs{
-            .setId = S1, .fileHash = hashOf('a'), .repository = kit.uploads, .clock = kit.clock, .report = &report});
+            .setId = S1,
+            .fileHash = hashOf('a'),
+            .fileReady = fileReady,
+            .repository = kit.uploads,
+            .objectiveBrowser = std::move(objectiveBrowser),
+            .pdfViewer = std::move(pdfViewer),
+            .clock = kit.clock,
+            .report = &report});
         view->resize(600, 600);
         view->show();
         return view;
@@ -292,6 +301,47 @@ TEST_F(PreviewTest, AFailureStopsUntilRetryAndAnInactiveSceneWaits)
     EXPECT_EQ(loads, before) << "inactive: no request";
     view->setSceneActive(true);
     ASSERT_TRUE(processEventsUntil([&] { return loads == before + 1; })) << "active again: a request at once";
+}
+
+// The objectives and the pages open in sheets with the keyboard on what they show, where the learner
+// acts, not on the Done that closes them.
+TEST_F(PreviewTest, ItsSheetsOpenOnWhatTheyShowNotOnDone)
+{
+    const auto content = [] {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* field = new QLineEdit;
+        field->setObjectName(QStringLiteral("content.field"));
+        column->addWidget(field);
+        return body;
+    };
+    serve(preview(State::ready, {section("x", 1, 4, Section::Status::ready, 2)}, "r1"));
+    auto view = make([&](const QString&) { return content(); },
+                     [&](const QString&, const QString&, qint64, bool) { return content(); }, true);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*view, "upload.objectives.viewAll") != nullptr; }));
+
+    const std::pair<const char*, std::function<void()>> sheets[] = {
+        {"upload.objectives.sheet", [&] { click(shown(*view, "upload.objectives.viewAll")); }},
+        {"upload.objectives.reader",
+         [&] {
+             click(shown(*view, "upload.chapterMap.section.x"));
+             click(shown(*view, "upload.chapterMap.open.x"));
+         }},
+    };
+    for (const auto& [name, open] : sheets) {
+        SCOPED_TRACE(name);
+        open();
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (sheet = shown(*view->window(), name)) != nullptr; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "content.field";
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        click(sheet->findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral(".done")));
+        ASSERT_TRUE(processEventsUntil([&] { return shown(*view->window(), name) == nullptr; }));
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -84,6 +85,8 @@ void CoverageResultView::setState(State state)
             }, content_);
             change->setObjectName(QStringLiteral("coverage.result.change"));
             change->setAccessibleName(coverageTr("Change daily study time"));
+            // It goes back to the daily times: the parts page opens on its parts, not here.
+            KeyboardConventions::markNavigation(change);
             connect(change, &QAbstractButton::clicked, this, [onChange = state.onChange] { onChange(); });
             row->addWidget(change);
         }

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Coverage/CoverageResultView.h"
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -106,6 +107,8 @@ QWidget* DailyStudyTimeSheet::makeDailyPage()
     done_->setObjectName(QStringLiteral("coverage.done"));
     connect(done_, &QAbstractButton::clicked, this, &DailyStudyTimeSheet::save);
     barRow->addWidget(done_);
+    // The bar's ways out: the keyboard lands on the daily times, not here.
+    KeyboardConventions::markNavigation(bar);
     column->addWidget(bar);
 
     auto* scroll = new QScrollArea(page);

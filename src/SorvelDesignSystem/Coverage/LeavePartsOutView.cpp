@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
 #include "SorvelDesignSystem/Coverage/CoverageResultView.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -39,6 +40,8 @@ QWidget* pageBar(const QString& title, SorvelButton* leading, SorvelButton* done
     heading->setWrap(false);
     row->addWidget(heading, 1);
     row->addWidget(done);
+    // The bar's ways out: the keyboard lands on the parts, not here.
+    KeyboardConventions::markNavigation(bar);
     return bar;
 }
 

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -41,6 +42,8 @@ QWidget* sheet(const QString& name, const QString& title, QWidget* content)
     bar->addWidget(new ThemedText(title, [] { return T::headline().font(); }, C::textPrimary()), 1);
     auto* done = new SorvelButton(text("Done"), SorvelTextButtonStyle{});
     done->setObjectName(name + QStringLiteral(".done"));
+    // The sheet's way out: the keyboard lands on what it shows, not here.
+    KeyboardConventions::markNavigation(done);
     bar->addWidget(done);
     column->addLayout(bar);
     if (content)

@@ -1,6 +1,7 @@
 #include "SorvelPlaces/Assessment/QuizHelpPane.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -31,6 +32,8 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
     bar->addWidget(title, 1);
     auto* done = new SorvelButton(QCoreApplication::translate("Quizzes", "Done"), SorvelTextButtonStyle{});
     done->setObjectName(QStringLiteral("quiz.helpPane.done"));
+    // The pane's way out: the keyboard lands in the chat, not here.
+    KeyboardConventions::markNavigation(done);
     connect(done, &QAbstractButton::clicked, this, [onDone = inputs.onDone] {
         if (onDone)
             onDone();

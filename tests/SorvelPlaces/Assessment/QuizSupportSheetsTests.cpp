@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -241,4 +242,27 @@ TEST_F(QuizSupportSheetsTest, AnExcerptFromTheSourceReachesTheChatOnceTheSheetHa
     EXPECT_FALSE(handed.first().chatDraft.value_or(QString()).isEmpty());
     EXPECT_EQ(handed.first().quizId, std::nullopt);
     EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
+}
+
+// Opened with the keyboard in the window, Ask AI lands in its chat, where the learner asks, not on
+// the Done that closes it.
+TEST_F(QuizSupportSheetsTest, AskAIOpensWithTheKeyboardInTheChatNotOnDone)
+{
+    QuizSupportSheets& support = open();
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    support.setActiveHelpRequest(QuizQuestionHelpRequest{.prompt = QStringLiteral("Why is the sky blue?"),
+                                                          .quizId = QStringLiteral("q1"),
+                                                          .questionId = QStringLiteral("e1"),
+                                                          .fileHash = QStringLiteral("demo-file-hash"),
+                                                          .startPage = 3,
+                                                          .endPage = 4});
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* pane = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !pane->chat()->viewModel()->screenState().composerText.isEmpty(); }));
+    settleOrFail();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && pane->chat()->isAncestorOf(focus))
+        << "the keyboard is on " << (focus ? focus->objectName().toStdString() : "nothing");
 }
