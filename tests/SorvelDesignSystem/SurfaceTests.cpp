@@ -15,6 +15,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -355,6 +356,76 @@ TEST_F(SurfaceTest, ASheetLandsOnItsFirstControlNotOnItsClose)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
     host->dismiss();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A sheet with its own header bar lands past the bar's ways out (its Cancel and its Done) on what
+// the learner acts on, and on an action the bar leads with; its Done dismisses the sheet unless it
+// is given its own action; a sheet of its bar alone lands on Done.
+TEST_F(SurfaceTest, ASheetsOwnBarLandsPastItsWaysOutAndItsDoneEndsTheSheet)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    enum class Leads { nothing, wayOut, action };
+    const struct {
+        const char* name;
+        Leads leads;
+        bool withField;
+        bool ownDone;
+        const char* lands;
+    } cases[] = {
+        {"a bar over a field", Leads::nothing, true, false, "test.field"},
+        {"a Cancel, the title and Done over a field", Leads::wayOut, true, false, "test.field"},
+        {"an action that stays in the sheet", Leads::action, true, true, "test.leading"},
+        {"the bar alone", Leads::nothing, false, true, "test.done"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        int ownDones = 0;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* bar = new SorvelSheetBar({.title = QStringLiteral("Filter"),
+                                        .doneText = QStringLiteral("Done"),
+                                        .doneName = QStringLiteral("test.done"),
+                                        .onDone = each.ownDone ? std::function<void()>([&] { ++ownDones; }) : std::function<void()>()});
+        if (each.leads != Leads::nothing) {
+            auto* leading = new SorvelButton(QStringLiteral("Cancel"), SorvelTextButtonStyle{});
+            leading->setObjectName(QStringLiteral("test.leading"));
+            if (each.leads == Leads::wayOut)
+                bar->addLeadingWayOut(leading);
+            else
+                bar->addLeadingAction(leading);
+        }
+        column->addWidget(bar);
+        if (each.withField) {
+            auto* field = new QLineEdit;
+            field->setObjectName(QStringLiteral("test.field"));
+            column->addWidget(field);
+        }
+        QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, content);
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && host->isAncestorOf(QApplication::focusWidget()); }));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromUtf8(each.lands));
+        if (auto* leading = bar->findChild<QWidget*>(QStringLiteral("test.leading"))) {
+            leading->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(leading, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), bar->done()) << "Tab does not go as the bar reads";
+        }
+
+        QTest::mouseClick(bar->done(), Qt::LeftButton, {}, bar->done()->rect().center());
+        if (each.ownDone) {
+            EXPECT_EQ(ownDones, 1);
+            testing::settleOrFail();
+            EXPECT_TRUE(host && host->isVisible()) << "its own Done also dismissed the sheet";
+            host->dismiss();
+        } else {
+            EXPECT_TRUE(processEventsUntil([&] { return !host || !host->isVisible(); })) << "Done left the sheet open";
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A sheet of its content's height rests on the window's bottom edge: a line that goes from it

@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Coverage/DailyStudyTimeSheet.h"
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
@@ -92,23 +93,17 @@ QWidget* DailyStudyTimeSheet::makeDailyPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(page);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 12, 16, 4);
-    auto* cancel = new SorvelButton(coverageTr("Cancel"), SorvelTextButtonStyle{}, bar);
+    auto* bar = new SorvelSheetBar({.title = coverageTr("Daily study time"),
+                                    .doneText = coverageTr("Done"),
+                                    .doneName = QStringLiteral("coverage.done"),
+                                    .onDone = [this] { save(); },
+                                    .centresTitle = true},
+                                   page);
+    auto* cancel = new SorvelButton(coverageTr("Cancel"), SorvelTextButtonStyle{});
     cancel->setObjectName(QStringLiteral("coverage.cancel"));
     connect(cancel, &QAbstractButton::clicked, this, &DailyStudyTimeSheet::closeRequested);
-    barRow->addWidget(cancel);
-    auto* title = new ThemedText(coverageTr("Daily study time"), [] { return T::headline().font(); }, C::textPrimary(), bar);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWrap(false);
-    barRow->addWidget(title, 1);
-    done_ = new SorvelButton(coverageTr("Done"), SorvelTextButtonStyle{}, bar);
-    done_->setObjectName(QStringLiteral("coverage.done"));
-    connect(done_, &QAbstractButton::clicked, this, &DailyStudyTimeSheet::save);
-    barRow->addWidget(done_);
-    // The bar's ways out: the keyboard lands on the daily times, not here.
-    KeyboardConventions::markNavigation(bar);
+    bar->addLeadingWayOut(cancel);
+    done_ = bar->done();
     column->addWidget(bar);
 
     auto* scroll = new QScrollArea(page);

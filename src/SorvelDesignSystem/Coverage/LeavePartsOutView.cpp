@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -26,24 +27,6 @@ namespace T = Theme::Typography;
 namespace {
 
 QString coverageTr(const char* text) { return QCoreApplication::translate("Coverage", text); }
-
-// The page's bar: a leading action, the title, Done.
-QWidget* pageBar(const QString& title, SorvelButton* leading, SorvelButton* done, QWidget* parent)
-{
-    auto* bar = new QWidget(parent);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 4);
-    if (leading)
-        row->addWidget(leading);
-    auto* heading = new ThemedText(title, [] { return T::headline().font(); }, C::textPrimary(), bar);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWrap(false);
-    row->addWidget(heading, 1);
-    row->addWidget(done);
-    // The bar's ways out: the keyboard lands on the parts, not here.
-    KeyboardConventions::markNavigation(bar);
-    return bar;
-}
 
 // A part's line: clicking anywhere on it flips its toggle.
 class PartRow : public QWidget {
@@ -79,13 +62,20 @@ LeavePartsOutView::LeavePartsOutView(Inputs inputs, QWidget* parent) : QWidget(p
         leading->setObjectName(QStringLiteral("coverage.parts.cancel"));
         connect(leading, &QAbstractButton::clicked, this, [this] { inputs_.onCancel(); });
     }
-    done_ = new SorvelButton(coverageTr("Done"), SorvelTextButtonStyle{}, this);
-    done_->setObjectName(QStringLiteral("coverage.parts.done"));
-    connect(done_, &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onDone)
-            inputs_.onDone();
-    });
-    column->addWidget(pageBar(coverageTr("Leave parts out"), leading, done_, this));
+    auto* bar = new SorvelSheetBar({.title = coverageTr("Leave parts out"),
+                                    .doneText = coverageTr("Done"),
+                                    .doneName = QStringLiteral("coverage.parts.done"),
+                                    .onDone =
+                                        [this] {
+                                            if (inputs_.onDone)
+                                                inputs_.onDone();
+                                        },
+                                    .centresTitle = true},
+                                   this);
+    if (leading)
+        bar->addLeadingWayOut(leading);
+    done_ = bar->done();
+    column->addWidget(bar);
 
     result_ = new CoverageResultView;
     resultSurface_ = sorvelSurface(result_, 16);

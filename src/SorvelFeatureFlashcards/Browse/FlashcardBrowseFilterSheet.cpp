@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
@@ -51,7 +52,18 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     setMinimumSize(420, 480);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 16);
-    auto* bar = new QHBoxLayout;
+    auto* bar = new SorvelSheetBar({.title = flashcardsText("Filter"),
+                                    .doneText = flashcardsText("Done"),
+                                    .doneName = QStringLiteral("flashcards.filter.done"),
+                                    .onDone =
+                                        [this] {
+                                            if (inputs_.dismiss)
+                                                inputs_.dismiss();
+                                        },
+                                    .titleFont = flashcardsFont(TextStyle::headline, Weight::semibold),
+                                    .centresTitle = true},
+                                   this);
+    bar->row()->setContentsMargins(0, 0, 0, 0);
     clear_ = new SorvelButton(flashcardsText("Clear"), SorvelTextButtonStyle{}, this);
     clear_->setObjectName(QStringLiteral("flashcards.filter.clear"));
     connect(clear_, &QAbstractButton::clicked, this, [this] {
@@ -60,20 +72,8 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
         inputs_.tags.set({});
         refresh();
     });
-    bar->addWidget(clear_);
-    bar->addStretch();
-    bar->addWidget(new ThemedText(flashcardsText("Filter"), flashcardsFont(TextStyle::headline, Weight::semibold), C::textPrimary()));
-    bar->addStretch();
-    auto* done = new SorvelButton(flashcardsText("Done"), SorvelTextButtonStyle{}, this);
-    done->setObjectName(QStringLiteral("flashcards.filter.done"));
-    // The sheet's way out: the keyboard lands on the choices, not here.
-    KeyboardConventions::markNavigation(done);
-    connect(done, &QAbstractButton::clicked, this, [this] {
-        if (inputs_.dismiss)
-            inputs_.dismiss();
-    });
-    bar->addWidget(done);
-    outer->addLayout(bar);
+    bar->addLeadingAction(clear_);
+    outer->addWidget(bar);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("flashcards.filter.list"));

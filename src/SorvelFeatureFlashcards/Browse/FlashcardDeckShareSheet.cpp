@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -48,19 +49,18 @@ FlashcardDeckShareSheet::FlashcardDeckShareSheet(FlashcardListViewModel* viewMod
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 24);
     outer->setSpacing(24);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(new ThemedText(flashcardsText("Share deck"), flashcardsFont(TextStyle::headline, Weight::semibold), C::textPrimary()));
-    bar->addStretch();
-    auto* done = new SorvelButton(flashcardsText("Done"), SorvelTextButtonStyle{}, this);
-    done->setObjectName(QStringLiteral("flashcards.share.done"));
-    // The sheet's way out: the keyboard lands on the link's actions as they come, not here.
-    KeyboardConventions::markNavigation(done);
-    connect(done, &QAbstractButton::clicked, this, [this] {
-        if (close_)
-            close_();
-    });
-    bar->addWidget(done);
-    outer->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = flashcardsText("Share deck"),
+                                    .doneText = flashcardsText("Done"),
+                                    .doneName = QStringLiteral("flashcards.share.done"),
+                                    .onDone =
+                                        [this] {
+                                            if (close_)
+                                                close_();
+                                        },
+                                    .titleFont = flashcardsFont(TextStyle::headline, Weight::semibold)},
+                                   this);
+    bar->row()->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(bar);
     auto* holder = new QWidget(this);
     body_ = new QVBoxLayout(holder);
     body_->setContentsMargins(0, 0, 0, 0);

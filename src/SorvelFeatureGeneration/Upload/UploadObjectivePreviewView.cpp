@@ -1,5 +1,6 @@
 #include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
@@ -38,20 +39,11 @@ QWidget* sheet(const QString& name, const QString& title, QWidget* content)
     auto* body = new QWidget;
     body->setObjectName(name);
     auto* column = new QVBoxLayout(body);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(new ThemedText(title, [] { return T::headline().font(); }, C::textPrimary()), 1);
-    auto* done = new SorvelButton(text("Done"), SorvelTextButtonStyle{});
-    done->setObjectName(name + QStringLiteral(".done"));
-    // The sheet's way out: the keyboard lands on what it shows, not here.
-    KeyboardConventions::markNavigation(done);
-    bar->addWidget(done);
-    column->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = title, .doneText = text("Done"), .doneName = name + QStringLiteral(".done")});
+    bar->row()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar);
     if (content)
         column->addWidget(content, 1);
-    QObject::connect(done, &QAbstractButton::clicked, body, [body] {
-        if (SorvelSheetHost* host = SorvelSheetHost::containing(body))
-            host->dismiss();
-    });
     return body;
 }
 

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -119,17 +120,16 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(24, 12, 24, 0);
-    toolbar->addWidget(new ThemedText(tr("Subject settings"), [] { return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold); },
-                                      C::textPrimary()),
-                       1);
-    auto* done = new SorvelButton(tr("Done"), SorvelTextButtonStyle{});
-    done->setObjectName(QStringLiteral("subjectSettings.done"));
-    connect(done, &QAbstractButton::clicked, this, &PlanSettingsSheet::leave);
+    auto* toolbar = new SorvelSheetBar(
+        {.title = tr("Subject settings"),
+         .doneText = tr("Done"),
+         .doneName = QStringLiteral("subjectSettings.done"),
+         .onDone = [this] { leave(); },
+         .titleFont = [] { return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold); }});
+    toolbar->row()->setContentsMargins(24, 12, 24, 0);
+    SorvelButton* done = toolbar->done();
     onRefresh([this, done] { done->setEnabled(!model_->deletePending()); });
-    toolbar->addWidget(done);
-    root->addLayout(toolbar);
+    root->addWidget(toolbar);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("subjectSettings.scroll"));

@@ -1,5 +1,6 @@
 #include "SorvelFeatureSettings/Views/ChatSettingsView.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -49,17 +50,13 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(24, 12, 16, 4);
-    bar->addWidget(new ThemedText(localized("Chat Settings"), [] { return T::headline().font(); }, C::textPrimary()), 1);
-    auto* done = new SorvelButton(localized("Done"), SorvelTextButtonStyle{});
-    done_ = done;
-    done->setObjectName(QStringLiteral("chatSettings.done"));
-    // The sheet's way out: the keyboard lands on the tones as they come, not here.
-    KeyboardConventions::markNavigation(done);
-    connect(done, &QAbstractButton::clicked, this, &ChatSettingsView::leave);
-    bar->addWidget(done);
-    outer->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = localized("Chat Settings"),
+                                    .doneText = localized("Done"),
+                                    .doneName = QStringLiteral("chatSettings.done"),
+                                    .onDone = [this] { leave(); }});
+    bar->row()->setContentsMargins(24, 12, 16, 4);
+    done_ = bar->done();
+    outer->addWidget(bar);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Assessment/QuizHelpPane.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -24,22 +25,17 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
-    auto* title = new ThemedText(QCoreApplication::translate("Quizzes", "Ask AI"), [] { return T::headline().font(); },
-                                 C::textPrimary());
-    title->setObjectName(QStringLiteral("quiz.helpPane.title"));
-    bar->addWidget(title, 1);
-    auto* done = new SorvelButton(QCoreApplication::translate("Quizzes", "Done"), SorvelTextButtonStyle{});
-    done->setObjectName(QStringLiteral("quiz.helpPane.done"));
-    // The pane's way out: the keyboard lands in the chat, not here.
-    KeyboardConventions::markNavigation(done);
-    connect(done, &QAbstractButton::clicked, this, [onDone = inputs.onDone] {
-        if (onDone)
-            onDone();
-    });
-    bar->addWidget(done);
-    column->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = QCoreApplication::translate("Quizzes", "Ask AI"),
+                                    .doneText = QCoreApplication::translate("Quizzes", "Done"),
+                                    .doneName = QStringLiteral("quiz.helpPane.done"),
+                                    .onDone =
+                                        [onDone = inputs.onDone] {
+                                            if (onDone)
+                                                onDone();
+                                        }});
+    bar->row()->setContentsMargins(16, 10, 16, 10);
+    bar->title()->setObjectName(QStringLiteral("quiz.helpPane.title"));
+    column->addWidget(bar);
 
     chat_ = new ChatView({
         .dependencies = std::move(inputs.chatDependencies),

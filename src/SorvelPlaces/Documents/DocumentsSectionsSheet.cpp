@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -50,20 +51,16 @@ DocumentsSectionsSheet::DocumentsSectionsSheet(Inputs inputs, QWidget* parent) :
     sorvelScreenStyle(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 12, 16, 0);
-    bar->addWidget(new ThemedText(sectionsTitle(), [] { return T::headline().font(); }, C::textPrimary()), 1);
-    auto* done = new SorvelButton(QCoreApplication::translate("Documents", "Done"), SorvelTextButtonStyle{});
-    done->setObjectName(QStringLiteral("documents.sections.done"));
-    // The sheet's way out: the keyboard lands on the sections its read brings, not here.
-    KeyboardConventions::markNavigation(done);
-    connect(done, &QAbstractButton::clicked, this, [this] {
-        emit finished();
-        if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
-            host->dismiss();
-    });
-    bar->addWidget(done);
-    outer->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = sectionsTitle(),
+                                    .doneText = QCoreApplication::translate("Documents", "Done"),
+                                    .doneName = QStringLiteral("documents.sections.done"),
+                                    .onDone = [this] {
+                                        emit finished();
+                                        if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+                                            host->dismiss();
+                                    }});
+    bar->row()->setContentsMargins(16, 12, 16, 0);
+    outer->addWidget(bar);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
