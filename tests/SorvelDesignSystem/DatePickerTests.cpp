@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -11,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
@@ -119,6 +121,32 @@ TEST_F(DatePickerTest, TheAppsCalendarFillsThePickedDayAndRingsToday)
     SorvelCalendar::useIn(&field);
     EXPECT_TRUE(field.calendarPopup());
     EXPECT_NE(qobject_cast<SorvelCalendar*>(field.calendarWidget()), nullptr) << "a date field's pop-up is the app's";
+}
+
+// A sheet that is there to pick a day lands the keyboard on its days, past the Cancel and the Save
+// of its bar above them, and arrows move the day at once.
+TEST_F(DatePickerTest, ACalendarMarkedAsTheLandingTakesTheKeyboardAsItsSheetOpens)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    column->addWidget(cancel);
+    column->addWidget(save);
+    auto* calendar = new SorvelCalendar;
+    calendar->setSelectedDate(QDate(2026, 12, 15));
+    SorvelCalendar::markLanding(calendar);
+    column->addWidget(calendar);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyboardConventions::landIn(&window);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && calendar->isAncestorOf(focus))
+        << "on " << (focus ? qPrintable(focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()) : "nothing");
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 16));
 }
 
 TEST_F(DatePickerTest, TheKeyboardOpensADateFieldsCalendarAndPicksInIt)

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -13,6 +14,7 @@
 #include "support/Settle.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -229,6 +231,44 @@ TEST_F(PeekSheetTest, RestsAtThePeekAndExpandsThroughItsBinding)
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(gone.count(), 1);
+}
+
+// The footer holds the sheet's action: the keyboard lands on it as the sheet opens, past the rows
+// above it, whether the footer is the button or a bar holding it; a landing the content marks
+// stays its own.
+TEST_F(PeekSheetTest, TheKeyboardLandsOnTheFootersAction)
+{
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* name;
+        bool inABar;
+        bool contentMarks;
+    };
+    for (const Case& each : {Case{"the footer is the button", false, false}, Case{"a bar holds it", true, false},
+                             Case{"the content marks its own", false, true}}) {
+        SCOPED_TRACE(each.name);
+        auto* group = new SorvelRowGroup;
+        auto* row = new SorvelListRow({.title = QStringLiteral("Open Biology"), .showsChevron = true,
+                                       .identifier = QStringLiteral("row"), .onOpen = [] {}});
+        group->addRow(row);
+        if (each.contentMarks)
+            KeyboardConventions::markLanding(row);
+        auto* start = new SorvelButton("Start", SorvelPrimaryButtonStyle{});
+        QWidget* footer = start;
+        if (each.inABar) {
+            footer = new QWidget;
+            (new QVBoxLayout(footer))->addWidget(start);
+        }
+        auto* sheet = new SorvelPeekSheet("Up next", std::nullopt, group, footer);
+        SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+        QWidget* expected = each.contentMarks ? static_cast<QWidget*>(row) : start;
+        EXPECT_TRUE(testing::processEventsUntil([&] { return expected->hasFocus(); }))
+            << "on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+        const QPointer<SorvelSheetHost> going(host);
+        host->dismiss();
+        testing::processEventsUntil([&] { return !going || !going->isVisible(); });
+    }
 }
 
 TEST_F(PeekSheetTest, AccessibilitySizesOnlyOfferFullHeightAndLeaveTheBindingAlone)

@@ -379,6 +379,25 @@ TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
     EXPECT_EQ(fixture.repository->completeInputs()[1].status, QStringLiteral("skipped"));
 }
 
+// The sheet opens to start its task: the keyboard lands on Start below the action rows, for a
+// reading (Mark done and Skip above it) as for a quiz; while the task completes, Start is off and
+// the landing goes on to the rows.
+TEST(PlanTaskSheetView, TheKeyboardLandsOnStart)
+{
+    for (const PlanTaskKindCase kind : {PlanTaskKindCase::read_section, PlanTaskKindCase::quiz}) {
+        SCOPED_TRACE(int(kind));
+        PlanTaskSheet sheet(planTask(QStringLiteral("t"), kind), false, PlanRowNarrationStatus::idle, [] {}, [] {}, [] {}, [] {});
+        sheet.resize(480, 600);
+        sheet.show();
+        EXPECT_EQ(KeyboardConventions::landingStopIn(&sheet), sheet.startButton())
+            << "on " << qPrintable(KeyboardConventions::landingStopIn(&sheet)->objectName());
+    }
+    PlanTaskSheet completing(planTask(QStringLiteral("t")), true, PlanRowNarrationStatus::idle, [] {}, [] {}, [] {}, [] {});
+    completing.resize(480, 600);
+    completing.show();
+    EXPECT_NE(KeyboardConventions::landingStopIn(&completing), completing.startButton());
+}
+
 // Skip asks in place of its own row and Keep takes the question back: the keyboard goes from the
 // control that went to the one standing in its place, its ring with it, never to the sheet's X.
 TEST(PlanTaskSheetView, SkipAndKeepHandTheKeyboardToWhatTakesTheirPlace)

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -47,6 +48,12 @@ SorvelCalendar* SorvelCalendar::useIn(QDateEdit* field)
     auto* calendar = new SorvelCalendar;
     field->setCalendarWidget(calendar);
     return calendar;
+}
+
+void SorvelCalendar::markLanding(QCalendarWidget* calendar)
+{
+    // The calendar hands the keyboard to its grid of days, which is the stop the landing finds.
+    KeyboardConventions::markLanding(calendar->focusProxy() ? calendar->focusProxy() : calendar);
 }
 
 void SorvelCalendar::setToday(const QDate& today) { calendarTodayOverride() = today; }

@@ -22,6 +22,10 @@ public:
     // anything connects to the field's calendar.
     static SorvelCalendar* useIn(QDateEdit* field);
 
+    // The days are where the keyboard lands as the area around the calendar opens (a sheet that is
+    // there to pick a day), not the Cancel or Save beside them.
+    static void markLanding(QCalendarWidget* calendar);
+
     // The day today is for the calendar (the system's date unless a test sets it).
     static void setToday(const QDate& today);
     static QDate today();

@@ -132,6 +132,18 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
         bar->setSpacing(8);
         bar->addWidget(footer, 1, Qt::AlignCenter);
         page->addWidget(footerBar_);
+        // The footer holds the sheet's one action (Start, Set date): the keyboard lands on it, not
+        // on the rows above, unless the sheet marks another.
+        const auto marks = [](const QWidget* area) {
+            const QList<QWidget*> inside = area ? area->findChildren<QWidget*>() : QList<QWidget*>();
+            return (area && KeyboardConventions::isLanding(area))
+                   || std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* w) { return KeyboardConventions::isLanding(w); });
+        };
+        auto* action = qobject_cast<QAbstractButton*>(footer);
+        if (!action)
+            action = footer->findChild<QAbstractButton*>();
+        if (action && !marks(content) && !marks(footer))
+            KeyboardConventions::markLanding(action);
     }
     setMinimumSize(480, 420);
     onThemeChange(this, [] {});

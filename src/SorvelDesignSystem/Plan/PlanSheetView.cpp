@@ -77,6 +77,8 @@ PlanSheetView::PlanSheetView(Binding<PlanSheetSegment> segment, std::optional<QS
     auto* back = back_ = new SorvelButton(PlanSheetCopy::back(), SorvelTextButtonStyle{});
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setObjectName(QStringLiteral("plan.sheet.back"));
+    // Back leaves the sheet: the keyboard lands on what the sheet offers, not on its way out.
+    KeyboardConventions::markNavigation(back);
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (dismiss_)
             dismiss_();
@@ -186,6 +188,7 @@ void PlanSheetView::push(QWidget* page, const QString& title, std::function<void
     auto* back = new SorvelButton(PlanSheetCopy::title(), SorvelTextButtonStyle{});
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setObjectName(QStringLiteral("plan.sheet.pop"));
+    KeyboardConventions::markNavigation(back);
     bar->addWidget(back);
     auto* heading = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold); },
                                    Theme::Colors::textPrimary());

@@ -55,6 +55,7 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
     const QDateTime now = inputs_.clock->now();
     calendar_->setMinimumDate(earliestDay(now, inputs_.zone));
     calendar_->setSelectedDate(inputs_.startingDay.value_or(defaultDay(now, inputs_.zone)));
+    SorvelCalendar::markLanding(calendar_);
     // Enter on the calendar confirms, as the sheet's default action.
     connect(calendar_, &QCalendarWidget::activated, this, [this] { bury(); });
     layout->addWidget(calendar_);

@@ -64,6 +64,7 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
     calendar_->setAccessibleName(holdTr("Pick a date"));
     calendar_->setDateRange(range_.lower, range_.upper);
     calendar_->setSelectedDate(range_.firstDay);
+    SorvelCalendar::markLanding(calendar_);
     layout->addWidget(calendar_);
     if (range_.cappedByReviewStart) {
         auto* note = footnoteLabel(holdTr("Start dates stop at your review start. Suspend to keep it out longer."), QString(), this);

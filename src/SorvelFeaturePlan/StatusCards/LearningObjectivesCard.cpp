@@ -173,6 +173,7 @@ ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday,
     header_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
     header_->setContent(line);
     header_->setAccessibleName(title(module_));
+    header_->setObjectName(QStringLiteral("plan.mastery.module.") + module_.moduleId);
     connect(header_, &QAbstractButton::clicked, this, &ModuleLedgerRow::toggle);
     layout_->addWidget(header_);
     source_ = label(sourceLine(module_).value_or(QString()), Typography::TextStyle::caption, Colors::textSecondary());
@@ -201,6 +202,7 @@ void ModuleLedgerRow::setModule(SubjectLoOverview::Module module, bool isToday)
     module_ = std::move(module);
     title_->setText(title(module_));
     header_->setAccessibleName(title(module_));
+    header_->setObjectName(QStringLiteral("plan.mastery.module.") + module_.moduleId);
     assessed_->setText(assessedLine(module_));
     const std::optional<QString> source = sourceLine(module_);
     source_->setText(source.value_or(QString()));

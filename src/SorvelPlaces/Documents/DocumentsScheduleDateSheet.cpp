@@ -63,6 +63,7 @@ DocumentsScheduleDateSheet::DocumentsScheduleDateSheet(Inputs inputs, QWidget* p
     // The calendar's own days: the range and the first day come from its day keys.
     picker_->setDateRange(range_.lower, range_.upper);
     picker_->setSelectedDate(range_.firstDay);
+    SorvelCalendar::markLanding(picker_);
     column->addWidget(picker_);
     if (range_.cappedByReviewStart) {
         auto* note = new ThemedText(dateTr("Start dates stop at your review start. Suspend to keep it out longer."),

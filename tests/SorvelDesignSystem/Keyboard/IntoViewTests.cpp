@@ -121,6 +121,37 @@ TEST_F(KeyboardIntoView, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfTh
     EXPECT_LE(text->mapTo(&window, QPoint(0, text->height())).y(), panelTop) << "under the panel";
 }
 
+// A page that opens with the keyboard landing on a control near its foot, already in view with its
+// ring, stays at its top (a sheet's one row under its heading): only Tab brings Qt's room round
+// what it reaches. One the landing finds under the fold still comes into view.
+TEST_F(KeyboardIntoView, ALandingInViewLeavesThePageAtItsTop)
+{
+    for (const int above : {120, 400}) {
+        SCOPED_TRACE(above);
+        ScrolledPage scrolled;
+        // Where the keyboard was as the page opened.
+        auto* before = new SorvelButton("Open", SorvelSecondaryButtonStyle{});
+        scrolled.window.layout()->addWidget(before);
+        scrolled.inside->setContentsMargins(0, 0, 0, 0);
+        scrolled.inside->setSpacing(0);
+        scrolled.inside->addSpacing(above);
+        auto* row = new SorvelButton("12-week history", SorvelSecondaryButtonStyle{});
+        scrolled.inside->addWidget(row);
+        scrolled.inside->addSpacing(400);
+        ASSERT_TRUE(scrolled.show(QSize(300, 300)));
+        before->setFocus(Qt::OtherFocusReason);
+        testing::settleOrFail();
+        ASSERT_EQ(scrolled.page->verticalScrollBar()->value(), 0);
+        const bool inView = scrolled.shown(row);
+        KeyboardConventions::landIn(scrolled.content);
+        ASSERT_TRUE(row->hasFocus());
+        testing::settleOrFail();
+        EXPECT_TRUE(scrolled.shown(row));
+        if (inView)
+            EXPECT_EQ(scrolled.page->verticalScrollBar()->value(), 0) << "the page left its top";
+    }
+}
+
 // The learner moves a row to another place in its page (a subject moved to another folder of the
 // tree by the keyboard): the row, holding the keyboard with its ring, comes into view where the
 // layout put it. A row moved while the learner did not move it (news, a notice going), one reached

@@ -181,6 +181,33 @@ TEST_F(KeyboardLanding, ALandingPassesOverTheControlsThatLeaveTheScreen)
     EXPECT_TRUE(bareBack->hasFocus()) << "a page of Back alone";
 }
 
+// A row that puts its leading button first (Quiz me before Read once a section is read), whichever
+// was made first: the landing takes the first as the layout places it, the stop Tab reaches first.
+TEST_F(KeyboardLanding, ALandingTakesTheFirstControlAsTheLayoutPlacesIt)
+{
+    for (const bool leadsWithTheLater : {false, true}) {
+        SCOPED_TRACE(leadsWithTheLater);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* made = new SorvelButton("Read", SorvelSecondaryButtonStyle{});
+        auto* later = new SorvelButton("Quiz me", SorvelPrimaryButtonStyle{});
+        row->addWidget(made);
+        row->addWidget(later);
+        window.resize(300, 100);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // The row puts its lead first again as what it shows changes.
+        row->removeWidget(made);
+        row->removeWidget(later);
+        row->addWidget(leadsWithTheLater ? later : made);
+        row->addWidget(leadsWithTheLater ? made : later);
+        testing::settleOrFail();
+        KeyboardConventions::landIn(&window);
+        EXPECT_TRUE((leadsWithTheLater ? later : made)->hasFocus());
+    }
+}
+
 // A landing waits for the read its area opened with: the main control that read shows takes the
 // keyboard, and one that a later read or news shows leaves it where it is.
 TEST_F(KeyboardLanding, ALandingWaitsOnlyForTheReadItsAreaOpenedWith)

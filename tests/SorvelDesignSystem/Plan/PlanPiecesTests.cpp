@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
 
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "support/TestSupport.h"
 
@@ -127,6 +128,31 @@ TEST(PlanSheetView, SegmentsJoinOnceAndKeepTheirStateWhileHidden)
     EXPECT_EQ(sheet.shownSegment(), PlanSheetSegment::all);
     EXPECT_FALSE(sheet.isInLayer(PlanSheetSegment::subject));
     EXPECT_FALSE(subject->isVisible());
+}
+
+// The sheet's Back and a pushed page's Back leave it: the keyboard lands on what the page offers.
+TEST(PlanSheetView, TheKeyboardLandsPastTheSheetsBack)
+{
+    PlanSheetSegment segment = PlanSheetSegment::all;
+    QPointer<QPushButton> row;
+    PlanSheetView sheet(Binding<PlanSheetSegment>{[&] { return segment; }, [&](const PlanSheetSegment& s) { segment = s; }},
+                        std::nullopt, QString(),
+                        [&] {
+                            auto* across = new QWidget;
+                            row = new QPushButton(QStringLiteral("Biology"), across);
+                            (new QVBoxLayout(across))->addWidget(row);
+                            return across;
+                        },
+                        {}, [] {});
+    sheet.resize(480, 600);
+    sheet.show();
+    EXPECT_EQ(KeyboardConventions::landingStopIn(&sheet), row.data());
+    auto* page = new QWidget;
+    auto* inside = new QPushButton(QStringLiteral("Today"), page);
+    (new QVBoxLayout(page))->addWidget(inside);
+    sheet.push(page, QStringLiteral("Biology"), {});
+    EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return page->isVisible(); }));
+    EXPECT_EQ(KeyboardConventions::landingStopIn(page->parentWidget()), inside);
 }
 
 // Escape on a page pushed onto the sheet (a subject's plan, its sections) goes back to the page

@@ -298,7 +298,7 @@ public:
         // In view wherever it came from but the window or a menu giving it back, where the page
         // stays as the learner left it.
         if (!givenBack)
-            detail::bringIntoView(target);
+            detail::bringIntoView(target, tabbed);
         ring(target);
     }
 

@@ -32,8 +32,10 @@ void handBack(QWidget* control, bool byAClick);
 
 // ---- Bringing into view (IntoView.cpp) ----
 // `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
-// after Qt's scroll area has moved to its cursor line.
-void bringIntoView(QWidget* target);
+// after Qt's scroll area has moved to its cursor line. Reached by Tab, with the room Qt leaves round
+// it; given the keyboard otherwise (a screen's landing, a successor), only as far as shows its ring,
+// so a page that opens with its control in view stays at its top.
+void bringIntoView(QWidget* target, bool withTabsRoom = true);
 // `moved` moved in its page: the control the learner's own move follows, it or inside it, comes
 // into view again (keepInViewAsItMoves).
 void movedInItsPage(QWidget* moved);

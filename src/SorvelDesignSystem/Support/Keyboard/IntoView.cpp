@@ -59,6 +59,8 @@ void scrollToShow(QScrollBar* bar, int first, int last, int length, int room)
 // page it lies in, as far as it fits.
 // Qt's own room round what Tab reaches.
 constexpr int tabRoom = 50;
+// The room the focus ring takes round a control.
+constexpr int ringRoom = 6;
 
 void bringIntoViewNow(QWidget* target, int room = tabRoom)
 {
@@ -86,14 +88,15 @@ void bringIntoViewNow(QWidget* target, int room = tabRoom)
 
 namespace detail {
 
-void bringIntoView(QWidget* target)
+void bringIntoView(QWidget* target, bool withTabsRoom)
 {
-    bringIntoViewNow(target);
+    const int room = withTabsRoom ? tabRoom : ringRoom;
+    bringIntoViewNow(target, room);
     // Once more after Qt's scroll area has brought in the control's cursor line its way
     // (which can take it back under a panel or the view's edge), before the next paint.
-    QMetaObject::invokeMethod(target, [target = QPointer<QWidget>(target)] {
+    QMetaObject::invokeMethod(target, [target = QPointer<QWidget>(target), room] {
         if (target && target->hasFocus())
-            bringIntoViewNow(target);
+            bringIntoViewNow(target, room);
     }, Qt::QueuedConnection);
 }
 
@@ -109,7 +112,6 @@ void movedInItsPage(QWidget* moved)
     QMetaObject::invokeMethod(focus, [target = QPointer<QWidget>(focus)] {
         // Only as far as shows it with its ring: a page scrolled further, into what lies below it
         // (the library's notice), would move back under the pointer when that goes.
-        constexpr int ringRoom = 6;
         if (target && target->hasFocus() && followed && (target == followed || followed->isAncestorOf(target)))
             bringIntoViewNow(target, ringRoom);
     }, Qt::QueuedConnection);

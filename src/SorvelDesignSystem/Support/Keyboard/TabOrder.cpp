@@ -100,11 +100,14 @@ void tabOrderPolished(QWidget* widget)
 
 QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*))
 {
+    QList<QWidget*> stops;
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
         if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
             && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && also(widget))
-            return widget;
-    return nullptr;
+            stops << widget;
+    // The first that Tab reaches, as the layouts place them: not the first made (a row that puts
+    // its leading button first whichever was made first).
+    return stops.isEmpty() ? nullptr : inReadingOrder(stops, area).first();
 }
 
 } // namespace detail
