@@ -177,6 +177,38 @@ TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
     EXPECT_TRUE(processEventsUntil([&] { return !held; }));
 }
 
+// A record's six seconds run from when its toast comes on screen: a window not yet shown takes
+// none of them, and the record posted again meanwhile gets no second time.
+TEST(BuryChoices, TheToastsTimeRunsFromWhenItComesOnScreen)
+{
+    auto clock = std::make_shared<ManualClock>();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    column->addWidget(elsewhere);
+    auto* toast = new FlashcardBrowseUndoToast(clock);
+    column->addWidget(toast);
+    const FlashcardBrowseUndo record{FlashcardStateChange::bury(), {"a"}};
+    int expiries = 0;
+    toast->show(record, [] {}, [&] { ++expiries; });
+    toast->show(record, [] {}, [&] { ++expiries; });
+    settleOrFail();
+    EXPECT_TRUE(clock->requestedSleeps().isEmpty()) << "no time runs before it is on screen";
+    clock->advance(std::chrono::seconds(10));
+    settleOrFail();
+    EXPECT_EQ(expiries, 0);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    elsewhere->setFocus();
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    settleOrFail();
+    EXPECT_EQ(clock->requestedSleeps().size(), 1) << "one time for one record";
+    clock->advance(std::chrono::seconds(6));
+    EXPECT_TRUE(processEventsUntil([&] { return expiries == 1; }));
+    EXPECT_FALSE(toast->isVisible());
+}
+
 // The keyboard on the toast's Undo holds it past its six seconds: it goes, with its expiry, as the
 // keyboard leaves; a record shown anew while it holds has time of its own.
 TEST(BuryChoices, TheToastStaysWhileTheKeyboardIsOnItsUndo)

@@ -264,7 +264,6 @@ fi
 timed_from_set=(
   SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
   SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
-  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
   SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
   SorvelFeaturePlan/Focus/FocusesViewModel.cpp
   SorvelFeaturePlan/PlanHomeViewModel.cpp

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -36,6 +37,10 @@ FlashcardBrowseUndoToast::FlashcardBrowseUndoToast(std::shared_ptr<Clock> clock,
     KeyboardConventions::holdWhileReached(this, [self = QPointer(this)](bool held) {
         if (self && self->hold_.hold(held))
             self->expire();
+    });
+    KeyboardConventions::whenOnScreen(this, [self = QPointer(this)] {
+        if (self)
+            self->startWait();
     });
 }
 
@@ -61,7 +66,7 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
                                     std::function<void()> onExpire)
 {
     // The wait belongs to the record: the same record again keeps its wait and its expiry.
-    if ((wait_.isValid() || hold_.overdue()) && shown_ == undo) {
+    if (shown_ == undo) {
         onUndo_ = std::move(onUndo);
         return;
     }
@@ -83,6 +88,16 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     layout()->addWidget(toast_);
     enterWithMotion(toast_, toastMotion());
     onExpire_ = std::move(onExpire);
+    QWidget::show();
+    if (isVisible())
+        startWait();
+}
+
+void FlashcardBrowseUndoToast::startWait()
+{
+    // A record's time runs from when the learner can first see it.
+    if (!shown_ || std::exchange(timed_, true))
+        return;
     wait_ = runTask(
         this, [clock = clock_] { clock->sleep(expiry); },
         [this] {
@@ -97,7 +112,6 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
             });
             expire();
         });
-    QWidget::show();
 }
 
 void FlashcardBrowseUndoToast::expire()
@@ -116,6 +130,7 @@ void FlashcardBrowseUndoToast::endWait()
     const QWidget* focus = QApplication::focusWidget();
     hold_.hold(focus && isAncestorOf(focus));
     shown_.reset();
+    timed_ = false;
     if (auto expire = std::exchange(onExpire_, {}))
         expire();
 }

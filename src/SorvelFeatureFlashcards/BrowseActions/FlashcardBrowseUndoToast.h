@@ -15,7 +15,7 @@ namespace sorvel {
 class SorvelToast;
 
 // The toast after cards were set aside: what happened, an Undo (except after an unsuspension),
-// and an expiry six seconds (on the clock) after it shows a record, when the toast goes too (or,
+// and an expiry six seconds (on the clock) after a record first comes on screen, when the toast goes too (or,
 // when the keyboard is in the toast then, once it leaves). The
 // expiry also runs when the wait ends early because the toast goes away or shows another record; it
 // is the one held when the wait began. Showing an equal record again keeps the running wait.
@@ -35,6 +35,7 @@ public:
     bool overdue() const { return hold_.overdue(); }
 
 private:
+    void startWait();
     void endWait();
     // The wait is over: the toast goes and its expiry runs.
     void expire();
@@ -46,6 +47,8 @@ private:
     std::function<void()> onExpire_;
     std::function<void()> onUndo_;
     std::optional<FlashcardBrowseUndo> shown_;
+    // The shown record's time has begun.
+    bool timed_ = false;
 };
 
 } // namespace sorvel
