@@ -267,7 +267,6 @@ timed_from_set=(
   SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
   SorvelFeaturePlan/Focus/FocusesViewModel.cpp
   SorvelFeaturePlan/PlanHomeViewModel.cpp
-  SorvelPlaces/Documents/DocumentsScheduleUndoToast.cpp
 )
 timed_before_shown() { # paths...
   local line file

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -25,6 +26,10 @@ DocumentsScheduleUndoToast::DocumentsScheduleUndoToast(Inputs inputs, QWidget* p
         if (self && self->hold_.hold(held))
             self->expire();
     });
+    KeyboardConventions::whenOnScreen(this, [self = QPointer(this)] {
+        if (self)
+            self->startExpiry();
+    });
 }
 
 DocumentsScheduleUndoToast::~DocumentsScheduleUndoToast() { expiry_.cancel(); }
@@ -36,12 +41,22 @@ void DocumentsScheduleUndoToast::show(const DocumentsScheduleUndo& undo, bool se
     sending_ = sending;
     render();
     QWidget::show();
-    if (sameRecord && (expiry_.isValid() || hold_.overdue()))
+    if (!sameRecord || !(expiry_.isValid() || hold_.overdue() || untimed_)) {
+        expiry_.cancel();
+        hold_.reset();
+        const QWidget* focus = QApplication::focusWidget();
+        hold_.hold(focus && isAncestorOf(focus));
+        untimed_ = true;
+    }
+    if (isVisible())
+        startExpiry();
+}
+
+void DocumentsScheduleUndoToast::startExpiry()
+{
+    // A record's time runs from when the learner can first see it.
+    if (!std::exchange(untimed_, false))
         return;
-    expiry_.cancel();
-    hold_.reset();
-    const QWidget* focus = QApplication::focusWidget();
-    hold_.hold(focus && isAncestorOf(focus));
     expiry_ = runTask(
         this, [clock = inputs_.clock] { clock->sleep(lifetime); },
         [this] {

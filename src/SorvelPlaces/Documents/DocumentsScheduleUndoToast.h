@@ -15,8 +15,8 @@ namespace sorvel {
 class Clock;
 
 // The toast after a schedule change of a file: the change's message and, while the change can be
-// undone, "Undo" (a spinner while the undo is sent). It expires 6 s (on the clock) after it shows a
-// record, or once the keyboard leaves it when it is in the toast then; a new or changed record
+// undone, "Undo" (a spinner while the undo is sent). It expires 6 s (on the clock) after a record
+// first comes on screen, or once the keyboard leaves it when it is in the toast then; a new or changed record
 // starts the wait again, the sending state does not.
 class DocumentsScheduleUndoToast : public QWidget {
     Q_OBJECT
@@ -41,6 +41,7 @@ public:
 
 private:
     void render();
+    void startExpiry();
     void expire();
 
     Inputs inputs_;
@@ -49,6 +50,8 @@ private:
     QWidget* toast_ = nullptr;
     TaskHandle expiry_;
     ExpiryHold hold_;
+    // The shown record's time has yet to begin.
+    bool untimed_ = false;
 };
 
 } // namespace sorvel

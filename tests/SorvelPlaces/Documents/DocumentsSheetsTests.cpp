@@ -378,6 +378,33 @@ protected:
     int expiries_ = 0;
 };
 
+// A record's six seconds run from when the toast comes on screen: a window not yet shown takes
+// none of them, and the record posted again meanwhile gets no second time.
+TEST_F(UndoToastTest, ItsTimeRunsFromWhenItComesOnScreen)
+{
+    // In a window whose keyboard is elsewhere: the toast's own Undo would hold it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    column->addWidget(elsewhere);
+    auto* view = toast().release();
+    column->addWidget(view);
+    view->show(record("Biology.pdf suspended."), false);
+    view->show(record("Biology.pdf suspended."), false);
+    sorvel::testing::settleOrFail();
+    EXPECT_TRUE(clock_->requestedSleeps().isEmpty()) << "no time runs before it is on screen";
+    clock_->advance(std::chrono::seconds(10));
+    sorvel::testing::settleOrFail();
+    EXPECT_EQ(expiries_, 0);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    elsewhere->setFocus();
+    advance(std::chrono::seconds(6));
+    EXPECT_EQ(clock_->requestedSleeps().size(), 1) << "one time for one record";
+    EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return expiries_ == 1; }));
+}
+
 TEST_F(UndoToastTest, OffersUndoThenASpinnerAndExpiresAfterSixSeconds)
 {
     auto view = toast();
