@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <future>
@@ -127,6 +129,34 @@ TEST_F(MotionTest, TheAppSettlesOnceItsTasksHaveAnsweredAndItsMotionHasArrived)
     left->deleteLater();
     ASSERT_TRUE(Settling::settle());
     EXPECT_TRUE(left.isNull()) << "at rest with a part let go of still there";
+}
+
+// Qt's own fades run on the wall clock, not the app's: the app is at rest only once they ended, so
+// a look at the screen never sees a clear button that is about to hide.
+TEST_F(MotionTest, TheAppSettlesOnceQtsOwnFadesHaveEnded)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setClearButtonEnabled(true);
+    window.show();
+    ASSERT_TRUE(Settling::settle());
+    const auto clearButton = [&] {
+        for (QToolButton* button : field->findChildren<QToolButton*>())
+            if (button->isVisible())
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        QString text;
+        bool shown;
+    } cases[] = {{"typed into", QStringLiteral("cell"), true}, {"emptied", QString(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.text);
+        ASSERT_TRUE(Settling::settle()) << Settling::stillMoving().toStdString();
+        EXPECT_EQ(clearButton(), c.shown);
+    }
 }
 
 TEST_F(MotionTest, ATimelineMovesOnlyWithTheClockAndFinishesOnce)

@@ -3,10 +3,14 @@
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDomain/Foundation/Task.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QLineEdit>
+#include <QWidget>
 #include <QThread>
 
 namespace sorvel::Settling {
@@ -47,6 +51,32 @@ bool drainQueue(const QElapsedTimer& since, std::chrono::milliseconds cap)
     return true;
 }
 
+// Fades Qt runs on its own and on the wall clock (a line edit's clear button fades, then hides):
+// what a look at the screen sees must not depend on whether one had ended. Endless ones (a busy
+// bar's sweep) never end and are no fade.
+int qtFadesRunning()
+{
+    int running = 0;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return running;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (const QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
+                ++running;
+        // A line edit's icon buttons fade by an animation owned by no one: one still shown is fading
+        // while it is not yet opaque, or while its field is empty (the clear button goes at the end).
+        for (const QWidget* button : window->findChildren<QWidget*>()) {
+            if (qstrcmp(button->metaObject()->className(), "QLineEditIconButton") != 0 || !button->isVisible())
+                continue;
+            const auto* field = qobject_cast<const QLineEdit*>(button->parentWidget());
+            const bool clearing = field && field->isClearButtonEnabled() && field->text().isEmpty();
+            if (button->property("opacity").toDouble() < 1.0 || clearing)
+                ++running;
+        }
+    }
+    return running;
+}
+
 } // namespace
 
 QString stillMoving(Held held)
@@ -56,6 +86,8 @@ QString stillMoving(Held held)
         moving << QStringLiteral("%1 tasks in flight (%2)").arg(tasks).arg(tasksInFlightNamed().join(QStringLiteral("; ")));
     if (MotionTimeline::anyRunning() && held != Held::motion)
         moving << QStringLiteral("motion running");
+    if (const int fades = qtFadesRunning(); fades > 0)
+        moving << QStringLiteral("%1 fades running").arg(fades);
     return moving.join(QStringLiteral(", "));
 }
 
