@@ -69,6 +69,43 @@ TEST_F(KeyboardLanding, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboa
     }
 }
 
+// An area that opens with no control yet holds the keyboard, and hands it to the first control
+// that shows: the area itself, or a list inside it that takes the keyboard as a whole and was its
+// first stop before its rows came.
+TEST_F(KeyboardLanding, AnAreaThatHeldTheKeyboardBeforeItsControlsCameHandsItToTheFirst)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool throughAList : {false, true}) {
+        SCOPED_TRACE(throughAList ? "a list inside the area" : "the area itself");
+        auto* area = new QWidget;
+        auto* inside = new QVBoxLayout(area);
+        QWidget* holder = area;
+        if (throughAList) {
+            holder = new QWidget;
+            holder->setFocusPolicy(Qt::StrongFocus);
+            inside->addWidget(holder);
+        }
+        auto* rows = new QVBoxLayout(holder == area ? new QWidget(area) : holder);
+        if (holder == area)
+            inside->addWidget(rows->parentWidget());
+        column->addWidget(area);
+        area->show();
+        KeyboardConventions::landIn(area);
+        ASSERT_EQ(QApplication::focusWidget(), holder);
+        auto* make = new SorvelButton("Make", SorvelPrimaryButtonStyle{});
+        rows->addWidget(make);
+        make->show();
+        testing::settleOrFail();
+        EXPECT_EQ(QApplication::focusWidget(), make);
+        delete area;
+    }
+}
+
 // A landing waiting for its area's read takes the control marked as it lands: a mark that moved on
 // as the read came in (a choice of several set to the value read) is where the keyboard goes, not
 // the control marked when the read's part showed.

@@ -40,15 +40,20 @@ void landingShown(QWidget* control)
 }
 
 // An area that holds the keyboard because it had no control yet hands it to the first that
-// shows (or to its landing, should that show at the same time).
+// shows (or to its landing, should that show at the same time). So does the area it waited on
+// inside the one landed in: a list that takes the keyboard as a whole, but held no row yet.
 void controlShownInParkedArea(QWidget* control)
 {
-    if (!(control->focusPolicy() & Qt::TabFocus) || !landedArea->isAncestorOf(control)
-        || QApplication::focusWidget() != landedArea.data())
+    const QPointer<QWidget> stand = landedFocus;
+    if (!(control->focusPolicy() & Qt::TabFocus) || !stand->isAncestorOf(control) || QApplication::focusWidget() != stand.data())
         return;
-    QMetaObject::invokeMethod(landedArea, [area = landedArea] {
-        if (area && area == landedFocus && QApplication::focusWidget() == area.data() && firstTabStop(area))
-            landIn(area);
+    QMetaObject::invokeMethod(stand, [area = landedArea, stand] {
+        if (!area || !stand || stand != landedFocus || QApplication::focusWidget() != stand.data() || !firstTabStop(stand))
+            return;
+        if (QWidget* main = landingIn(area))
+            main->setFocus(Qt::OtherFocusReason);
+        else
+            landIn(stand);
     }, Qt::QueuedConnection);
 }
 
@@ -85,7 +90,7 @@ void landingControlShown(QWidget* widget)
 {
     if (widget->property(landingProperty).toBool())
         landingShown(widget);
-    else if (landedArea && landedArea == landedFocus)
+    else if (landedArea && landedFocus && (landedArea == landedFocus || landedFocus->isAncestorOf(widget)))
         controlShownInParkedArea(widget);
     else if (landedArea && landedFocus && inNavigation(landedFocus))
         controlShownBesideAWayOut(widget);
