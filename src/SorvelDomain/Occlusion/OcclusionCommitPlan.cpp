@@ -75,8 +75,19 @@ QString OcclusionLeaveSummary::prompt(OcclusionProduct product) const
     };
     const QString made = product == OcclusionProduct::quiz ? counted("%Ln question", "%Ln questions", unmadeCount)
                                                            : counted("%Ln card", "%Ln cards", unmadeCount);
-    return QCoreApplication::translate("Occlusion", "Make %1 from %2 before leaving?")
+    return QCoreApplication::translate("Occlusion", updatesOnly() ? "Update %1 from %2 before leaving?"
+                                                                   : "Make %1 from %2 before leaving?")
         .arg(made, counted("%Ln figure", "%Ln figures", unmadeFigureIds.size()));
+}
+
+QString OcclusionLeaveSummary::message(OcclusionProduct product) const
+{
+    const bool quiz = product == OcclusionProduct::quiz;
+    if (updatesOnly())
+        return quiz ? QCoreApplication::translate("Occlusion", "Leaving keeps the questions as they were last made and loses these changes.")
+                    : QCoreApplication::translate("Occlusion", "Leaving keeps the cards as they were last made and loses these changes.");
+    return quiz ? QCoreApplication::translate("Occlusion", "These covers are not questions yet. Leaving without making them loses them.")
+                : QCoreApplication::translate("Occlusion", "These covers are not cards yet. Leaving without making them loses them.");
 }
 
 } // namespace sorvel

@@ -56,11 +56,17 @@ struct OcclusionLeaveSummary {
     // Reviewed figures whose covers cannot be made as asked (a quiz needs two different labels):
     // leaving loses them as well, so the learner is asked first.
     QList<QString> unmakeableFigureIds;
+    // Those of `unmadeFigureIds` that have cards already: leaving keeps their last make.
+    QList<QString> updatingFigureIds;
 
     bool hasUnmade() const;
+    bool updatesOnly() const { return hasUnmade() && updatingFigureIds.size() == unmadeFigureIds.size(); }
     bool losesCovers() const { return hasUnmade() || !unmakeableFigureIds.isEmpty(); }
     // "Make 7 cards from 2 figures before leaving?" (or questions, for a quiz).
+    // "Update ..." when every unmade figure has cards already.
     QString prompt(OcclusionProduct product) const;
+    // What leaving does to those covers.
+    QString message(OcclusionProduct product) const;
 
     bool operator==(const OcclusionLeaveSummary&) const = default;
 };

@@ -294,6 +294,8 @@ OcclusionLeaveSummary OcclusionReviewSession::leaveSummary(OcclusionMode mode, O
         if (!plan || plan->kind != OcclusionCommitPlan::Kind::send)
             continue;
         summary.unmadeFigureIds.append(figure.id);
+        if (figure.made)
+            summary.updatingFigureIds.append(figure.id);
         summary.unmadeCount += figure.coveredLabels().size();
     }
     return summary;

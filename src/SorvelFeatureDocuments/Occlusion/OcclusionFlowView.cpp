@@ -258,13 +258,11 @@ void OcclusionFlowView::renderConfirmation()
     title->setObjectName(QStringLiteral("occlusion.leave.title"));
     layout->addWidget(title);
     layout->addWidget(label(!makes ? text("A quiz needs two different labels covered. Leaving now loses these covers.")
-                            : product == OcclusionProduct::quiz
-                                ? text("These covers are not questions yet. Leaving without making them loses them.")
-                                : text("These covers are not cards yet. Leaving without making them loses them."),
+                                   : prompt_->message(product),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
     SorvelButton* make = nullptr;
     if (makes) {
-        make = button(text("Make and leave"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.leave.make"), [this] {
+        make = button(text(prompt_->updatesOnly() ? "Update and leave" : "Make and leave"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.leave.make"), [this] {
             const auto prompt = prompt_;
             confirmingLeave_ = false;
             renderConfirmation();

@@ -263,6 +263,42 @@ TEST(OcclusionLeaveSummary, LabelsTickedByTheBoardAskBeforeLeaving)
     EXPECT_EQ(summary.prompt(OcclusionProduct::flashcards), "Make 4 cards from 2 figures before leaving?");
 }
 
+// A figure with cards already, edited since: leaving keeps the old cards, so the question offers
+// an update and says what leaving keeps, for cards and questions alike.
+TEST(OcclusionLeaveSummary, EditedMadeFigureAsksToUpdateAndSaysLeavingKeepsTheOld)
+{
+    OcclusionReviewSession session({reviewed("made", heart()), reviewed("fresh", heart())});
+    session.finishClean("made", {});
+    session.markMade("made", receipt(), std::nullopt);
+    session.decide("made", "aorta", State::cover, "Atrium");
+    ASSERT_TRUE(session.figure("made")->edited);
+    OcclusionLeaveSummary summary = session.leaveSummary(OcclusionMode::hideAllGuessOne, OcclusionProduct::flashcards);
+    ASSERT_EQ(summary.unmadeFigureIds, QList<QString>({"made", "fresh"}));
+    EXPECT_EQ(summary.updatingFigureIds, QList<QString>({"made"}));
+    EXPECT_FALSE(summary.updatesOnly());
+
+    session.markMade("fresh", receipt(), std::nullopt);
+    summary = session.leaveSummary(OcclusionMode::hideAllGuessOne, OcclusionProduct::flashcards);
+    ASSERT_EQ(summary.unmadeFigureIds, QList<QString>({"made"}));
+    ASSERT_TRUE(summary.updatesOnly());
+    const struct {
+        OcclusionProduct product;
+        const char* prompt;
+        const char* message;
+    } cases[] = {
+        {OcclusionProduct::flashcards, "Update 2 cards from 1 figure before leaving?",
+         "Leaving keeps the cards as they were last made and loses these changes."},
+        {OcclusionProduct::quiz, "Update 2 questions from 1 figure before leaving?",
+         "Leaving keeps the questions as they were last made and loses these changes."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(summary.prompt(c.product), c.prompt);
+        EXPECT_EQ(summary.message(c.product), c.message);
+    }
+    OcclusionLeaveSummary fresh{{"a"}, 2, 0, {}};
+    EXPECT_EQ(fresh.message(OcclusionProduct::flashcards), "These covers are not cards yet. Leaving without making them loses them.");
+}
+
 TEST(OcclusionReviewSession, PositionAndNavigation)
 {
     OcclusionReviewSession empty;
