@@ -178,6 +178,27 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
 }
 
+// Unticking in the clean step changes what a make makes: the bar and the leave question say the
+// same count, and the make makes it.
+TEST_F(OcclusionDemoRun, UntickingACleanLabelCountsTheSameOnTheBarAndOnLeaving)
+{
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    auto* make = waitFor<SorvelButton>(QStringLiteral("occlusion.make"));
+    ASSERT_NE(make, nullptr);
+    const auto current = model->currentFigure();
+    ASSERT_TRUE(current && !current->cleanDone && !current->cleanLabels().isEmpty());
+    const qint64 before = model->leaveSummary().unmadeCount;
+    model->toggleAsk(current->cleanLabels().first().id);
+    settle();
+    const qint64 after = model->leaveSummary().unmadeCount;
+    EXPECT_EQ(after, before - 1);
+    EXPECT_EQ(make->text(), QStringLiteral("Make %1 cards").arg(after));
+}
+
 // A figure made into a quiz, and one dropped for having no labels, are marked so on the pick
 // screen of every later run of the session, whether or not a run between picked them again.
 TEST_F(OcclusionDemoRun, AFigureMadeIntoAQuizOrDroppedIsMarkedInEveryLaterRun)

@@ -157,10 +157,15 @@ void OcclusionMakeBar::makeIfEnabled()
 
 void OcclusionMakeBar::render()
 {
-    const auto figure = viewModel_->session().figure(figureId_);
+    // Before the clean step is kept, a make keeps it with the unticked labels taken out to check:
+    // the bar counts what a make would make, as the leave question does.
+    OcclusionReviewSession kept = viewModel_->session();
+    if (const auto current = kept.figure(figureId_); current && !current->cleanDone)
+        kept.finishClean(figureId_, viewModel_->board().asking);
+    const auto figure = kept.figure(figureId_);
     if (!figure)
         return;
-    const Look shown = look(*figure, viewModel_->session(), viewModel_->mode(), viewModel_->product(),
+    const Look shown = look(*figure, kept, viewModel_->mode(), viewModel_->product(),
                             viewModel_->cardsMadeBefore(figure->pageIndex));
     status_->setVisible(shown.status != Look::Status::none);
     status_->setText(shown.statusText);
