@@ -315,6 +315,37 @@ TEST_F(SubjectChatFixture, AnExcerptPayloadOpensItsConversationTeachingWithThePa
     EXPECT_EQ(screen.pinned(), (std::optional<ChatAttachment>{{ChatAttachment::PdfPages{"h1", 3, 3, "Page 3"}}}));
 }
 
+// The place the chat stands in lands the keyboard as it opens, before or after the composer's own
+// wait has ended: either way the learner writes about the excerpt at once, not on the scope chip.
+TEST_F(SubjectChatFixture, AnExcerptOpensWithTheKeyboardInTheComposerWhicheverLandsLast)
+{
+    for (const bool placeLandsFirst : {true, false}) {
+        SCOPED_TRACE(placeLandsFirst ? "the place lands first" : "the composer's wait ends first");
+        SubjectTabPayload payload;
+        payload.chatDraft = QStringLiteral("Excerpt (p. 3):\n“…[[cells]]…”");
+        payload.fileHash = QStringLiteral("h1");
+        payload.page = 3;
+        SubjectChatScreen& screen = show(SubjectChatOpening(std::nullopt, payload, true));
+        screen.activateWindow();
+        const auto endTheComposersWait = [&] {
+            ASSERT_TRUE(clock->waitForSleepers(1));
+            clock->advance(std::chrono::seconds(1));
+            settleOrFail();
+        };
+        if (!placeLandsFirst)
+            endTheComposersWait();
+        KeyboardConventions::landIn(&screen);
+        settleOrFail(placeLandsFirst ? Settling::Held::work : Settling::Held::nothing);
+        if (placeLandsFirst)
+            endTheComposersWait();
+        const QWidget* composer = screen.findChild<QWidget*>(QStringLiteral("chat.composer"));
+        ASSERT_NE(composer, nullptr);
+        EXPECT_TRUE(composer->hasFocus())
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        screens.clear();
+    }
+}
+
 TEST_F(SubjectChatFixture, ABlankDraftFallsThroughToTheNamedConversation)
 {
     SubjectTabPayload payload;

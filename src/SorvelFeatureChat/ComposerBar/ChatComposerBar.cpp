@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -136,6 +137,10 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
     stack->addWidget(composer_);
     // The last chip removed: the keyboard goes on to the question being written.
     chips_->setEmptyStop(composer_->field());
+    // A chat opened to write in names its composer as the place's main control, so the screen's own
+    // landing puts the keyboard there too, whether it comes before or after the wait below.
+    if (inputs_.focusesOnAppear)
+        KeyboardConventions::markLanding(composer_->field());
 
     connect(model, &ChatViewModel::changed, this, &ChatComposerBar::refresh);
     refresh();
