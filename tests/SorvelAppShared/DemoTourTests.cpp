@@ -4332,12 +4332,17 @@ public:
         ASSERT_EQ(QApplication::focusWidget(), control.data()) << "Backtab comes back to " << name.toStdString();
     }
 
-    // Tab until the control of that name has the keyboard, as the learner would; false when a
-    // round of the window does not reach it.
+    // Tab until the control of that name has the keyboard, as the learner would, walking the last
+    // stretch with Down when the control is a row of a run that is one Tab stop; false when a round
+    // of the window does not reach it.
     bool tabUntil(const QString& name, int most = 40)
     {
-        for (int presses = 0; presses < most && focusName() != name; ++presses)
-            press(Qt::Key_Tab);
+        for (int presses = 0; presses < most && focusName() != name; ++presses) {
+            QWidget* run = KeyboardConventions::rowsOneTabStopOf(QApplication::focusWidget());
+            QWidget* target = shown(name);
+            const bool inItsRun = run && target && KeyboardConventions::rowsOneTabStopOf(target) == run;
+            press(inItsRun ? Qt::Key_Down : Qt::Key_Tab);
+        }
         return focusName() == name;
     }
 
