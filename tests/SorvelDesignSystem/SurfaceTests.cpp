@@ -849,6 +849,56 @@ TEST_F(SurfaceTest, EveryMenuComesOnScreenInsideItsWindow)
     menu.close();
 }
 
+// A menu opened by a key has its first entry that can be chosen current, so one Return chooses
+// it; one opened by a click has none, and a first entry that leads on does not open its submenu.
+TEST_F(SurfaceTest, AMenuOpenedByAKeyComesWithItsFirstChoosableEntryCurrent)
+{
+    keepMenusInsideTheirWindows();
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto* button = new QPushButton(QStringLiteral("Make"), &window);
+    button->setGeometry(20, 20, 120, 36);
+    QMenu plain(button);
+    plain.addAction(QStringLiteral("Not now"))->setEnabled(false);
+    plain.addSeparator();
+    QAction* chosen = plain.addAction(QStringLiteral("Cards"));
+    plain.addAction(QStringLiteral("Quiz"));
+    QMenu leading(button);
+    QMenu* more = leading.addMenu(QStringLiteral("More"));
+    more->addAction(QStringLiteral("Inside"));
+    leading.addAction(QStringLiteral("After"));
+    QMenu* shown = &plain;
+    QObject::connect(button, &QPushButton::clicked, &window, [&] { popupInsideWindow(shown, button, button->mapToGlobal(QPoint(0, 36))); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    const struct {
+        const char* name;
+        QMenu* menu;
+        bool byKey;
+        QAction* current;
+    } cases[] = {
+        {"by Space", &plain, true, chosen},
+        {"by a click", &plain, false, nullptr},
+        {"by Space, a submenu first", &leading, true, more->menuAction()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        shown = each.menu;
+        KeyboardConventions::giveKeyboardWithRing(button);
+        if (each.byKey)
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(each.menu));
+        testing::settleOrFail();
+        EXPECT_EQ(each.menu->activeAction(), each.current);
+        EXPECT_FALSE(more->isVisible()) << "no submenu opens by itself";
+        each.menu->close();
+        testing::settleOrFail();
+    }
+}
+
 // A row's own menu opens under the row's trailing end, where its value is, not under the label at
 // its leading end; a button narrower than its menu opens it under itself, as Qt does.
 TEST_F(SurfaceTest, ARowsMenuOpensUnderItsValue)

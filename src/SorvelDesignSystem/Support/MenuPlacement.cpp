@@ -1,9 +1,12 @@
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +78,14 @@ std::optional<QPoint> underItsValue(const QWidget* owner, const QMenu* menu)
     return menuUnderRowValue(button, menu->size());
 }
 
+QAction* firstChoosable(const QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+            return action;
+    return nullptr;
+}
+
 // On the application: a menu coming on screen is moved inside the window it belongs to.
 class MenusInsideWindows : public QObject {
 public:
@@ -93,6 +104,16 @@ protected:
                     const QPoint inside = positionInsideWindow(owner, wanted, menu->size());
                     if (inside != menu->pos())
                         menu->move(inside);
+                }
+                // Opened by a key, its first entry that can be chosen is current, as a menu bar's
+                // menu opened by a key is, so the next Return chooses it rather than only
+                // highlighting it. It shows first, then goes Down as the learner would: Qt opens
+                // the submenu of an entry made current otherwise.
+                if (!menu->activeAction() && !KeyboardConventions::lastInputWasAClick() && firstChoosable(menu)) {
+                    const bool handled = static_cast<QObject*>(menu)->event(event);
+                    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menu, &down);
+                    return handled;
                 }
             }
         return QObject::eventFilter(watched, event);

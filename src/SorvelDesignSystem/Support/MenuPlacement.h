@@ -23,7 +23,8 @@ QPoint menuUnderRowValue(const QWidget* row, QSize size);
 // From now on every menu that comes on screen, however it was opened, is moved as
 // `popupInsideWindow` places it, inside the window of the widget it belongs to (a submenu: the
 // window its first menu belongs to); a row's own menu opens under its value
-// (`menuUnderRowValue`). Themed widgets install it as they are made.
+// (`menuUnderRowValue`); one opened by a key comes with its first entry that can be chosen current.
+// Themed widgets install it as they are made.
 void keepMenusInsideTheirWindows();
 
 } // namespace sorvel
