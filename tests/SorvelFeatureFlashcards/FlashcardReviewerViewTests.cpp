@@ -4,6 +4,7 @@
 
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
@@ -195,8 +196,8 @@ TEST(FlashcardReviewerViewTest, EndAsksWithWhatItSavesOnlyOnceACardIsRated)
 }
 
 // By the keyboard alone: each card starts on Show Answer, the card before it in Tab's round; Space
-// shows the answer and leaves the keyboard on the card, from which Tab goes to Again, Hard, Good
-// and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
+// shows the answer and hands the keyboard to Again, the card before it in Tab's round, from which
+// Tab goes to Hard, Good and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
 // Show Answer nor the ratings, and coming or going moves nothing.
 TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRatingsAndTheUndoToastCoversNone)
 {
@@ -235,7 +236,10 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
         EXPECT_EQ(focusedName(), "flashcards.reviewer.showAnswer");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
-        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.card"; })) << focusedName().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.again"; })) << focusedName().toStdString();
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(focusedName(), "flashcards.reviewer.card");
         for (const char* rating : {"again", "hard", "good"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_EQ(focusedName(), QStringLiteral("flashcards.reviewer.rate.") + rating);

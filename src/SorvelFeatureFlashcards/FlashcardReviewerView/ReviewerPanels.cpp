@@ -301,7 +301,7 @@ bool ReviewCardPanel::focusNextPrevChild(bool next)
         order << rating;
     order.removeIf([](const QWidget* stop) { return !stop->isVisible() || !stop->isEnabled(); });
     const QWidget* focus = QApplication::focusWidget();
-    // Show Answer hiding as the answer comes: the keyboard goes on to the card.
+    // Show Answer hiding as the answer comes: the keyboard goes on to the ratings.
     if (focus && !focus->isVisible() && isAncestorOf(focus) && isVisible()) {
         focusNextStep();
         return true;
@@ -320,14 +320,14 @@ bool ReviewCardPanel::focusNextPrevChild(bool next)
 
 QWidget* ReviewCardPanel::nextStep() const
 {
-    // The question: Show Answer. The answer: the card the learner reads, from which Tab goes to
-    // Again, Hard, Good and Easy in their order.
+    // The question: Show Answer. The answer: the first rating, where the learner acts next (Tab
+    // goes on to Hard, Good and Easy); the card while the ratings are held.
     if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
         return showAnswer_;
-    if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
-        return card_;
     if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty())
         return ratingButtons_.first();
+    if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
+        return card_;
     return nullptr;
 }
 
