@@ -312,6 +312,43 @@ TEST_F(KeyboardRing, EveryRowsRingKeepsTheSameRoomFromItsTexts)
     }
 }
 
+// A window hidden as it goes (deleted, closed) hides the ringed control with it: the ring goes, and
+// does not measure the control on the way, whose look may read parts of an owner already gone.
+TEST_F(KeyboardRing, TheRingGoesWithAHiddenWindowWithoutMeasuringItsControl)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int looks = 0;
+    bool measuring = true;
+    auto* row = new SorvelButton(QStringLiteral("A file"), SorvelButton::LookSource([&](const SorvelButton&) {
+        if (!measuring)
+            ++looks;
+        ButtonLook look;
+        look.rectangularFill = true;
+        return look;
+    }));
+    column->addWidget(row);
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    row->setFocus(Qt::TabFocusReason);
+    testing::settleOrFail();
+    ASSERT_NE(testing::shownRing(window), nullptr);
+
+    measuring = false;
+    window.hide();
+    EXPECT_EQ(looks, 0) << "the ring measured its control as the window went";
+    EXPECT_EQ(testing::shownRing(window), nullptr);
+    measuring = true;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    row->setFocus(Qt::TabFocusReason);
+    testing::settleOrFail();
+    EXPECT_NE(testing::shownRing(window), nullptr) << "the ring comes back with the window";
+}
+
 TEST_F(KeyboardRing, AFieldTakesClicksOnItsWholeChrome)
 {
     QWidget window;

@@ -83,8 +83,16 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::Hide:
             follow();
+            break;
+        case QEvent::Hide:
+            // The control or a widget holding it going out of sight takes the ring with it. It is
+            // not measured then: a window hidden as it is deleted hides controls whose owners'
+            // parts (which their looks read) are gone already.
+            if (qobject_cast<QScrollBar*>(watched))
+                follow();
+            else
+                hide();
             break;
         default:
             break;
