@@ -319,14 +319,15 @@ TEST_F(GenerationSheetTest, OptionsNotFollowedAreOffAndSaidBeforeAnythingIsMade)
 TEST_F(GenerationSheetTest, SubmitFollowsThePageTextAndSuccessCloses)
 {
     GenerationFlowView* view = open(Tool::flashcards, {setFile("a", "A.pdf")});
-    // The scope menu by keys: open it, move to "Pages", choose it.
+    // The scope menu by keys: open it (its first entry comes current), move to "Pages", choose it.
     auto* scope = find<RecipeChoiceMenu>("generation.row.scope");
     scope->setFocus();
     QTimer::singleShot(50, scope, [] {
-        QWidget* menu = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), nullptr) << "a menu opened by a key has its first entry current";
+        for (int downs = 0; downs < menu->actions().size() && !menu->activeAction()->text().startsWith(QLatin1String("Pages")); ++downs)
+            QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::keyClick(scope, Qt::Key_Space);
