@@ -48,18 +48,21 @@ public:
     {
         enter();
         flashcards.push_back(request);
+        ++recorded;
         return {};
     }
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override
     {
         enter();
         quizzes.push_back(request);
+        ++recorded;
         return {};
     }
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override
     {
         enter();
         guides.push_back(request);
+        ++recorded;
         return {};
     }
 
@@ -77,6 +80,9 @@ public:
     std::condition_variable wake;
     bool hold = false;
     std::atomic<int> calls{0};
+    // Starts recorded: a test that reads the requests waits on this, not on `calls`, which counts
+    // a start as it begins, before its request is kept.
+    std::atomic<int> recorded{0};
     std::function<void()> error{};
     std::optional<QString> refusal{};
     std::optional<QString> optionsRefusal{};

@@ -270,9 +270,9 @@ TEST_F(GenerationSheetTest, OptionsNotFollowedAreOffAndSaidBeforeAnythingIsMade)
                 sheet->close();
                 return std::nullopt;
             }
-            const int before = fakes.generation->calls;
+            const int before = fakes.generation->recorded;
             QTest::mouseClick(submit, Qt::LeftButton);
-            EXPECT_TRUE(processEventsUntil([&] { return fakes.generation->calls > before && closed(); }));
+            EXPECT_TRUE(processEventsUntil([&] { return fakes.generation->recorded > before && closed(); }));
             return optionsSent(*fakes.generation, tool);
         };
         // Every change of what is offered, and the name of the control it changes.
