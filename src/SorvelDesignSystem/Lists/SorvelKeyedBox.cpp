@@ -34,17 +34,8 @@ void SorvelKeyedBox::setRows(QList<QString> keys, MakeRow make, UpdateRow update
     const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(
         this, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); });
     const QList<QString> oldKeys = std::exchange(keys_, std::move(keys));
-    QHash<QString, QWidget*> left = std::exchange(made_, {});
-    QList<QWidget*> rows(keys_.size(), nullptr);
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        rows[i] = left.take(keys_[i]);
     // The rows that go: out of the layout now, hidden once the keyboard has left them.
-    QList<QWidget*> gone = left.values();
-    // The rows that stay, brought up to date; one that cannot be is made again in its place.
-    if (update)
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i] && !update(rows[i], i))
-                gone.append(std::exchange(rows[i], nullptr));
+    auto [rows, gone] = KeyedRows::matchRows(keys_, std::exchange(made_, {}), update);
     for (QWidget* row : std::as_const(gone))
         layout_->removeWidget(row);
     QList<QWidget*> fresh;

@@ -13,15 +13,7 @@ void SorvelKeyedLayer::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(
         this, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); });
     const QList<QString> oldKeys = std::exchange(keys_, std::move(keys));
-    QHash<QString, QWidget*> left = std::exchange(made_, {});
-    QList<QWidget*> rows(keys_.size(), nullptr);
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        rows[i] = left.take(keys_[i]);
-    QList<QWidget*> gone = left.values();
-    if (update)
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i] && !update(rows[i], i))
-                gone.append(std::exchange(rows[i], nullptr));
+    auto [rows, gone] = KeyedRows::matchRows(keys_, std::exchange(made_, {}), update);
     QList<QWidget*> fresh;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!rows[i]) {
