@@ -314,10 +314,9 @@ void PlanHomeReads::refreshOnForeground()
         return;
     if (!home_.snapshot() || home_.buildStage() == PlanBuildStage::building) {
         const qint64 generation = startLoadPlan();
-        home_.spawn([context = home_.flowContext(this), generation] {
-            loadPlanFlow(context, generation);
-            onPart(context, [](PlanHomeReads& reads) { reads.lastForegroundRefreshAt_ = reads.home_.platform().clock->now(); });
-        });
+        // Stamped as the read ends, in the same step that ends the loading: a foreground coming
+        // just after must see it, whichever thread runs first.
+        home_.spawn([context = home_.flowContext(this), generation] { loadPlanFlow(context, generation, true); });
         return;
     }
     if (lastForegroundRefreshAt_
