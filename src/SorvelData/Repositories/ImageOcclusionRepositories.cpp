@@ -31,9 +31,9 @@ auto mappingOcclusionRefusal(Call&& call) -> decltype(call())
 
 using Label = DemoImageOcclusionRepository::Label;
 
-Label label(const char* text, double x, double y, double w, double h, const char* reason)
+Label label(const char* text, double x, double y, double w, double h, const char* reason, const char* printed = "")
 {
-    return {QString::fromUtf8(text), {x, y, w, h}, QString::fromUtf8(reason)};
+    return {QString::fromUtf8(text), {x, y, w, h}, QString::fromUtf8(reason), QString::fromUtf8(printed)};
 }
 
 QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
@@ -52,7 +52,7 @@ QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
                  label("Sphenoid", 0.04, 0.30, 0.14, 0.06, diagram), label("Nasal", 0.04, 0.44, 0.10, 0.06, diagram),
                  label("Zygomatic", 0.04, 0.58, 0.16, 0.06, diagram), label("Maxilla", 0.06, 0.72, 0.12, 0.06, diagram),
                  label("Mandible", 0.36, 0.88, 0.14, 0.06, diagram)},
-        .review = {label("Lacrimai", 0.20, 0.18, 0.13, 0.06, "Uncertain transcription"),
+        .review = {label("Lacrimai", 0.20, 0.18, 0.13, 0.06, "Uncertain transcription", "Lacrimal"),
                    label("Ethmoid", 0.44, 0.20, 0.12, 0.06, "Check the label before you include it"),
                    label("External acoustic", 0.62, 0.78, 0.24, 0.06, incomplete),
                    label("meatus", 0.87, 0.78, 0.10, 0.06, incomplete)},
@@ -499,7 +499,7 @@ QByteArray DemoImageOcclusionRepository::renderFigure(const DemoFigure& figure)
                     painter.drawLine(centre, QPointF((centre.x() + 700) / 2, (centre.y() + 480) / 2));
                 }
                 painter.setPen(ink);
-                painter.drawText(QPointF(rect.left() + 6, rect.top() + 0.72 * rect.height()), entry.text);
+                painter.drawText(QPointF(rect.left() + 6, rect.top() + 0.72 * rect.height()), entry.onThePage());
             }
         }
     }
@@ -558,7 +558,7 @@ QByteArray DemoImageOcclusionRepository::figurePageContent(const DemoFigure& fig
             const double cy = top + entry.box.h * 500;
             if (labelled && entry.reason != QLatin1String("Not a diagram label"))
                 content += "0.55 w " + point(cx, cy) + " m " + point((cx + 700) / 2, (cy + 480) / 2) + " l S\n";
-            text += "1 0 0 1 " + point(left + 6, top + 0.72 * entry.box.h * 1000) + " Tm (" + escaped(entry.text) + ") Tj\n";
+            text += "1 0 0 1 " + point(left + 6, top + 0.72 * entry.box.h * 1000) + " Tm (" + escaped(entry.onThePage()) + ") Tj\n";
         }
     }
     content += "0.2 0.18 0.16 rg BT /F1 " + number(34 * scale) + " Tf\n" + text + "ET Q\n";

@@ -75,9 +75,13 @@ private:
 class DemoImageOcclusionRepository final : public ImageOcclusionRepository {
 public:
     struct Label {
+        // What the reading gave, which may be wrong.
         QString text;
         OcclusionBox box;
         QString reason;
+        // What the figure itself says, where the reading got it wrong; a learner's fix matches it.
+        QString printed = {};
+        const QString& onThePage() const { return printed.isEmpty() ? text : printed; }
     };
     struct DemoFigure {
         qint64 pageIndex = 0;

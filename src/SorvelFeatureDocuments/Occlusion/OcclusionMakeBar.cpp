@@ -91,8 +91,11 @@ OcclusionMakeBar::OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString fi
     bar->addWidget(glassBar(content));
 
     onPartChanged(viewModel_, this,
+                  // Everything render() reads: the labels unticked in the clean step change the count.
                   [model = viewModel_, this] {
-                      return std::tuple(figureId_, model->session().figure(figureId_), model->mode(), model->product());
+                      const auto figure = model->session().figure(figureId_);
+                      return std::tuple(figureId_, figure, model->board().asking, model->mode(), model->product(),
+                                        figure ? model->cardsMadeBefore(figure->pageIndex) : 0);
                   },
                   [this] { render(); });
     render();

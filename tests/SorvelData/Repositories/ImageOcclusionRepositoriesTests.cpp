@@ -162,6 +162,20 @@ TEST_F(DemoImageOcclusionTest, ProposalsWaitThenReadTheFigureOfThePage)
     EXPECT_EQ(expectThrow<ServerRejectionError>([&] { propose(5); }), ServerRejectionError(400, "Page is out of range."));
 }
 
+// The demo's uncertain reading is a misreading of what the figure says, so a learner's fix is
+// what the page and the revealed card show.
+TEST_F(DemoImageOcclusionTest, AMisreadLabelIsPrintedRightOnTheFigure)
+{
+    const DemoImageOcclusionRepository::DemoFigure& skull = DemoImageOcclusionRepository::figures().first();
+    ASSERT_EQ(skull.review.first().text, "Lacrimai");
+    const QByteArray page = DemoImageOcclusionRepository::figurePageContent(skull, 792);
+    EXPECT_TRUE(page.contains("(Lacrimal) Tj"));
+    EXPECT_FALSE(page.contains("Lacrimai"));
+    for (const auto* labels : {&skull.keep, &skull.review, &skull.dropped})
+        for (const auto& entry : *labels)
+            EXPECT_TRUE(page.contains("(" + entry.onThePage().toLatin1() + ") Tj")) << entry.text.toStdString();
+}
+
 TEST_F(DemoImageOcclusionTest, CardsAndQuizzesCountUngroupedMasksAndGroups)
 {
     const OcclusionCreateRequest grouped = request(7, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
