@@ -231,6 +231,9 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
         c.check();
+        // The case's worker may still be on its way through the fakes (a send records its activity
+        // after it is sent): the hooks are swapped only once it has ended.
+        settleOrFail();
         activity->onRecord = [](const StudyActivityEvent&) {};
     }
 }
