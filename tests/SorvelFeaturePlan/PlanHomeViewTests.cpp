@@ -23,6 +23,7 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "support/HeldCall.h"
 #include "support/Mocks/OnboardingRepositoryMock.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
@@ -33,6 +34,8 @@
 #include <QLayout>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 
 #include <QScrollArea>
 #include <QSemaphore>
@@ -599,6 +602,83 @@ TEST(PlanHomeViewWiring, TheGlanceFocusedTakesTheKeyboardOnItsTiles)
     EXPECT_EQ(view.focusWidget(), tiles);
     view.setGlanceFocused(true);
     EXPECT_EQ(changes, 1) << "the same value again is no change";
+}
+
+// The screen lands as the workspace lands its place: the keyboard goes to the next task's Start
+// whether the plan's read answered before the landing or after it, but only while the learner has
+// not moved it; with no next task it stays on the first control, and a bar news brings later
+// leaves it there.
+TEST(PlanHomeViewWiring, TheKeyboardLandsOnTheNextTasksStartWhicheverComesFirst)
+{
+    enum class Read { beforeTheLanding, afterTheLanding };
+    struct Case {
+        const char* name;
+        Read read;
+        bool dayDone;
+        bool learnerMoves;
+    };
+    const Case cases[] = {
+        {"a plan read before the landing", Read::beforeTheLanding, false, false},
+        {"a plan read after the landing", Read::afterTheLanding, false, false},
+        {"a plan read after the learner moved", Read::afterTheLanding, false, true},
+        {"a day done, read before the landing", Read::beforeTheLanding, true, false},
+        {"a day done, read after the landing", Read::afterTheLanding, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        const SubjectPlanSnapshot plan =
+            c.dayDone ? planOf({planTask(QStringLiteral("a"), PlanTaskKindCase::read_section, PlanTaskStatusCase::done)})
+                      : planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))});
+        auto held = std::make_shared<HeldCall>();
+        f.base.repository->read = [plan, held](bool) {
+            held->hold();
+            return readOf(plan);
+        };
+        if (c.read == Read::beforeTheLanding)
+            held->answer();
+        // The workspace's place around the screen, beside a control of its own.
+        auto host = std::make_unique<QWidget>();
+        auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"), host.get());
+        auto* column = new QVBoxLayout(host.get());
+        column->addWidget(elsewhere);
+        PlanHomeView& view = f.make();
+        column->addWidget(&view);
+        const auto release = qScopeGuard([&] { f.view.reset(); });
+        host->resize(800, 900);
+        host->show();
+        host->activateWindow();
+        ASSERT_TRUE(f.base.until([&] { return QApplication::activeWindow() == host.get(); }));
+        if (c.read == Read::beforeTheLanding)
+            ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.content(); }));
+        else
+            ASSERT_TRUE(f.base.until([&] { return held->arrivals() > 0; }));
+
+        KeyboardConventions::landIn(&view);
+        if (c.learnerMoves)
+            elsewhere->setFocus(Qt::TabFocusReason);
+        held->answer();
+        ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.content(); }));
+        f.base.settle(Settling::Held::work);
+        QWidget* start = view.nextTaskBar() ? view.nextTaskBar()->actionBar()->startButton() : nullptr;
+        ASSERT_EQ(start != nullptr, !c.dayDone);
+        // With no next task, the first control: the glance tiles, which hand it to their first.
+        QWidget* expected = c.learnerMoves ? elsewhere : c.dayDone ? f.find("plan.glanceTiles") : start;
+        ASSERT_NE(expected, nullptr);
+        const auto landed = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == expected || (c.dayDone && expected->isAncestorOf(focus)));
+        };
+        EXPECT_TRUE(landed()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+        // News that brings a next task later leaves the keyboard where it is.
+        if (c.dayDone) {
+            view.viewModel()->applySnapshot(planOf({planTask(QStringLiteral("c"))}), false);
+            ASSERT_TRUE(f.base.until([&] { return view.nextTaskBar() != nullptr; }));
+            f.base.settle(Settling::Held::work);
+            EXPECT_TRUE(landed()) << QApplication::focusWidget()->objectName().toStdString();
+        }
+    }
 }
 
 // Both screens are made once: the way back finds the plan's column as the learner left it, the

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeBottom.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -23,8 +24,10 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace sorvel {
 
@@ -53,8 +56,9 @@ void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapsho
         return;
     }
     shownBar_ = inputs;
-    discardWidget(view_.bar_);
-    view_.bar_ = nullptr;
+    // The old bar goes once the new one shows: the keyboard on its Start goes on to the new Start.
+    PlanNextTaskBar* old = std::exchange(view_.bar_, nullptr);
+    const auto discardOld = qScopeGuard([old] { discardWidget(old); });
     if (!task) {
         view_.barHost_->hide();
         return;
@@ -65,6 +69,9 @@ void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapsho
         [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
         [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });
     view_.bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
+    // The next task is what the learner opened the plan for: the keyboard starts on its Start, also
+    // when the bar comes after the screen opened.
+    KeyboardConventions::markLanding(view_.bar_->actionBar()->startButton());
     view_.barHost_->layout()->addWidget(view_.bar_);
     view_.bar_->show(); // now, not on the layout's next turn of the event loop
     view_.barHost_->show();

@@ -192,6 +192,9 @@ void PlanHomeScreens::render()
     view_.refreshAction_->setEnabled(!view_.bookMap_ || (screen != Screen::mapWithPlan && screen != Screen::mapWithoutPlan));
     view_.bottom_->renderBar(screen == Screen::plan ? snapshot : std::nullopt);
     view_.bottom_->renderToast();
+    // Once the plan's read has answered, a bar that news brings later leaves the keyboard where it is.
+    if (!view_.viewModel_->reads().isLoading() && (snapshot || view_.viewModel_->reads().errorMessage()))
+        KeyboardConventions::endLandingIn(&view_);
     emit view_.rendered();
 }
 
