@@ -1221,11 +1221,14 @@ public:
 
     void openBiology()
     {
+        // The subject's row clicked while its plan home is already up opens nothing: the keyboard
+        // stays on the row the learner clicked.
+        const bool alreadyOpen = shown(QStringLiteral("plan.home")) && textOf(QStringLiteral("subject.title")) == "Biology 101";
         click(QStringLiteral("subjects.select.demo-set-1"));
         waitFor(QStringLiteral("plan.home"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; }));
         waitFor(QStringLiteral("plan.nextTaskBar"));
-        checkStep("the plan home");
+        checkStep(alreadyOpen ? "the plan home clicked again in the sidebar" : "the plan home");
     }
 
     // A glance tile's peek, closed by its button.
@@ -11351,6 +11354,8 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"the documents place", "still to mend: a place chosen from its tab keeps the keyboard on the tab, and Tab goes on along the tabs, not into the place"},
     {"the home's upload preparation", "still to mend: a place chosen from its tab keeps the keyboard on the tab, and Tab goes on along the tabs, not into the place"},
     {"the new subject's plan", "still to mend: a place chosen from its tab keeps the keyboard on the tab, and Tab goes on along the tabs, not into the place"},
+    {"the plan home clicked again in the sidebar",
+     "re-shows the plan home already on screen, landed in \"the plan home\"; the keyboard stays on the subject's row the learner chose"},
     {"the rating's Undo reached by Shift+Tab",
      "the question before ending with nothing rated, answered before the step, lands on its default; the step checks Shift+Tab's way to Undo"},
     {"the search hits by the keyboard", "the search opens on its field, checked as it opens; the learner Tabs to the hits"},
