@@ -649,6 +649,7 @@ protected:
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
         EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
+        EXPECT_EQ(runsWalkedOutOfPlace(), QStringList{}) << "buttons over a picture the arrows walk in reading order";
         EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
@@ -661,6 +662,18 @@ protected:
             if (window->isVisible())
                 for (SorvelRowGroup* group : sorvelRowGroupsTabbedRowByRow(window))
                     found << describedWidget(group);
+        return found;
+    }
+
+    // Every run of buttons on screen that lie over a picture in no rows, walked by the arrows in
+    // reading order: its name.
+    static QStringList runsWalkedOutOfPlace()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QWidget* run : KeyboardConventions::runsWalkedOutOfPlace(window))
+                    found << describedWidget(run);
         return found;
     }
 
@@ -9520,6 +9533,24 @@ public:
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && focus->objectName() == mark) << (focus ? describedWidget(focus).toStdString() : std::string("nothing"));
         checkStep("a mark of the enlarged figure clicked");
+        // The arrows go by the figure: Right never reaches a mark back to the left, Left never
+        // one to the right, however the marks are ordered.
+        const auto markPlace = [] { return QRectF(QApplication::focusWidget()->geometry()); };
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+            for (int step = 0; step < 16; ++step) {
+                const QRectF from = markPlace();
+                const QString before = QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), key);
+                waitUntilSettled();
+                ASSERT_TRUE(QApplication::focusWidget()->objectName().startsWith(QLatin1String("occlusion.mark.")));
+                if (QApplication::focusWidget()->objectName() == before)
+                    break;
+                const QRectF to = markPlace();
+                EXPECT_TRUE(key == Qt::Key_Right ? to.center().x() > from.right() : to.center().x() < from.left())
+                    << before.toStdString() << " to " << QApplication::focusWidget()->objectName().toStdString();
+            }
+        }
+        checkStep("the enlarged figure's marks walked by the arrows");
         click(QStringLiteral("occlusion.collapseFigure"));
         waitFor(QStringLiteral("occlusion.enlargeFigure"));
     }

@@ -96,10 +96,11 @@ OcclusionBoardFigure::OcclusionBoardFigure(OcclusionFlowViewModel* viewModel, Oc
     if (thumbnail_) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     } else {
-        // The marks are one Tab stop that the arrows walk, Space and Return taking one as a click.
+        // The marks are one Tab stop, an arrow going to the nearest mark that way on the figure,
+        // Space and Return taking one as a click.
         markLayer_ = new SorvelKeyedLayer(this);
         markLayer_->setObjectName(QStringLiteral("occlusion.marks"));
-        KeyboardConventions::makeRowsOneTabStop(markLayer_);
+        KeyboardConventions::makePlacesOneTabStop(markLayer_);
     }
     // The figure's labels as they stand now: a decision changes them and nothing of the board.
     onPartChanged(viewModel_, this,

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <optional>
+
 // Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
 namespace sorvel {
 namespace {
@@ -326,6 +328,69 @@ TEST_F(KeyboardArrowRuns, AnArrowNeverTakesTheKeyboardOutOfItsPane)
         QTest::keyClick(on, c.key);
         const QWidget* now = QApplication::focusWidget();
         EXPECT_EQ(now ? now->objectName() : QString(), QString::fromUtf8(c.lands)) << QKeySequence(c.key).toString().toStdString() << " on " << c.on;
+    }
+}
+
+// Marks over a picture lie in no rows: an arrow goes to the nearest one that way, one in line with
+// it before one off to the side, and nowhere past the last one that way (never round to the far
+// side, as reading order does).
+TEST_F(KeyboardArrowRuns, AnArrowAmongPlacesGoesToTheNearestThatWay)
+{
+    //  A . . . . B
+    //  . . C . . . . . . . D
+    //  E
+    const QList<QRectF> places{{0, 0, 10, 10}, {50, 0, 10, 10}, {20, 40, 10, 10}, {100, 45, 10, 10}, {0, 100, 10, 10}};
+    enum { A, B, C, D, E };
+    const struct {
+        int from;
+        int key;
+        std::optional<qsizetype> lands;
+    } cases[] = {
+        {A, Qt::Key_Right, B}, {B, Qt::Key_Left, A},       {C, Qt::Key_Right, D},
+        {D, Qt::Key_Left, C},  {A, Qt::Key_Down, E},        {E, Qt::Key_Up, A},
+        {E, Qt::Key_Right, C}, {B, Qt::Key_Down, C},        {D, Qt::Key_Up, B},
+        {D, Qt::Key_Right, {}}, {A, Qt::Key_Left, {}},      {A, Qt::Key_Up, {}},
+        {E, Qt::Key_Down, {}}, {A, Qt::Key_Home, {}},       {7, Qt::Key_Right, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyboardConventions::nearestThatWay(places, c.from, c.key), c.lands)
+            << QKeySequence(c.key).toString().toStdString() << " from " << c.from;
+}
+
+// The check for runs over a picture: buttons side by side at different heights, walked in reading
+// order, are found until the run walks by place; a run of rows, even of buttons of two heights
+// on one line, is not.
+TEST_F(KeyboardArrowRuns, RunsOverAPictureWalkedInReadingOrderAreFoundUntilTheyWalkByPlace)
+{
+    const struct {
+        const char* name;
+        QList<QRect> buttons;
+        bool byPlace;
+        bool found;
+    } cases[] = {
+        {"marks at different heights", {{0, 0, 40, 20}, {60, 10, 40, 20}, {10, 60, 40, 20}}, false, true},
+        {"the same, walked by place", {{0, 0, 40, 20}, {60, 10, 40, 20}, {10, 60, 40, 20}}, true, false},
+        {"rows of a list", {{0, 0, 100, 20}, {0, 24, 100, 20}, {0, 48, 100, 20}}, false, false},
+        {"a line of two heights, centred", {{0, 10, 40, 20}, {60, 0, 40, 40}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(200, 120);
+        auto* run = new QWidget(&window);
+        run->setGeometry(0, 0, 200, 120);
+        for (const QRect& place : c.buttons) {
+            auto* button = new QToolButton(run);
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->setGeometry(place);
+        }
+        if (c.byPlace)
+            KeyboardConventions::makePlacesOneTabStop(run);
+        else
+            KeyboardConventions::makeRowsOneTabStop(run);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(KeyboardConventions::runsWalkedOutOfPlace(&window), c.found ? QList<QWidget*>{run} : QList<QWidget*>{});
     }
 }
 

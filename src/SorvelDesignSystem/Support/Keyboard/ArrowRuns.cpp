@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sorvel::KeyboardConventions {
 
 namespace {
@@ -50,6 +53,12 @@ RunChoice* runChoiceOf(const QWidget* run)
 
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
+constexpr char placedRunProperty[] = "sorvel.keyboardRunPlaced";
+
+QRectF placeIn(const QWidget* run, const QWidget* member)
+{
+    return QRectF(QRect(member->mapTo(run, QPoint()), member->size()));
+}
 
 // The area marked as one Tab stop that holds `widget`, if any.
 QWidget* runOf(const QWidget* widget)
@@ -129,6 +138,14 @@ QWidget* runStep(QWidget* run, QWidget* from, int key)
         return nullptr;
     if ((key == Qt::Key_Right || key == Qt::Key_Left) && run->property(treeRunProperty).toBool())
         return nullptr;
+    if (run->property(placedRunProperty).toBool()
+        && (key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_Down || key == Qt::Key_Up)) {
+        QList<QRectF> places;
+        for (const QWidget* member : std::as_const(members))
+            places << placeIn(run, member);
+        const std::optional<qsizetype> to = nearestThatWay(places, at, key);
+        return to ? members[*to] : nullptr;
+    }
     const auto top = [run](const QWidget* w) { return w->mapTo(run, QPoint()).y(); };
     const auto bottom = [run](const QWidget* w) { return w->mapTo(run, QPoint(0, w->height())).y(); };
     switch (key) {
@@ -233,6 +250,79 @@ void makeTreeRowsOneTabStop(QWidget* area)
 {
     area->setProperty(treeRunProperty, true);
     makeRowsOneTabStop(area);
+}
+
+void makePlacesOneTabStop(QWidget* area)
+{
+    area->setProperty(placedRunProperty, true);
+    makeRowsOneTabStop(area);
+}
+
+std::optional<qsizetype> nearestThatWay(const QList<QRectF>& places, qsizetype from, int key)
+{
+    if (from < 0 || from >= places.size())
+        return std::nullopt;
+    const bool across = key == Qt::Key_Right || key == Qt::Key_Left;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    if (!across && key != Qt::Key_Down && key != Qt::Key_Up)
+        return std::nullopt;
+    const QRectF& origin = places[from];
+    // Along the arrow and across it, so one rule serves the four arrows.
+    const auto along = [across](const QRectF& r) { return across ? std::pair(r.left(), r.right()) : std::pair(r.top(), r.bottom()); };
+    const auto side = [across](const QRectF& r) { return across ? std::pair(r.top(), r.bottom()) : std::pair(r.left(), r.right()); };
+    const auto centre = [](std::pair<qreal, qreal> span) { return (span.first + span.second) / 2; };
+    std::optional<qsizetype> best;
+    bool bestInLine = false;
+    qreal bestScore = 0;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (i == from)
+            continue;
+        const auto [start, end] = along(places[i]);
+        const auto [originStart, originEnd] = along(origin);
+        // Its centre past the origin's edge: one beside it, a little higher, is not above it.
+        const qreal ahead = forward ? centre({start, end}) - originEnd : originStart - centre({start, end});
+        if (ahead <= 0)
+            continue;
+        const qreal gap = std::max<qreal>(0, forward ? start - originEnd : originStart - end);
+        const auto [sideStart, sideEnd] = side(places[i]);
+        const auto [originSideStart, originSideEnd] = side(origin);
+        const bool inLine = sideStart < originSideEnd && originSideStart < sideEnd;
+        const qreal off = centre({sideStart, sideEnd}) - centre({originSideStart, originSideEnd});
+        // Far along the arrow costs more than off to the side, as a learner reads "that way".
+        const qreal score = inLine ? gap * 1000 + ahead : 13 * gap * gap + off * off + ahead * 1e-6;
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
+            best = i;
+            bestInLine = inLine;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+QList<QWidget*> runsWalkedOutOfPlace(QWidget* root)
+{
+    QList<QWidget*> found;
+    QList<QWidget*> areas = root->findChildren<QWidget*>();
+    areas.prepend(root);
+    for (QWidget* run : std::as_const(areas)) {
+        if (!run->property(runProperty).toBool() || run->property(placedRunProperty).toBool() || !run->isVisible())
+            continue;
+        QList<QRectF> places;
+        for (const QWidget* member : runMembers(run))
+            if (member->isVisible())
+                places << placeIn(run, member);
+        bool scattered = false;
+        for (qsizetype i = 0; i < places.size() && !scattered; ++i)
+            for (qsizetype j = i + 1; j < places.size() && !scattered; ++j) {
+                const QRectF& a = places[i];
+                const QRectF& b = places[j];
+                const bool sideBySide = a.top() < b.bottom() && b.top() < a.bottom();
+                scattered = sideBySide && std::abs(a.center().y() - b.center().y()) > 2;
+            }
+        if (scattered)
+            found << run;
+    }
+    return found;
 }
 
 bool arrowsMoveTheChoice(const QWidget* control)

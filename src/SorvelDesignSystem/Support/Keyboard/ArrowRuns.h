@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
 namespace sorvel::KeyboardConventions {
@@ -20,6 +23,17 @@ void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> is
 // The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
 // End to the ends; Left and Right are the rows' own (to fold and unfold).
 void makeTreeRowsOneTabStop(QWidget* area);
+// The buttons inside `area` lie where they belong over a picture (the marks over a figure), in no
+// rows: one Tab stop as above, an arrow going to the nearest one that way (`nearestThatWay`), Home
+// and End to the first and last in reading order.
+void makePlacesOneTabStop(QWidget* area);
+// Of `places`, the one an arrow (Qt::Key_Right, Left, Down or Up) reaches from `places[from]`: of
+// those whose centre lies past its edge that way, one in line with it (overlapping it across the
+// arrow) before one off to the side, the nearest first; none when nothing lies that way.
+std::optional<qsizetype> nearestThatWay(const QList<QRectF>& places, qsizetype from, int key);
+// The runs under `root` whose shown buttons lie in no rows (two side by side, one higher than the
+// other) but whose arrows still walk them in reading order, which jumps across the picture.
+QList<QWidget*> runsWalkedOutOfPlace(QWidget* root);
 // Whether the arrows on `control` move a choice (it is one of a question's choices, above).
 bool arrowsMoveTheChoice(const QWidget* control);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
