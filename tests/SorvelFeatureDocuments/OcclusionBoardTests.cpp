@@ -317,6 +317,78 @@ TEST_F(OcclusionBoardTest, StartedByTheKeyboardTheBoardTakesIt)
     EXPECT_TRUE(figure().cleanDone) << "Return keeps the clean labels";
 }
 
+// Started by the keyboard in a window too low for the whole clean step: the keyboard lands on Keep
+// below the fold while the figure shows, and the first Tab only shows it there, ringed; from
+// there Tab goes round the sheet and back, never stopping on the panel itself, where no key would
+// act, and the clean labels are one stop that Down and Up walk.
+TEST_F(OcclusionBoardTest, StartedByTheKeyboardTheFirstTabShowsKeepAndTheCleanRowsAreWalkedByArrows)
+{
+    flow.reset();
+    QWidget window;
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+    inputs.dismiss = {};
+    auto* view = new OcclusionFlowView(std::move(inputs));
+    SorvelSheetHost::present(&window, view);
+    model = view->viewModel();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+        settleOrFail();
+    };
+    const auto settle = [] { settleOrFail(); };
+    const auto shown = [view](const QString& name) { return shownIn(view, name); };
+    ASSERT_TRUE(processEventsUntil([&] { return !model->candidates().isEmpty(); }));
+    model->togglePick(model->candidates().first());
+    QWidget* start = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (start = shown(QStringLiteral("occlusion.start"))) && start->isEnabled(); }));
+    start->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    ASSERT_TRUE(processEventsUntil([&] { return focused() == QStringLiteral("occlusion.keepAll"); })) << focused().toStdString();
+    settle();
+    auto* column = shownIn<QScrollArea>(view, QStringLiteral("occlusion.review.scroll"));
+    ASSERT_NE(column, nullptr);
+    QWidget* keep = QApplication::focusWidget();
+    const auto inView = [&] {
+        return column->viewport()->rect().contains(QRect(keep->mapTo(column->viewport(), QPoint()), keep->size()));
+    };
+    ASSERT_FALSE(inView()) << "the window is low enough to keep Keep below the fold as the figure opens";
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("occlusion.keepAll")) << "the first Tab moved on from a Keep never seen";
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(KeyboardConventions::hasRing(keep));
+
+    QStringList stops;
+    for (int tab = 0; tab < 40; ++tab) {
+        press(Qt::Key_Tab);
+        stops << focused();
+        if (focused() == QStringLiteral("occlusion.keepAll"))
+            break;
+    }
+    ASSERT_EQ(stops.last(), QStringLiteral("occlusion.keepAll")) << stops.join(u' ').toStdString();
+    EXPECT_FALSE(stops.contains(QStringLiteral("occlusion.queue"))) << stops.join(u' ').toStdString();
+    const auto onARow = [](const QString& name) { return name.startsWith(QLatin1String("occlusion.ask.")) || name.startsWith(QLatin1String("occlusion.cleanRow.")); };
+    ASSERT_EQ(std::count_if(stops.cbegin(), stops.cend(), onARow), 1) << stops.join(u' ').toStdString();
+
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(onARow(focused())) << focused().toStdString();
+    QStringList walked{focused()};
+    for (int step = 0; step < 8; ++step) {
+        press(Qt::Key_Down);
+        if (walked.contains(focused()))
+            break;
+        walked << focused();
+    }
+    EXPECT_EQ(walked.size(), model->currentFigure()->cleanLabels().size()) << walked.join(u' ').toStdString();
+    press(Qt::Key_Up);
+    EXPECT_EQ(focused(), walked.value(walked.size() - 2));
+}
+
 // The card's keys work as soon as the queue shows, wherever on the board the keyboard is (the make
 // bar, the rail), not only after a click on the card; the keyboard comes onto the card's Cover.
 TEST_F(OcclusionBoardTest, TheCardsKeysWorkFromAnywhereOnTheBoard)

@@ -337,9 +337,10 @@ TEST_F(OcclusionDemoRun, AtTheSmallWindowEachBoardOpensAtItsTopAndALabelsCardSho
     EXPECT_TRUE(inView(QStringLiteral("occlusion.cover")));
 }
 
-// A first Tab that takes the keyboard from the new board's step to the make bar under the column
-// shows that control only: the column stays at its top, not scrolled to the step it left.
-TEST_F(OcclusionDemoRun, AFirstTabOntoTheMakeBarLeavesTheNewBoardAtItsTop)
+// The keyboard lands on the new board's step below the fold while the column shows the figure: a
+// first Tab only shows it there, and the next Tab takes it to the make bar under the column, which
+// stays where it shows, not scrolled to the step the keyboard left.
+TEST_F(OcclusionDemoRun, TabOntoTheMakeBarShowsTheUnseenStepFirstAndThenLeavesTheColumnWhereItIs)
 {
     flow->resize(640, 650);
     flow->activateWindow();
@@ -363,12 +364,21 @@ TEST_F(OcclusionDemoRun, AFirstTabOntoTheMakeBarLeavesTheNewBoardAtItsTop)
     last->setFocus(Qt::OtherFocusReason);
     settle();
     ASSERT_EQ(column->verticalScrollBar()->value(), 0);
+    const auto inView = [&] {
+        return column->viewport()->rect().contains(QRect(last->mapTo(column->viewport(), QPoint()), last->size()));
+    };
+    ASSERT_FALSE(inView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), last) << "Tab went on from a step the learner never saw";
+    EXPECT_TRUE(inView());
+    const int shownAt = column->verticalScrollBar()->value();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settle();
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     ASSERT_FALSE(column->isAncestorOf(focus)) << "Tab stayed in the column, on " << focus->objectName().toStdString();
-    EXPECT_EQ(column->verticalScrollBar()->value(), 0) << "the column jumped to the step the keyboard left";
+    EXPECT_EQ(column->verticalScrollBar()->value(), shownAt) << "the column jumped to the step the keyboard left";
 }
 
 // Made by the keyboard, the last figure's summary opens at its top, its title in view, with the

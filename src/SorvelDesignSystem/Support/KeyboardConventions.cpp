@@ -107,6 +107,10 @@ protected:
             detail::followEnds();
             if (widget && widget == QApplication::focusWidget()) {
                 if (!detail::isModifier(key.key())) {
+                    if (detail::keyShowsTheUnseenKeyboard(widget, key)) {
+                        event->accept();
+                        return true;
+                    }
                     detail::tabMayLeavePages(widget, key);
                     detail::endLandingWait();
                     detail::endTopHolds(true);

@@ -343,7 +343,9 @@ OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, Occl
     : QWidget(parent), viewModel_(viewModel), figure_(std::move(figure)), compact_(compact)
 {
     setObjectName(QStringLiteral("occlusion.queue"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click into the panel gives it the keyboard for its keys; Tab passes it by for its controls,
+    // as the panel itself is no place a key acts on (Down there only scrolled the column).
+    setFocusPolicy(Qt::ClickFocus);
     layout_ = column(this, 0);
     parts_ = std::make_unique<Parts>();
     parts_->pages = new Pages;

@@ -232,19 +232,29 @@ TEST_F(KeyboardIntoView, APageHeldAtItsTopAsItOpensStaysUntilTheLearnersFirstKey
     const auto shown = [&](const QWidget* control) { return scrolled.shown(control); };
     const auto settled = [] { testing::settleOrFail(); };
 
-    // A first key that takes the keyboard out of the page (Tab onto the bar) shows only that
-    // control: the page stays at its top, and what it shows by a key stays unshown.
+    // A first key that would take the keyboard on from the control the learner never saw (Tab onto
+    // the bar, past Keep to Make) only shows it where it is, ringed; the next Tab goes on to the
+    // bar, and the page stays where it now shows, not scrolled for a step the keyboard left.
     int shownByKeys = 0;
     KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
     KeyboardConventions::landIn(content);
     settled();
     ASSERT_TRUE(below->hasFocus());
+    ASSERT_FALSE(shown(below));
+    QTest::keyClick(below, Qt::Key_Tab);
+    settled();
+    ASSERT_EQ(QApplication::focusWidget(), below) << "Tab went on from a control the learner never saw";
+    EXPECT_TRUE(shown(below));
+    EXPECT_TRUE(KeyboardConventions::hasRing(below));
+    EXPECT_EQ(shownByKeys, 1);
+    const int shownAt = page->verticalScrollBar()->value();
     QTest::keyClick(below, Qt::Key_Tab);
     settled();
     ASSERT_EQ(QApplication::focusWidget(), bar);
-    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the page scrolled to a step the keyboard left";
-    EXPECT_EQ(shownByKeys, 0);
+    EXPECT_EQ(page->verticalScrollBar()->value(), shownAt) << "the page scrolled for a step the keyboard left";
+    EXPECT_EQ(shownByKeys, 1);
 
+    shownByKeys = 0;
     page->verticalScrollBar()->setValue(100);
     KeyboardConventions::holdTopAsItOpens(page, [&] { ++shownByKeys; });
     EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "it opens at its top";

@@ -44,6 +44,9 @@ void followEnds();
 // The learner acted (a key, a click, the wheel): a page held at its top as it opened is free to
 // move; a key brings the control holding the keyboard into view.
 void endTopHolds(bool byAKey);
+// Tab or Shift+Tab on `focus`, unseen below the fold of a page held at its top: it only lets the
+// page go and shows the keyboard where it is, ringed.
+bool keyShowsTheUnseenKeyboard(QWidget* focus, const QKeyEvent& key);
 // Tab or Backtab pressed on `focus`: a page it takes the keyboard out of keeps its place (Qt's
 // scroll area brings in the control that had the keyboard there as it goes).
 void tabMayLeavePages(QWidget* focus, const QKeyEvent& key);

@@ -166,6 +166,27 @@ void endTopHolds(bool byAKey)
     }, Qt::QueuedConnection);
 }
 
+bool keyShowsTheUnseenKeyboard(QWidget* focus, const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    // An arrow stays by the step and brings the control it reaches into view; Tab may leave it.
+    const bool tab = (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (modifiers & ~Qt::ShiftModifier) == 0;
+    if (!tab || !focus)
+        return false;
+    const auto unseenIn = [focus](const Held& held) {
+        if (!held.page || !held.page->widget() || !held.page->widget()->isAncestorOf(focus))
+            return false;
+        const QRect place(focus->mapTo(held.page->viewport(), QPoint()), focus->size());
+        return !held.page->viewport()->rect().contains(place);
+    };
+    if (!std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), unseenIn))
+        return false;
+    // Moving on from a control the learner never saw would skip it: the first key shows it.
+    giveKeyboardWithRing(focus);
+    endTopHolds(true);
+    return true;
+}
+
 } // namespace detail
 
 void keepInViewAsItMoves(QWidget* control) { followed = control; }
