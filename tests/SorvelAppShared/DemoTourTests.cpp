@@ -9435,6 +9435,45 @@ protected:
     }
 
 public:
+    // The board started by the keyboard: it lands on Keep below the figure, and the first Tab
+    // shows it there, ringed, not on to Make; Shift+Tab reaches the clean labels, which Down walks.
+    void startTheBoardByTheKeyboard()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        QWidget* start = waitFor(QStringLiteral("occlusion.start"));
+        ASSERT_NE(start, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(start);
+        waitUntilSettled();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        ASSERT_TRUE(processEventsUntil([&] { return focused() == QStringLiteral("occlusion.keepAll"); })) << focused().toStdString();
+        waitUntilSettled();
+        checkStep("the board started by the keyboard");
+        QWidget* keep = QApplication::focusWidget();
+        auto* column = shown<QScrollArea>(QStringLiteral("occlusion.review.scroll"));
+        ASSERT_NE(column, nullptr);
+        QTest::keyClick(keep, Qt::Key_Tab);
+        waitUntilSettled();
+        EXPECT_EQ(focused(), QStringLiteral("occlusion.keepAll")) << "the first Tab went on from a Keep never seen";
+        EXPECT_TRUE(column->viewport()->rect().contains(QRect(keep->mapTo(column->viewport(), QPoint()), keep->size())));
+        EXPECT_TRUE(KeyboardConventions::hasRing(keep));
+        checkStep("the first Tab shows Keep");
+        QTest::keyClick(keep, Qt::Key_Tab, Qt::ShiftModifier);
+        waitUntilSettled();
+        const QString row = focused();
+        EXPECT_TRUE(row.startsWith(QLatin1String("occlusion.ask."))) << row.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        waitUntilSettled();
+        EXPECT_TRUE(focused().startsWith(QLatin1String("occlusion.ask.")) && focused() != row) << focused().toStdString();
+        checkStep("the clean labels walked by Down");
+    }
+
     // Two figures made one after the other, the first by the keyboard, which then stays on the
     // second's board; the Undo of the second's toast takes back only the second's cards: the first stays made in the summary's list, and leaving asks about the second.
     void undoTheSecondOfTwoFigures()
@@ -10018,6 +10057,15 @@ TEST_F(DemoOcclusionTour, MakeAndLeaveSaysWhatWasMadeWhereTheRunWasOpened)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"make and leave", &DemoOcclusionTour::makeAndLeaveFromTheShelfAndTheDocuments},
+    });
+}
+
+TEST_F(DemoOcclusionTour, TheBoardStartedByTheKeyboardShowsKeepOnTheFirstTab)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"the board by the keyboard", &DemoOcclusionTour::startTheBoardByTheKeyboard},
     });
 }
 
