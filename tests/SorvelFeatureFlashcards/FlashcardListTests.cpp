@@ -157,8 +157,8 @@ TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
                                                  QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")}));
 }
 
-// The cards of one figure share its labels: each row reads as the label it asks for, its place
-// among them and, as its answer, that label.
+// The cards of one figure share its labels: each row reads as the figure and the label it asks
+// for by name (a joined answer's labels together), and, as its answer, that label.
 TEST(FlashcardListItem, OcclusionCardsOfOneFigureReadAsTheLabelTheyAsk)
 {
     OcclusionFigure figure;
@@ -171,7 +171,7 @@ TEST(FlashcardListItem, OcclusionCardsOfOneFigureReadAsTheLabelTheyAsk)
                                           {"m3", {0.7, 0.1, 0.2, 0.1}, "Mandible", "ocr"}};
     QStringList questions;
     QStringList answers;
-    for (const char* target : {"m1", "m2", "m3"}) {
+    for (const char* target : {"m1", "m2", "m3", "m2 m3"}) {
         Flashcard flashcard = card(QString::fromLatin1(target), Style::new_);
         flashcard.questionHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideOneGuessOne, false);
         flashcard.answerHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideOneGuessOne, true);
@@ -179,9 +179,10 @@ TEST(FlashcardListItem, OcclusionCardsOfOneFigureReadAsTheLabelTheyAsk)
         questions << built.questionPreview();
         answers << built.answerPreview();
     }
-    EXPECT_EQ(questions, (QStringList{QString::fromUtf8("Skull, side view \u00b7 label 1 of 3"), QString::fromUtf8("Skull, side view \u00b7 label 2 of 3"),
-                                      QString::fromUtf8("Skull, side view \u00b7 label 3 of 3")}));
-    EXPECT_EQ(answers, (QStringList{"Parietal", "Frontal", "Mandible"}));
+    EXPECT_EQ(questions, (QStringList{QString::fromUtf8("Skull, side view \u00b7 Parietal"), QString::fromUtf8("Skull, side view \u00b7 Frontal"),
+                                      QString::fromUtf8("Skull, side view \u00b7 Mandible"),
+                                      QString::fromUtf8("Skull, side view \u00b7 Frontal Mandible")}));
+    EXPECT_EQ(answers, (QStringList{"Parietal", "Frontal", "Mandible", "Frontal Mandible"}));
 }
 
 TEST(FlashcardTags, TreeCountsEachItemOnceAndSortsNumbersByValue)

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace sorvel {
 
@@ -325,6 +326,18 @@ QList<AskedItem> askedItems(const OcclusionCreateRequest& request)
             parts << labels.value(maskId);
         items.append({group.maskIds, group.label.value_or(parts.join(QLatin1Char(' ')))});
     }
+    // The cards come in the figure's order of their labels, a joined answer where its first part
+    // stands, so a list of them reads down the figure.
+    QHash<QString, qsizetype> place;
+    for (qsizetype i = 0; i < request.masks.size(); ++i)
+        place.insert(request.masks[i].id, i);
+    const auto first = [&place](const AskedItem& item) {
+        qsizetype at = std::numeric_limits<qsizetype>::max();
+        for (const QString& maskId : item.maskIds)
+            at = std::min(at, place.value(maskId, at));
+        return at;
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const AskedItem& a, const AskedItem& b) { return first(a) < first(b); });
     return items;
 }
 

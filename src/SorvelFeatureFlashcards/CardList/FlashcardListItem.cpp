@@ -33,22 +33,23 @@ struct FlashcardListItem::Cards {
         return *preview;
     }
 
-    // The cards of one figure hold the same labels: each reads as the label it asks for, not as
-    // the figure's text, which every one of them shares.
+    // The cards of one figure hold the same labels: each reads as the figure and the label it asks
+    // for (the labels of a joined answer together), not as the figure's text, which every one of
+    // them shares.
     static QString occlusionPreview(const OcclusionCardHTML::ReadFigure& figure, bool answer)
     {
-        const auto target = std::find_if(figure.masks.cbegin(), figure.masks.cend(),
-                                         [](const OcclusionCardHTML::ReadFigure::Mask& mask) { return mask.target; });
+        QStringList asked;
+        for (const OcclusionCardHTML::ReadFigure::Mask& mask : figure.masks)
+            if (mask.target)
+                asked << mask.label;
         if (answer)
-            return target != figure.masks.cend() ? target->label : QString();
+            return asked.join(QLatin1Char(' '));
         const QString name = figure.caption.trimmed().isEmpty() ? QCoreApplication::translate("Flashcards", "Image occlusion")
                                                                 : figure.caption.trimmed();
-        if (target == figure.masks.cend())
+        if (asked.isEmpty())
             return name;
-        return QCoreApplication::translate("Flashcards", "%1 \u00b7 label %2 of %3", "An image-occlusion card's row: the figure, the label it asks for")
-            .arg(name)
-            .arg(target - figure.masks.cbegin() + 1)
-            .arg(figure.masks.size());
+        return QCoreApplication::translate("Flashcards", "%1 \u00b7 %2", "An image-occlusion card's row: the figure, the label it asks for")
+            .arg(name, asked.join(QLatin1Char(' ')));
     }
 };
 

@@ -188,6 +188,40 @@ TEST_F(DemoImageOcclusionTest, CardsAndQuizzesCountUngroupedMasksAndGroups)
     EXPECT_NO_THROW(demo.deleteOcclusionQuiz("s", "q"));
 }
 
+// The cards of a figure come in the order of its labels, a joined answer where its first label
+// stands, not after every label asked alone.
+TEST_F(DemoImageOcclusionTest, CardsComeInTheFiguresOrderOfTheirLabels)
+{
+    const struct {
+        QList<QString> joined;
+        QStringList asked;
+    } cases[] = {
+        {{}, {"m1", "m2", "m3"}},
+        {{"m1", "m2"}, {"m1 m2", "m3"}},
+        {{"m2", "m3"}, {"m1", "m2 m3"}},
+        {{"m1", "m3"}, {"m1 m3", "m2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.join(u',').toStdString());
+        const auto cards = std::make_shared<DemoFlashcardsRepository>([] { return QStringList(); }, clock);
+        DemoImageOcclusionRepository making{clock, cards};
+        making.createOcclusionCards("bio", request(7, c.joined.isEmpty() ? std::nullopt
+                                                                           : std::optional(QList<OcclusionGroup>{{"g", c.joined, std::nullopt}})));
+        QStringList asked;
+        for (const Flashcard& card : cards->fetchFlashcards("bio")) {
+            const auto figure = OcclusionCardHTML::read(card.questionHTML.value_or(QString()));
+            if (!figure)
+                continue;
+            QStringList targets;
+            for (const auto& mask : figure->masks)
+                if (mask.target)
+                    targets << mask.id;
+            asked << targets.join(u' ');
+        }
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 // Cards made from a figure are the subject's cards from then on, each asking one of its items, until
 // their make is taken back; another subject's deck is untouched.
 TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack)
