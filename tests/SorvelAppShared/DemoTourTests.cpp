@@ -9538,6 +9538,26 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return total().endsWith(" cards in this subject") && total() != "2 cards in this subject"; }))
             << total().toStdString();
         checkStep("the figure's cards on the shelf");
+        // In All Cards each of them names the label it asks, down the figure (the rows on screen).
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitFor(QStringLiteral("flashcards.list"));
+        waitForCardRows();
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        QStringList asked;
+        for (const QString& key : rows->keys())
+            if (key.startsWith(QLatin1String("demo-occlusion-")) && rows->row(key))
+                asked << rows->row(key)->accessibleName(FlashcardBrowseRow::Part::content);
+        const QString figure = QString::fromUtf8("Figure 3.1 Bones of the skull, lateral view \u00b7 ");
+        ASSERT_GT(asked.size(), 2);
+        QStringList labels;
+        for (const QString& row : std::as_const(asked)) {
+            EXPECT_TRUE(row.startsWith(figure)) << row.toStdString();
+            labels << row.mid(figure.size());
+        }
+        EXPECT_EQ(labels.first(), QStringLiteral("Parietal")) << labels.join(u'|').toStdString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Ethmoid"))) << labels.join(u'|').toStdString();
+        checkStep("the figure's cards in All Cards");
     }
 
     // Figure 3.1 made, then picked again in a new run: its row names the cards it has, the pick and
