@@ -372,6 +372,7 @@ TEST_F(KeyboardArrowRuns, RunsOverAPictureWalkedInReadingOrderAreFoundUntilTheyW
         {"the same, walked by place", {{0, 0, 40, 20}, {60, 10, 40, 20}, {10, 60, 40, 20}}, true, false},
         {"rows of a list", {{0, 0, 100, 20}, {0, 24, 100, 20}, {0, 48, 100, 20}}, false, false},
         {"a line of two heights, centred", {{0, 10, 40, 20}, {60, 0, 40, 40}}, false, false},
+        {"a row's small button at the top of its tall title", {{0, 0, 100, 40}, {110, 0, 20, 20}}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

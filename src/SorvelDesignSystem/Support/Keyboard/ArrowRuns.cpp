@@ -316,8 +316,11 @@ QList<QWidget*> runsWalkedOutOfPlace(QWidget* root)
             for (qsizetype j = i + 1; j < places.size() && !scattered; ++j) {
                 const QRectF& a = places[i];
                 const QRectF& b = places[j];
+                // Side by side, one higher than the other and neither within the other's height
+                // (a row's small button beside its tall title lies within it).
                 const bool sideBySide = a.top() < b.bottom() && b.top() < a.bottom();
-                scattered = sideBySide && std::abs(a.center().y() - b.center().y()) > 2;
+                const bool within = (a.top() >= b.top() && a.bottom() <= b.bottom()) || (b.top() >= a.top() && b.bottom() <= a.bottom());
+                scattered = sideBySide && !within && std::abs(a.center().y() - b.center().y()) > 2;
             }
         if (scattered)
             found << run;
