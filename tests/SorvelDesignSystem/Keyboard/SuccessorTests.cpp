@@ -249,5 +249,57 @@ TEST_F(KeyboardSuccessors, AControlTurnedOffHandsTheKeyboardToTheOneBesideItElse
     }
 }
 
+// A control turned off under the keyboard, its bar naming nothing that is on (the quiz's footer
+// while an answer is saved) and the screen around it holding the keyboard itself: the keyboard
+// stays in the screen, where its owner put it, never on a landing past it (the sidebar's); a screen
+// that does not hold it hands it to that landing, the nearest main control around.
+TEST_F(KeyboardSuccessors, AControlTurnedOffInAScreenThatHoldsTheKeyboardLeavesItInTheScreen)
+{
+    const struct {
+        const char* name;
+        bool screenHoldsIt;
+        const char* expected;
+    } cases[] = {
+        {"the screen holds it", true, "bar"},
+        {"the screen does not", false, "Sidebar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        // Taking clicks alone: Qt's Tab chain passes over it, the landing rules do not.
+        auto* sidebar = new SorvelButton("Sidebar", SorvelTextButtonStyle{});
+        sidebar->setFocusPolicy(Qt::ClickFocus);
+        KeyboardConventions::markLanding(sidebar);
+        auto* screen = new QWidget;
+        if (c.screenHoldsIt)
+            KeyboardConventions::markHoldsKeyboard(screen);
+        auto* inScreen = new QVBoxLayout(screen);
+        auto* bar = new QWidget;
+        bar->setObjectName(QStringLiteral("bar"));
+        auto* line = new QHBoxLayout(bar);
+        auto* sure = new SorvelButton("Sure", SorvelPrimaryButtonStyle{});
+        line->addWidget(sure);
+        inScreen->addWidget(bar);
+        row->addWidget(sidebar);
+        row->addWidget(screen);
+        KeyboardConventions::setSuccessor(bar, [] { return nullptr; });
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        KeyboardConventions::giveKeyboardWithRing(sure);
+        ASSERT_TRUE(sure->hasFocus());
+        sure->setEnabled(false);
+        // The owner holds the keyboard in the bar until the answer is saved.
+        if (!QApplication::focusWidget())
+            bar->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const auto* button = qobject_cast<QAbstractButton*>(focus);
+        EXPECT_EQ(button ? button->text() : focus->objectName(), QString::fromLatin1(c.expected));
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -43,7 +43,8 @@ QWidget* landingOutside(QWidget* area, const QWidget* going)
 
 // What takes the keyboard from `focus` as `going` (itself or an area around it) goes: the successor
 // the nearest area names, else the main control of the nearest area around `going` that stays,
-// up to the sheet or window it is in; none when no area says.
+// up to the sheet or window it is in, or the screen that holds the keyboard itself (the quiz while
+// an answer is saved: past it lie the sidebar's landings); none when no area says.
 QWidget* successorFor(QWidget* focus, QWidget* going)
 {
     for (QWidget* at = focus; at; at = at->isWindow() ? nullptr : at->parentWidget())
@@ -55,7 +56,7 @@ QWidget* successorFor(QWidget* focus, QWidget* going)
         if (QWidget* main = landingOutside(at, going))
             return main;
         // A sheet is a screen of its own: the page under it is not where its keyboard goes.
-        if (qobject_cast<SorvelSheetHost*>(at))
+        if (qobject_cast<SorvelSheetHost*>(at) || holdsKeyboard(at))
             break;
     }
     return nullptr;
