@@ -38,6 +38,7 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizOptionRow.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
@@ -471,6 +472,8 @@ protected:
         ASSERT_NE(field, nullptr);
         click(name);
         ASSERT_TRUE(processEventsUntil([&] { return field->calendarWidget()->isVisible(); })) << "a click on the date opened no calendar";
+        waitUntilSettled();
+        EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "the calendar draws a month arrow that is off as on";
         press(Qt::Key_Escape);
         ASSERT_TRUE(processEventsUntil([&] { return !field->calendarWidget()->isVisible(); }));
         EXPECT_TRUE(field->hasFocus()) << "the calendar closed left the keyboard on " << focusName().toStdString();
@@ -713,8 +716,8 @@ protected:
 
     // Every button on screen, of a control's own look or a row behind a menu, that is turned off by
     // itself (not by a part around it that is off) and is drawn exactly as it would be on: its name.
-    // None is allowed. (Some named styles draw an off button as an on one by design; the parts Qt
-    // makes inside its own widgets, named "qt_...", are not looked at yet.)
+    // None is allowed. (Some named styles draw an off button as an on one by design; of the parts Qt
+    // makes inside its own widgets, named "qt_...", only a calendar's month arrows are ours to draw.)
     static QStringList offButtonsDrawnOn()
     {
         QStringList found;
@@ -723,12 +726,16 @@ protected:
                 continue;
             for (auto* button : window->findChildren<QAbstractButton*>()) {
                 const auto* own = qobject_cast<SorvelButton*>(button);
-                if ((own && own->hasNamedStyle()) || button->objectName().startsWith(QLatin1String("qt_")) || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
+                if ((own && own->hasNamedStyle()) || (button->objectName().startsWith(QLatin1String("qt_")) && !button->objectName().startsWith(QLatin1String("qt_calendar_"))) || !button->isVisible() || button->isEnabled() || button->size().isEmpty() ||
                     (button->parentWidget() && !button->parentWidget()->isEnabled()))
                     continue;
-                const QImage off = button->grab().toImage();
+                // Qt's calendar arrows draw on their bar only: they are read where their window shows them.
+                QWidget* drawn = button->objectName().startsWith(QLatin1String("qt_calendar_")) ? button->window() : button;
+                const QRect place(button->mapTo(drawn, QPoint(0, 0)), button->size());
+                const auto picture = [&] { return drawn->grab(drawn == button ? QRect(QPoint(0, 0), QSize(-1, -1)) : place).toImage(); };
+                const QImage off = picture();
                 button->setEnabled(true);
-                const QImage on = button->grab().toImage();
+                const QImage on = picture();
                 button->setEnabled(false);
                 if (off == on)
                     found << button->objectName() + QStringLiteral(" (") + button->accessibleName() + QStringLiteral(")");
@@ -9967,6 +9974,40 @@ public:
             };
             return inView(prompt) && inView(figure) && inView(answer);
         })) << "the prompt, the figure and the first answer are not in view together";
+        // Walked down by the arrows, each answer the keyboard is on stands whole in view above the
+        // footer's bar; in a 1600 by 1000 window the figure (its marked box) and every answer show
+        // together, nothing under the bar.
+        for (const QSize size : {QSize(1080, 720), QSize(1600, 1000)}) {
+            SCOPED_TRACE(size.width());
+            root->resize(size);
+            waitUntilSettled();
+            QWidget* viewport = screen->scrollArea()->viewport();
+            QWidget* bar = shown(QStringLiteral("quiz.footerBar"));
+            ASSERT_NE(bar, nullptr);
+            const auto inWindow = [&](const QWidget* part) { return QRect(part->mapTo(root.get(), QPoint(0, 0)), part->size()); };
+            const auto clear = [&](const QWidget* part) {
+                const QRect place = inWindow(part);
+                return inWindow(viewport).contains(place) && place.bottom() < inWindow(bar).top();
+            };
+            const QList<QuizOptionRow*> rows = screen->optionRows();
+            ASSERT_GE(rows.size(), 3);
+            KeyboardConventions::giveKeyboardWithRing(rows.first());
+            waitUntilSettled();
+            for (QuizOptionRow* row : rows) {
+                SCOPED_TRACE(row->objectName().toStdString());
+                if (row != rows.first())
+                    press(Qt::Key_Down);
+                ASSERT_EQ(QApplication::focusWidget(), row);
+                EXPECT_TRUE(clear(row)) << "the answer the keyboard is on is cut or under the bar";
+                if (size.height() >= 1000) {
+                    EXPECT_TRUE(clear(figure)) << "the figure's marked box scrolled away";
+                    for (const QuizOptionRow* other : rows)
+                        EXPECT_TRUE(clear(other)) << other->objectName().toStdString() << " is cut or under the bar";
+                }
+            }
+            for (qsizetype back = 1; back < rows.size(); ++back)
+                press(Qt::Key_Up);
+        }
         root->resize(tourSize);
         checkStep("the figure's first question");
     }
@@ -9974,7 +10015,21 @@ public:
     // The figure's quiz taken to its end leaves the plan's quiz open: that task is about something else.
     void finishTheFiguresQuiz()
     {
-        for (int question = 1; question <= 30 && !shown(QStringLiteral("quiz.completed.summary")); ++question) {
+        // The first two questions by the keyboard: an answer chosen, Tab on to Sure, Return; the
+        // keyboard goes on to Next, as after a question without a figure.
+        for (int question = 1; question <= 2; ++question) {
+            ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.option."); })) << focusedName().toStdString();
+            press(Qt::Key_Space);
+            for (int tab = 0; tab < 8 && focusedName() != QLatin1String("quiz.footer.sure"); ++tab)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(focusedName(), QStringLiteral("quiz.footer.sure"));
+            press(Qt::Key_Return);
+            EXPECT_TRUE(keyboardLandsOn([](const QString& name) { return name == "quiz.footer.next"; })) << focusedName().toStdString();
+            checkStep("a figure's question answered by keyboard");
+            ASSERT_EQ(focusedName(), QStringLiteral("quiz.footer.next"));
+            press(Qt::Key_Return);
+        }
+        for (int question = 3; question <= 30 && !shown(QStringLiteral("quiz.completed.summary")); ++question) {
             click(waitForNameStartingWith(QStringLiteral("quiz.option.q%1.").arg(question)));
             click(QStringLiteral("quiz.footer.sure"));
             waitUntilSettled();

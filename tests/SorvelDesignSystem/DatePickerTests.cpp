@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/Settle.h"
@@ -267,6 +268,62 @@ TEST_F(DatePickerTest, TheAppsDateFieldIsChosenWholeAndOpensItsCalendarFromItsTe
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(processEventsUntil([&] { return !calendar->isVisible(); }));
     }
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A month arrow that cannot go on (the range ends at the month shown) is drawn off, in light and in
+// dark, in the app's calendar in a date field's pop-up and in Qt's own; the other arrow is drawn on.
+TEST_F(DatePickerTest, AMonthArrowThatCannotGoOnIsDrawnOff)
+{
+    // Under the program's style, as in a whole run.
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    const auto restore = qScopeGuard([previous] { QApplication::setStyle(previous); });
+    ThemeEnvironment::shared().applyToApplication();
+    DatePickerConventions::ensureInstalled();
+    const struct {
+        const char* what;
+        bool ours;
+    } kinds[] = {{"the app's calendar", true}, {"Qt's calendar", false}};
+    for (const auto& kind : kinds)
+        for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+            SCOPED_TRACE(kind.what);
+            SCOPED_TRACE(scheme == Theme::ColorScheme::light ? "light" : "dark");
+            setScheme(scheme);
+            QWidget window;
+            window.setGeometry(40, 40, 520, 420);
+            auto* column = new QVBoxLayout(&window);
+            auto* field = new QDateEdit(QDate(2027, 1, 12));
+            field->setDateRange(QDate(2027, 1, 3), QDate(2027, 6, 30));
+            if (kind.ours)
+                SorvelCalendar::useIn(field);
+            else
+                field->setCalendarPopup(true);
+            column->addWidget(field, 0, Qt::AlignTop);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            DatePickerConventions::openCalendar(field);
+            QCalendarWidget* calendar = field->calendarWidget();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar->window()));
+            testing::settleOrFail();
+            auto* back = calendar->findChild<QAbstractButton*>(QStringLiteral("qt_calendar_prevmonth"));
+            auto* on = calendar->findChild<QAbstractButton*>(QStringLiteral("qt_calendar_nextmonth"));
+            ASSERT_NE(back, nullptr);
+            ASSERT_NE(on, nullptr);
+            EXPECT_FALSE(back->isEnabled()) << "the first month of the range goes back no further";
+            EXPECT_TRUE(on->isEnabled());
+            const QImage off = back->grab().toImage();
+            back->setEnabled(true);
+            const QImage drawnOn = back->grab().toImage();
+            back->setEnabled(false);
+            EXPECT_NE(off, drawnOn) << "the arrow that is off is drawn as if it could be pressed";
+            calendar->window()->hide();
+        }
 }
 
 } // namespace

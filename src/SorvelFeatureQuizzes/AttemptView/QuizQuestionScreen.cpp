@@ -167,9 +167,15 @@ void QuizQuestionScreen::fitFiguresToPage()
         }
     if (shown == 0)
         return;
-    const int firstAnswerBottom = firstRow_->mapTo(page, QPoint(0, firstRow_->height())).y();
-    const int besides = firstAnswerBottom - figuresHeight;
-    const int room = (scroll_->viewport()->height() - footer - besides) / shown;
+    // Every answer in view with the figure where the page has the room, so walking the answers
+    // scrolls the marked box nowhere; else the first answer, the rest scrolled to.
+    const auto roomAbove = [&](const QWidget* answer) {
+        const int bottom = answer->mapTo(page, QPoint(0, answer->height())).y();
+        return (scroll_->viewport()->height() - footer - (bottom - figuresHeight)) / shown;
+    };
+    const QWidget* lastAnswer = options_.isEmpty() ? static_cast<QWidget*>(firstRow_) : options_.last().row;
+    const int roomForAll = roomAbove(lastAnswer);
+    const int room = roomForAll >= smallest ? roomForAll : roomAbove(firstRow_);
     bool changed = false;
     for (QuizAttemptFigureView* figure : std::as_const(figures_)) {
         const int before = figure->heightForWidth(figure->width());
