@@ -1,10 +1,12 @@
 #include "PlanHomeFixture.h"
 #include "TaskListFixtures.h"
+#include "support/Settle.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -417,6 +419,55 @@ TEST(PlanTaskSheetView, SkipAndKeepHandTheKeyboardToWhatTakesTheirPlace)
     ASSERT_FALSE(sheet.isConfirmingSkip());
     EXPECT_TRUE(processEventsUntil([&] { return sheet.skipButton()->hasFocus(); })) << "Keep hands it back to Skip";
     EXPECT_TRUE(KeyboardConventions::hasRing(sheet.skipButton()));
+}
+
+// The actions are rows of one list, one Tab stop between the sheet's X and Start that the arrows
+// walk (along the question's Keep and Skip task too); Tab comes in on the first that can act, past
+// a narration the session refuses.
+TEST(PlanTaskSheetView, TheActionsAreOneTabStopWalkedByTheArrows)
+{
+    const struct {
+        const char* name;
+        bool narrationRefused;
+        const char* entered;
+    } cases[] = {
+        {"with a narration to make", false, "plan.taskSheet.narration"},
+        {"with the narration refused", true, "plan.taskSheet.complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanTaskSheet sheet(planTask(QStringLiteral("t")), false, PlanRowNarrationStatus::idle, [] {}, [] {}, [] {}, [] {});
+        if (c.narrationRefused)
+            sheet.refuseNarration(QStringLiteral("Narration is not part of the demo."));
+        sheet.resize(480, 600);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        EXPECT_EQ(sorvelRowGroupsTabbedRowByRow(&sheet), QList<SorvelRowGroup*>{});
+        const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            settleOrFail();
+        };
+        sheet.startButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(focused(), QString::fromLatin1(c.entered)) << "one Tab back from Start";
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.peekSheet()->closeButton()) << "and one more to the X";
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), QString::fromLatin1(c.entered));
+        press(Qt::Key_End);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.skipButton());
+        press(Qt::Key_Space);
+        ASSERT_TRUE(sheet.isConfirmingSkip());
+        EXPECT_EQ(QApplication::focusWidget(), sheet.keepButton());
+        press(Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.skipConfirmButton()) << "Right along the question";
+        press(Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.completeButton()) << "Up to the row above";
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.startButton()) << "one Tab past the rows";
+    }
 }
 
 // The actions stand as rows of one card, a hairline between each two shown, the question in

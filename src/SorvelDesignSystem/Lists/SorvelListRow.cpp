@@ -338,9 +338,22 @@ QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root)
     for (SorvelRowGroup* group : std::as_const(groups)) {
         if (!group->isVisible())
             continue;
+        // A keyed list standing as one of the group's rows is divided between its own rows, and
+        // the keyboard crosses those.
+        QList<QWidget*> shown;
+        for (QWidget* row : group->rows()) {
+            if (!row->isVisibleTo(group))
+                continue;
+            if (const auto* box = qobject_cast<const SorvelKeyedBox*>(row))
+                shown << box->rows();
+            else if (const auto* lazy = qobject_cast<const SorvelLazyColumn*>(row))
+                shown << lazy->madeRows();
+            else
+                shown << row;
+        }
         qsizetype rows = 0;
         bool eachOne = true;
-        for (QWidget* row : group->rows())
+        for (QWidget* row : std::as_const(shown))
             if (row->isVisibleTo(group)) {
                 ++rows;
                 eachOne = eachOne && oneActingStop(row);

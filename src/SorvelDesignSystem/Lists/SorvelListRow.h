@@ -55,7 +55,8 @@ private:
 // that acts or opens and takes Tab: a run of rows the keyboard would cross one Tab at a time, which
 // wants to be one Tab stop that the arrows walk (`KeyboardConventions::makeRowsOneTabStop`). Rows
 // that hold a value (a field, a toggle, a menu of choices) are a form, a Tab a field, and a group
-// of one row laid out in its column is a card, not rows.
+// of one row laid out in its column is a card, not rows. A keyed list standing among the group's
+// rows (a box, a lazy column) counts as the rows it holds.
 QList<SorvelRowGroup*> sorvelRowGroupsTabbedRowByRow(QWidget* root);
 
 // The picture at the start of a row: a symbol, or a small spinner.

@@ -70,6 +70,7 @@ protected:
             }
             if (event->type() == QEvent::Show)
                 detail::dialogShown(widget);
+            detail::runMemberTurned(widget);
             detail::landingControlShown(widget);
             break;
         case QEvent::FocusOut:
@@ -82,6 +83,7 @@ protected:
         case QEvent::Hide:
             if (widget) {
                 detail::keyboardGoesWith(widget);
+                detail::runMemberTurned(widget);
                 detail::windowClosed(widget);
             }
             break;

@@ -148,6 +148,9 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     keys << QStringLiteral("skipQuestion");
     rows << confirmation_;
     actions_->setRows(keys, [&rows](qsizetype index) { return rows[index]; });
+    // The actions are rows of one list: one Tab stop that the arrows walk, so Tab goes from them
+    // straight to Start.
+    KeyboardConventions::makeRowsOneTabStop(actions_);
     stack->addWidget(group);
     stack->addStretch(1);
 

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
@@ -22,11 +23,12 @@ namespace {
 using KeyboardArrowRuns = testing::DesignSystemTest;
 
 // The check for row groups the keyboard crosses a Tab a row: a group of one-button rows is found
-// until it is one Tab stop; a group of one row, whose rows hold more than one control, whose rows
-// hold a value (a form), or laid out in its own column (a card), is not.
+// until it is one Tab stop, also when its rows lie in a keyed box that is the group's one row; a
+// group of one row, whose rows hold more than one control, whose rows hold a value (a form), or
+// laid out in its own column (a card), is not.
 TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
 {
-    enum class Rows { buttons, buttonAndDelete, menusOfChoices, toggles, cardColumn };
+    enum class Rows { buttons, inKeyedBox, buttonAndDelete, menusOfChoices, toggles, cardColumn };
     const struct {
         const char* name;
         int rows;
@@ -37,6 +39,9 @@ TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
         {"three one-button rows", 3, Rows::buttons, false, true},
         {"the same, one Tab stop", 3, Rows::buttons, true, false},
         {"a single row", 1, Rows::buttons, false, false},
+        {"three one-button rows of a keyed box, the group's one row", 3, Rows::inKeyedBox, false, true},
+        {"the same, one Tab stop", 3, Rows::inKeyedBox, true, false},
+        {"a keyed box of a single row", 1, Rows::inKeyedBox, false, false},
         {"rows with a button of their own at the end", 3, Rows::buttonAndDelete, false, false},
         {"a form of menus of choices", 3, Rows::menusOfChoices, false, false},
         {"a form of toggles", 3, Rows::toggles, false, false},
@@ -47,11 +52,18 @@ TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* group = new SorvelRowGroup;
+        auto* box = new SorvelKeyedBox;
+        QList<QString> boxKeys;
+        QList<QWidget*> boxRows;
         for (int i = 0; i < c.rows; ++i) {
             auto* button = new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
             switch (c.kind) {
             case Rows::buttons:
                 group->addRow(button);
+                break;
+            case Rows::inKeyedBox:
+                boxKeys << QString::number(i);
+                boxRows << button;
                 break;
             case Rows::buttonAndDelete: {
                 auto* row = new QWidget;
@@ -77,6 +89,12 @@ TEST_F(KeyboardArrowRuns, RowGroupsTabbedRowByRowAreFoundUntilTheyAreOneTabStop)
                 group->column()->addWidget(button);
                 break;
             }
+        }
+        if (c.kind == Rows::inKeyedBox) {
+            group->setRows({box});
+            box->setRows(boxKeys, [&](qsizetype index) { return boxRows[index]; });
+        } else {
+            delete box;
         }
         column->addWidget(group);
         if (c.oneTabStop)
@@ -162,6 +180,61 @@ TEST_F(KeyboardArrowRuns, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
         if (button->focusPolicy() & Qt::TabFocus)
             stops << button->objectName();
     EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
+}
+
+// The run's one stop is a member that is on and shown: when the one Tab would come in on is
+// turned off or hidden while the keyboard is elsewhere (an action the demo refuses, a row that
+// hides), Tab comes in on another member; one that comes on again where none was takes it.
+TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
+{
+    enum class Turn { off, hidden, allOffThenOneOn };
+    const struct {
+        const char* name;
+        Turn turn;
+        const char* entered;
+    } cases[] = {
+        {"the first turned off", Turn::off, "row.1"},
+        {"the first hidden", Turn::hidden, "row.1"},
+        {"every one off, then the last on", Turn::allOffThenOneOn, "row.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+        column->addWidget(before);
+        auto* run = new QWidget;
+        auto* rows = new QVBoxLayout(run);
+        QList<SorvelButton*> members;
+        for (int i = 0; i < 3; ++i) {
+            members << new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
+            members.last()->setObjectName(QStringLiteral("row.%1").arg(i));
+            rows->addWidget(members.last());
+        }
+        column->addWidget(run);
+        column->addWidget(new SorvelButton("After", SorvelSecondaryButtonStyle{}));
+        KeyboardConventions::makeRowsOneTabStop(run);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        switch (c.turn) {
+        case Turn::off:
+            members[0]->setEnabled(false);
+            break;
+        case Turn::hidden:
+            members[0]->hide();
+            break;
+        case Turn::allOffThenOneOn:
+            for (SorvelButton* member : members)
+                member->setEnabled(false);
+            members[2]->setEnabled(true);
+            break;
+        }
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString::fromLatin1(c.entered));
+    }
 }
 
 // The choices of one question, one chosen at a time, are one Tab stop as a radio group is: Tab

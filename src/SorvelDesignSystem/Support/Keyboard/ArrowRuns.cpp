@@ -189,6 +189,14 @@ void runPolished(QWidget* widget)
             applyRun(run);
 }
 
+void runMemberTurned(QWidget* widget)
+{
+    // A member turned off or hidden cannot be the run's one stop: Tab would pass the whole run by.
+    if (widget->property(runMemberProperty).toBool())
+        if (QWidget* run = runOf(widget))
+            applyRun(run);
+}
+
 void runFocusIn(QWidget* focused)
 {
     if (QWidget* run = runOf(focused); run && focused->property(runMemberProperty).toBool())

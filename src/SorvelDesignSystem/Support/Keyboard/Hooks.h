@@ -60,6 +60,9 @@ QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*));
 // ---- Arrow runs (ArrowRuns.cpp) ----
 // A button polished inside a run takes Tab from it only as its current one.
 void runPolished(QWidget* widget);
+// `widget` was turned on or off, shown or hidden: a run it is a member of takes Tab on a member
+// that is on and shown.
+void runMemberTurned(QWidget* widget);
 // The keyboard came to `focused`: a member of a run becomes the run's current one.
 void runFocusIn(QWidget* focused);
 // An arrow key on a member of a run moves the keyboard through the run; on a plain button (in no
