@@ -1317,6 +1317,20 @@ public:
         EXPECT_EQ(narrationRow->text(), QStringLiteral("The demo doesn't narrate readings."));
         EXPECT_FALSE(narrationRow->isEnabled());
         checkStep("a task's sheet");
+        // Start lies across the footer; the actions above it are one Tab stop, which Tab enters
+        // past the refused narration.
+        auto* start = shown<QAbstractButton>(QStringLiteral("plan.taskSheet.start"));
+        ASSERT_NE(start, nullptr);
+        const QRect footer = start->parentWidget()->layout()->contentsRect();
+        EXPECT_EQ(start->geometry().left(), footer.left());
+        EXPECT_EQ(start->geometry().right(), footer.right());
+        ASSERT_EQ(focusedName(), QStringLiteral("plan.taskSheet.start")) << "the sheet lands on Start";
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(focusedName(), QStringLiteral("plan.taskSheet.complete")) << "one Tab back from Start";
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedName(), QStringLiteral("plan.taskSheet.skip")) << "Down to the next action";
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), QStringLiteral("plan.taskSheet.start")) << "one Tab past the actions";
         closePeek();
     }
 

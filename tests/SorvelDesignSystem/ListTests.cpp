@@ -233,6 +233,53 @@ TEST_F(PeekSheetTest, RestsAtThePeekAndExpandsThroughItsBinding)
     EXPECT_EQ(gone.count(), 1);
 }
 
+// A footer that asks for the width offered (Start across the sheet) fills the bar inside its
+// padding, whether it is the button or a bar holding one; a footer of its own width stands
+// centred.
+TEST_F(PeekSheetTest, AFooterThatExpandsTakesTheBarsWholeWidth)
+{
+    enum class Footer { expandingButton, barOfAnExpandingButton, fixedButton, barOfAFixedButton };
+    const struct {
+        const char* name;
+        Footer footer;
+        bool fills;
+    } cases[] = {
+        {"a button that expands", Footer::expandingButton, true},
+        {"a bar holding a button that expands", Footer::barOfAnExpandingButton, true},
+        {"a button of its own width", Footer::fixedButton, false},
+        {"a bar holding a button of its own width", Footer::barOfAFixedButton, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* start = new SorvelButton("Start", SorvelPrimaryButtonStyle{});
+        if (c.footer == Footer::expandingButton || c.footer == Footer::barOfAnExpandingButton)
+            start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QWidget* footer = start;
+        if (c.footer == Footer::barOfAnExpandingButton || c.footer == Footer::barOfAFixedButton) {
+            footer = new QWidget;
+            auto* column = new QVBoxLayout(footer);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(start);
+        }
+        auto* sheet = new SorvelPeekSheet("Task", std::nullopt, new QWidget, footer);
+        SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+        testing::settleOrFail();
+        QWidget* bar = sheet->footerBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(start->isVisible());
+        const QRect inside = bar->layout()->contentsRect();
+        const QRect placed(start->mapTo(bar, QPoint()), start->size());
+        if (c.fills) {
+            EXPECT_EQ(placed.left(), inside.left());
+            EXPECT_EQ(placed.width(), inside.width());
+        } else {
+            EXPECT_EQ(placed.width(), start->sizeHint().width());
+            EXPECT_LE(std::abs(placed.center().x() - inside.center().x()), 1);
+        }
+        host->dismiss();
+    }
+}
+
 // The footer holds the sheet's action: the keyboard lands on it as the sheet opens, past the rows
 // above it, whether the footer is the button or a bar holding it; a landing the content marks
 // stays its own.

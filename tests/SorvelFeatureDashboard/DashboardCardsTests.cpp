@@ -15,6 +15,7 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
 #include "support/CaseNames.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,23 @@ TEST_F(UpNextBar, APeekChoiceRunsOnceAfterTheSheetHasGone)
     tap("dashboard.upNext.start");
     EXPECT_EQ(starts, 2) << "a closed peek leaves no choice behind";
     EXPECT_FALSE(ranWhileShowing) << "every choice ran once the peek had gone";
+}
+
+// The peek's Start lies across its footer, inside the bar's padding.
+TEST_F(UpNextBar, ThePeeksStartSpansItsFooter)
+{
+    bar->openPeek();
+    auto* sheet = window.findChild<SorvelPeekSheet*>("dashboard.upNext.sheet");
+    ASSERT_NE(sheet, nullptr);
+    sorvel::testing::settleOrFail();
+    auto* start = sheet->findChild<QWidget*>("dashboard.upNext.start");
+    ASSERT_NE(start, nullptr);
+    QWidget* footer = sheet->footerBar();
+    ASSERT_NE(footer, nullptr);
+    const QRect inside = footer->layout()->contentsRect();
+    const QRect placed(start->mapTo(footer, QPoint()), start->size());
+    EXPECT_EQ(placed.left(), inside.left());
+    EXPECT_EQ(placed.right(), inside.right());
 }
 
 // ---- the daily-time question ----

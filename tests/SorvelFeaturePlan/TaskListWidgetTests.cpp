@@ -470,6 +470,30 @@ TEST(PlanTaskSheetView, TheActionsAreOneTabStopWalkedByTheArrows)
     }
 }
 
+// Start lies across the footer, inside its padding, as does the way offered in its place.
+TEST(PlanTaskSheetView, StartSpansTheFooter)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "Start");
+        std::optional<PlanTaskSheet::StartRefusal> refusal;
+        if (refused)
+            refusal = PlanTaskSheet::StartRefusal{.sentence = QStringLiteral("No quizzes here."),
+                                                  .insteadTitle = QStringLiteral("Open the Quiz tab"),
+                                                  .onInstead = [] {}};
+        PlanTaskSheet sheet(planTask(QStringLiteral("q"), PlanTaskKindCase::quiz), false, PlanRowNarrationStatus::hidden, [] {}, [] {},
+                            [] {}, [] {}, refusal);
+        sheet.resize(600, 600);
+        sheet.show();
+        settleOrFail();
+        QWidget* bar = sheet.peekSheet()->footerBar();
+        ASSERT_NE(bar, nullptr);
+        const QRect inside = bar->layout()->contentsRect();
+        const QRect placed(sheet.startButton()->mapTo(bar, QPoint()), sheet.startButton()->size());
+        EXPECT_EQ(placed.left(), inside.left());
+        EXPECT_EQ(placed.right(), inside.right());
+    }
+}
+
 // The actions stand as rows of one card, a hairline between each two shown, the question in
 // Skip's place while it asks.
 TEST(PlanTaskSheetView, ActionRowsAreDividedWhereTheyShow)

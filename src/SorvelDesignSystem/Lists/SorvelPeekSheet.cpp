@@ -130,7 +130,13 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
         auto* bar = new QHBoxLayout(footerBar_);
         bar->setContentsMargins(12 + 6, 10 + 6, 12 + 6, 12 + 6);
         bar->setSpacing(8);
-        bar->addWidget(footer, 1, Qt::AlignCenter);
+        // A footer that takes the width offered (Start across the sheet) fills the bar; an aligned
+        // item would be held to its size hint's width whatever its policy. Another stands centred.
+        const QSizePolicy policy = footer->sizePolicy();
+        const bool fills = (policy.expandingDirections() & Qt::Horizontal)
+                           || ((policy.horizontalPolicy() & QSizePolicy::GrowFlag) && footer->layout()
+                               && (footer->layout()->expandingDirections() & Qt::Horizontal));
+        bar->addWidget(footer, 1, fills ? Qt::AlignVCenter : Qt::AlignCenter);
         page->addWidget(footerBar_);
         // The footer holds the sheet's one action (Start, Set date): the keyboard lands on it, not
         // on the rows above, unless the sheet marks another.

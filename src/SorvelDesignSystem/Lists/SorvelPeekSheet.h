@@ -16,7 +16,9 @@ class SorvelButton;
 class ThemedText;
 
 // A quick-look sheet: title bar with a round close button, a scrolling body and an optional footer
-// bar. A content with a vertical stretch factor fills the body (for content that scrolls itself). It rests at the peek height (half the window) and is pulled up to full height by its grabber
+// bar. A content with a vertical stretch factor fills the body (for content that scrolls itself).
+// A footer that expands across (its policy, or its layout's in a footer that may grow) takes the
+// bar's whole width; another stands centred in it at its own width. It rests at the peek height (half the window) and is pulled up to full height by its grabber
 // or by its detent binding; at accessibility text sizes it only has the full height.
 class SorvelPeekSheet : public QWidget {
     Q_OBJECT

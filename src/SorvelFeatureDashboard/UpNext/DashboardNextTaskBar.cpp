@@ -90,15 +90,13 @@ void DashboardNextTaskBar::openPeek()
     column->addWidget(group);
     column->addStretch(1);
 
-    auto* footer = new QWidget;
-    auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 12, 16, 16);
-    auto* start = new SorvelButton(localized("Start"), SorvelPrimaryButtonStyle{}, footer);
+    // The footer bar pads it: Start lies across the sheet, its label centred.
+    auto* start = new SorvelButton(localized("Start"), SorvelPrimaryButtonStyle{});
     start->setObjectName(QStringLiteral("dashboard.upNext.start"));
+    start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(start, &QAbstractButton::clicked, this, [this] { choose(AfterPeek::start); });
-    footerColumn->addWidget(start);
 
-    auto* sheet = new SorvelPeekSheet(localized("Up next"), std::nullopt, content, footer);
+    auto* sheet = new SorvelPeekSheet(localized("Up next"), std::nullopt, content, start);
     sheet->setObjectName(QStringLiteral("dashboard.upNext.sheet"));
     const QPointer<DashboardNextTaskBar> self(this);
     peek_ = SorvelSheetHost::present(this, sheet, [self] {
