@@ -375,11 +375,16 @@ TEST_F(SurfaceTest, ASheetsOwnBarLandsPastItsWaysOutAndItsDoneEndsTheSheet)
         bool withField;
         bool ownDone;
         const char* lands;
+        bool doneLeads = false;
+        bool trails = false;
     } cases[] = {
         {"a bar over a field", Leads::nothing, true, false, "test.field"},
         {"a Cancel, the title and Done over a field", Leads::wayOut, true, false, "test.field"},
         {"an action that stays in the sheet", Leads::action, true, true, "test.leading"},
         {"the bar alone", Leads::nothing, false, true, "test.done"},
+        {"a Close that leads, a Back after it, over a field", Leads::wayOut, true, false, "test.field", true},
+        {"a Close that leads and an action after the title", Leads::nothing, true, true, "test.trailing", true, true},
+        {"an action on each side, Done at the end", Leads::action, true, false, "test.leading", false, true},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -389,7 +394,13 @@ TEST_F(SurfaceTest, ASheetsOwnBarLandsPastItsWaysOutAndItsDoneEndsTheSheet)
         auto* bar = new SorvelSheetBar({.title = QStringLiteral("Filter"),
                                         .doneText = QStringLiteral("Done"),
                                         .doneName = QStringLiteral("test.done"),
-                                        .onDone = each.ownDone ? std::function<void()>([&] { ++ownDones; }) : std::function<void()>()});
+                                        .onDone = each.ownDone ? std::function<void()>([&] { ++ownDones; }) : std::function<void()>(),
+                                        .doneLeads = each.doneLeads});
+        if (each.trails) {
+            auto* trailing = new SorvelButton(QStringLiteral("Copy"), SorvelTextButtonStyle{});
+            trailing->setObjectName(QStringLiteral("test.trailing"));
+            bar->addTrailingAction(trailing);
+        }
         if (each.leads != Leads::nothing) {
             auto* leading = new SorvelButton(QStringLiteral("Cancel"), SorvelTextButtonStyle{});
             leading->setObjectName(QStringLiteral("test.leading"));
@@ -412,7 +423,20 @@ TEST_F(SurfaceTest, ASheetsOwnBarLandsPastItsWaysOutAndItsDoneEndsTheSheet)
         if (auto* leading = bar->findChild<QWidget*>(QStringLiteral("test.leading"))) {
             leading->setFocus(Qt::TabFocusReason);
             QTest::keyClick(leading, Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), bar->done()) << "Tab does not go as the bar reads";
+            if (!each.doneLeads && !each.trails)
+                EXPECT_EQ(QApplication::focusWidget(), bar->done()) << "Tab does not go as the bar reads";
+        }
+        // Tab walks the bar's buttons as they stand, from its start to its end.
+        QList<QWidget*> buttons;
+        for (auto* button : bar->findChildren<SorvelButton*>())
+            buttons << button;
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        ASSERT_EQ(buttons.size(), 1 + (each.leads != Leads::nothing) + each.trails);
+        EXPECT_EQ(each.doneLeads ? buttons.front() : buttons.back(), bar->done()) << "Done stands at the wrong end";
+        buttons.front()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 1; i < buttons.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), buttons[i]) << "Tab leaves the bar's order at its button " << i;
         }
 
         QTest::mouseClick(bar->done(), Qt::LeftButton, {}, bar->done()->rect().center());
@@ -425,6 +449,87 @@ TEST_F(SurfaceTest, ASheetsOwnBarLandsPastItsWaysOutAndItsDoneEndsTheSheet)
             EXPECT_TRUE(processEventsUntil([&] { return !host || !host->isVisible(); })) << "Done left the sheet open";
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A centred title stands in the middle of its bar whatever each side holds, and stays there as a
+// side's button shows later; one that fits only off the middle stands whole beside the wider side;
+// a longer one is cut to one line, neither widening the bar nor growing it.
+TEST_F(SurfaceTest, ASheetBarsCentredTitleStandsInTheMiddleWhateverItsSidesHold)
+{
+    enum class Stands { inTheMiddle, wholeOffIt, cut };
+    const struct {
+        const char* name;
+        QStringList leading;
+        int trailingButtons;
+        bool doneLeads;
+        bool subtitled;
+        bool leadingShowsLater;
+        const char* title;
+        int width;
+        Stands stands;
+    } cases[] = {
+        {"two steps before it, Close after", {QStringLiteral("<"), QStringLiteral(">")}, 0, false, true, false, "Biology.pdf", 600, Stands::inTheMiddle},
+        {"a Close that leads, nothing after", {}, 0, true, false, false, "Talk to the team", 600, Stands::inTheMiddle},
+        {"a Close and an action before it", {QStringLiteral("Past chats")}, 0, true, false, false, "Ask about this PDF", 600, Stands::inTheMiddle},
+        {"a Back that shows once a level opens", {QStringLiteral("Back")}, 0, false, false, true, "Add to context", 600, Stands::inTheMiddle},
+        {"a title that fits only off the middle", {QStringLiteral("Past chats"), QStringLiteral("Earlier")}, 0, true, false, false,
+         "Ask about this PDF", 480, Stands::wholeOffIt},
+        {"a title longer than its room", {QStringLiteral("Back")}, 1, false, true, false,
+         "A very long file name that could never fit in the bar of a sheet of this width at all.pdf", 420, Stands::cut},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* bar = new SorvelSheetBar({.title = QString::fromUtf8(each.title),
+                                        .doneText = QStringLiteral("Close"),
+                                        .doneName = QStringLiteral("test.done"),
+                                        .centresTitle = true,
+                                        .doneLeads = each.doneLeads,
+                                        .subtitled = each.subtitled});
+        if (bar->subtitle())
+            bar->subtitle()->setText(QStringLiteral("12 cards"));
+        QList<QWidget*> leading;
+        for (const QString& text : each.leading) {
+            auto* button = new SorvelButton(text, SorvelTextButtonStyle{});
+            bar->addLeadingAction(button);
+            leading << button;
+        }
+        for (int i = 0; i < each.trailingButtons; ++i)
+            bar->addTrailingAction(new SorvelButton(QStringLiteral("Copy"), SorvelTextButtonStyle{}));
+        if (each.leadingShowsLater)
+            for (QWidget* button : leading)
+                button->hide();
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(each.width, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto centred = [&](QWidget* text) {
+            const QRect box = bar->row()->contentsRect();
+            const QRect at(text->mapTo(bar, QPoint(0, 0)), text->size());
+            return std::abs((at.left() + at.right()) - (box.left() + box.right())) <= 2;
+        };
+        const auto settledCentred = [&] {
+            return processEventsUntil([&] { return centred(bar->title()) && (!bar->subtitle() || centred(bar->subtitle())); });
+        };
+        testing::settleOrFail();
+        const int barHeight = bar->height();
+        if (each.stands == Stands::inTheMiddle)
+            EXPECT_TRUE(settledCentred()) << "the title stands at " << bar->title()->mapTo(bar, QPoint(0, 0)).x() << " of "
+                                          << bar->width();
+        if (each.leadingShowsLater) {
+            for (QWidget* button : leading)
+                button->show();
+            EXPECT_TRUE(settledCentred()) << "the title left the middle as Back showed";
+        }
+        testing::settleOrFail();
+        EXPECT_LE(bar->minimumSizeHint().width(), each.width) << "the title widens the bar";
+        EXPECT_EQ(bar->height(), barHeight) << "the bar grew";
+        EXPECT_EQ(bar->title()->isCut(), each.stands == Stands::cut) << "a title that fits is cut, or a long one runs on: " << bar->title()->width() << " of " << bar->title()->sizeHint().width() << " at " << bar->title()->x() << " in " << bar->width();
+        for (QWidget* button : leading)
+            EXPECT_GE(bar->title()->mapTo(bar, QPoint(0, 0)).x(), button->geometry().right()) << "the title runs under a button";
     }
 }
 

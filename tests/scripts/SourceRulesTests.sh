@@ -291,12 +291,64 @@ fi
 
 # A sheet's or a card's own Close is a way out (markNavigation): the keyboard lands on what it
 # offers, not on the button a Space or Return meant for it would take.
-found=$(grep -rlE --include='*.cpp' '"Close"\)' "${features[@]}" | xargs -r grep -L 'markNavigation(')
+found=$(grep -rlE --include='*.cpp' '"Close"\)' "${features[@]}" | xargs -r grep -LE 'markNavigation\(|\.doneText = [A-Za-z:]*\("Close"\)')
 if [[ -n "$found" ]]; then
   echo "FAIL: a Close button not marked as a way out (KeyboardConventions::markNavigation)"
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# A sheet's header bar is the design system's SorvelSheetBar, which marks its Done or Close and the
+# Cancel or Back it leads with as ways out: a way out marked by hand is a header bar built by hand.
+# The files below mark controls that leave a screen or change its place, not a sheet's bar, one line
+# each: a top bar's, a reader's or a pushed page's Back, a workspace's tabs, a card's own Close.
+screens_own_ways=(
+  SorvelAppShared/Root/AppMainView.cpp
+  SorvelPlaces/Support/PushedScreenPage.cpp
+  SorvelFeatureChat/Support/ChatNavigationStack.cpp
+  SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardView.cpp
+  SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
+  SorvelFeaturePlan/Reading/PdfStudySessionView.cpp
+  SorvelFeaturePlan/Reading/ReadingBars.cpp
+  SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.cpp
+  SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.cpp
+  SorvelFeatureFlashcards/CardList/FlashcardListView.cpp
+  SorvelFeatureReviewShell/Views/SubjectReviewView.cpp
+  SorvelDesignSystem/Coverage/CoverageResultView.cpp
+)
+ways_out_by_hand() { # paths...
+  local line file
+  grep -rnE --include='*.cpp' '\bmarkNavigation\(' "$@" 2>/dev/null |
+    grep -vE '/SorvelDesignSystem/(Surfaces/SorvelSheetBar|Support/Keyboard/Landing)\.cpp:' |
+    while IFS= read -r line; do
+      file=${line%%:*}
+      file=${file#"$src"/}
+      [[ " ${screens_own_ways[*]} " == *" $file "* ]] || echo "$line"
+    done
+}
+# The sheets that still build their header bar by hand, one line each; a line goes as its sheet
+# moves to SorvelSheetBar.
+sheet_bars_not_moved=(
+  SorvelDesignSystem/Lists/SorvelPeekSheet.cpp
+  SorvelDesignSystem/Surfaces/SorvelSheetHost.cpp
+)
+allowed_or_fail "a sheet's header bar built by hand (build it as a SorvelSheetBar, which marks its ways out)" \
+  sheet_bars_not_moved "$(ways_out_by_hand "${views[@]}")"
+# The check itself: each way out marked by hand is found, a bar of the design system's passes.
+mkdir -p "$fixtures/Bars"
+cat >"$fixtures/Bars/Hand.cpp" <<'CPP'
+    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
+    // A way out of the sheet: the keyboard lands on what it offers, not here.
+    KeyboardConventions::markNavigation(close);
+    done_ = new SorvelButton(docText("Done"), SorvelGhostButtonStyle{}, bar);
+    markNavigation(done_);
+CPP
+cat >"$fixtures/Bars/Bar.cpp" <<'CPP'
+    auto* bar = new SorvelSheetBar({.title = localized("Talk to the team"), .doneText = localized("Close"), .doneLeads = true});
+    bar->addLeadingWayOut(back_);
+    KeyboardConventions::markLanding(field_);
+CPP
+[[ "$(ways_out_by_hand "$fixtures/Bars" | grep -c '/Hand.cpp:')" == 2 && -z "$(ways_out_by_hand "$fixtures/Bars" | grep '/Bar.cpp:')" ]] ||
+  { echo "FAIL: the check of sheet bars built by hand misses a way out marked by hand or flags a SorvelSheetBar"; failures=$((failures + 1)); }
 # OpenSSL: set up for the whole process (OpenSslSetUp.h) wherever a first use of it may begin.
 found=$(grep -rlE --include='*.cpp' '"lib(curl|crypto|ssl)\.so|QStringLiteral\("SorvelWebSocket"\)' "$src" \
   | xargs -r grep -L 'setUpOpenSslForTheProcess')

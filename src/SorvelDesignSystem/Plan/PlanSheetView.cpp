@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Plan/PlanSheetView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -72,31 +73,31 @@ PlanSheetView::PlanSheetView(Binding<PlanSheetSegment> segment, std::optional<QS
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 8, 12, 8);
-    auto* back = back_ = new SorvelButton(PlanSheetCopy::back(), SorvelTextButtonStyle{});
-    back->setSymbol(QStringLiteral("chevron.left"));
-    back->setObjectName(QStringLiteral("plan.sheet.back"));
-    // Back leaves the sheet: the keyboard lands on what the sheet offers, not on its way out.
-    KeyboardConventions::markNavigation(back);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (dismiss_)
-            dismiss_();
-    });
-    toolbar->addWidget(back);
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(0);
-    auto* title = new ThemedText(PlanSheetCopy::title(), [] { return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold); },
-                                 Theme::Colors::textPrimary());
-    title->setAlignment(Qt::AlignHCenter);
-    auto* sub = new ThemedText(subtitle, [] { return Theme::Typography::font(TextStyle::caption); }, Theme::Colors::textSecondary());
-    sub->setObjectName(QStringLiteral("plan.sheet.subtitle"));
-    sub->setAlignment(Qt::AlignHCenter);
-    heading->addWidget(title);
-    heading->addWidget(sub);
-    toolbar->addLayout(heading, 1);
-    toolbar->addSpacing(back->sizeHint().width());
-    rootLayout->addLayout(toolbar);
+    auto* toolbar = new SorvelSheetBar({.title = PlanSheetCopy::title(),
+                                        .doneText = PlanSheetCopy::back(),
+                                        .doneName = QStringLiteral("plan.sheet.back"),
+                                        .onDone =
+                                            [this] {
+                                                if (dismiss_)
+                                                    dismiss_();
+                                            },
+                                        .titleFont =
+                                            [] {
+                                                return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold);
+                                            },
+                                        .centresTitle = true,
+                                        .doneLeads = true,
+                                        .subtitled = true,
+                                        .subtitleFont = [] { return Theme::Typography::font(TextStyle::caption); }});
+    toolbar->row()->setContentsMargins(12, 8, 12, 8);
+    back_ = toolbar->done();
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    toolbar->subtitle()->setText(subtitle);
+    toolbar->subtitle()->setObjectName(QStringLiteral("plan.sheet.subtitle"));
+    // A subject's name under the title may be long: the lines wrap rather than being cut.
+    toolbar->title()->setMaximumLines(0);
+    toolbar->subtitle()->setMaximumLines(0);
+    rootLayout->addWidget(toolbar);
 
     switchBox_ = new QWidget;
     auto* switchLayout = new QHBoxLayout(switchBox_);
@@ -183,24 +184,24 @@ void PlanSheetView::push(QWidget* page, const QString& title, std::function<void
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto* back = new SorvelButton(PlanSheetCopy::title(), SorvelTextButtonStyle{});
-    back->setSymbol(QStringLiteral("chevron.left"));
-    back->setObjectName(QStringLiteral("plan.sheet.pop"));
-    KeyboardConventions::markNavigation(back);
-    bar->addWidget(back);
-    auto* heading = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold); },
-                                   Theme::Colors::textPrimary());
-    heading->setObjectName(QStringLiteral("plan.sheet.pushedTitle"));
-    bar->addWidget(heading, 1);
-    layout->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = title,
+                                    .doneText = PlanSheetCopy::title(),
+                                    .doneName = QStringLiteral("plan.sheet.pop"),
+                                    .onDone = [this] { pop(); },
+                                    .titleFont =
+                                        [] {
+                                            return Theme::Typography::font(TextStyle::headline, Design::default_, Weight::semibold);
+                                        },
+                                    .doneLeads = true});
+    bar->row()->setContentsMargins(12, 8, 12, 8);
+    bar->done()->setSymbol(QStringLiteral("chevron.left"));
+    bar->title()->setObjectName(QStringLiteral("plan.sheet.pushedTitle"));
+    layout->addWidget(bar);
     layout->addWidget(page, 1);
     // The row that opened the page takes the keyboard back when it goes.
     QWidget* focus = QApplication::focusWidget();
     QWidget* under = navigation_->currentWidget();
     pushed_.append({focus && under && under->isAncestorOf(focus) ? focus : nullptr, std::move(onBack)});
-    connect(back, &QAbstractButton::clicked, this, &PlanSheetView::pop);
     // Escape that the page's controls leave unused goes back a page, as its back button does; only
     // on the first page does it go on to close the sheet.
     frame->installEventFilter(this);

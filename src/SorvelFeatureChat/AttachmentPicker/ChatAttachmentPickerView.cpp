@@ -4,8 +4,8 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerViewModel.h"
@@ -67,26 +67,30 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 10, 12, 10);
+    auto* header = new SorvelSheetBar({.doneText = chatTr("Close"),
+                                       .doneName = QStringLiteral("chat.picker.close"),
+                                       .onDone =
+                                           [this] {
+                                               if (inputs_.onDismiss)
+                                                   inputs_.onDismiss();
+                                           },
+                                       .titleFont =
+                                           [] {
+                                               return Theme::Typography::font(TextStyle::headline, Theme::Typography::Design::default_,
+                                                                              Weight::semibold);
+                                           },
+                                       .centresTitle = true},
+                                      this);
+    header->row()->setContentsMargins(12, 10, 12, 10);
     back_ = new SorvelButton(chatTr("Back"), SorvelTextButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("chat.picker.back"));
     connect(back_, &QAbstractButton::clicked, this, &ChatAttachmentPickerView::pop);
-    header->addWidget(back_);
-    title_ = chatText(QString(), TextStyle::headline, Weight::semibold, Colors::textPrimary(), this);
-    title_->setAlignment(Qt::AlignCenter);
-    header->addWidget(title_, 1);
-    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
-    close->setObjectName(QStringLiteral("chat.picker.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onDismiss)
-            inputs_.onDismiss();
-    });
-    header->addWidget(close);
-    layout->addLayout(header);
+    header->addLeadingWayOut(back_);
+    title_ = header->title();
+    // A level's name may be long (a subject, a file): it wraps rather than being cut.
+    title_->setMaximumLines(0);
+    layout->addWidget(header);
 
     stack_ = new QStackedWidget(this);
     auto* root = new QWidget;

@@ -1,10 +1,10 @@
 #include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -98,23 +98,30 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(16, 10, 16, 6);
-    toolbar->setSpacing(8);
-    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
-    close->setObjectName(QStringLiteral("reader.ask.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close);
-    close->setRole(SorvelButton::Role::cancel);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onDismiss)
-            inputs_.onDismiss();
-        else if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
-            host->dismiss();
-        else if (auto* dialog = qobject_cast<QDialog*>(window()))
-            dialog->close();
-    });
-    toolbar->addWidget(close);
+    auto* toolbar = new SorvelSheetBar({.title = chatTr("Ask about this PDF", "reader.ask.title"),
+                                        .doneText = chatTr("Close"),
+                                        .doneName = QStringLiteral("reader.ask.close"),
+                                        .onDone =
+                                            [this] {
+                                                if (inputs_.onDismiss)
+                                                    inputs_.onDismiss();
+                                                else if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+                                                    host->dismiss();
+                                                else if (auto* dialog = qobject_cast<QDialog*>(window()))
+                                                    dialog->close();
+                                            },
+                                        .titleFont =
+                                            [] {
+                                                return Theme::Typography::font(TextStyle::headline, Theme::Typography::Design::default_,
+                                                                               Weight::semibold);
+                                            },
+                                        .centresTitle = true,
+                                        .doneLeads = true},
+                                       this);
+    toolbar->row()->setContentsMargins(16, 10, 16, 6);
+    toolbar->row()->setSpacing(8);
+    toolbar->done()->setRole(SorvelButton::Role::cancel);
+    toolbar->title()->setObjectName(QStringLiteral("reader.ask.title"));
     pastChats_ = new SorvelButton(chatTr("Past chats", "chatHome.recent.pastChats"), SorvelTextButtonStyle{}, this);
     pastChats_->setSymbol(QStringLiteral("clock.arrow.circlepath"));
     pastChats_->setObjectName(QStringLiteral("reader.ask.pastChats"));
@@ -124,14 +131,8 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(pastChats_->mapToGlobal(QPoint(0, pastChats_->height())));
     });
-    toolbar->addWidget(pastChats_);
-    toolbar->addStretch(1);
-    auto* title = chatText(chatTr("Ask about this PDF", "reader.ask.title"), TextStyle::headline, Weight::semibold,
-                           Colors::textPrimary());
-    title->setObjectName(QStringLiteral("reader.ask.title"));
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    column->addLayout(toolbar);
+    toolbar->addLeadingAction(pastChats_);
+    column->addWidget(toolbar);
     content_ = new QVBoxLayout;
     content_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(content_, 1);

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
@@ -33,14 +34,13 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(16, 10, 16, 0);
-    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
-    close->setObjectName(QStringLiteral("chat.history.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close);
-    close->setRole(SorvelButton::Role::cancel);
-    connect(close, &QAbstractButton::clicked, this, &SubjectChatHistory::dismiss);
+    auto* toolbar = new SorvelSheetBar({.doneText = chatTr("Close"),
+                                        .doneName = QStringLiteral("chat.history.close"),
+                                        .onDone = [this] { dismiss(); },
+                                        .doneLeads = true},
+                                       this);
+    toolbar->row()->setContentsMargins(16, 10, 16, 0);
+    toolbar->done()->setRole(SorvelButton::Role::cancel);
     auto* newChat = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
     newChat->setSymbol(QStringLiteral("square.and.pencil"));
     newChat->setAccessibleName(chatTr("New chat"));
@@ -50,10 +50,8 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
         if (inputs_.onNewChat)
             inputs_.onNewChat();
     });
-    toolbar->addWidget(close);
-    toolbar->addStretch(1);
-    toolbar->addWidget(newChat);
-    column->addLayout(toolbar);
+    toolbar->addTrailingAction(newChat);
+    column->addWidget(toolbar);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h"
@@ -56,17 +57,20 @@ OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent)
     sorvelScreenStyle(this);
     setMinimumSize(480, 420);
 
-    auto* top = new QWidget;
-    auto* topRow = row(top, 8);
-    topRow->setContentsMargins(24, 12, 16, 4);
-    auto* title = label(text("Image occlusion"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
-    title->setObjectName(QStringLiteral("occlusion.title"));
-    topRow->addWidget(title, 1, Qt::AlignVCenter);
-    close_ = button(text("Close"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.close"),
-                    [this] { requestLeave({}); });
-    topRow->addWidget(close_);
-    // A way out of the flow: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close_);
+    auto* top = new SorvelSheetBar({.title = text("Image occlusion"),
+                                    .doneText = text("Close"),
+                                    .doneName = QStringLiteral("occlusion.close"),
+                                    .onDone = [this] { requestLeave({}); },
+                                    .doneStyle = SorvelGhostButtonStyle{},
+                                    .titleFont =
+                                        [] {
+                                            return Theme::Typography::font(TextStyle::headline, Theme::Typography::Design::default_,
+                                                                           Weight::semibold);
+                                        }});
+    top->row()->setContentsMargins(24, 12, 16, 4);
+    top->row()->setSpacing(8);
+    top->title()->setObjectName(QStringLiteral("occlusion.title"));
+    close_ = top->done();
 
     stageHolder_ = new QWidget;
     stages_ = new Pages;

@@ -1,7 +1,7 @@
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -63,29 +63,27 @@ SavedExhibitsLibraryView::SavedExhibitsLibraryView(Input input, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 12, 16, 12);
-    done_ = new SorvelButton(docText("Done"), SorvelGhostButtonStyle{}, bar);
-    done_->setObjectName(QStringLiteral("exhibits.done"));
-    // The sheet's way out: the keyboard lands on the exhibits, not here.
-    KeyboardConventions::markNavigation(done_);
-    connect(done_, &QAbstractButton::clicked, this, [this] {
-        if (input_.onDone)
-            input_.onDone();
-    });
+    auto* bar = new SorvelSheetBar({.title = docText("Saved Exhibits"),
+                                    .doneText = docText("Done"),
+                                    .doneName = QStringLiteral("exhibits.done"),
+                                    .onDone =
+                                        [this] {
+                                            if (input_.onDone)
+                                                input_.onDone();
+                                        },
+                                    .doneStyle = SorvelGhostButtonStyle{},
+                                    .centresTitle = true,
+                                    .doneLeads = true},
+                                   this);
+    bar->row()->setContentsMargins(16, 12, 16, 12);
+    done_ = bar->done();
+    bar->title()->setObjectName(QStringLiteral("exhibits.title"));
+    // An exhibit opened stands in Done's place: its Back leads to the list.
     back_ = new SorvelButton(docText("Saved Exhibits"), SorvelGhostButtonStyle{}, bar);
     back_->setObjectName(QStringLiteral("exhibits.back"));
-    KeyboardConventions::markNavigation(back_);
     back_->setSymbol(QStringLiteral("chevron.left"));
     connect(back_, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::closeDetail);
-    barRow->addWidget(done_);
-    barRow->addWidget(back_);
-    auto* title = new ThemedText(docText("Saved Exhibits"), [] { return headline().font(); }, Theme::Colors::textPrimary(), bar);
-    title->setObjectName(QStringLiteral("exhibits.title"));
-    title->setAlignment(Qt::AlignCenter);
-    barRow->addWidget(title, 1);
-    barRow->addSpacing(done_->sizeHint().width());
+    bar->addLeadingWayOut(back_);
     column->addWidget(bar);
 
     pages_ = new QStackedWidget(this);

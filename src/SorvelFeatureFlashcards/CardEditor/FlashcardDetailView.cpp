@@ -1,8 +1,8 @@
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -83,22 +83,27 @@ void FlashcardDetailView::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
-    back_ = new SorvelButton(flashcardsText("Back"), SorvelTextButtonStyle{}, this);
-    back_->setObjectName(QStringLiteral("flashcards.detail.back"));
-    KeyboardConventions::markNavigation(back_);
+    auto* bar = new SorvelSheetBar({.doneText = flashcardsText("Back"),
+                                    .doneName = QStringLiteral("flashcards.detail.back"),
+                                    .onDone =
+                                        [this] {
+                                            if (options_.dismiss)
+                                                options_.dismiss();
+                                        },
+                                    .titleFont = flashcardsFont(TextStyle::headline, Weight::semibold),
+                                    .centresTitle = true,
+                                    .doneLeads = true},
+                                   this);
+    bar->row()->setContentsMargins(16, 10, 16, 10);
+    back_ = bar->done();
     back_->setSymbol(QStringLiteral("chevron.left"));
-    connect(back_, &SorvelButton::clicked, this, [this] {
-        if (options_.dismiss)
-            options_.dismiss();
-    });
     cancel_ = new SorvelButton(flashcardsText("Cancel"), SorvelTextButtonStyle{}, this);
     cancel_->setObjectName(QStringLiteral("flashcards.detail.cancel"));
     connect(cancel_, &SorvelButton::clicked, this, [this] { cancel(); });
-    title_ = new ThemedText(QString(), flashcardsFont(TextStyle::headline, Weight::semibold), Theme::Colors::textPrimary(), this);
+    // A new card's Cancel leaves the sheet.
+    bar->addLeadingWayOut(cancel_);
+    title_ = bar->title();
     title_->setObjectName(QStringLiteral("flashcards.detail.title"));
-    title_->setWrap(false);
     edit_ = new SorvelButton(flashcardsText("Edit"), SorvelTextButtonStyle{}, this);
     edit_->setObjectName(QStringLiteral("flashcards.detail.edit"));
     connect(edit_, &SorvelButton::clicked, this, [this] { model_->beginEditing(); });
@@ -114,15 +119,10 @@ void FlashcardDetailView::build()
     savingButton->setContent(rings);
     savingButton->setEnabled(false);
     saving_ = savingButton;
-    bar->addWidget(back_);
-    bar->addWidget(cancel_);
-    bar->addStretch(1);
-    bar->addWidget(title_);
-    bar->addStretch(1);
-    bar->addWidget(edit_);
-    bar->addWidget(save_);
-    bar->addWidget(saving_);
-    layout->addLayout(bar);
+    bar->addTrailingAction(edit_);
+    bar->addTrailingAction(save_);
+    bar->addTrailingAction(saving_);
+    layout->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("flashcards.detail.scroll"));

@@ -1,7 +1,6 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawerViews.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -57,11 +56,22 @@ private:
 
 FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(FlashcardFileDrawer drawer, std::function<void(const FlashcardShelfTile&)> onSelect,
                                                        std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), drawer_(std::move(drawer)), onSelect_(std::move(onSelect))
+    : SorvelSheetBar({.doneText = flashcardsText("Close"),
+                      .doneName = QStringLiteral("flashcards.drawer.close"),
+                      .onDone =
+                          [onClose = std::move(onClose)] {
+                              if (onClose)
+                                  onClose();
+                          },
+                      .titleFont = flashcardsFont(TextStyle::subheadline, Weight::semibold),
+                      .centresTitle = true,
+                      .subtitled = true,
+                      .subtitleFont = flashcardsFont(TextStyle::caption, Weight::regular)},
+                     parent),
+      drawer_(std::move(drawer)), onSelect_(std::move(onSelect))
 {
     setObjectName(QStringLiteral("flashcards.drawer.toolbar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row()->setContentsMargins(12, 8, 12, 8);
     for (const int offset : {-1, 1}) {
         auto* step = new SorvelButton(QString(), SorvelGhostButtonStyle{}, this);
         step->setObjectName(offset < 0 ? QStringLiteral("flashcards.drawer.previous") : QStringLiteral("flashcards.drawer.next"));
@@ -72,30 +82,11 @@ FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(FlashcardFileDrawer drawe
             if (target && onSelect_)
                 onSelect_(*target);
         });
-        row->addWidget(step);
+        addLeadingAction(step);
         steps_[offset < 0 ? 0 : 1] = step;
     }
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    name_ = new ThemedText(QString(), flashcardsFont(TextStyle::subheadline, Weight::semibold), C::textPrimary());
-    name_->setObjectName(QStringLiteral("flashcards.drawer.title"));
-    // One line each, cut to fit, so the bar keeps its height when selecting fills the row.
-    name_->setMaximumLines(1);
-    titles->addWidget(name_, 0, Qt::AlignHCenter);
-    subtitle_ = new ThemedText(QString(), flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary());
-    subtitle_->setObjectName(QStringLiteral("flashcards.drawer.subtitle"));
-    subtitle_->setMaximumLines(1);
-    titles->addWidget(subtitle_, 0, Qt::AlignHCenter);
-    row->addLayout(titles, 1);
-    auto* close = new SorvelButton(flashcardsText("Close"), SorvelTextButtonStyle{}, this);
-    close->setObjectName(QStringLiteral("flashcards.drawer.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close);
-    connect(close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
-        if (onClose)
-            onClose();
-    });
-    row->addWidget(close);
+    title()->setObjectName(QStringLiteral("flashcards.drawer.title"));
+    subtitle()->setObjectName(QStringLiteral("flashcards.drawer.subtitle"));
 }
 
 void FlashcardFileDrawerToolbar::showTile(const FlashcardShelfTile& tile, qint64 cardCount)
@@ -107,8 +98,8 @@ void FlashcardFileDrawerToolbar::showTile(const FlashcardShelfTile& tile, qint64
         step->setEnabled(target.has_value());
         step->setAccessibleName(FlashcardFileDrawer::stepLabel(target, offset));
     }
-    name_->setText(tile.name);
-    subtitle_->setText(drawer_.subtitle(tile, cardCount));
+    title()->setText(tile.name);
+    subtitle()->setText(drawer_.subtitle(tile, cardCount));
 }
 
 FlashcardFileDrawerSummary::FlashcardFileDrawerSummary(const QuickStats& stats, const QList<qint64>& pages,

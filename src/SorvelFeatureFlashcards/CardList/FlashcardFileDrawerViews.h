@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
 
 #include <QWidget>
@@ -11,9 +12,9 @@ class SorvelButton;
 class ThemedText;
 
 // The drawer's bar: step to the previous or next tile (wrapping), the current tile's name over its
-// card count and position, and Close.
+// card count and position (cut to one line each, so the bar keeps its height), and Close.
 // Made once; `showTile` puts a tile in it (the steps staying where the keyboard is).
-class FlashcardFileDrawerToolbar : public QWidget {
+class FlashcardFileDrawerToolbar : public SorvelSheetBar {
     Q_OBJECT
 public:
     FlashcardFileDrawerToolbar(FlashcardFileDrawer drawer, std::function<void(const FlashcardShelfTile&)> onSelect,
@@ -25,8 +26,6 @@ private:
     std::function<void(const FlashcardShelfTile&)> onSelect_;
     FlashcardShelfTile tile_{};
     SorvelButton* steps_[2] = {nullptr, nullptr};
-    ThemedText* name_ = nullptr;
-    ThemedText* subtitle_ = nullptr;
 };
 
 // The head of a drawer's list: new, due and done chips, the set-aside counts, and pills that jump

@@ -1,13 +1,12 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include <QScrollArea>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -29,23 +28,21 @@ QuizHelpDraftSheet::QuizHelpDraftSheet(QuizQuestionHelpRequest request, Clipboar
     setObjectName(QStringLiteral("quiz.helpDraft"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 12, 16, 0);
-    auto* closeButton = new SorvelButton(say("Close"), SorvelTextButtonStyle{});
-    closeButton->setObjectName(QStringLiteral("quiz.helpDraft.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(closeButton);
-    connect(closeButton, &QAbstractButton::clicked, this, [this] {
-        if (close_)
-            close_();
-    });
+    auto* bar = new SorvelSheetBar({.doneText = say("Close"),
+                                    .doneName = QStringLiteral("quiz.helpDraft.close"),
+                                    .onDone =
+                                        [this] {
+                                            if (close_)
+                                                close_();
+                                        },
+                                    .doneLeads = true},
+                                   this);
+    bar->row()->setContentsMargins(16, 12, 16, 0);
     auto* copyButton = new SorvelButton(say("Copy"), SorvelTextButtonStyle{});
     copyButton->setObjectName(QStringLiteral("quiz.helpDraft.copy"));
     connect(copyButton, &QAbstractButton::clicked, this, &QuizHelpDraftSheet::copy);
-    bar->addWidget(closeButton);
-    bar->addStretch(1);
-    bar->addWidget(copyButton);
-    layout->addLayout(bar);
+    bar->addTrailingAction(copyButton);
+    layout->addWidget(bar);
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);

@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -64,26 +65,21 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Title bar: the title and Close.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(24, 12, 16, 4);
-    auto* close = new SorvelButton(localized("Close"), SorvelTextButtonStyle{});
-    close->setObjectName(QStringLiteral("support.close"));
-    // A way out of the sheet: the keyboard lands on what it offers, not here.
-    KeyboardConventions::markNavigation(close);
-    close->setRole(SorvelButton::Role::cancel);
-    connect(close, &QAbstractButton::clicked, this, [onDismiss = std::move(onDismiss)] {
-        if (onDismiss)
-            onDismiss();
-    });
-    auto* title = new ThemedText(localized("Talk to the team"), [] { return T::headline().font(); }, C::textPrimary());
-    title->setObjectName(QStringLiteral("support.title"));
-    bar->addWidget(close, 0, Qt::AlignLeft);
-    bar->addStretch(1);
-    bar->addWidget(title, 0, Qt::AlignCenter);
-    bar->addStretch(1);
-    bar->addSpacing(close->sizeHint().width());
-    layout->addLayout(bar);
+    auto* bar = new SorvelSheetBar({.title = localized("Talk to the team"),
+                                    .doneText = localized("Close"),
+                                    .doneName = QStringLiteral("support.close"),
+                                    .onDone =
+                                        [onDismiss = std::move(onDismiss)] {
+                                            if (onDismiss)
+                                                onDismiss();
+                                        },
+                                    .centresTitle = true,
+                                    .doneLeads = true},
+                                   this);
+    bar->row()->setContentsMargins(24, 12, 16, 4);
+    bar->done()->setRole(SorvelButton::Role::cancel);
+    bar->title()->setObjectName(QStringLiteral("support.title"));
+    layout->addWidget(bar);
 
     // Header: who answers.
     header_ = new QWidget;
