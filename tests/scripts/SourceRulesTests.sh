@@ -328,8 +328,6 @@ ways_out_by_hand() { # paths...
 # The sheets that still build their header bar by hand, one line each; a line goes as its sheet
 # moves to SorvelSheetBar.
 sheet_bars_not_moved=(
-  SorvelDesignSystem/Lists/SorvelPeekSheet.cpp
-  SorvelDesignSystem/Surfaces/SorvelSheetHost.cpp
 )
 allowed_or_fail "a sheet's header bar built by hand (build it as a SorvelSheetBar, which marks its ways out)" \
   sheet_bars_not_moved "$(ways_out_by_hand "${views[@]}")"

@@ -1,4 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -88,21 +90,20 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
     page->setSpacing(0);
     page->addWidget(new Grabber(this));
 
-    auto* titleBar = new QHBoxLayout;
-    titleBar->setContentsMargins(16, 0, 12, 4);
-    title_ = new ThemedText(title, [] { return headline().font(); }, C::textPrimary(), this);
+    auto* titleBar = new SorvelSheetBar({.title = title,
+                                         .doneName = QStringLiteral("peekSheet.close"),
+                                         .onDone = [this] { emit dismissRequested(); },
+                                         .doneStyle = SorvelGlassCircleButtonStyle{},
+                                         .titleFont = [] { return headline().font(); }},
+                                        this);
+    titleBar->row()->setContentsMargins(16, 0, 12, 4);
+    title_ = titleBar->title();
     title_->setObjectName(QStringLiteral("peekSheet.title"));
     title_->setWrap(false);
-    titleBar->addWidget(title_, 1, Qt::AlignVCenter);
-    close_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
+    close_ = titleBar->done();
     close_->setSymbol(QStringLiteral("xmark"));
     close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));
-    close_->setObjectName(QStringLiteral("peekSheet.close"));
-    // It leaves the sheet: the keyboard lands on what the sheet offers, not here.
-    KeyboardConventions::markNavigation(close_);
-    connect(close_, &QAbstractButton::clicked, this, &SorvelPeekSheet::dismissRequested);
-    titleBar->addWidget(close_, 0, Qt::AlignVCenter);
-    page->addLayout(titleBar);
+    page->addWidget(titleBar);
 
     body_ = new QWidget;
     body_->setAutoFillBackground(false);

@@ -54,7 +54,8 @@ SorvelSheetBar::SorvelSheetBar(Inputs inputs, QWidget* parent) : QWidget(parent)
         leadingEnd_ = 1;
     }
     leadingPad_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    trailingPad_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    // Past a hidden title, what trails still stands at the end.
+    trailingPad_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     row_->addItem(leadingPad_);
     row_->addWidget(heading_, 1);
     row_->addItem(trailingPad_);
@@ -105,7 +106,7 @@ void SorvelSheetBar::balance()
     if (leading == leadingPad_->sizeHint().width() && trailing == trailingPad_->sizeHint().width())
         return;
     leadingPad_->changeSize(leading, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    trailingPad_->changeSize(trailing, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    trailingPad_->changeSize(trailing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     row_->invalidate();
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
@@ -484,26 +485,22 @@ public:
         auto* page = new QVBoxLayout(this);
         page->setContentsMargins(0, 12, 0, 0);
         page->setSpacing(4);
-        auto* bar = new QHBoxLayout;
-        bar->setContentsMargins(20, 0, 12, 0);
-        auto* heading = new ThemedText(title, [] { return headline().font(); }, C::textPrimary(), this);
+        auto* bar = new SorvelSheetBar({.title = title,
+                                        .doneName = QStringLiteral("sheet.close"),
+                                        .doneStyle = SorvelGlassCircleButtonStyle{},
+                                        .titleFont = [] { return headline().font(); }},
+                                       this);
+        bar->row()->setContentsMargins(20, 0, 12, 0);
+        ThemedText* heading = bar->title();
         heading->setObjectName(QStringLiteral("sheet.title"));
         heading->setAccessibleName(title);
-        heading->setWrap(true);
         heading->setVisible(!title.isEmpty());
-        // Without a title the stretch, not the hidden heading, holds the close button at the end.
-        bar->addWidget(heading, title.isEmpty() ? 0 : 1, Qt::AlignVCenter);
-        if (title.isEmpty())
-            bar->addStretch(1);
-        close_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
+        close_ = bar->done();
         close_->setSymbol(QStringLiteral("xmark"));
         close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));
-        close_->setObjectName(QStringLiteral("sheet.close"));
-        // It leaves the sheet: the keyboard lands on what the sheet offers, not here.
-        KeyboardConventions::markNavigation(close_);
         close_->setVisible(close == SorvelSheetClose::button);
-        bar->addWidget(close_, 0, Qt::AlignTop);
-        page->addLayout(bar);
+        bar->row()->setAlignment(close_, Qt::AlignTop);
+        page->addWidget(bar);
         if (content)
             page->addWidget(content, 1);
         // A content that names its first field, or holds the keyboard itself as it opens, gets it
@@ -535,9 +532,7 @@ SorvelSheetHost* presentTitledSheet(QWidget* anchor, const QString& objectName, 
     auto* sheet = new TitledSheet(title, content, close);
     sheet->setObjectName(objectName);
     sheet->setAccessibleName(title);
-    SorvelSheetHost* host = SorvelSheetHost::present(anchor, sheet, std::move(onDismiss));
-    QObject::connect(sheet->close_, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
-    return host;
+    return SorvelSheetHost::present(anchor, sheet, std::move(onDismiss));
 }
 
 SorvelHeldSheet& SorvelHeldSheet::operator=(SorvelSheetHost* host)
