@@ -133,6 +133,17 @@ using namespace sorvel::testing;
 
 namespace {
 
+// The peek sheet that a part of it (its close button, in the sheet's bar) stands in.
+template <class Part>
+auto* peekSheetHolding(Part* part)
+{
+    using Sheet = std::conditional_t<std::is_const_v<Part>, const SorvelPeekSheet, SorvelPeekSheet>;
+    for (Part* at = part; at; at = at->parentWidget())
+        if (auto* sheet = qobject_cast<Sheet*>(at))
+            return sheet;
+    return static_cast<Sheet*>(nullptr);
+}
+
 // A scroll bar that lies over a page rather than beside it, as the sidebar's does.
 bool liesOverAPage(const QScrollBar* bar)
 {
@@ -1440,7 +1451,7 @@ public:
         click(QStringLiteral("plan.glance.exam"));
         auto* close = waitFor(QStringLiteral("peekSheet.close"));
         ASSERT_NE(close, nullptr);
-        auto* sheet = qobject_cast<SorvelPeekSheet*>(close->parentWidget());
+        auto* sheet = peekSheetHolding(close);
         ASSERT_NE(sheet, nullptr);
         const QImage drawn = sheet->grab().toImage();
         const QPoint body = sheet->scrollArea()->mapTo(sheet, QPoint(8, sheet->scrollArea()->height() - 8));
@@ -4025,7 +4036,7 @@ public:
         QWidget* close = shown(QStringLiteral("peekSheet.close"));
         if (!close)
             return texts;
-        for (const ThemedText* text : close->parentWidget()->findChildren<ThemedText*>())
+        for (const ThemedText* text : peekSheetHolding(close)->findChildren<ThemedText*>())
             if (text->isVisible() && !text->text().isEmpty())
                 texts << text->text();
         return texts;
@@ -8446,7 +8457,7 @@ protected:
             }
         }
         if (const QWidget* close = shown(QStringLiteral("peekSheet.close"))) {
-            const QStringList texts = textsOf(close->parentWidget());
+            const QStringList texts = textsOf(peekSheetHolding(close));
             if (texts.contains(minutes))
                 place(QStringLiteral("the Today sheet"), texts.contains(d.progressLine) ? d.progressLine : texts.join(QStringLiteral(" | ")),
                       d.progressLine);
@@ -10978,7 +10989,7 @@ public:
         QWidget* sheet = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
             auto* close = shown(QStringLiteral("peekSheet.close"));
-            sheet = close ? close->parentWidget() : nullptr;
+            sheet = peekSheetHolding(close);
             return sheet && textsOf(sheet).join(u' ').contains(QStringLiteral("Demo.pdf"));
         })) << (sheet ? textsOf(sheet).join(QStringLiteral(" | ")).toStdString() : std::string());
         const QString all = textsOf(sheet).join(QStringLiteral(" | "));

@@ -85,6 +85,12 @@ bool SorvelSheetBar::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     // The layout has placed the row by now: the side that holds less takes the difference as room.
+    if (event->type() == QEvent::LayoutRequest) {
+        // A title its sheet hides takes no room: what trails it is held at the end by the pad alone.
+        const int stretch = heading_->isHidden() ? 0 : 1;
+        if (row_->stretch(row_->indexOf(heading_)) != stretch)
+            row_->setStretchFactor(heading_, stretch);
+    }
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
         balance();
     return handled;
