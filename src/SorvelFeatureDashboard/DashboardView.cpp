@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -40,6 +41,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -110,7 +112,7 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
             wantToday();
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderSections(); });
-    onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
+    onPartChanged(today_, this, [this] { return std::pair(today_->toast(), today_->toastPosts()); }, [this] { renderToast(); });
     // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
     // dashboard shows, else when it shows again (which reads everything again anyway). A tutor
     // change of the plan drops the cached home too.
@@ -420,6 +422,11 @@ void DashboardView::renderToast()
     auto* toast = new SorvelToast(*today_->toast(), nullptr, this);
     toast->setObjectName(QStringLiteral("dashboard.today.toast"));
     toast_ = toast;
+    // Its time runs from when the learner can see it.
+    KeyboardConventions::whenOnScreen(toast_, [today = QPointer(today_)] {
+        if (today)
+            today->toastShown();
+    });
     placeToast();
     toast_->show();
     toast_->raise();

@@ -244,6 +244,63 @@ TEST_F(DashboardScreen, ASavedDailyTimeShowsItsToastForFourSecondsAndIsAnnounced
     ASSERT_TRUE(processEventsUntil([&] { return !visible("dashboard.today.toast"); }));
 }
 
+// Each host of today's toast: posted while the host is hidden, the toast outlives its four seconds,
+// and once it shows it gets them whole.
+TEST(TodayToastHosts, AToastPostedWhileHiddenGetsItsTimeFromWhenItShows)
+{
+    struct Made {
+        std::unique_ptr<DashboardViewModel> model; // outlives the panel it feeds
+        std::unique_ptr<QWidget> widget;
+        TodayAcrossViewModel* today = nullptr;
+    };
+    struct Host {
+        const char* name;
+        std::function<Made(DashboardFakes&)> make;
+    };
+    const Host hosts[] = {
+        {"the dashboard",
+         [](DashboardFakes& f) {
+             auto view = std::make_unique<DashboardView>(f.bundle(), DashboardView::Actions{});
+             TodayAcrossViewModel* today = view->today();
+             return Made{nullptr, std::move(view), today};
+         }},
+        {"the plan panel",
+         [](DashboardFakes& f) {
+             auto model = std::make_unique<DashboardViewModel>(f.bundle());
+             auto panel = std::make_unique<PlanAcrossSection>(model.get(), f.bundle(), PlanAcrossActions{});
+             TodayAcrossViewModel* today = panel->today();
+             return Made{std::move(model), std::move(panel), today};
+         }},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        DashboardFakes f;
+        f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+        f.planner->watchEndsAtOnce = true; // nothing left open, so the screen comes to rest
+        Made made = host.make(f);
+        QWidget* widget = made.widget.get();
+        TodayAcrossViewModel* today = made.today;
+        widget->resize(900, 800);
+        const auto toastOnScreen = [widget] {
+            auto* toast = widget->findChild<QWidget*>(QStringLiteral("dashboard.today.toast"));
+            return toast && toast->isVisible();
+        };
+        today->showToast(QStringLiteral("Daily time saved."));
+        settleOrFail();
+        f.clock->advance(2 * TodayAcrossViewModel::toastLifetime);
+        settleOrFail();
+        EXPECT_EQ(today->toast(), QStringLiteral("Daily time saved.")) << "its time ran while no one could see it";
+        widget->show();
+        ASSERT_TRUE(processEventsUntil(toastOnScreen));
+        settleOrFail();
+        f.clock->advance(TodayAcrossViewModel::toastLifetime - 1s);
+        settleOrFail();
+        EXPECT_TRUE(toastOnScreen()) << "gone before its four seconds on screen";
+        f.clock->advance(1s);
+        EXPECT_TRUE(processEventsUntil([&] { return !today->toast() && !toastOnScreen(); }));
+    }
+}
+
 // Coming back to the dashboard (after a task was done or skipped in a subject) reads the plan and
 // today's list again.
 TEST_F(DashboardScreen, EachAppearanceReadsThePlanAndTodayAgain)

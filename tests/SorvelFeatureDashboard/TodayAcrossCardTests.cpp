@@ -112,9 +112,11 @@ TEST_F(TodayModel, ANewerToastReplacesTheOlderAndGetsItsOwnFourSeconds)
 {
     TodayAcrossViewModel model(bundle());
     model.showToast(QStringLiteral("one"));
+    model.toastShown();
     ASSERT_TRUE(f.clock->waitForSleepers(1));
     f.clock->advance(2s);
     model.showToast(QStringLiteral("two"));
+    model.toastShown();
     ASSERT_TRUE(processEventsUntil([&] { return f.clock->requestedSleeps().size() == 2 && f.clock->sleeperCount() == 1; }));
     f.clock->advance(3s);
     settleOrFail();

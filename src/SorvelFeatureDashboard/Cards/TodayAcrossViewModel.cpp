@@ -53,7 +53,18 @@ void TodayAcrossViewModel::reload(std::function<void()> done)
 void TodayAcrossViewModel::showToast(const QString& message)
 {
     toast_ = message;
+    toastDismissTask_.cancel();
+    toastTimed_ = false;
+    ++toastPosts_;
     emit changed();
+}
+
+void TodayAcrossViewModel::toastShown()
+{
+    // The learner's time runs from when they can see it.
+    if (!toast_ || toastTimed_)
+        return;
+    toastTimed_ = true;
     restartExpiry<TodayAcrossViewModel>(this, tasks_, toastDismissTask_, clock_, toastLifetime, [](TodayAcrossViewModel& model) {
         model.toast_.reset();
         emit model.changed();

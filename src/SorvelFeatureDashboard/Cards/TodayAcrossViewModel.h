@@ -14,7 +14,7 @@ namespace sorvel {
 
 // Today's planned tasks across subjects for the Today card, and the toast its host shows. A reply
 // that ends after a newer reload began is dropped; a failed reload keeps the reply shown and is
-// logged. A toast clears itself 4 s after it was set, on the bundle's clock.
+// logged. A toast clears itself 4 s after it came on screen, on the bundle's clock.
 class TodayAcrossViewModel : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +30,11 @@ public:
 
     // `done` runs when this reload ended (applied, dropped or failed).
     void reload(std::function<void()> done = {});
-    // Replaces any toast and restarts the 4 s.
+    // Replaces any toast; its 4 s start once its host shows it (`toastShown`).
     void showToast(const QString& message);
+    void toastShown();
+    // Counts the toasts posted, so that the same words posted again are shown again.
+    int toastPosts() const { return toastPosts_; }
 
 signals:
     void changed();
@@ -44,6 +47,8 @@ private:
     std::optional<PlannerTodayResponse> today_;
     std::optional<QString> toast_;
     qint64 readGeneration_ = 0;
+    bool toastTimed_ = false;
+    int toastPosts_ = 0;
     TaskHandle toastDismissTask_;
     TaskBag tasks_; // last member: cancelled first
 };

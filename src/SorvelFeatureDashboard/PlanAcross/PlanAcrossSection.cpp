@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -28,6 +29,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -136,7 +138,7 @@ PlanAcrossSection::PlanAcrossSection(DashboardViewModel* home, const DashboardFe
             today_->reload();
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderSections(); });
-    onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
+    onPartChanged(today_, this, [this] { return std::pair(today_->toast(), today_->toastPosts()); }, [this] { renderToast(); });
     renderSections();
 }
 
@@ -290,6 +292,11 @@ void PlanAcrossSection::renderToast()
         return;
     toast_ = new SorvelToast(*today_->toast(), nullptr, this);
     toast_->setObjectName(QStringLiteral("dashboard.today.toast"));
+    // Its time runs from when the learner can see it.
+    KeyboardConventions::whenOnScreen(toast_, [today = QPointer(today_)] {
+        if (today)
+            today->toastShown();
+    });
     const QSize size = toast_->sizeHint().boundedTo(QSize(width() - 32, height()));
     toast_->setGeometry((width() - size.width()) / 2, height() - 24 - size.height(), size.width(), size.height());
     toast_->show();
