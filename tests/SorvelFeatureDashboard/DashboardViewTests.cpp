@@ -290,6 +290,8 @@ TEST(TodayToastHosts, AToastPostedWhileHiddenGetsItsTimeFromWhenItShows)
         f.clock->advance(2 * TodayAcrossViewModel::toastLifetime);
         settleOrFail();
         EXPECT_EQ(today->toast(), QStringLiteral("Daily time saved.")) << "its time ran while no one could see it";
+        EXPECT_FALSE(f.clock->requestedSleeps().contains(std::chrono::nanoseconds(TodayAcrossViewModel::toastLifetime)))
+            << "its time started while hidden";
         widget->show();
         ASSERT_TRUE(processEventsUntil(toastOnScreen));
         settleOrFail();

@@ -166,6 +166,37 @@ TEST_F(PdfViewerScreenTest, WhilePreparedTheSwitchWaitsAndTheReadyNoticeGoesAfte
     EXPECT_TRUE(view->toolBar()->searchButton()->isVisibleTo(view.get()));
 }
 
+// The ready notice that came while the viewer was hidden gets its six seconds once it shows.
+TEST_F(PdfViewerScreenTest, AReadyNoticeThatCameWhileHiddenGetsItsTimeFromWhenItShows)
+{
+    cacheCopy(3);
+    QList<QList<SetFile>> answers = {{fileIn(SetFileIngestState::processing)}, {fileIn(SetFileIngestState::processing)},
+                                     {fileIn(SetFileIngestState::ready)}};
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(_)).WillByDefault([&](auto) {
+        return answers.size() > 1 ? answers.takeFirst() : answers.front();
+    });
+    auto view = open(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().isLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    view->hide();
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().fileProcessing(); }));
+    const QString ready = QStringLiteral("Your file is ready. Chat and generation are on.");
+    settleOrFail();
+    clock->advance(12s);
+    settleOrFail();
+    EXPECT_EQ(view->model().fileNotice(), ready) << "its time ran while no one could see it";
+    EXPECT_FALSE(clock->requestedSleeps().contains(std::chrono::nanoseconds(6s))) << "its time started while hidden";
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->toastText() == ready && clock->sleeperCount() == 1; }));
+    clock->advance(5s);
+    settleOrFail();
+    EXPECT_EQ(view->toastText(), ready) << "gone before its six seconds on screen";
+    clock->advance(1s);
+    EXPECT_TRUE(processEventsUntil([&] { return !view->toastText(); }));
+}
+
 TEST_F(PdfViewerScreenTest, ASelectionRaisesTheBarAndAChipHandsOffOnce)
 {
     const QString path = cachedPath();

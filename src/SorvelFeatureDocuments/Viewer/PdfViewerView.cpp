@@ -134,6 +134,7 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
                                             },
                                             content_);
     toast_->setObjectName(QStringLiteral("pdfViewer.toast"));
+    KeyboardConventions::whenOnScreen(toast_, [this] { noticeShown(); });
     excerptBar_ = new PdfExcerptActionBar({}, [this] { setPendingSelection(std::nullopt); },
                                           [this](PdfExcerptIntent intent) { handOffExcerpt(intent); }, content_);
     excerptBar_->setObjectName(QStringLiteral("pdfViewer.excerptBar"));
@@ -421,13 +422,22 @@ void PdfViewerView::watchFileState()
 void PdfViewerView::watchNotice()
 {
     const auto& notice = model_->fileNotice();
-    if (notice == watchedNotice_)
+    if (notice != watchedNotice_) {
+        watchedNotice_ = notice;
+        noticeTimer_.cancel();
+        noticeTimer_ = {};
+        noticeTimed_ = false;
+    }
+    noticeShown();
+}
+
+void PdfViewerView::noticeShown()
+{
+    // The learner's time runs from when they can see it, not while an error stands in its place.
+    const auto& notice = model_->fileNotice();
+    if (noticeTimed_ || !notice || !toast_->isVisible() || toastText_->text() != *notice)
         return;
-    watchedNotice_ = notice;
-    noticeTimer_.cancel();
-    noticeTimer_ = {};
-    if (!notice)
-        return;
+    noticeTimed_ = true;
     noticeTimer_ = runTask(
         this, [clock = model_->clock()] { clock->sleep(noticeLifetime); },
         [this, shown = *notice] {

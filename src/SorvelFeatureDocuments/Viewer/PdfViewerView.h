@@ -91,6 +91,7 @@ private:
     void setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection);
     void watchFileState();
     void watchNotice();
+    void noticeShown();
     QWidget* makeSheet(ToolSheet sheet);
     QWidget* makeAskSheet();
     QWidget* makeExhibitsSheet();
@@ -122,6 +123,7 @@ private:
     std::optional<bool> watchedProcessing_;
     std::optional<QString> watchedNotice_;
     TaskHandle noticeTimer_;
+    bool noticeTimed_ = false;
     TaskBag tasks_;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet sheetHost_;
