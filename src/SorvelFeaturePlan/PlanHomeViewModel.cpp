@@ -178,8 +178,19 @@ void PlanHomeViewModel::dismissPlanNotice(const QString& noticeId)
 
 void PlanHomeViewModel::showToast(const QString& text)
 {
-    setPublished(*this, excerptToast_, text);
     excerptToastDismissTask_.cancel();
+    excerptToastTimed_ = false;
+    ++excerptToastPosts_;
+    excerptToast_ = text;
+    emit changed();
+}
+
+void PlanHomeViewModel::excerptToastShown()
+{
+    // The learner's time runs from when they can see it.
+    if (!excerptToast_ || excerptToastTimed_)
+        return;
+    excerptToastTimed_ = true;
     excerptToastDismissTask_ = spawn([context = flowContext(this)] {
         context.clock->sleep(toastLifetime);
         onPart(context, [](PlanHomeViewModel& model) { setPublished(model, model.excerptToast_, std::nullopt); });

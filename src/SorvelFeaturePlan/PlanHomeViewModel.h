@@ -55,6 +55,10 @@ public:
     const std::optional<SubjectPlanSnapshot>& snapshot() const override { return snapshot_; }
     // Plain text.
     const std::optional<QString>& excerptToast() const { return excerptToast_; }
+    // Counts the toasts posted, so that the same words posted again are shown again.
+    int excerptToastPosts() const { return excerptToastPosts_; }
+    // The toast's time starts once the plan home shows it.
+    void excerptToastShown();
     const QSet<QString>& dismissedPlanNoticeIds() const { return dismissedPlanNoticeIds_; }
 
     // ---- owned parts (children of the model) ----
@@ -147,6 +151,8 @@ private:
 
     std::optional<SubjectPlanSnapshot> snapshot_{};
     std::optional<QString> excerptToast_{};
+    bool excerptToastTimed_ = false;
+    int excerptToastPosts_ = 0;
     TaskHandle excerptToastDismissTask_{};
     QSet<QString> dismissedPlanNoticeIds_{};
 

@@ -102,8 +102,10 @@ TEST(PlanHomeToast, EachMessageLivesFourSecondsFromItsOwnShowing)
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
     model.showToast(QStringLiteral("first"));
+    model.excerptToastShown();
     ASSERT_TRUE(fixture.advanceWhenSleeping(3s));
     model.showToast(QStringLiteral("second"));
+    model.excerptToastShown();
     // The second timer sleeps and the first one has gone.
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().size() == 2 && fixture.clock->sleeperCount() == 1; }));
     fixture.clock->advance(3s);

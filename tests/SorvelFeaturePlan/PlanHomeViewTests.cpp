@@ -26,6 +26,9 @@
 #include "support/HeldCall.h"
 #include "support/Mocks/OnboardingRepositoryMock.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QAction>
@@ -250,6 +253,59 @@ TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
     EXPECT_EQ(f.openedTabs, QStringList{QStringLiteral("documents")});
     QTest::mouseClick(f.find<SorvelButton>("plan.addAllToPlan"), Qt::LeftButton);
     EXPECT_TRUE(view.addAll()->isPresented());
+}
+
+// Each message the plan home's toast shows for its companions, posted while the plan home is
+// hidden, outlives its four seconds, and once on screen gets them whole.
+TEST(PlanHomeViewScreens, AMessagePostedWhileHiddenGetsItsTimeFromWhenItComesOnScreen)
+{
+    struct Owner {
+        const char* name;
+        std::function<void(PlanHomeView&, const QString&)> post;
+        std::function<std::optional<QString>(PlanHomeView&)> toast;
+    };
+    const Owner owners[] = {
+        {"the plan's own", [](PlanHomeView& v, const QString& t) { v.viewModel()->showToast(t); },
+         [](PlanHomeView& v) { return v.viewModel()->excerptToast(); }},
+        {"the section map's", [](PlanHomeView& v, const QString& t) { v.sectionMap()->showToast(t); },
+         [](PlanHomeView& v) { return v.sectionMap()->toast(); }},
+        {"the focuses'", [](PlanHomeView& v, const QString& t) { v.focuses()->showToast(t); },
+         [](PlanHomeView& v) { return v.focuses()->toast(); }},
+    };
+    const QString text = QStringLiteral("Saved.");
+    // The plan's reads stay open here: only the toast's time is waited for, by its sleeps.
+    for (const Owner& owner : owners) {
+        SCOPED_TRACE(owner.name);
+        ViewFixture f;
+        auto setFiles = std::make_shared<ScriptedSetFiles>();
+        setFiles->files = {buildFile(QStringLiteral("a"), SetFileIngestState::ready)};
+        f.base.moreDependencies = [setFiles](PlanFeatureDependencies& dependencies) { dependencies.setFilesRepository = setFiles; };
+        PlanHomeView& view = f.make();
+        view.show();
+        ASSERT_TRUE(f.base.until([&] { return f.find("plan.buildPlan") != nullptr; }));
+        f.base.settle(Settling::Held::work);
+        const auto toastTimes = [&] { return f.base.clock->requestedSleeps().count(std::chrono::nanoseconds(4s)); };
+        const auto onScreen = [&] {
+            auto* toast = f.find("plan.toast");
+            return toast && toast->isVisible();
+        };
+        const qsizetype before = toastTimes();
+        view.hide();
+        owner.post(view, text);
+        f.base.settle(Settling::Held::work);
+        f.base.clock->advance(8s);
+        f.base.settle(Settling::Held::work);
+        EXPECT_EQ(owner.toast(view), text) << "its time ran while no one could see it";
+        EXPECT_EQ(toastTimes(), before) << "its time started while hidden";
+        view.show();
+        ASSERT_TRUE(f.base.until([&] { return onScreen() && toastTimes() == before + 1; }));
+        f.base.settle(Settling::Held::work);
+        f.base.clock->advance(3s);
+        f.base.settle(Settling::Held::work);
+        EXPECT_TRUE(onScreen()) << "gone before its four seconds on screen";
+        f.base.clock->advance(1s);
+        EXPECT_TRUE(f.base.until([&] { return !owner.toast(view) && !onScreen(); }));
+    }
 }
 
 // The add's Undo, made while the plan home is hidden, gives its six seconds from when it shows.

@@ -261,13 +261,7 @@ fi
 # A timed notice's time runs from when it comes on screen: its host tells its owner by
 # KeyboardConventions::whenOnScreen and the owner starts it once (an `...Shown()`), so a screen slow
 # to draw or one behind another takes none of the learner's time. These still start it as they set it.
-timed_from_set=(
-  SorvelFeatureDashboard/Cards/TodayAcrossViewModel.cpp
-  SorvelFeatureDocuments/Viewer/PdfViewerView.cpp
-  SorvelFeaturePlan/BookMap/SectionMapViewModel.cpp
-  SorvelFeaturePlan/Focus/FocusesViewModel.cpp
-  SorvelFeaturePlan/PlanHomeViewModel.cpp
-)
+timed_from_set=()
 timed_before_shown() { # paths...
   local line file
   grep -rnE --include='*.cpp' '(sleep\([^;]*([lL]ifetime|[eE]xpiry|[wW]indow)\b|restartExpiry<)' "$@" 2>/dev/null |

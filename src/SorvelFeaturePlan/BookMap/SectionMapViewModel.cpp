@@ -287,7 +287,18 @@ void SectionMapViewModel::quizOutcome(const SectionQuizStarter::Outcome& outcome
 void SectionMapViewModel::showToast(const QString& text)
 {
     toast_ = text;
+    toastTask_.cancel();
+    toastTimed_ = false;
+    ++toastPosts_;
     emit changed();
+}
+
+void SectionMapViewModel::toastShown()
+{
+    // The learner's time runs from when they can see it.
+    if (!toast_ || toastTimed_)
+        return;
+    toastTimed_ = true;
     restartExpiry<SectionMapViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionMapViewModel& m) {
         m.toast_.reset();
         emit m.changed();

@@ -73,6 +73,8 @@ public:
     const std::optional<MapSectionRead>& reading() const { return reading_; }
     const std::optional<QString>& quizUnitId() const { return quizUnitId_; }
     const std::optional<QString>& toast() const { return toast_; }
+    // Counts the toasts posted, so that the same words posted again are shown again.
+    int toastPosts() const { return toastPosts_; }
     const std::optional<QString>& readyQuizId() const { return readyQuizId_; }
     void clearReadyQuiz();
     const QHash<QString, QString>& fileNames() const { return fileNames_; }
@@ -92,7 +94,9 @@ public:
                             const StartTask& onStartTask);
     void startSectionQuiz(const SectionMapSelection& selection, const QList<SubjectPlanTask>& tasks,
                           const StartTask& onStartTask);
+    // The toast's time starts once its host shows it (`toastShown`).
     void showToast(const QString& text);
+    void toastShown();
     void endReading();
     void openReadyQuiz();
     // How many times the map was built (a kept map is not rebuilt for an equal input).
@@ -119,6 +123,8 @@ private:
     std::optional<MapSectionRead> reading_;
     std::optional<QString> quizUnitId_;
     std::optional<QString> toast_;
+    bool toastTimed_ = false;
+    int toastPosts_ = 0;
     std::optional<QString> readyQuizId_;
     QHash<QString, QString> fileNames_;
     QSet<QString> questionBankFiles_;

@@ -186,10 +186,19 @@ QString FocusesViewModel::savedSentence() const
 
 void FocusesViewModel::showToast(const QString& sentence)
 {
-    if (toast_ != sentence) {
-        toast_ = sentence;
-        emit changed();
-    }
+    toast_ = sentence;
+    toastTask_.cancel();
+    toastTimed_ = false;
+    ++toastPosts_;
+    emit changed();
+}
+
+void FocusesViewModel::toastShown()
+{
+    // The learner's time runs from when they can see it.
+    if (!toast_ || toastTimed_)
+        return;
+    toastTimed_ = true;
     restartExpiry<FocusesViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](FocusesViewModel& m) {
         m.toast_.reset();
         emit m.changed();

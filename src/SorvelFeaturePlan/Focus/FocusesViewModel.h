@@ -56,6 +56,8 @@ public:
     const std::optional<StudyFocuses>& read() const { return read_; }
     bool saving() const { return saving_; }
     const std::optional<QString>& toast() const { return toast_; }
+    // Counts the toasts posted, so that the same words posted again are shown again.
+    int toastPosts() const { return toastPosts_; }
     int savedRevision() const { return savedRevision_; }
     const std::optional<FocusEditorTarget>& editor() const { return editor_; }
     void setEditor(std::optional<FocusEditorTarget> target);
@@ -66,7 +68,9 @@ public:
     // `done` gets the outcome on the GUI thread (at once for busy).
     void save(QList<StudyFocusInput> inputs, SaveDone done = {});
     void addSectionToFocus(const CoverageUnit& unit, const QString& sourceId, const QString& focusId, SaveDone done = {});
+    // The toast's time starts once its host shows it (`toastShown`).
     void showToast(const QString& sentence);
+    void toastShown();
     // What a save that went through says: that today is rebuilt, or why it is not.
     QString savedSentence() const;
 
@@ -99,6 +103,8 @@ private:
     std::optional<StudyFocuses> read_;
     bool saving_ = false;
     std::optional<QString> toast_;
+    bool toastTimed_ = false;
+    int toastPosts_ = 0;
     int savedRevision_ = 0;
     std::optional<FocusEditorTarget> editor_;
     qint64 writes_ = 0;

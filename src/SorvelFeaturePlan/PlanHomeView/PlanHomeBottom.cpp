@@ -91,9 +91,18 @@ void PlanHomeBottom::renderToast()
     sources.holdsToast = view_.holds_->toast();
     sources.addAllToast = view_.addAll_->toast();
     const PlanHomeContent::Toast chosen = PlanHomeContent::chooseToast(sources);
-    // A message's time runs from when it is on screen: its owner is told then.
-    const auto messageSeen = [holds = QPointer(view_.holds_), addAll = QPointer(view_.addAll_)](const QString& text) {
-        if (holds && holds->toast() == text)
+    // A message's time runs from when it is on screen: its owner is told then, the first in the
+    // order the toast was chosen in.
+    const auto messageSeen = [model = QPointer(view_.viewModel_), map = QPointer(view_.sectionMap_),
+                              focuses = QPointer(view_.focuses_), holds = QPointer(view_.holds_),
+                              addAll = QPointer(view_.addAll_)](const QString& text) {
+        if (model && model->excerptToast() == text)
+            model->excerptToastShown();
+        else if (map && map->toast() == text)
+            map->toastShown();
+        else if (focuses && focuses->toast() == text)
+            focuses->toastShown();
+        else if (holds && holds->toast() == text)
             holds->toastShown();
         else if (addAll && addAll->toast() == text)
             addAll->toastShown();

@@ -183,7 +183,8 @@ void PlanHomeView::connectModels()
     // Each part tells every change at once; the screen follows what it draws of them.
     PlanHomeViewModel* model = viewModel_;
     onPartChanged(model, this, [model] { return std::tuple(model->snapshot(), model->dismissedPlanNoticeIds()); }, redraw);
-    onPartChanged(model, this, [model] { return model->excerptToast(); }, [this] { bottom_->renderToast(); });
+    onPartChanged(model, this, [model] { return std::pair(model->excerptToast(), model->excerptToastPosts()); },
+                  [this] { bottom_->renderToast(); });
     const PlanHomeReads* reads = &model->reads();
     onPartChanged(&model->reads(), this,
                   [reads] {
@@ -207,9 +208,10 @@ void PlanHomeView::connectModels()
     connect(&model->settings(), &PlanHomeSettings::changed, this, redraw);
     // The companion models tell every change at once; the toast and the screen follow their parts.
     const auto toast = [this] { bottom_->renderToast(); };
-    onPartChanged(sectionMap_, this, [map = sectionMap_] { return std::tuple(map->readyQuizId(), map->toast()); }, toast);
+    onPartChanged(sectionMap_, this, [map = sectionMap_] { return std::tuple(map->readyQuizId(), map->toast(), map->toastPosts()); },
+                  toast);
     onPartChanged(sectionMap_, this, [map = sectionMap_] { return map->phase(); }, redraw);
-    onPartChanged(focuses_, this, [focuses = focuses_] { return focuses->toast(); }, toast);
+    onPartChanged(focuses_, this, [focuses = focuses_] { return std::pair(focuses->toast(), focuses->toastPosts()); }, toast);
     onPartChanged(focuses_, this, [focuses = focuses_] { return focuses->read(); }, redraw);
     onPartChanged(holds_, this, [holds = holds_] { return std::tuple(holds->undo(), holds->undoSending(), holds->toast()); },
                   toast);
