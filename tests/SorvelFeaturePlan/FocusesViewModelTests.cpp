@@ -119,10 +119,13 @@ TEST_F(FocusesViewModelTest, AReadThatOverlapsASaveIsDroppedAndASecondSaveIsBusy
 TEST_F(FocusesViewModelTest, ToastStaysFourSecondsAfterTheNewestSave)
 {
     repository->writeFocuses = [](const StudyFocusesWrite&) { return readOf({}, QStringLiteral("d")); };
+    // Its host tells it when each toast is on screen.
     saveAndWait({});
+    model.toastShown();
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(1s);
     saveAndWait({});
+    model.toastShown();
     // The older timer was cancelled; only the newer one sleeps.
     ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() == 2 && clock->sleeperCount() == 1; }));
     clock->advance(3s);

@@ -59,6 +59,7 @@ TEST(PlanHomeReactions, AFocusSaveReReadsThePlanAtZeroThreeAndSevenSecondsFromIt
     QObject::connect(f.reactions.get(), &PlanHomeReactions::scheduleRefreshFinished, [&] { finished = true; });
 
     f.saveFocuses();
+    f.focuses->toastShown(); // as the plan home does once its toast is on screen
     EXPECT_EQ(f.reactions->handledFocusRevision(), 1);
     // The first pass reads at once and reloads the Book map once.
     ASSERT_TRUE(f.until([&] { return f.plans->readCount() == 1 && f.plans->coverageReads == 1; }));

@@ -440,6 +440,7 @@ TEST(PlanHomeSuccessor, KeepsAPreparingSuccessorAndResendsTheSameRequestOnSchedu
     EXPECT_EQ(state->continuation.clientRequestId, *sent.clientRequestId);
     EXPECT_EQ(model.successor().pendingStartNextInput(), sent);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Your next quiz is preparing. We'll keep checking."));
+    model.excerptToastShown(); // as the plan home does once its toast is on screen
 
     // Re-sent about 1, 3, 7 and 15 s later, unchanged, and then no more. The toast's timer sleeps
     // beside the retries until it clears the message at 4 s.
