@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QMap>
@@ -298,6 +299,69 @@ TEST_F(KeyboardSuccessors, AControlTurnedOffInAScreenThatHoldsTheKeyboardLeavesI
         ASSERT_NE(focus, nullptr);
         const auto* button = qobject_cast<QAbstractButton*>(focus);
         EXPECT_EQ(button ? button->text() : focus->objectName(), QString::fromLatin1(c.expected));
+    }
+}
+
+// A place's control shown before its read (a pre-load Review) goes as the read's own controls come,
+// with the keyboard: it stays in the place, on the place's landing as soon as that can take it,
+// never on a landing of the window around the place (the sidebar's), whichever comes first.
+TEST_F(KeyboardSuccessors, AControlThatGoesInAPlaceLeavesTheKeyboardInThePlace)
+{
+    enum class Main { shownOn, shownOff, shownAfter };
+    const struct {
+        const char* name;
+        Main main;
+    } cases[] = {
+        {"the read's main control comes on", Main::shownOn},
+        {"the read's main control comes off, turned on later", Main::shownOff},
+        {"the read's main control comes after the pre-load one went", Main::shownAfter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* sidebar = new SorvelButton("Library", SorvelSecondaryButtonStyle{});
+        KeyboardConventions::markLanding(sidebar);
+        row->addWidget(sidebar);
+        auto* place = new QWidget;
+        KeyboardConventions::markPlace(place);
+        auto* column = new QVBoxLayout(place);
+        auto* header = new QWidget;
+        auto* preLoad = new SorvelButton("Review", SorvelPrimaryButtonStyle{});
+        KeyboardConventions::markLanding(preLoad);
+        (new QVBoxLayout(header))->addWidget(preLoad);
+        column->addWidget(header);
+        auto* band = new QWidget;
+        auto* bandColumn = new QVBoxLayout(band);
+        auto* main = new SorvelButton("Review now", SorvelPrimaryButtonStyle{});
+        KeyboardConventions::markLanding(main);
+        auto* make = new SorvelButton("Make", SorvelSecondaryButtonStyle{});
+        bandColumn->addWidget(main);
+        bandColumn->addWidget(make);
+        column->addWidget(band);
+        band->hide();
+        row->addWidget(place);
+        window.resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        preLoad->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(preLoad->hasFocus());
+
+        main->setEnabled(c.main != Main::shownOff);
+        if (c.main != Main::shownAfter)
+            band->show();
+        header->hide();
+        if (c.main == Main::shownAfter)
+            band->show();
+        testing::settleOrFail();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(place->isAncestorOf(focus) || focus == place) << "the keyboard left the place for " << qPrintable(focus->objectName() + focus->metaObject()->className());
+        if (c.main == Main::shownOff) {
+            main->setEnabled(true);
+            testing::settleOrFail();
+        }
+        EXPECT_TRUE(main->hasFocus()) << "the place's landing does not have the keyboard";
     }
 }
 

@@ -10,6 +10,33 @@ namespace sorvel::KeyboardConventions {
 
 namespace {
 
+constexpr char placeProperty[] = "sorvel.placeOfItsOwn";
+
+bool isPlace(const QWidget* widget) { return widget->property(placeProperty).toBool(); }
+
+// The place of its own around `going` that stays, if any, below the sheet or window it is in.
+QWidget* placeAround(QWidget* going)
+{
+    for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
+        if (qobject_cast<SorvelSheetHost*>(at))
+            return nullptr;
+        if (isPlace(at))
+            return at->isVisible() ? at : nullptr;
+    }
+    return nullptr;
+}
+
+// The place's first Tab stop that stays as `going` goes, where the keyboard waits for the landing;
+// the place itself when it has none.
+QWidget* firstStopOutside(QWidget* place, const QWidget* going)
+{
+    for (QWidget* widget = place->nextInFocusChain(); widget && widget != place; widget = widget->nextInFocusChain())
+        if (place->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && !inNavigation(widget)
+            && widget->isVisible() && widget->isEnabled() && widget != going && !going->isAncestorOf(widget))
+            return widget;
+    return place;
+}
+
 // A rule naming what takes the keyboard when the control holding it inside its area goes; a child
 // of that area, so it ends with it.
 class SuccessorRule : public QObject {
@@ -55,8 +82,9 @@ QWidget* successorFor(QWidget* focus, QWidget* going)
     for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget()) {
         if (QWidget* main = landingOutside(at, going))
             return main;
-        // A sheet is a screen of its own: the page under it is not where its keyboard goes.
-        if (qobject_cast<SorvelSheetHost*>(at) || holdsKeyboard(at))
+        // A sheet is a screen of its own: the page under it is not where its keyboard goes; nor
+        // is the window around a place where the place's keyboard goes.
+        if (qobject_cast<SorvelSheetHost*>(at) || holdsKeyboard(at) || isPlace(at))
             break;
     }
     return nullptr;
@@ -109,11 +137,23 @@ void keyboardGoesWith(QWidget* going)
     QWidget* focus = QApplication::focusWidget();
     if (going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
         return;
-    if (QWidget* next = successorFor(focus, going))
+    if (QWidget* next = successorFor(focus, going)) {
         handBack(next, false);
+        return;
+    }
+    // A place whose landing is not there yet (a read still brings it) holds the keyboard for it,
+    // before Qt hands it to the next control of the window, outside the place.
+    if (QWidget* place = placeAround(going))
+        landIn(place, firstStopOutside(place, going));
 }
 
 } // namespace detail
+
+void markPlace(QWidget* area)
+{
+    ensureInstalled();
+    area->setProperty(placeProperty, true);
+}
 
 void setSuccessor(QWidget* area, std::function<QWidget*()> successor)
 {

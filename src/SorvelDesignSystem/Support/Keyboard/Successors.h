@@ -15,5 +15,9 @@ void setSuccessor(QWidget* area, std::function<QWidget*()> successor);
 // in its row that is on (after it, else before it) before the areas around it are asked, unless a
 // rule on itself or on its row names its successor.
 QWidget* successorOf(QWidget* gone);
+// Marks `area` as a place of its own (a workspace's place): a control that goes inside it with the
+// keyboard hands it on inside it, never to a landing of the window around it; with none there yet,
+// the place holds the keyboard for the landing that comes.
+void markPlace(QWidget* area);
 
 } // namespace sorvel::KeyboardConventions
