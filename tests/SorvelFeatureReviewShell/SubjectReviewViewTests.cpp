@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -12,7 +13,9 @@
 #include "support/TestSupport.h"
 #include "support/Settle.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@ struct Recorder {
     bool livePlaces = false;
     QList<std::optional<SubjectTabPayload>> applied;
     QList<qint64> appliedTokens;
+    // Each place offers one control to act on, its landing.
+    bool actionable = false;
 };
 
 class LivePage : public QLabel, public SubjectTabHost {
@@ -60,6 +65,11 @@ QWidget* page(const QString& name, Recorder& recorder)
     QLabel* label = recorder.livePlaces ? new LivePage(recorder) : new QLabel;
     label->setText(name);
     label->setObjectName(name);
+    if (recorder.actionable) {
+        auto* act = new QPushButton(name, label);
+        act->setObjectName(name + QStringLiteral(".act"));
+        KeyboardConventions::markLanding(act);
+    }
     return label;
 }
 
@@ -153,6 +163,36 @@ TEST_F(SubjectReviewViewTest, HeaderShowsTheTitleAndFourPlacesThatMoveThePlace)
         checked += view->findChild<SorvelButton*>(QStringLiteral("subject.tab.") + tab)->isChecked();
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(view->findChild<SorvelButton*>("subject.tab.home")->isChecked());
+}
+
+// A place chosen from its tab, by a click or by Space, opens to be acted in: the keyboard goes on
+// from the tab to the place's landing, and the workspace says which place it chose.
+TEST_F(SubjectReviewViewTest, APlaceChosenFromItsTabTakesTheKeyboardOnToItsLanding)
+{
+    recorder.actionable = true;
+    const auto view = open(SubjectTab::home);
+    QList<SubjectTab> chosen;
+    QObject::connect(view.get(), &SubjectReviewView::placeChosen, view.get(), [&](SubjectTab tab) { chosen << tab; });
+    struct Choice {
+        SubjectTab tab;
+        bool byKeyboard;
+    };
+    for (const Choice& choice : {Choice{SubjectTab::flashcards, false}, Choice{SubjectTab::quizzes, true},
+                                 Choice{SubjectTab::documents, true}, Choice{SubjectTab::home, false}}) {
+        const QString word = toRaw(choice.tab);
+        SCOPED_TRACE(word.toStdString() + (choice.byKeyboard ? " by the keyboard" : " by a click"));
+        auto* tab = view->findChild<QAbstractButton*>(QStringLiteral("subject.tab.") + word);
+        ASSERT_NE(tab, nullptr);
+        tab->setFocus(choice.byKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        if (choice.byKeyboard)
+            QTest::keyClick(tab, Qt::Key_Space);
+        else
+            click(view.get(), tab->objectName());
+        settleOrFail();
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QStringLiteral("place.") + word + QStringLiteral(".act"));
+    }
+    EXPECT_EQ(chosen, (QList<SubjectTab>{SubjectTab::flashcards, SubjectTab::quizzes, SubjectTab::documents, SubjectTab::home}));
 }
 
 TEST_F(SubjectReviewViewTest, SelectTabRoutesChatToTheDocumentsAndSettingsToTheSheet)

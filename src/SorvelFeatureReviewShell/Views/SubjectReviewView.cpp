@@ -232,8 +232,8 @@ void SubjectReviewView::refreshContent()
         return;
 
     // The place that comes takes the keyboard from the one that goes (a task's Start went with it)
-    // and from the header, where Space on a tab would leave it again; only a tab the learner chose
-    // keeps it.
+    // and from the header, where Space on a tab would leave it again; the tab the learner chose hands
+    // it on as its choice ends (selectTab), not as news builds the place again.
     const QWidget* focus = QApplication::focusWidget();
     const SubjectTab shownTab = viewModel_->places().currentTab();
     const bool onChosenTab = std::any_of(placeButtons_.cbegin(), placeButtons_.cend(), [&](const auto& entry) {
@@ -247,6 +247,7 @@ void SubjectReviewView::refreshContent()
     content_ = makeContent();
     if (!content_)
         content_ = new QWidget;
+    KeyboardConventions::markPlace(content_);
     contentLayout_->addWidget(content_);
     if (keyboardInContent)
         landInThePlaceLater(false);
@@ -473,6 +474,8 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
     macShowsAssistant_ = tab == SubjectTab::chat;
     const QString shownPlace = viewModel_->places().placeWord();
     const QPointer<QWidget> shownContent = content_;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool fromTheTabs = std::any_of(placeButtons_.cbegin(), placeButtons_.cend(), [&](const auto& entry) { return entry.second == focus; });
     {
         // The place on show must not be built again with a payload meant for the next one.
         const QScopedValueRollback<bool> selecting(selecting_, true);
@@ -484,6 +487,10 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
     if (tab != SubjectTab::chat && !payload && content_ == shownContent && viewModel_->places().placeWord() == shownPlace)
         if (auto* host = dynamic_cast<SubjectTabHost*>(content_))
             host->returnToFirstScreen();
+    // A place chosen from its tab opens to be acted in: the keyboard goes on into it, where a
+    // second Space would otherwise leave it again.
+    if (fromTheTabs && content_ != shownContent)
+        landInThePlaceLater(false);
     emit placeChosen(tab);
 }
 
@@ -577,6 +584,9 @@ void SubjectReviewView::landInThePlaceLater(bool onlyFromThisView)
         [this, onlyFromThisView] {
             const QWidget* focus = QApplication::focusWidget();
             if (!content_ || !content_->isVisible() || (focus && content_->isAncestorOf(focus)))
+                return;
+            // A sheet the place presented as it came (a first visit's tutorial) keeps the keyboard.
+            if (focus && SorvelSheetHost::containing(focus))
                 return;
             if (onlyFromThisView && !(focus && isAncestorOf(focus)))
                 return;
