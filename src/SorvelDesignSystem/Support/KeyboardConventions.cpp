@@ -83,7 +83,10 @@ protected:
         case QEvent::Hide:
             if (widget) {
                 detail::keyboardGoesWith(widget);
-                detail::runMemberTurned(widget);
+                // Only a member hidden itself: one hidden with its window (which may be going, and
+                // its run's owner with it) keeps the run as it was.
+                if (widget->isHidden())
+                    detail::runMemberTurned(widget);
                 detail::windowClosed(widget);
             }
             break;
