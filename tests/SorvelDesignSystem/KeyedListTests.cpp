@@ -462,6 +462,53 @@ TEST_F(KeyedListTest, ARowGroupDividesTheRowsOfABoxInIt)
     }
 }
 
+// The keyboard parked on the list itself (a row's only control turned off while its decision is in
+// flight) holds no row: the rows change around it and nothing walks past the list looking for one.
+template <class List>
+void checkTheListItselfHoldsNoRow()
+{
+    const auto rows = [](const QList<QString>& keys) { return [keys](qsizetype index) -> QWidget* { return new Row(keys[index]); }; };
+    for (const QList<QString>& after : {QList<QString>{"a", "b"}, QList<QString>{"b"}, QList<QString>{}}) {
+        SCOPED_TRACE(after.join(QLatin1Char(',')).toStdString());
+        Window in;
+        List* list = placeList<List>(in);
+        in.show(300);
+        const QList<QString> before{"a", "b"};
+        list->setRows(before, rows(before));
+        QApplication::processEvents();
+        QWidget* container = list;
+        if constexpr (std::is_same_v<List, SorvelLazyRowList>)
+            container = list->viewport();
+        container->setFocus(Qt::OtherFocusReason);
+        // A scroll area's viewport hands the keyboard to the area itself.
+        container = QApplication::focusWidget();
+        ASSERT_TRUE(container == list || list->isAncestorOf(container));
+        list->setRows(after, rows(after));
+        EXPECT_EQ(QApplication::focusWidget(), container) << "left where it was";
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(KeyedListTest, TheKeyboardOnTheListItselfHoldsNoRow)
+{
+    {
+        SCOPED_TRACE("a column");
+        checkTheListItselfHoldsNoRow<SorvelLazyColumn>();
+    }
+    {
+        SCOPED_TRACE("a row list");
+        checkTheListItselfHoldsNoRow<SorvelLazyRowList>();
+    }
+    {
+        SCOPED_TRACE("a box");
+        checkTheListItselfHoldsNoRow<SorvelKeyedBox>();
+    }
+    {
+        SCOPED_TRACE("a layer");
+        checkTheListItselfHoldsNoRow<PlacedLayer>();
+    }
+}
+
 QList<QString> numbered(int count)
 {
     QList<QString> keys;

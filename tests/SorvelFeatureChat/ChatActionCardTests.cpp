@@ -337,6 +337,28 @@ TEST_F(ActionCardScreen, TheKeyboardStaysOnItsControlAcrossNewValues)
     expectKeyboardOn(button("chat.action.undo"));
 }
 
+// A footer's only button pressed by a key turns off while its decision is in flight, and the
+// keyboard waits on the footer around it; the answer draws the card again around that wait and
+// gives the keyboard back to the button.
+TEST_F(ActionCardScreen, TheAnswerToAFootersOnlyButtonGivesItTheKeyboardBack)
+{
+    auto stalled = proposal("applying");
+    stalled.retryAt = t0.addSecs(-1);
+    show(stalled);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    SorvelButton* retry = button("chat.action.retry");
+    ASSERT_NE(retry, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(retry);
+    QTest::keyClick(retry, Qt::Key_Space);
+    ASSERT_EQ(taps.size(), 1);
+    settle();
+    answer(ChatActionTapAnswer::done);
+    settle();
+    ASSERT_NE(button("chat.action.retry"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), button("chat.action.retry"));
+}
+
 struct AnswerCase {
     std::string name;
     std::optional<ChatActionTapAnswer> answer;

@@ -45,11 +45,14 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
 {
     // The window's own: a window not active (yet) keeps where its keyboard is.
     QWidget* focus = container->window()->focusWidget();
-    if (!focus || !container->isAncestorOf(focus))
+    // The list itself holds no row (the keyboard parked on it while a row's control is off).
+    if (!focus || focus == container || !container->isAncestorOf(focus))
         return std::nullopt;
     QWidget* row = focus;
-    while (row->parentWidget() != container)
+    while (row && row->parentWidget() != container)
         row = row->parentWidget();
+    if (!row)
+        return std::nullopt;
     const qsizetype index = indexOf(row);
     if (index < 0 || index >= keys.size())
         return std::nullopt;
