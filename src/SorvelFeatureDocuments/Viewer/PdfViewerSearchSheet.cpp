@@ -165,9 +165,9 @@ QWidget* PdfViewerSearchSheet::hitRow(const Hit& hit)
     // As the button's content, the row is measured by what it holds: a layout of its own left the
     // row at an empty label's height and the texts squeezed out of sight.
     row->setContent(content);
-    connect(row, &QAbstractButton::clicked, this, [this, pageIndex] {
+    connect(row, &QAbstractButton::clicked, this, [this, page = pageIndex] {
         if (onJump_)
-            onJump_(pageIndex);
+            onJump_(page);
     });
     return row;
 }
