@@ -5,19 +5,31 @@
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
 #include "SorvelData/Platform/ProfileLock.h"
+#include "SorvelMac/Platform/DesktopNotifications.h"
+#include "SorvelMac/Platform/RefusedStart.h"
 #include "SorvelMac/Platform/SingleInstance.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
+#include "support/ChildProcess.h"
 #include "support/RunAgain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -453,6 +465,59 @@ TEST(SingleInstanceTest, LinksGoOnlyToAListenerOfThisUser)
 
 namespace {
 
+// A desktop of its own for starts of the program: a private session bus whose notification service
+// is this process, answering on the test's thread while the test processes events, and keeping the
+// text of every notification it was asked to show.
+class NotificationService final : public QDBusVirtualObject {
+public:
+    QStringList bodies;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Notify") || message.arguments().size() < 5)
+            return false;
+        bodies << message.arguments().at(4).toString();
+        connection.send(message.createReply(QVariant::fromValue(uint(bodies.size()))));
+        return true;
+    }
+};
+
+struct PrivateDesktop {
+    PrivateDesktop()
+    {
+        const QString daemonPath = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemonPath.isEmpty())
+            return;
+        daemon = std::make_unique<ChildProcess>(daemonPath, QStringList{"--session", "--nofork", "--print-address=1"},
+                                                ChildProcess::Options{});
+        while (!daemon->hasLine())
+            if (!daemon->waitForOutput(5s))
+                return;
+        address = QString::fromUtf8(*daemon->takeLine()).trimmed();
+        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+        if (bus.isConnected() && bus.registerVirtualObject("/org/freedesktop/Notifications", &service)
+            && bus.registerService(DesktopNotifications::serviceName))
+            ready = true;
+    }
+    ~PrivateDesktop() { QDBusConnection::disconnectFromBus(connectionName); }
+
+    static inline const QString connectionName = QStringLiteral("private-desktop");
+    std::unique_ptr<ChildProcess> daemon;
+    QString address;
+    bool ready = false;
+    NotificationService service;
+};
+
+// Skips the test where no private bus can be had (outside CI).
+#define REQUIRE_PRIVATE_DESKTOP(desktop)                                                                         \
+    do {                                                                                                        \
+        if (!(desktop).ready) {                                                                                 \
+            if (qEnvironmentVariableIsSet("CI"))                                                                \
+                FAIL() << "no private session bus (package dbus)";                                             \
+            GTEST_SKIP() << "no private session bus on this machine (package dbus)";                           \
+        }                                                                                                       \
+    } while (false)
+
 // A profile of its own for starts of the program (offscreen): its folders, and the lock and socket
 // a start on it looks for.
 struct ProgramProfile {
@@ -466,16 +531,23 @@ struct ProgramProfile {
     QString lockPath() const { return root.filePath("data/Sorvel/Sorvel/sorvel.lock"); }
     QString serverName() const { return SingleInstance::serverNameFor(lockPath(), root.filePath("runtime")); }
 
-    // Started with `arguments`; a start that becomes the app prints "first-paint" and ends.
-    std::unique_ptr<QProcess> start(const QStringList& arguments) const
+    // Started with `arguments` on `desktop` (none: no desktop at all, no session bus), with the
+    // profile's runtime folder or `runtime`; a start that becomes the app prints "first-paint" and ends.
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const PrivateDesktop* desktop = nullptr,
+                                    const QString& runtime = {}) const
     {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        environment.insert("XDG_RUNTIME_DIR", runtime.isEmpty() ? root.filePath("runtime") : runtime);
         environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
         environment.insert("XDG_DATA_HOME", root.filePath("data"));
         environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("DISPLAY");
+        if (desktop)
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", desktop->address);
+        else
+            environment.remove("DBUS_SESSION_BUS_ADDRESS");
         program->setProcessEnvironment(environment);
         program->start(SORVEL_PROGRAM, QStringList{"--exit-after-first-paint"} + arguments);
         return program;
@@ -555,10 +627,12 @@ TEST(SingleInstanceTest, ASecondStartWaitsForABusyAppAndNeverBecomesASecondOne)
     EXPECT_TRUE(LocalSocket::connectTo(profile.serverName(), 2s).isValid());
 }
 
-// An app that holds the profile and never takes the links (hung, or its socket removed): a later
-// start says so in a sentence and ends without a window of its own.
+// An app that holds the profile and never takes the links (hung), or one whose socket cannot be
+// reached: a later start says which in a sentence, on the desktop too, and ends without a window.
 TEST(SingleInstanceTest, AStartTheRunningAppDoesNotAnswerSaysSoAndOpensNoWindow)
 {
+    const PrivateDesktop desktop;
+    REQUIRE_PRIVATE_DESKTOP(desktop);
     const ProgramProfile hung;
     ProfileLock hungLock(hung.lockPath());
     ASSERT_EQ(hungLock.tryLock(), ProfileLock::State::held);
@@ -569,37 +643,103 @@ TEST(SingleInstanceTest, AStartTheRunningAppDoesNotAnswerSaysSoAndOpensNoWindow)
     ASSERT_EQ(socketlessLock.tryLock(), ProfileLock::State::held);
 
     // Both wait out their patience at once.
-    const auto toHung = hung.start({"sorvel://dashboard"});
-    const auto toSocketless = withoutSocket.start({"sorvel://dashboard"});
-    for (QProcess* later : {toHung.get(), toSocketless.get()}) {
-        ASSERT_TRUE(later->waitForFinished(60000));
+    const auto toHung = hung.start({"sorvel://dashboard"}, &desktop);
+    const auto toSocketless = withoutSocket.start({"sorvel://dashboard"}, &desktop);
+    ASSERT_TRUE(processEventsUntil([&] { return ended(*toHung) && ended(*toSocketless); }, 60s));
+    const QString notAnswering = SingleInstance::sentence(SingleInstance::Start::notAnswering);
+    const QString unreachable = SingleInstance::sentence(SingleInstance::Start::unreachable);
+    for (const auto& [later, sentence] : {std::pair{toHung.get(), notAnswering}, std::pair{toSocketless.get(), unreachable}}) {
         EXPECT_EQ(later->exitCode(), 1);
         EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
-        EXPECT_EQ(lastErrorLine(*later), SingleInstance::sentence(SingleInstance::Start::notAnswering).toUtf8());
+        EXPECT_EQ(lastErrorLine(*later), sentence.toUtf8());
     }
+    EXPECT_NE(notAnswering, unreachable);
+    QStringList told = desktop.service.bodies;
+    told.sort();
+    QStringList expected{notAnswering, unreachable};
+    expected.sort();
+    EXPECT_EQ(told, expected);
     EXPECT_FALSE(QFileInfo::exists(withoutSocket.serverName()));
+}
+
+// Without a desktop that shows notifications, a refused start shows its sentence in a small window of
+// its own, which the learner closes.
+TEST(SingleInstanceTest, ARefusedStartWithoutNotificationsShowsItsSentenceInAWindow)
+{
+    DesktopNotifications nowhere(QDBusConnection(QStringLiteral("no bus")));
+    const QString sentence = SingleInstance::sentence(SingleInstance::Start::linkTooLong);
+    const QPointer<QWidget> window = tellRefusedStart(sentence, nowhere);
+    ASSERT_TRUE(window);
+    auto* box = qobject_cast<QMessageBox*>(window.data());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_EQ(box->text(), sentence);
+    EXPECT_EQ(box->windowTitle(), "Sorvel");
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(processEventsUntil([&] { return window.isNull(); }, 10s));
 }
 
 // A link more than a hand-over carries is refused in a sentence; the running app keeps its socket.
 TEST(SingleInstanceTest, ALinkTooLongToHandOverIsRefused)
 {
+    const PrivateDesktop desktop;
+    REQUIRE_PRIVATE_DESKTOP(desktop);
     const ProgramProfile profile;
     RunningApp running(profile);
     ASSERT_EQ(running.started, SingleInstance::Start::running);
     QList<QList<QUrl>>& received = running.received;
 
     const QString tooLong = "sorvel://dashboard?q=" + QString(SingleInstance::maximumMessageBytes, 'a');
-    const auto later = profile.start({tooLong});
+    const auto later = profile.start({tooLong}, &desktop);
     ASSERT_TRUE(processEventsUntil([&] { return ended(*later); }, 30s));
     EXPECT_EQ(later->exitCode(), 1);
     EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
     EXPECT_EQ(lastErrorLine(*later), SingleInstance::sentence(SingleInstance::Start::linkTooLong).toUtf8());
+    EXPECT_EQ(desktop.service.bodies, QStringList{SingleInstance::sentence(SingleInstance::Start::linkTooLong)});
     EXPECT_TRUE(received.isEmpty());
 
     const auto next = profile.start({"sorvel://dashboard"});
     ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && ended(*next); }, 30s));
     EXPECT_EQ(next->exitCode(), 0);
     EXPECT_EQ(received, (QList<QList<QUrl>>{{QUrl("sorvel://dashboard")}}));
+}
+
+// Taken from the running app, neither its lock file nor its socket file lets a later start become a
+// second app or miss it: the start asks the socket before it takes the lock, the app makes its
+// socket again, and the lock file names the socket for a start made with another runtime folder.
+TEST(SingleInstanceTest, ALaterStartReachesTheRunningAppWhateverWasRemovedOrWhereverItRuns)
+{
+    const ProgramProfile profile;
+    RunningApp running(profile);
+    ASSERT_EQ(running.started, SingleInstance::Start::running);
+    QTemporaryDir otherRuntime;
+    const auto removeLock = [&] { return QFile::remove(profile.lockPath()); };
+    const auto removeSocket = [&] {
+        if (!QFile::remove(profile.serverName()))
+            return false;
+        // The app notices and listens again before the later start is made.
+        return processEventsUntil([&] { return LocalSocket::connectTo(profile.serverName(), 1s).isValid(); }, 30s);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> remove;
+        QString runtime;
+    } cases[] = {
+        {"its lock file removed", removeLock, {}},
+        {"its socket file removed", removeSocket, {}},
+        {"started with another runtime folder", [] { return true; }, otherRuntime.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.remove());
+        running.received.clear();
+        const auto later = profile.start({"sorvel://dashboard"}, nullptr, c.runtime);
+        ASSERT_TRUE(processEventsUntil([&] { return ended(*later); }, 60s));
+        EXPECT_EQ(later->exitCode(), 0);
+        EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint")) << "a second app on the profile";
+        EXPECT_EQ(running.received, (QList<QList<QUrl>>{{QUrl("sorvel://dashboard")}}));
+    }
 }
 
 // The socket of an app that died without closing it is taken over by the next start, which becomes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <utility>
 
@@ -23,10 +24,19 @@ public:
     State tryLock();
     bool isHeld() const { return descriptor_ >= 0; }
     void unlock();
+    // Held, but its file removed from the path (by a cleaner, or by hand): takes a new file there,
+    // with the same note, so that later starts find the lock again; the old one goes once the new
+    // one is held. False when the new one cannot be had (the old one is kept then).
+    bool keepAtPath();
+    // Held, the file's text becomes `note` (where later starts reach the app); false when it could
+    // not be written. Read by anyone through noteAt(), held or not.
+    bool writeNote(const QByteArray& note);
+    static QByteArray noteAt(const QString& path);
 
 private:
     QString path_;
     int descriptor_ = -1;
+    QByteArray note_;
 };
 
 } // namespace sorvel

@@ -50,6 +50,17 @@ void DesktopNotifications::show(const QString& title, const QString& body, const
     });
 }
 
+bool DesktopNotifications::showNow(const QString& title, const QString& body, std::chrono::milliseconds timeout)
+{
+    if (!bus_.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, path, interfaceName, QStringLiteral("Notify"));
+    call << QStringLiteral("Sorvel") << uint(0) << QStringLiteral("sorvel") << title << body << QStringList()
+         << QVariantMap() << int(-1);
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, int(timeout.count()));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void DesktopNotifications::closeAll()
 {
     QList<uint> ids;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <mutex>
 
 namespace sorvel {
@@ -23,6 +24,9 @@ public:
     bool isAvailable() const;
     // Shows a notification; the data comes back through activated() when the learner clicks it.
     void show(const QString& title, const QString& body, const QVariantMap& userInfo);
+    // Shows a notification that asks for nothing back and waits until the service took it, at most
+    // `timeout`: true when it did. For a process about to end, whose queued call would go with it.
+    bool showNow(const QString& title, const QString& body, std::chrono::milliseconds timeout);
     // Withdraws every notification of this app still shown.
     void closeAll();
 

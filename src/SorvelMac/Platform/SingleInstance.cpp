@@ -1,11 +1,15 @@
 #include "SorvelMac/Platform/SingleInstance.h"
 
+#include "SorvelDomain/Foundation/Log.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,6 +58,20 @@ Delivery deliver(const QString& serverName, const QByteArray& message, SteadyClo
     return answer.startsWith("ok") ? Delivery::taken : Delivery::unanswered;
 }
 
+// The app notes its socket in the lock file: a start made with another runtime folder (another
+// login's environment, a launcher's) finds it there; else the socket this start would make.
+Delivery deliverToTheApp(const QString& lockPath, const QString& serverName, const QByteArray& message,
+                         SteadyClock::time_point deadline)
+{
+    const QString noted = QFile::decodeName(ProfileLock::noteAt(lockPath));
+    if (!noted.isEmpty() && noted != serverName && QFileInfo(noted).isAbsolute()) {
+        const Delivery delivery = deliver(noted, message, deadline);
+        if (delivery != Delivery::nobodyListens)
+            return delivery;
+    }
+    return deliver(serverName, message, deadline);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QString lockPath, QObject* parent)
@@ -94,31 +112,31 @@ SingleInstance::Start SingleInstance::start(const QList<QUrl>& urls, std::chrono
     const SteadyClock::time_point deadline = SteadyClock::now() + patience;
     for (;;) {
         const ProfileLock::State lock = lock_.tryLock();
-        if (lock == ProfileLock::State::held) {
-            // Without its socket the app still runs; later starts then wait for it in vain.
-            listen();
-            return Start::running;
-        }
-        const Delivery delivery = deliver(serverName_, message, deadline);
-        switch (delivery) {
+        // The lock alone does not make this the app: one whose lock file was removed still runs
+        // and answers on its socket, so the socket is asked first.
+        switch (deliverToTheApp(lock_.path(), serverName_, message, deadline)) {
         case Delivery::taken:
+            lock_.unlock();
             return Start::handedOver;
         case Delivery::tooLong:
+            lock_.unlock();
             return Start::linkTooLong;
         case Delivery::unanswered:
+            lock_.unlock();
             return Start::notAnswering;
         case Delivery::nobodyListens:
             break;
         }
         // A profile that cannot be locked has only the socket to tell whether its app runs.
-        if (lock == ProfileLock::State::unavailable) {
+        if (lock == ProfileLock::State::held || lock == ProfileLock::State::unavailable) {
+            // Without its socket the app still runs; later starts then say they cannot reach it.
             listen();
             return Start::running;
         }
         if (SteadyClock::now() >= deadline)
-            return Start::notAnswering;
-        // The app holding the lock does not listen yet (it is starting) or any more (it is ending
-        // and lets the lock go): asked again shortly.
+            return Start::unreachable;
+        // The app holding the lock does not listen yet (it is starting, or making its socket again)
+        // or any more (it is ending and lets the lock go): asked again shortly.
         std::this_thread::sleep_for(std::min(left(deadline), std::chrono::milliseconds(50)));
     }
 }
@@ -129,6 +147,9 @@ QString SingleInstance::sentence(Start outcome)
     case Start::notAnswering:
         return QCoreApplication::translate("SingleInstance", "Sorvel is already running but is not answering. Wait "
                                                              "a moment and try again, or quit Sorvel and start it again.");
+    case Start::unreachable:
+        return QCoreApplication::translate("SingleInstance", "Sorvel is already running, but this start could not reach it. "
+                                                             "Switch to its window, or quit Sorvel and start it again.");
     case Start::linkTooLong:
         return QCoreApplication::translate("SingleInstance", "This link is too long for Sorvel to open.");
     case Start::running:
@@ -148,9 +169,54 @@ bool SingleInstance::listen()
     server_ = LocalSocket::listenAt(serverName_);
     if (!server_.isValid())
         return false;
+    struct stat made {};
+    if (::stat(QFile::encodeName(serverName_).constData(), &made) == 0)
+        socketFile_ = {made.st_dev, made.st_ino};
     accepting_ = new QSocketNotifier(server_.descriptor(), QSocketNotifier::Read, this);
     connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+    if (lock_.isHeld())
+        lock_.writeNote(QFile::encodeName(serverName_));
+    watchTheProfile();
     return true;
+}
+
+void SingleInstance::watchTheProfile()
+{
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, &SingleInstance::keepTheProfile);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::keepTheProfile);
+    }
+    // The folders too: a removed socket file is still open here, so the file alone may say nothing.
+    QStringList paths{serverName_, QFileInfo(serverName_).absolutePath()};
+    if (lock_.isHeld())
+        paths << QFileInfo(lock_.path()).absolutePath();
+    for (const QString& path : paths)
+        if (!watcher_->files().contains(path) && !watcher_->directories().contains(path))
+            watcher_->addPath(path);
+}
+
+void SingleInstance::keepTheProfile()
+{
+    // A lock file removed (by a cleaner, or by hand) is made again, so that later starts find that
+    // the profile is taken, and where its app listens.
+    if (lock_.isHeld() && !lock_.keepAtPath())
+        Log::error(QStringLiteral("singleInstance.lock.lost"), {{QStringLiteral("path"), lock_.path()}});
+    if (!isListening())
+        return;
+    struct stat now {};
+    const bool ours = ::stat(QFile::encodeName(serverName_).constData(), &now) == 0 && socketFile_
+                      && socketFile_->first == now.st_dev && socketFile_->second == now.st_ino;
+    if (ours)
+        return;
+    // The socket file was removed: no later start could reach this app, so it listens again under
+    // the same name.
+    Log::info(QStringLiteral("singleInstance.socket.remade"), {{QStringLiteral("path"), serverName_}});
+    delete std::exchange(accepting_, nullptr);
+    server_.close();
+    socketFile_.reset();
+    if (!listen())
+        Log::error(QStringLiteral("singleInstance.socket.lost"), {{QStringLiteral("path"), serverName_}});
 }
 
 void SingleInstance::acceptConnections()

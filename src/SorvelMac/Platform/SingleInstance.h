@@ -9,7 +9,11 @@
 #include <QUrl>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
 
+class QFileSystemWatcher;
 class QSocketNotifier;
 
 namespace sorvel {
@@ -25,7 +29,8 @@ public:
     enum class Start {
         running,      // this is the profile's app now
         handedOver,   // the running app took the links
-        notAnswering, // an app runs on the profile but did not take them in time
+        notAnswering, // an app answers on the profile's socket but did not take them in time
+        unreachable,  // an app holds the profile but no socket of it could be reached in time
         linkTooLong,  // the links are more than a hand-over carries
     };
 
@@ -44,13 +49,16 @@ public:
 
     const QString& serverName() const { return serverName_; }
 
-    // Becomes the profile's app when nobody holds its lock; otherwise hands `urls` to the app that
-    // does, waiting up to `patience` for it to answer (it may be busy, or still starting).
+    // Hands `urls` to the profile's app when one answers on its socket (the one noted in the lock
+    // file, else `serverName`), waiting up to `patience` for it to answer (it may be busy, or still
+    // starting); becomes the app when nobody answers and nobody else holds the lock.
     Start start(const QList<QUrl>& urls, std::chrono::milliseconds patience = std::chrono::seconds(10));
     // What a start that neither runs nor handed its links over tells the learner.
     static QString sentence(Start outcome);
 
-    // Listens on the socket; false when it cannot be made or another listener still answers there.
+    // Listens on the socket, notes it in the lock file when the lock is held here, and from then on
+    // makes the lock file or the socket again whenever one is removed; false when it cannot be made or another listener still
+    // answers there.
     bool listen();
     bool isListening() const;
 
@@ -66,6 +74,8 @@ signals:
     void urlsReceived(const QList<QUrl>& urls);
 
 private:
+    void watchTheProfile();
+    void keepTheProfile();
     void acceptConnections();
     void readFrom(const std::shared_ptr<LocalSocket>& connection, QSocketNotifier* notifier);
 
@@ -74,6 +84,9 @@ private:
     ProfileLock lock_;
     LocalSocket server_;
     QSocketNotifier* accepting_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    // The device and inode of the socket file made here: one put at the path by anyone else is not it.
+    std::optional<std::pair<dev_t, ino_t>> socketFile_;
 };
 
 } // namespace sorvel

@@ -11,6 +11,7 @@
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Platform/DesktopNotifications.h"
+#include "SorvelMac/Platform/RefusedStart.h"
 #include "SorvelMac/Platform/SingleInstance.h"
 #include "SorvelMac/Program/FirstPaintProbe.h"
 
@@ -109,7 +110,16 @@ int main(int argc, char** argv)
         fontConfiguration.join();
         if (start == SingleInstance::Start::handedOver)
             return 0;
-        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::sentence(start)));
+        const QString sentence = SingleInstance::sentence(start);
+        std::fprintf(stderr, "%s\n", qPrintable(sentence));
+        // Started from a link or the launcher, nobody reads the error output: the learner is told
+        // on the desktop, in a window with the app's look when no notification can say it.
+        QApplication::setStyle(new ApplicationStyle);
+        ThemeEnvironment::shared().followSystemColorScheme();
+        ThemeEnvironment::shared().applyToApplication();
+        DesktopNotifications desktop;
+        if (tellRefusedStart(sentence, desktop))
+            application.exec();
         return 1;
     }
 
