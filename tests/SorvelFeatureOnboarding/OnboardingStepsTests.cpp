@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("Choose a future exam or mastery date.")},
         ValidationCase{"ReadingsUnconfirmed",
                        [](OnboardingDraft& d, auto& day) { d.materialFileNames = {QStringLiteral("a.pdf")}; withGoal(d, day(9)); }, 1,
-                       QStringLiteral("Choose how sorvel should schedule readings.")},
+                       QStringLiteral("Choose how Sorvel should schedule readings.")},
         ValidationCase{"TrackReady",
                        [](OnboardingDraft& d, auto& day) {
                            d.materialFileNames = {QStringLiteral("a.pdf")};

@@ -443,18 +443,27 @@ lower_name_texts_kept=(
   "Couldn't reach sorvel. Try again."
   'Upload your PDFs \u2014 sorvel turns them into a day-by-day plan.'
   'Upload a PDF inside a subject and sorvel builds your daily reading, quizzes, and flashcards automatically.'
-  'Choose how sorvel should schedule readings.'
   '本試験の過去問（厚生労働省公開）と sorvel 作成の模擬試験を、本番と同じ時間配分で受験できます。'
   "We'll notify you to stay on track. Here is every reminder sorvel sends, and when."
   "We'll email you to stay on track. Here is every reminder sorvel sends, and when."
 )
 lower_name_texts() { # paths...
-  grep -rnE --include='*.h' --include='*.cpp' 'sorvel' "$@" 2>/dev/null | grep -vE '^[^:]+:[0-9]+: *//' |
-    perl -CSD -ne 'my ($at, $code) = /^([^:]+:[0-9]+:)(.*)$/ or next;
-      while ($code =~ /"((?:[^"\\]|\\.)*)"/g) {
-        my $said = $1;
-        print "$at$said\n" if $said =~ /\s/ && $said =~ m{(?<![\w./:-])sorvel(?![\w/-]|[.:][\w/])};
-      }' |
+  {
+    grep -rnE --include='*.h' --include='*.cpp' 'sorvel' "$@" 2>/dev/null | grep -vE '^[^:]+:[0-9]+: *//' |
+      perl -CSD -ne 'my ($at, $code) = /^([^:]+:[0-9]+:)(.*)$/ or next;
+        while ($code =~ /"((?:[^"\\]|\\.)*)"/g) {
+          my $said = $1;
+          print "$at$said\n" if $said =~ /\s/ && $said =~ m{(?<![\w./:-])sorvel(?![\w/-]|[.:][\w/])};
+        }'
+    # Texts shown outside the C++ sources, each whole, one word or more: the desktop entry's names
+    # and comment (not its command or schemes), and the translations' sources and forms.
+    { grep -rnE --include='*.desktop' '^(Name|GenericName|Comment|Keywords)(\[[^]]*\])?=' "$@" 2>/dev/null |
+        sed -E 's/^([^:]+:[0-9]+:)[^=]*=(.*)$/\1\2/'
+      grep -rnE --include='*.ts' '<(source|translation|numerusform)>' "$@" 2>/dev/null |
+        sed -E 's#^([^:]+:[0-9]+:).*<(source|translation|numerusform)>(.*)</(source|translation|numerusform)>.*$#\1\3#'
+    } | perl -CSD -ne 'my ($at, $said) = /^([^:]+:[0-9]+:)(.*)$/ or next;
+          print "$at$said\n" if $said =~ m{(?<![\w./:-])sorvel(?![\w/-]|[.:][\w/])};'
+  } |
     while IFS= read -r line; do
       local said=${line#*:*:} kept=0 text
       for text in "${lower_name_texts_kept[@]}"; do
@@ -482,7 +491,14 @@ cat >"$fixtures/Name/Copy.cpp" <<'CPP'
     namespace sorvel { void f(); }
     // "sorvel turns them into a plan" is the sheet's own sentence.
 CPP
-[[ "$(lower_name_texts "$fixtures/Name" | wc -l)" == 3 ]] || { echo "FAIL: the lower-case name check misses a new text or flags a kept one"; failures=$((failures + 1)); }
+cat >"$fixtures/Name/app.desktop" <<'DESKTOP'
+Name=sorvel
+Comment=Plans made by sorvel
+Exec=sorvel %U
+MimeType=x-scheme-handler/sorvel;
+DESKTOP
+printf '%s\n' '<source>%n cards from sorvel</source>' '<translation>sorvel.appearance</translation>' >"$fixtures/Name/forms.ts"
+[[ "$(lower_name_texts "$fixtures/Name" | wc -l)" == 6 ]] || { echo "FAIL: the lower-case name check misses a new text or flags a kept one"; failures=$((failures + 1)); }
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

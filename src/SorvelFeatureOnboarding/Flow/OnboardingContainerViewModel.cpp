@@ -266,7 +266,7 @@ std::optional<QString> OnboardingContainerViewModel::validationMessage() const
         if (!goalDateIsInFuture())
             return futureGoal;
         if (!draft_.readingScheduleConfirmed)
-            return say("Choose how sorvel should schedule readings.");
+            return say("Choose how Sorvel should schedule readings.");
         return std::nullopt;
     case Step::track:
         if (!goalDateIsInFuture())
