@@ -1,3 +1,4 @@
+#include "SorvelDomain/Foundation/OutsideText.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,33 @@ TEST(Text, GraphemeClusters)
     EXPECT_EQ(text::prefixGraphemes(u"e\u0301e\u0301e", 2), QStringLiteral("e\u0301e\u0301"));
     EXPECT_EQ(text::prefixGraphemes(u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 1), QStringLiteral("\U0001F1EB\U0001F1F7"));
     EXPECT_EQ(text::prefixGraphemes(u"ab", 5), QStringLiteral("ab"));
+}
+
+// A name from outside put into a sentence: no control breaks the sentence, no override turns it
+// around, a right-to-left name is isolated from it, and what makes up the name itself stays.
+TEST(Text, OutsideTextIsMadeSafeToShowInASentence)
+{
+    const QString fsi = QString(QChar(0x2068));
+    const QString pdi = QString(QChar(0x2069));
+    const struct {
+        const char* name;
+        QString outside;
+        QString shown;
+    } cases[] = {
+        {"a plain name is left as it is", u"Cell biology.pdf"_s, u"Cell biology.pdf"_s},
+        {"a right-to-left override goes", u"report\u202Efdp.exe"_s, u"reportfdp.exe"_s},
+        {"every embedding, override and isolate control goes", u"a\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069b"_s, u"ab"_s},
+        {"a tab and line breaks become spaces", u"week\t1\nnotes\r.pdf"_s, u"week 1 notes .pdf"_s},
+        {"other controls and separators become spaces", u"a\u0007b\u0085c\u2028d\u2029e\u007Ff"_s, u"a b c d e f"_s},
+        {"a Hebrew name is isolated", u"\u05E9\u05DC\u05D5\u05DD.pdf"_s, fsi + u"\u05E9\u05DC\u05D5\u05DD.pdf"_s + pdi},
+        {"an Arabic name with an override is isolated without it", u"\u202E\u0643\u062A\u0627\u0628"_s, fsi + u"\u0643\u062A\u0627\u0628"_s + pdi},
+        {"emoji joiners, marks and astral letters stay", u"\U0001F469\u200D\U0001F4BB e\u0301 \U0001D400"_s, u"\U0001F469\u200D\U0001F4BB e\u0301 \U0001D400"_s},
+        {"a left-to-right mark stays", u"a\u200Eb"_s, u"a\u200Eb"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shownInSentence(c.outside), c.shown);
+    }
 }
 
 // The shared character rules against astral, combining and emoji text: each takes whole

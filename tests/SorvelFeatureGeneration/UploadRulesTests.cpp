@@ -167,6 +167,20 @@ TEST(UploadRefusals, NameEveryRefusedFileInOrder)
     EXPECT_EQ(UploadIntake::refusal(pdfs, UploadSourceKind::pdf), std::nullopt);
 }
 
+// A name's controls do not reach the refusal: a right-to-left override would turn the rest of the
+// sentence around, a tab or a line break would break it.
+TEST(UploadRefusals, AFileNamesControlsDoNotReachTheSentence)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile empty(folder.filePath(QString::fromUtf8("week\t1\n.pdf")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(UploadIntake::refusal({QUrl::fromLocalFile(empty.fileName())}, UploadSourceKind::pdf), "Not added: week 1 .pdf is empty.");
+    EXPECT_EQ(UploadIntake::refusal({QUrl::fromLocalFile(QString::fromUtf8("/x/report\u202Efdp.txt"))}, UploadSourceKind::pdf),
+              "Not added: reportfdp.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki.");
+}
+
 // Files named right whose bytes are empty or of another kind are refused at intake, each named, and
 // so are names that are no regular file that can be read (missing, a folder, a link to nothing, a
 // named pipe, a device): any of those would wait in the list for good.

@@ -1,6 +1,7 @@
 #include "OnboardingFlowFixture.h"
 
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/HeldCall.h"
 #include "support/PicksThatAreNoFiles.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -97,6 +99,31 @@ TEST_F(OnboardingImport, AFileThatIsNoPdfStopsTheWholeImport)
     EXPECT_EQ(drafts->saves, 0);
     // The copy made before the refusal stays on disk.
     EXPECT_EQ(stagedFiles(), QStringList{"Notes.PDF"});
+}
+
+// A copy that fails tells the learner why in one sentence: a full disk says so, with what to do.
+TEST_F(OnboardingImport, ACopyOnAFullDiskSaysTheDiskIsFull)
+{
+    const auto model = makeModel();
+    const QString picked = makePdf(QStringLiteral("real450.pdf"), 200'000);
+    {
+        const FileSizeLimit fullVolume(64 * 1024);
+        finish(model->importPdfs({picked}));
+    }
+    EXPECT_EQ(model->preparationError(), "Sorvel could not copy real450.pdf: the disk is full. Free some space and try again.");
+    EXPECT_TRUE(model->draft().materialBatch().isEmpty());
+    EXPECT_FALSE(model->isUploadingMaterials());
+}
+
+// A file's name from outside reaches the refusal sentences with no control that breaks them and no
+// override that turns them around.
+TEST_F(OnboardingImport, AFileNamesControlsDoNotReachTheRefusal)
+{
+    const QString overridden = makePdf(u"Atlas\u202Efdp.exe.pdf"_s, 524'288'001);
+    const QString tabbed = makePdf(u"week\t1.pdf"_s, 524'288'001);
+    const auto partition = Model::partitionPdfsBySize({overridden, tabbed});
+    EXPECT_EQ(partition.messages, (QStringList{u"Atlasfdp.exe.pdf: choose a PDF no larger than 500 MB."_s,
+                                               u"week 1.pdf: choose a PDF no larger than 500 MB."_s}));
 }
 
 // A seeded source whose draw number `heldDraw` waits for the test: the import draws its folder

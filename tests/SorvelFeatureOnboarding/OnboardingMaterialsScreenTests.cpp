@@ -5,11 +5,13 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
 #include "SorvelDomain/Materials/PickedFileContent.h"
+#include "support/FileSizeLimit.h"
 #include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QThread>
 #include <mutex>
 
@@ -70,6 +72,32 @@ TEST_F(OnboardingMaterialsScreen, ATooLargePickIsNamedOnOneLineAndTheOthersAreSe
     EXPECT_EQ(line->text(), QStringLiteral("Atlas.pdf: choose a PDF no larger than 500 MB."));
     EXPECT_NE(shown(QStringLiteral("onboarding.materials.panel")), nullptr);
     EXPECT_EQ(transferButtons(), QStringList{}) << "every file is sent: nothing to cancel or retry";
+}
+
+// A copy that fails on a full disk says so on the step's line, and the page moves to that line, at the
+// foot of the step, so the learner who picked at the top reads it.
+TEST_F(OnboardingMaterialsScreen, AFailedCopySaysWhyWhereTheLearnerSeesIt)
+{
+    OnboardingContainerView* view = host();
+    view->window()->resize(1080, 720);
+    chooser->files = {QUrl::fromLocalFile(makePdf(QStringLiteral("real450.pdf"), 200'000))};
+    std::optional<FileSizeLimit> fullVolume(std::in_place, 64 * 1024);
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.choose")));
+    ThemedText* line = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        line = shown<ThemedText>(QStringLiteral("onboarding.materials.preparationErrorLine"));
+        return line && !view->viewModel()->isUploadingMaterials();
+    }));
+    fullVolume.reset();
+    EXPECT_EQ(line->text(), "Sorvel could not copy real450.pdf: the disk is full. Free some space and try again.");
+    auto* scroll = qobject_cast<QScrollArea*>(line->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        const QRect onPage(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        return scroll->viewport()->rect().contains(onPage);
+    })) << "the sentence lies out of view";
 }
 
 // Picks that are no files (a named pipe, a link to nothing, a link to /dev/zero) are named on the

@@ -499,6 +499,34 @@ MimeType=x-scheme-handler/sorvel;
 DESKTOP
 printf '%s\n' '<source>%n cards from sorvel</source>' '<translation>sorvel.appearance</translation>' >"$fixtures/Name/forms.ts"
 [[ "$(lower_name_texts "$fixtures/Name" | wc -l)" == 6 ]] || { echo "FAIL: the lower-case name check misses a new text or flags a kept one"; failures=$((failures + 1)); }
+# Outside text in a sentence: a file's name (from the disk or the server) is put into a text through
+# shownInSentence, so a tab or a line break in it does not break the sentence and a
+# right-to-left override does not turn it around.
+file_names_in_texts() { # paths...
+  grep -rnE --include='*.cpp' \
+    '\.arg\([^;]*[Ff]ileName|<< *QFileInfo\(.*\)\.fileName\(\)|[Ff]ileName *\+ *(QStringLiteral|QLatin1|u"|")|(QStringLiteral\([^)]*\)|") *\+ *[A-Za-z_.>()*-]*[Ff]ileName\b' \
+    "$@" 2>/dev/null | grep -v 'shownInSentence(' | grep -vE '^[^:]+:[0-9]+: *//|filePath\(|QStringLiteral\("/'
+}
+found=$(file_names_in_texts "${views[@]}")
+if [[ -n "$found" ]]; then
+  echo "FAIL: a file's name put into a text as it came (pass it through shownInSentence)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# The check itself: each form of a name put into a text is found, a name made safe or a path passes.
+mkdir -p "$fixtures/FileNames"
+cat >"$fixtures/FileNames/Sentences.cpp" <<'CPP'
+    return homeTr("%1 buried until tomorrow.").arg(fileName);
+        .arg(model->fileName())
+        refused << QFileInfo(localPath(url)).fileName();
+    bar->setAccessibleName(in_.file.fileName + QStringLiteral(" · ") + step);
+    toggle->setAccessibleName(part.title + QStringLiteral(", ") + file.fileName + QLatin1Char(')'));
+    return homeTr("%1 buried until tomorrow.").arg(shownInSentence(fileName));
+    const QString cut = directory + QStringLiteral("/.") + QFileInfo(partPath).fileName() + QStringLiteral(".cut");
+    file = QDir(folder).filePath(QFileInfo(source).fileName());
+CPP
+[[ "$(file_names_in_texts "$fixtures/FileNames" | wc -l)" == 5 ]] ||
+  { echo "FAIL: the file-name check misses a name put into a text or flags a safe one"; failures=$((failures + 1)); }
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -230,7 +231,7 @@ void LeavePartsOutView::render()
                 toggle->setObjectName(QStringLiteral("coverage.part.toggle.") + file.fileHash + QLatin1Char('.') + part.id);
                 toggle->setChecked(!out);
                 toggle->setAccessibleName(part.title + coverageTr(" (pp ") + CoverageCopy::pagesText(part) +
-                                          QStringLiteral(", ") + file.fileName + QLatin1Char(')'));
+                                          QStringLiteral(", ") + shownInSentence(file.fileName) + QLatin1Char(')'));
                 connect(toggle, &QCheckBox::clicked, this, [this, hash = file.fileHash, part](bool on) {
                     setIncluded(hash, part.pageStart, part.pageEnd, on);
                 });

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/BookMapView.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
@@ -114,7 +115,7 @@ QMap<QUuid, QString> BookMapView::statusTexts() const
     QMap<QUuid, QString> texts;
     for (const SorvelFilePreparationFile& file : in_.files) {
         if (!texts.contains(file.id))
-            texts.insert(file.id, S::tr("%1: %2").arg(file.fileName, file.bookMapProgress().statusLine()));
+            texts.insert(file.id, S::tr("%1: %2").arg(shownInSentence(file.fileName), file.bookMapProgress().statusLine()));
     }
     return texts;
 }
@@ -356,7 +357,7 @@ void BookMapView::addStatusBlock(QVBoxLayout* into, const SorvelFilePreparationF
     into->addLayout(row);
     if (progress.kind != Progress::errata && !progress.isHalted()) {
         auto* bar = new StageBar({.fraction = file.status.bookMapFraction(progress), .finalizing = progress.kind == Progress::ready});
-        bar->setAccessibleName(S::tr("Preparing %1").arg(file.fileName));
+        bar->setAccessibleName(S::tr("Preparing %1").arg(shownInSentence(file.fileName)));
         bar->setAccessibleDescription(progress.statusLine());
         into->addWidget(bar);
     }

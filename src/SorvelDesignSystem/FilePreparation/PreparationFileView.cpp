@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -195,7 +196,8 @@ void PreparationFileView::renderNow()
     if (size)
         names->addWidget(S::label(*size, TextStyle::caption, Weight::regular, C::textSecondary(), QStringLiteral("preparation.size")));
     headerRow->addLayout(names, 1);
-    header->setAccessibleName(size ? in_.file.fileName + QStringLiteral(", ") + *size : in_.file.fileName);
+    header->setAccessibleName(size ? shownInSentence(in_.file.fileName) + QStringLiteral(", ") + *size
+                                   : shownInSentence(in_.file.fileName));
     // The header, the status and the objectives stand together; the parts after them 10 apart.
     auto* top = new QVBoxLayout;
     top->setSpacing(0);
@@ -320,7 +322,7 @@ void PreparationFileView::renderCollapsed(QVBoxLayout* into)
     into->addLayout(row);
     if (!status.steps.isEmpty() && status.studySource && !status.fileReady && !status.failed) {
         bar_->setValue({.fraction = displayedFraction()});
-        bar_->setAccessibleName(S::tr("Preparing %1").arg(in_.file.fileName));
+        bar_->setAccessibleName(S::tr("Preparing %1").arg(shownInSentence(in_.file.fileName)));
         bar_->setAccessibleDescription(line.subtitle.value_or(line.title));
         into->addWidget(bar_);
         bar_->show();
@@ -497,7 +499,7 @@ QWidget* PreparationFileView::stepCard(const MaterialPreparationStep& step)
                                            : step.state == StepState::finalizing ? std::optional(1.0)
                                                                                  : step.fraction();
     auto* bar = new StageBar({.fraction = fraction, .finalizing = step.state == StepState::finalizing, .failed = failed});
-    bar->setAccessibleName(in_.file.fileName + QStringLiteral(" · ") + Rules::stepName(step.kind));
+    bar->setAccessibleName(shownInSentence(in_.file.fileName) + QStringLiteral(" · ") + Rules::stepName(step.kind));
     column->addWidget(bar);
     QList<MaterialPreparationStep::Metric> metrics = step.metrics;
     metrics.append(Rules::transferMetrics(step, in_.transferRate));

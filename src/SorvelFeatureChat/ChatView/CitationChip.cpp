@@ -1,4 +1,5 @@
 #include "SorvelFeatureChat/ChatView/CitationChip.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -28,7 +29,7 @@ QString CitationChip::pageLabel(const ChatCitation& citation)
 QString CitationChip::spokenName(const ChatCitation& citation, const std::optional<QString>& fileName)
 {
     if (fileName)
-        return QCoreApplication::translate("Chat", "Citation %1, %2", "chatHome.files.citation").arg(*fileName, pageLabel(citation));
+        return QCoreApplication::translate("Chat", "Citation %1, %2", "chatHome.files.citation").arg(shownInSentence(*fileName), pageLabel(citation));
     return QCoreApplication::translate("Chat", "Citation %1").arg(pageLabel(citation));
 }
 

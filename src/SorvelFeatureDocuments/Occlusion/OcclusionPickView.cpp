@@ -1,4 +1,5 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPickView.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
@@ -307,7 +308,7 @@ void OcclusionPickView::renderState()
                              "%1 · %Ln figures found. Each figure is read on its own, about %2 s, one after another. You "
                              "start deciding as soon as the first one is read.",
                              model->candidates().size())
-                         .arg(model->fileName())
+                         .arg(shownInSentence(model->fileName()))
                          .arg(OcclusionQueueRules::secondsPerFigure));
     const bool searches = state.kind == IndexKind::loaded && !model->candidates().isEmpty();
     if (searches)

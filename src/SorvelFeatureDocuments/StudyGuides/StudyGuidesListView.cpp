@@ -1,4 +1,5 @@
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -176,7 +177,7 @@ QWidget* StudyGuidesListView::guideRow(const SetDocumentListItem& guide)
     texts->addWidget(new ThemedText(guide.title.value_or(guidesTr("Study Guide")), semiboldSubheadline, C::textPrimary()));
     const QString fileName = guide.fileHash ? inputs_.model->fileNamesByHash().value(*guide.fileHash) : QString();
     if (!fileName.isEmpty()) {
-        auto* file = caption(guidesTr("PDF: %1").arg(fileName));
+        auto* file = caption(guidesTr("PDF: %1").arg(shownInSentence(fileName)));
         file->setObjectName(QStringLiteral("studyGuides.row.file"));
         texts->addWidget(file);
     }

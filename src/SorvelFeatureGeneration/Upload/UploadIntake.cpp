@@ -1,4 +1,5 @@
 #include "SorvelFeatureGeneration/Upload/UploadIntake.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -34,7 +35,7 @@ UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourc
     QStringList refused;
     for (const QUrl& url : urls) {
         if (extension(url) != expected)
-            refused << QFileInfo(localPath(url)).fileName();
+            refused << shownInSentence(QFileInfo(localPath(url)).fileName());
     }
     if (!refused.isEmpty()) {
         const char* format = accepts == UploadSourceKind::ankiDeck
@@ -60,7 +61,7 @@ UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourc
     }
     QStringList faults;
     for (const PickedFileRefusal& refusal : picked.refused) {
-        const QString name = QFileInfo(refusal.path).fileName();
+        const QString name = shownInSentence(QFileInfo(refusal.path).fileName());
         switch (refusal.fault) {
         case PickedFileFault::empty: faults << text("%1 is empty").arg(name); break;
         case PickedFileFault::notOfItsKind:
@@ -202,7 +203,7 @@ void UploadIntake::stage(const QPointer<UploadIntake>& part, const Batch& batch,
             if (!copied) {
                 QDir(folder).removeRecursively();
                 const QString message = FeatureLog::userMessage(
-                    SorvelError::validation(text("%1 could not be added. Choose it again.").arg(QFileInfo(source).fileName())));
+                    SorvelError::validation(text("%1 could not be added. Choose it again.").arg(shownInSentence(QFileInfo(source).fileName()))));
                 // What was staged before stays waiting, and saved, for the next run.
                 onModel(part, [message](UploadIntake& intake) {
                     intake.home_.setError(message);

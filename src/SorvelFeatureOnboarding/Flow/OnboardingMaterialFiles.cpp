@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 #include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace sorvel {
 
@@ -19,10 +21,14 @@ namespace {
 
 QString say(const char* text) { return QCoreApplication::translate("Onboarding", text); }
 
-QString tooLarge(const QString& fileName) { return say("%1: choose a PDF no larger than 500 MB.").arg(fileName); }
-
-QString faultSentence(const QString& name, PickedFileFault fault)
+QString tooLarge(const QString& fileName)
 {
+    return say("%1: choose a PDF no larger than 500 MB.").arg(shownInSentence(fileName));
+}
+
+QString faultSentence(const QString& fileName, PickedFileFault fault)
+{
+    const QString name = shownInSentence(fileName);
     switch (fault) {
     case PickedFileFault::empty: return say("%1: this file is empty. Choose a PDF with pages.").arg(name);
     case PickedFileFault::notOfItsKind: return say("%1: this file is not a PDF. Choose a PDF.").arg(name);
@@ -92,17 +98,50 @@ std::optional<QString> OnboardingMaterialFiles::refusalOf(const QString& path)
     return contentFault(path);
 }
 
+namespace {
+
+// Why a copy into the staging folder failed, in the one sentence the learner reads: the cause when
+// the system named one that the learner can act on, else to try again.
+QString copyFailure(const QString& fileName, int code)
+{
+    const QString name = shownInSentence(fileName);
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return say("Sorvel could not copy %1: the disk is full. Free some space and try again.").arg(name);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return say("Sorvel could not copy %1: its folder cannot be written. Check that Sorvel may write to your "
+                   "data folder, then try again.")
+            .arg(name);
+    default:
+        return say("Sorvel could not copy %1. Try again.").arg(name);
+    }
+}
+
+} // namespace
+
 OnboardingMaterialFile OnboardingMaterialFiles::stageCopy(const QString& path, const QString& folder, const QUuid& id)
 {
     const QString fileName = QFileInfo(path).fileName();
-    if (!QDir().mkpath(folder))
-        throw Error(say("Sorvel could not make room for %1. Check the free space and try again.").arg(fileName));
+    if (!QDir().mkpath(folder)) {
+        const int code = errno;
+        throw Error(copyFailure(fileName, code));
+    }
     const QString destination = OnboardingStagingFolder::child(folder, fileName);
     try {
         AtomicFileWriter(destination).copyIn(path);
+    } catch (const UnreadableCopySource& error) {
+        FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
+        throw Error(say("Sorvel could not read %1. Choose it again.").arg(shownInSentence(fileName)));
+    } catch (const PosixError& error) {
+        FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
+        throw Error(copyFailure(fileName, error.code()));
     } catch (const Error& error) {
         FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
-        throw Error(say("Sorvel could not copy %1. Try again.").arg(fileName));
+        throw Error(copyFailure(fileName, 0));
     }
     return OnboardingMaterialFile{
         .id = id, .fileName = fileName, .localURL = QUrl::fromLocalFile(destination), .byteCount = QFileInfo(destination).size()};

@@ -1,4 +1,5 @@
 #include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -61,10 +62,10 @@ QString QuestionBankChoiceCard::explanation(const QString& fileName, const SetFi
 {
     if (questionBank.answerKey == QStringLiteral("none"))
         return onboardingText("%1 is a question bank. Your plan serves its questions in sets. Your file has no answer key, so we'll suggest answers.")
-            .arg(fileName);
+            .arg(shownInSentence(fileName));
     return onboardingText("%1 is a question bank. Your plan serves its questions in sets, checked against the answers marked in your file; "
                           "we suggest any that are missing.")
-        .arg(fileName);
+        .arg(shownInSentence(fileName));
 }
 
 void QuestionBankChoiceCard::paintEvent(QPaintEvent*)

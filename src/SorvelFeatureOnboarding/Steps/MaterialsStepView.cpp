@@ -63,7 +63,7 @@ MaterialsStepView::MaterialsStepView(Inputs inputs, QWidget* parent) : QWidget(p
     setObjectName(QStringLiteral("onboarding.materials"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = scroll_ = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The files' rows change height at each poll of their preparation.
@@ -232,10 +232,8 @@ void MaterialsStepView::refresh()
     if (shown_ == Content::panel)
         panel_->refresh();
     const auto& preparationError = in_.preparation->preparationError();
-    preparationError_->setVisible(preparationError && draft.materialBatch().isEmpty());
-    preparationError_->setText(preparationError.value_or(QString()));
-    importErrorText_->setVisible(importError_.has_value());
-    importErrorText_->setText(importError_.value_or(QString()));
+    showError(preparationError_, preparationError && draft.materialBatch().isEmpty() ? preparationError : std::nullopt);
+    showError(importErrorText_, importError_);
     if (landHere) {
         QWidget* part = shown_ == Content::panel ? static_cast<QWidget*>(panel_)
                         : shown_ == Content::withoutMaterials ? withoutMaterials_
@@ -243,6 +241,20 @@ void MaterialsStepView::refresh()
         // After the layout, when the part's controls are shown.
         QTimer::singleShot(0, part, [part] { KeyboardConventions::landIn(part, KeyboardConventions::firstTabStop(part)); });
     }
+}
+
+void MaterialsStepView::showError(ThemedText* line, const std::optional<QString>& error)
+{
+    const bool arrives = error && (line->isHidden() || line->text() != *error);
+    line->setVisible(error.has_value());
+    line->setText(error.value_or(QString()));
+    // A failure comes under the step's last part, which may lie below the fold: the page moves to
+    // it, so the learner who acted above reads why nothing came.
+    if (arrives)
+        QTimer::singleShot(0, line, [scroll = QPointer(scroll_), line] {
+            if (scroll && line->isVisible())
+                scroll->ensureWidgetVisible(line, 0, 24);
+        });
 }
 
 void MaterialsStepView::setImportError(std::optional<QString> error)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -55,6 +56,8 @@ private:
     void startWithoutMaterials();
     void haveAPdf();
     void setImportError(std::optional<QString> error);
+    // Shows `error` on `line` (none hides it), and brings a new one into view.
+    void showError(ThemedText* line, const std::optional<QString>& error);
 
     Inputs in_;
     Content shown_ = Content::choice;
@@ -74,6 +77,7 @@ private:
     MaterialPreparationPanel* panel_;
     ThemedText* preparationError_;
     ThemedText* importErrorText_;
+    QScrollArea* scroll_;
 };
 
 } // namespace sorvel

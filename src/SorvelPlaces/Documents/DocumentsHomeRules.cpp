@@ -1,4 +1,5 @@
 #include "SorvelPlaces/Documents/DocumentsHomeRules.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
@@ -30,8 +31,8 @@ QString DocumentsHomeRules::buryMessage(const QString& fileName, const QString& 
 {
     const auto tomorrow = calendar.dayKey(calendar.studyDate, 1);
     if (tomorrow && *tomorrow == dayKey)
-        return homeTr("%1 buried until tomorrow.").arg(fileName);
-    return homeTr("%1 buried until %2.").arg(fileName, documentsDayLabel(dayKey, calendar));
+        return homeTr("%1 buried until tomorrow.").arg(shownInSentence(fileName));
+    return homeTr("%1 buried until %2.").arg(shownInSentence(fileName), documentsDayLabel(dayKey, calendar));
 }
 
 std::optional<DocumentsHomeRules::ScheduleChange>
@@ -76,7 +77,7 @@ DocumentsHomeRules::ScheduleChange DocumentsHomeRules::finishByChange(const SetF
                                                                       const SetFileStudyCalendar& calendar)
 {
     SetFileSchedulePatch patch{.sourceId = schedule.sourceId, .finishBy = SchedulePatch<QString>::set(dayKey)};
-    return change(std::move(patch), homeTr("%1: finish by %2.").arg(file.fileName, documentsDayLabel(dayKey, calendar)),
+    return change(std::move(patch), homeTr("%1: finish by %2.").arg(shownInSentence(file.fileName), documentsDayLabel(dayKey, calendar)),
                   current, calendar.studyDate);
 }
 

@@ -1,4 +1,5 @@
 #include "SorvelPlaces/Documents/DocumentsHomeView.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
@@ -631,7 +632,7 @@ QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
     auto* open = new SorvelButton(homeTr("Open", "Button on a file row that opens the file in the reader"),
                                   SorvelSecondaryButtonStyle{44});
     open->setObjectName(QStringLiteral("documents.file.open.") + file.id);
-    open->setAccessibleName(homeTr("Open %1").arg(file.fileName));
+    open->setAccessibleName(homeTr("Open %1").arg(shownInSentence(file.fileName)));
     open->setEnabled(opens);
     connect(open, &QAbstractButton::clicked, this, [this, id = file.id] {
         if (const auto file = shownFile(id))
@@ -641,7 +642,7 @@ QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
     auto* more = new SorvelButton(QString(), SorvelTextButtonStyle{});
     more->setSymbol(QStringLiteral("ellipsis"));
     more->setObjectName(QStringLiteral("documents.file.more.") + file.id);
-    more->setAccessibleName(homeTr("More actions for %1").arg(file.fileName));
+    more->setAccessibleName(homeTr("More actions for %1").arg(shownInSentence(file.fileName)));
     more->setFixedSize(44, 44);
     // Off while its file is being deleted: a deletion refused gives the keyboard back to it.
     KeyboardConventions::keepKeyboardWhileOff(more);

@@ -1,4 +1,5 @@
 #include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
+#include "SorvelDomain/Foundation/OutsideText.h"
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -31,7 +32,7 @@ DocumentsScheduleDateSheet::DocumentsScheduleDateSheet(Inputs inputs, QWidget* p
 {
     const bool bury = inputs_.pick == DocumentsScheduleDatePick::bury;
     setObjectName(QStringLiteral("documents.dateSheet"));
-    setWindowTitle((bury ? dateTr("Start %1 on") : dateTr("Finish %1 by")).arg(inputs_.fileName));
+    setWindowTitle((bury ? dateTr("Start %1 on") : dateTr("Finish %1 by")).arg(shownInSentence(inputs_.fileName)));
     sorvelScreenStyle(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
