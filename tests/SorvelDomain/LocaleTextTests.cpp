@@ -3,6 +3,8 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,26 @@ TEST(LocaleTextDay, EachLocaleAndKindKeepsItsOwnPattern)
         EXPECT_EQ(c.write(day, QLocale(QString::fromLatin1(c.locale))), QString::fromUtf8(c.text));
     }
     EXPECT_EQ(LocaleText::longDate(QDate(), QLocale(QStringLiteral("en_US"))), QString());
+}
+
+// A clock time is written as dateAndTime writes its time, in every locale: a session without a
+// language writes the English "3:26 AM", never the C locale's "03:26:47".
+TEST(LocaleTextTime, TheTimeOfDayIsTheShortTimeOfTheDateAndTime)
+{
+    const QDateTime instant(QDate(2026, 3, 10), QTime(3, 26, 47), QTimeZone::utc());
+    const QTimeZone zone("Europe/Berlin");
+    const struct {
+        const char* locale;
+        const char* time;
+    } cases[] = {{"C", "4:26\u202FAM"}, {"en_US", "4:26\u202FAM"}, {"de_DE", "04:26"}, {"en_GB", "04:26"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const QString time = LocaleText::timeOfDay(instant, zone, locale);
+        EXPECT_EQ(time.normalized(QString::NormalizationForm_KC), QString::fromUtf8(c.time).normalized(QString::NormalizationForm_KC));
+        EXPECT_TRUE(LocaleText::dateAndTime(instant, zone, locale).endsWith(time));
+    }
+    EXPECT_EQ(LocaleText::timeOfDay(QDateTime(), zone, QLocale::c()), QString());
 }
 
 // A day of today's year leaves its year out; a day of another year, before or after, names it.

@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureSettings/Support/SupportMessageRow.h"
 #include "SorvelFeatureSettings/Support/SupportView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QScopeGuard>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -143,6 +146,29 @@ TEST_F(SupportViewTest, TheListSaysWhatThereIsBeforeTheFirstMessage)
 // A message a read no longer lists (the thread gone) takes its row. A message's text takes the
 // keyboard by a click only, so the keyboard on a message that goes goes to the draft, and the one on
 // a message that stays stays.
+// A message's time is the learner's short time of day, written as every other shown time is: in a
+// session without a language, with AM or PM as dateAndTime writes it, not the C locale's "22:13:21".
+TEST_F(SupportViewTest, AMessagesTimeIsWrittenAsEveryShownTime)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    SupportSnapshot snapshot;
+    snapshot.thread = SupportThread{};
+    snapshot.messages = {message("u1", SupportRole::user, "First", 1)};
+    repository->set(snapshot);
+    auto view = show();
+    ASSERT_TRUE(readsSettled(1));
+    auto* row = view->findChild<SupportMessageRow*>("support.message.u1");
+    ASSERT_NE(row, nullptr);
+    // The time, before the receipt.
+    const QString footer = row->findChild<ThemedText*>("support.message.footer")->text().section(QStringLiteral("  "), 0, 0);
+    const QDateTime sent = message("u1", SupportRole::user, "", 1).createdAt;
+    EXPECT_EQ(footer, LocaleText::timeOfDay(sent, QTimeZone::systemTimeZone(), QLocale::c()));
+    EXPECT_TRUE(LocaleText::dateAndTime(sent, QTimeZone::systemTimeZone(), QLocale::c()).endsWith(footer));
+    EXPECT_TRUE(footer.endsWith("AM") || footer.endsWith("PM")) << footer.toStdString();
+}
+
 TEST_F(SupportViewTest, AMessageThatGoesHandsItsKeyboardToTheDraftAndOneThatStaysKeepsIt)
 {
     const QList<SupportMessage> all{message("u1", SupportRole::user, "First", 1), message("a1", SupportRole::admin, "Hello", 2),

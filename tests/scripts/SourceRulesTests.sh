@@ -361,6 +361,31 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# Clock times: a time of day is written for the learner by LocaleText (timeOfDay, dateAndTime: the
+# locale's short time), so no screen writes "03:26:47" beside another's "3:22 AM". Qt's own time
+# formats and clock patterns made by hand fail; machine forms (the log's stamp, ISO 8601) pass.
+handMadeTime='toString\([^;]*QLocale::(Short|Long|Narrow)Format\)|\btimeFormat\(|QTime[^;]*\.toString\(|"[^"]*\b(h|hh|H|HH):mm\b[^"]*"'
+clock_times_by_hand() { # paths...
+  grep -rnE --include='*.h' --include='*.cpp' "$handMadeTime" "$@" 2>/dev/null \
+    | grep -vE '^[^:]+:[0-9]+: *//' | grep -vE "yyyy-MM-dd[' T]*HH:mm" | grep -v '/SorvelDomain/Foundation/LocaleText.cpp:'
+}
+found=$(clock_times_by_hand "$src")
+if [[ -n "$found" ]]; then
+  echo "FAIL: a time of day written in a format of its own (use LocaleText::timeOfDay or dateAndTime)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+mkdir -p "$fixtures/Times"
+cat >"$fixtures/Times/Clock.cpp" <<'CPP'
+    footer = QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+    label = at.time().toString(QStringLiteral("h:mm AP"));
+    other = QLocale().toString(at, QStringLiteral("HH:mm"));
+    stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    iso = utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    day = locale.standaloneDayName(weekday, QLocale::LongFormat);
+CPP
+[[ "$(clock_times_by_hand "$fixtures/Times" | wc -l)" == 3 ]] ||
+  { echo "FAIL: the clock-time check misses a hand-made time or flags a machine form"; failures=$((failures + 1)); }
 # A date field shows its day in that same pattern and opens the program's calendar: each one a
 # file makes is handed to SorvelCalendar::useIn (Qt's own field writes the locale's numeric date).
 date_fields_unstyled() { # paths...

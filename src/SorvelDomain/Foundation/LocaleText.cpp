@@ -175,6 +175,19 @@ QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLoca
     return fromIcu(text);
 }
 
+QString timeOfDay(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale)
+{
+    if (!instant.isValid())
+        return {};
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return {};
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(zone.id()))));
+    icu::UnicodeString text;
+    format->format(UDate(instant.toMSecsSinceEpoch()), text);
+    return fromIcu(text);
+}
+
 QStringList weekdayNames(const QLocale& locale, bool standalone)
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -33,6 +33,10 @@ QString longDateFieldFormat(const QLocale& locale = QLocale());
 // `zone`.
 QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale);
 
+// The instant's time of day as the locale writes a short time ("9:41 AM" in English, "09:41" in
+// German), in `zone`: the one form of a shown clock time, the same as dateAndTime's.
+QString timeOfDay(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale);
+
 // The wide weekday names of the locale, Sunday first: the stand-alone forms (labels) or the forms
 // used inside a sentence.
 QStringList weekdayNames(const QLocale& locale, bool standalone);

@@ -1,5 +1,7 @@
 #include "SorvelFeatureSettings/Support/SupportMessageRow.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
+
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -7,9 +9,11 @@
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -102,7 +106,7 @@ void SupportMessageRow::refresh()
         return;
     }
     text_->setText(message_.text);
-    QString footer = QLocale().toString(message_.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+    QString footer = LocaleText::timeOfDay(message_.createdAt, QTimeZone::systemTimeZone(), QLocale());
     QString label = (message_.role == SupportRole::user ? localized("You") : localized("Support")) + QStringLiteral(": ")
         + message_.text;
     if (receipt_) {
