@@ -1,18 +1,24 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelAppShared/Root/PreferencesWriteNotice.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "support/FileSizeLimit.h"
 #include "support/QuietSupportRepository.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace sorvel;
@@ -89,6 +95,50 @@ TEST_F(RootViewTest, TheDemoSessionIsEnteredFromTheSignInScreenAndLeftAgain)
     EXPECT_EQ(env.sessionScope(), nullptr);
     // A fresh sign-in screen: nothing typed before is kept.
     EXPECT_TRUE(root.authView()->viewModel()->email().isEmpty());
+}
+
+// A setting the learner changes while the preferences cannot be written (a full disk here) stays in
+// force, and the window says it is not kept, until a later write reaches the disk again.
+TEST_F(RootViewTest, ASettingThatIsNotWrittenIsToldUntilOneIsWrittenAgain)
+{
+    AppearanceSetting::shared().setSource(preferences.store());
+    const auto restore = qScopeGuard([] {
+        AppearanceSetting::shared().setAppearance(Theme::Appearance::system);
+        AppearanceSetting::shared().setSource(nullptr);
+    });
+    AppEnvironment& env = start();
+    SorvelAppRootView root(&env);
+    root.resize(1360, 860);
+    root.show();
+    session->enterDemoMode();
+    auto* notice = root.findChild<QWidget*>(QString::fromLatin1(PreferencesWriteNotice::objectName));
+    ASSERT_NE(notice, nullptr);
+    SorvelSegmentedControl* theme = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        theme = root.findChild<SorvelSegmentedControl*>("settings.appearance");
+        return theme && theme->isVisible();
+    }));
+    EXPECT_FALSE(notice->isVisible());
+
+    const auto choose = [&](int segment) {
+        QAbstractButton* button = theme->segments().at(segment);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    {
+        const FileSizeLimit fullDisk(1);
+        choose(1); // Dark
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); })) << "a setting not written, and not a word";
+    EXPECT_EQ(AppearanceSetting::shared().appearance(), Theme::Appearance::dark) << "in force for this run";
+    QStringList texts;
+    for (const ThemedText* text : notice->findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(PreferencesWriteNotice::sentence())) << texts.join(" | ").toStdString();
+    EXPECT_GT(notice->mapTo(&root, QPoint(0, 0)).y() + notice->height(), 0);
+
+    choose(0); // Light, written
+    ASSERT_TRUE(processEventsUntil([&] { return !notice->isVisible(); }));
+    EXPECT_TRUE(preferences.store()->defaults()->lastWriteSucceeded());
 }
 
 TEST_F(RootViewTest, OnboardingComesBeforeTheMainWindowUntilItIsFinished)

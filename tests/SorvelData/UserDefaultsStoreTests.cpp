@@ -1,5 +1,6 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelStorage/PosixFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -191,6 +192,27 @@ TEST_F(PreferencesTest, AnUnencodableValueRemovesTheKey)
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("null"));
+}
+
+// Every write of any preferences file is told to whoever watches, failed or not, with the file; a
+// watch whose handle was dropped hears nothing more.
+TEST_F(PreferencesTest, EveryWriteIsToldWithWhetherItReachedTheDisk)
+{
+    auto defaults = fresh();
+    QList<std::pair<QString, bool>> heard;
+    auto watch = PreferencesFile::observeWrites([&](const QString& file, bool written) { heard.append({file, written}); });
+    {
+        const sorvel::testing::FileSizeLimit fullDisk(1);
+        defaults->set("theme", PreferenceValue::string("dark"));
+    }
+    EXPECT_FALSE(defaults->lastWriteSucceeded());
+    EXPECT_EQ(defaults->object("theme"), PreferenceValue::string("dark")) << "kept in memory";
+    defaults->set("theme", PreferenceValue::string("light"));
+    defaults->set("theme", PreferenceValue::string("light")); // the same value: a write all the same
+    EXPECT_EQ(heard, (QList<std::pair<QString, bool>>{{path(), false}, {path(), true}, {path(), true}}));
+    watch.reset();
+    defaults->set("theme", PreferenceValue::string("dark"));
+    EXPECT_EQ(heard.size(), 3);
 }
 
 TEST_F(PreferencesTest, RemoveKeysWithPrefix)

@@ -552,6 +552,16 @@ cat >"$fixtures/FileNames/Sentences.cpp" <<'CPP'
 CPP
 [[ "$(file_names_in_texts "$fixtures/FileNames" | wc -l)" == 5 ]] ||
   { echo "FAIL: the file-name check misses a name put into a text or flags a safe one"; failures=$((failures + 1)); }
+# Settings: every preference the learner sets reaches a PreferencesFile (through UserDefaultsStore,
+# the one PreferencesStore), whose failed writes the window tells (PreferencesWriteNotice). A store of
+# its own, or Qt's settings, would be a road whose failure nobody hears.
+found=$(grep -rnE --include='*.h' --include='*.cpp' '(:|,) *public PreferencesStore\b|\bQSettings\b' "$src" \
+  | grep -vE '^[^:]+:[0-9]+: *//' | grep -v '/SorvelData/Stores/UserDefaultsStore.h:')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a setting kept outside the preferences file, whose failed writes nobody tells"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelAppShared/Root/PreferencesWriteNotice.h"
 #include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -211,7 +212,13 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource
 {
     setObjectName(QStringLiteral("app.root"));
     sorvelScreenStyle(this);
-    stack_ = new QStackedLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PreferencesWriteNotice);
+    auto* screens = new QWidget;
+    column->addWidget(screens, 1);
+    stack_ = new QStackedLayout(screens);
     connect(environment_, &AppEnvironment::changed, this, &SorvelAppRootView::refresh);
     connect(environment_, &AppEnvironment::leavingScreens, this, [this] { SorvelSheetHost::closeEverySheet(window()); });
     // A link asks before it replaces a screen or sheet holding what the learner typed.

@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <vector>
 
 namespace sorvel {
 
@@ -255,8 +257,53 @@ bool PreferencesFile::lastWriteSucceeded() const
     return lastWriteOk_;
 }
 
+namespace {
+
+struct WriteObservers {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<const PreferencesFile::WriteObserver>> observers;
+};
+
+WriteObservers& writeObservers()
+{
+    static WriteObservers* observers = new WriteObservers; // lives as long as the process
+    return *observers;
+}
+
+void tellWriteObservers(const QString& filePath, bool written)
+{
+    std::vector<std::shared_ptr<const PreferencesFile::WriteObserver>> live;
+    {
+        WriteObservers& all = writeObservers();
+        std::lock_guard lock(all.mutex);
+        std::erase_if(all.observers, [](const auto& observer) { return observer.expired(); });
+        for (const auto& observer : all.observers)
+            if (auto held = observer.lock())
+                live.push_back(std::move(held));
+    }
+    for (const auto& observer : live)
+        (*observer)(filePath, written);
+}
+
+} // namespace
+
+std::shared_ptr<const PreferencesFile::WriteObserver> PreferencesFile::observeWrites(WriteObserver observer)
+{
+    auto held = std::make_shared<const WriteObserver>(std::move(observer));
+    WriteObservers& all = writeObservers();
+    std::lock_guard lock(all.mutex);
+    all.observers.push_back(held);
+    return held;
+}
+
 void PreferencesFile::persist()
 {
+    std::optional<bool> written;
+    // Told once the file is let go, so an observer may read the values again.
+    const auto tell = qScopeGuard([&] {
+        if (written)
+            tellWriteObservers(filePath_, *written);
+    });
     std::lock_guard writeLock(writeMutex_);
     QJsonObject object;
     quint64 generation = 0;
@@ -273,8 +320,10 @@ void PreferencesFile::persist()
         files_->write(filePath_, json::toCompactJson(object));
         writtenGeneration_ = generation;
         lastWriteOk_ = true;
+        written = true;
     } catch (const Error& error) {
         lastWriteOk_ = false;
+        written = false;
         Log::error(QStringLiteral("preferences.write.failed"), {{QStringLiteral("error"), error.description()}});
     }
 }

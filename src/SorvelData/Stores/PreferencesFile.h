@@ -94,6 +94,12 @@ public:
     // False when the last write of the file failed (the values stay in memory).
     bool lastWriteSucceeded() const;
 
+    // Told of every write of any preferences file, on the writing thread, with the file and whether
+    // it reached the disk, for as long as the returned handle is held: how the learner hears that a
+    // setting they changed (on any screen) is not kept.
+    using WriteObserver = std::function<void(const QString& filePath, bool written)>;
+    [[nodiscard]] static std::shared_ptr<const WriteObserver> observeWrites(WriteObserver observer);
+
 private:
     void load();
     void persist();
