@@ -658,6 +658,7 @@ protected:
         EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
         EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
         EXPECT_EQ(unsaidRefusals(), QStringList{}) << "what the demo cannot do, said as a fault of the build or of the moment";
+        EXPECT_EQ(textsOutOfForm(), QStringList{}) << "texts with the app's name in lower case, a control character or a clock time of their own";
         EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
@@ -831,6 +832,48 @@ protected:
                 else if (auto* button = qobject_cast<QAbstractButton*>(widget))
                     text = button->text();
                 if (fault.match(text).hasMatch())
+                    found << widget->objectName() + QStringLiteral(": ") + text;
+            }
+        }
+        return found;
+    }
+
+    // Every shown text that writes what every screen writes one way, another way: the app's name in
+    // lower case (but in the sentences that are the system's own, word for word), a control
+    // character (a file's name let in as it came), or a clock time with its seconds in the C
+    // locale's form ("03:26:47" where the others write "3:22 AM").
+    static QStringList textsOutOfForm()
+    {
+        static const QRegularExpression lowerName(QStringLiteral("(?<![\\w./:-])sorvel(?![\\w/-]|[.:][\\w/])"));
+        static const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{8}\\x{b}-\\x{1f}\\x{7f}-\\x{9f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]"));
+        static const QRegularExpression clockWithSeconds(QStringLiteral("\\b\\d{2}:\\d{2}:\\d{2}\\b"));
+        static const QStringList systemsOwn{
+            QStringLiteral("sorvel"), // the app's line of the reminders step's mock notification
+            QStringLiteral("Couldn't reach sorvel. Try again."),
+            QStringLiteral("Upload your PDFs \u2014 sorvel turns them into a day-by-day plan."),
+            QStringLiteral("Upload a PDF inside a subject and sorvel builds your daily reading, quizzes, and flashcards automatically."),
+            QStringLiteral("We'll notify you to stay on track. Here is every reminder sorvel sends, and when."),
+            QStringLiteral("We'll email you to stay on track. Here is every reminder sorvel sends, and when."),
+            QStringLiteral("\u672C\u8A66\u9A13\u306E\u904E\u53BB\u554F\uFF08\u539A\u751F\u52B4\u50CD\u7701\u516C\u958B\uFF09\u3068 sorvel \u4F5C\u6210\u306E\u6A21\u64EC\u8A66\u9A13\u3092\u3001\u672C\u756A\u3068\u540C\u3058\u6642\u9593\u914D\u5206\u3067\u53D7\u9A13\u3067\u304D\u307E\u3059\u3002"),
+        };
+        const QString onTheWeb = QStringLiteral(". To confirm this change, open sorvel on the web (reload this page if you're there).");
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                if (!widget->isVisible())
+                    continue;
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                else if (auto* themed = qobject_cast<ThemedText*>(widget))
+                    text = themed->text();
+                else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    text = button->text();
+                const bool ownSentence = systemsOwn.contains(text) || text.endsWith(onTheWeb);
+                if ((!ownSentence && lowerName.match(text).hasMatch()) || control.match(text).hasMatch()
+                    || clockWithSeconds.match(text).hasMatch())
                     found << widget->objectName() + QStringLiteral(": ") + text;
             }
         }
@@ -1184,6 +1227,44 @@ public:
         waitUntilGone(QStringLiteral("settings.supportSheet"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
+    }
+
+    // A switch saved in the demo is what the page shows when it is opened again, within this start
+    // of the demo; set back, it shows that again too.
+    void openTheAccountSettingsAgainAfterASave()
+    {
+        const auto openSettings = [&] {
+            click(QStringLiteral("you.tab"));
+            waitFor(QStringLiteral("app.settings"));
+            auto* toggle = waitFor<QAbstractButton>(QStringLiteral("settings.studyReminders"));
+            EXPECT_TRUE(toggle && processEventsUntil([&] { return toggle->isEnabled(); }));
+            return toggle;
+        };
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "set back on" : "turned off");
+            QAbstractButton* toggle = openSettings();
+            ASSERT_NE(toggle, nullptr);
+            ASSERT_NE(toggle->isChecked(), on);
+            reveal(QStringLiteral("settings.studyReminders"));
+            click(QStringLiteral("settings.studyReminders"));
+            const auto said = [this] {
+                QStringList texts;
+                if (QWidget* callout = shown(QStringLiteral("settings.status")))
+                    for (const ThemedText* text : callout->findChildren<ThemedText*>())
+                        texts << text->text();
+                return texts.join(QLatin1Char(' '));
+            };
+            EXPECT_TRUE(processEventsUntil([&] { return said() == QStringLiteral("Saved in demo mode."); })) << said().toStdString();
+            checkStep(on ? "a demo switch saved on" : "a demo switch saved off");
+            click(QStringLiteral("nav.dashboard"));
+            waitFor(QStringLiteral("dashboard"));
+            toggle = openSettings();
+            ASSERT_NE(toggle, nullptr);
+            EXPECT_EQ(toggle->isChecked(), on) << "the demo said it saved what it shows no more";
+            checkStep(on ? "the demo switch on, opened again" : "the demo switch off, opened again");
+            click(QStringLiteral("nav.dashboard"));
+            waitFor(QStringLiteral("dashboard"));
+        }
     }
 
     void visitChatSettings()
@@ -5330,6 +5411,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"support by the keyboard", &DemoTour::openSupportByTheKeyboard},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
+        {"a demo setting opened again", &DemoTour::openTheAccountSettingsAgainAfterASave},
         {"chat settings", &DemoTour::visitChatSettings},
         {"an unknown subject", &DemoTour::meetAnUnknownSubject},
         {"Biology 101", &DemoTour::openBiology},

@@ -265,12 +265,16 @@ struct SettingsFixture {
     std::shared_ptr<QStringList> copied = std::make_shared<QStringList>();
     bool clipboardWorks = true;
 
+    // The demo session's saved account settings, shared by every screen made here.
+    std::shared_ptr<DemoAccountSettings> demoAccount = std::make_shared<DemoAccountSettings>();
+
     SettingsFeatureDependencies dependencies(bool demo = false, std::optional<QString> email = QStringLiteral("ada@example.com"))
     {
         const auto copiedTexts = copied;
         const bool works = clipboardWorks;
         return SettingsFeatureDependencies{
             .isDemoMode = demo,
+            .demoAccount = demo ? demoAccount : nullptr,
             .user = SettingsSessionIdentity{QStringLiteral("uid-1"), std::move(email)},
             .accountRepository = account,
             .pushNotificationRepository = push,

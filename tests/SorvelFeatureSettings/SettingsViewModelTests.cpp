@@ -506,6 +506,36 @@ TEST_F(SettingsViewModelTest, TheDemoAnswersWithoutCalls)
     EXPECT_TRUE(log->calls().isEmpty());
 }
 
+// Within one demo session, what the screen said it saved is what it shows when opened again: the
+// name and every switch, each saved alone; a screen left unsaved changes nothing.
+TEST_F(SettingsViewModelTest, TheDemoShowsWhatItSavedWhenOpenedAgain)
+{
+    {
+        auto first = makeModel(true);
+        first->load();
+        first->edit([](SettingsScreenState& s) {
+            s.pushStudyRemindersEnabled = false;
+            s.generationCompleteEmailEnabled = false;
+        });
+        first->saveNotificationPreferences();
+        ASSERT_EQ(first->screenState().statusMessage, "Saved in demo mode.");
+        first->edit([](SettingsScreenState& s) { s.displayName = QStringLiteral("Ada"); });
+        first->saveProfile();
+        ASSERT_EQ(first->screenState().statusMessage, "Saved in demo mode.");
+        first->edit([](SettingsScreenState& s) { s.pushPaceAlertsEnabled = false; }); // left unsaved
+    }
+    auto again = makeModel(true);
+    again->load();
+    const SettingsScreenState& s = again->screenState();
+    EXPECT_EQ(s.displayName, "Ada");
+    EXPECT_FALSE(s.pushStudyRemindersEnabled);
+    EXPECT_FALSE(s.generationCompleteEmailEnabled);
+    EXPECT_TRUE(s.pushDeadlineNudgesEnabled);
+    EXPECT_TRUE(s.pushPaceAlertsEnabled) << "an edit never saved is not shown as saved";
+    EXPECT_FALSE(again->hasNotificationChanges() || again->canSaveProfile());
+    EXPECT_TRUE(log->calls().isEmpty());
+}
+
 TEST_F(SettingsViewModelTest, TheTutorSavesOverTheSessionsProfile)
 {
     *currentProfile = profile(QStringLiteral("friendly"), QStringLiteral("Short."));

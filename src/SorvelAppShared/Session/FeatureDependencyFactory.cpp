@@ -327,6 +327,7 @@ SettingsFeatureDependencies DefaultFeatureDependencyFactory::makeSettingsDepende
     const SorvelDataRepositoryBundle& r = context_.repositories;
     return SettingsFeatureDependencies{
         .isDemoMode = context_.isDemoMode,
+        .demoAccount = context_.demoAccount,
         .user = SettingsSessionIdentity{context_.user.uid, context_.user.email},
         .config = SettingsRuntimeConfig{context_.config.apiBaseURL, context_.config.uploadsBaseURL},
         .accountRepository = r.accountRepository,

@@ -60,6 +60,8 @@ struct FeatureFactoryContext {
     std::shared_ptr<PendingGenerationsStore> pendingGenerations;
     // The session's unsent texts (chat drafts, questions about a file); none keeps them per screen.
     std::shared_ptr<SessionDrafts> drafts;
+    // The demo session's saved account settings; none outside the demo.
+    std::shared_ptr<DemoAccountSettings> demoAccount;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

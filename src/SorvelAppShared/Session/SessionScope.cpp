@@ -248,6 +248,7 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
         .plannerHomeStore = plannerHomeStore(),
         .pendingGenerations = pendingGenerations(),
         .drafts = drafts_,
+        .demoAccount = isDemoMode_ ? std::make_shared<DemoAccountSettings>() : nullptr,
     });
     return featureDependencyFactory_;
 }

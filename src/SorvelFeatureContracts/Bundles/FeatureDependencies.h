@@ -127,8 +127,20 @@ struct GenerationFeatureDependencies {
     std::shared_ptr<PendingGenerationsStore> pendingGenerations{};
 };
 
+// What the demo's account settings saved, kept by the demo session (gone at its sign-out), so the
+// screen opened again shows what it said it saved. Nothing set: the demo's own values. GUI thread.
+struct DemoAccountSettings {
+    std::optional<QString> displayName;
+    std::optional<bool> generationCompleteEmailEnabled;
+    std::optional<bool> pushStudyRemindersEnabled;
+    std::optional<bool> pushDeadlineNudgesEnabled;
+    std::optional<bool> pushPaceAlertsEnabled;
+};
+
 struct SettingsFeatureDependencies {
     bool isDemoMode = false;
+    // In demo mode, the session's saved account settings.
+    std::shared_ptr<DemoAccountSettings> demoAccount{};
     SettingsSessionIdentity user{};
     SettingsRuntimeConfig config{};
     std::shared_ptr<AccountRepository> accountRepository{};

@@ -120,8 +120,13 @@ void SettingsViewModel::readingFailure(const std::exception_ptr& error, const ch
 
 void SettingsViewModel::applyDemoAccount()
 {
-    state_.displayName = localized("Demo User");
-    state_.generationCompleteEmailEnabled = true;
+    // What the demo said it saved is what it shows again, for as long as the demo session lasts.
+    const DemoAccountSettings saved = dependencies_.demoAccount ? *dependencies_.demoAccount : DemoAccountSettings{};
+    state_.displayName = saved.displayName.value_or(localized("Demo User"));
+    state_.generationCompleteEmailEnabled = saved.generationCompleteEmailEnabled.value_or(true);
+    state_.pushStudyRemindersEnabled = saved.pushStudyRemindersEnabled.value_or(state_.pushStudyRemindersEnabled);
+    state_.pushDeadlineNudgesEnabled = saved.pushDeadlineNudgesEnabled.value_or(state_.pushDeadlineNudgesEnabled);
+    state_.pushPaceAlertsEnabled = saved.pushPaceAlertsEnabled.value_or(state_.pushPaceAlertsEnabled);
     state_.sessions.clear();
     state_.twoFactorStatus = AccountTwoFactorStatus{};
     captureProfileBaseline();
@@ -278,6 +283,8 @@ void SettingsViewModel::saveProfile()
     begin();
     if (dependencies_.isDemoMode) {
         captureProfileBaseline();
+        if (dependencies_.demoAccount)
+            dependencies_.demoAccount->displayName = state_.displayName;
         state_.statusMessage = localized("Saved in demo mode.");
         state_.isSavingProfile = false;
         emit changed();
@@ -310,6 +317,12 @@ void SettingsViewModel::saveNotificationPreferences()
     begin();
     if (dependencies_.isDemoMode) {
         captureNotificationBaselines();
+        if (const auto& saved = dependencies_.demoAccount) {
+            saved->generationCompleteEmailEnabled = state_.generationCompleteEmailEnabled;
+            saved->pushStudyRemindersEnabled = state_.pushStudyRemindersEnabled;
+            saved->pushDeadlineNudgesEnabled = state_.pushDeadlineNudgesEnabled;
+            saved->pushPaceAlertsEnabled = state_.pushPaceAlertsEnabled;
+        }
         state_.statusMessage = localized("Saved in demo mode.");
         state_.isSavingPreferences = false;
         emit changed();
