@@ -3,6 +3,8 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -115,6 +117,9 @@ int main(int argc, char** argv)
         // Started from a link or the launcher, nobody reads the error output: the learner is told
         // on the desktop, in a window with the app's look when no notification can say it.
         QApplication::setStyle(new ApplicationStyle);
+        // In the learner's theme, read from the preferences the running app keeps; nothing is written.
+        if (const auto stored = PreferencesFile::standard()->object(Theme::appearanceStorageKey()); stored && stored->asString())
+            AppearanceSetting::shared().setAppearance(Theme::appearanceFromStored(*stored->asString()));
         ThemeEnvironment::shared().followSystemColorScheme();
         ThemeEnvironment::shared().applyToApplication();
         DesktopNotifications desktop;
