@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace sorvel {
