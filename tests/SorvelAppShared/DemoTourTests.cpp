@@ -11593,6 +11593,8 @@ constexpr Landing landings[] = {
 const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"My copy", "re-shows the chat about the PDF, opened again to find its draft, whose landing is that step's"},
     {"a clean label ticked and unticked", "the occlusion flow opens as the figure pick screen and a figure's board as it opens; the learner's own clicks on the ticks hold the keyboard here"},
+    {"a demo switch saved off", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
+    {"a demo switch saved on", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
     {"a draft across a tab switch",
      "opens chats, each checked to land in its composer as it opens, and Add to context, landed in \"Add to context in the chat\"; the step "
      "ends on the learner's own click of a place tab"},
@@ -11609,6 +11611,8 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"focus peek", "a summary that only shows: its close is its one control"},
     {"the delete confirmation", "a confirmation of a delete that cannot be undone: it stands on its Cancel, the safe choice"},
     {"the demo has no questions to import", "the learner's own Import keeps the keyboard for the answer said beside it; the file's sheet lands as a file's sheet"},
+    {"the demo switch off, opened again", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
+    {"the demo switch on, opened again", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
     {"the demo's PDF kept", "a notice: its one OK"},
     {"the new subject's exam date",
      "the subject settings again, landed in \"the subject settings\"; the step ends on the learner's own click of its Plan page"},
