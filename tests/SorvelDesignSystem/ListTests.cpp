@@ -764,6 +764,74 @@ TEST_F(ListTest, ALazyColumnMakesTheRowsNearTheViewAndKeepsEveryRowItMade)
     EXPECT_TRUE(first.isNull());
 }
 
+// Given its rows before it stands in its place (its page not yet the scroll area's, its section
+// not yet in the page, or hidden there), a column makes none, and once it is placed and shown it
+// makes only those in view and within half a viewport below: the screens hand their lists over
+// before their sections are laid in the page.
+TEST_F(ListTest, ALazyColumnGivenRowsBeforeItIsPlacedMakesOnlyThoseNearTheViewOnceShown)
+{
+    enum class Place { pageLaterInTheArea, sectionLaterInThePage, hiddenSectionShownLater };
+    const struct {
+        const char* name;
+        Place place;
+    } cases[] = {
+        {"the page set in the scroll area afterwards", Place::pageLaterInTheArea},
+        {"the section laid in the shown page afterwards", Place::sectionLaterInThePage},
+        {"a hidden section in the shown page shown afterwards", Place::hiddenSectionShownLater},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(400, 600);
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        auto* section = new QWidget;
+        auto* sectionLayout = new QVBoxLayout(section);
+        sectionLayout->setContentsMargins(0, 0, 0, 0);
+        auto* column = new SorvelLazyColumn(section);
+        sectionLayout->addWidget(column);
+        if (each.place != Place::pageLaterInTheArea) {
+            area.setWidget(page);
+            area.show();
+            sorvel::testing::settleOrFail();
+        }
+        if (each.place == Place::hiddenSectionShownLater) {
+            section->hide();
+            pageLayout->addWidget(section);
+        }
+        int made = 0;
+        column->setRows(numberedKeys(1000), [&made](qsizetype) -> QWidget* {
+            ++made;
+            return new Block(100);
+        });
+        EXPECT_EQ(made, 0) << "nothing is made before the column is placed";
+        switch (each.place) {
+        case Place::pageLaterInTheArea:
+            pageLayout->addWidget(section);
+            area.setWidget(page);
+            area.show();
+            break;
+        case Place::sectionLaterInThePage:
+            pageLayout->addWidget(section);
+            section->show();
+            break;
+        case Place::hiddenSectionShownLater:
+            section->show();
+            break;
+        }
+        pageLayout->addStretch(1);
+        sorvel::testing::settleOrFail();
+        // Rows of 100 px: those that reach into the view, and into the half viewport below it.
+        const int view = area.viewport()->height();
+        const int inView = (view + 99) / 100;
+        EXPECT_GE(made, inView) << "the rows in view are made";
+        EXPECT_LE(made, inView + (view / 2 + 99) / 100) << "the view and half of it below, not all 1,000";
+        EXPECT_EQ(made, column->madeCount());
+    }
+}
+
 // A column five layouts deep in its page (as the dashboard's subject cards lie): the page and
 // what follows the column take the column's height in the turn of the event loop that changed
 // it, not one layout per turn with paints between.
@@ -954,14 +1022,15 @@ TEST_F(ListTest, ALazyColumnsNewRowsArePaintedOnceByThePaintThatShowsThem)
     }
 }
 
-TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowAtOnce)
+TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowOnceShown)
 {
     SorvelLazyColumn column;
     column.setSpacing(8);
     column.setRows(numberedKeys(5), [](qsizetype) -> QWidget* { return new Block(20); });
-    EXPECT_EQ(column.madeCount(), 5);
-    column.resize(200, column.sizeHint().height());
+    EXPECT_EQ(column.madeCount(), 0) << "not placed yet: it may still be put in a scroll area";
+    column.resize(200, 10);
     column.show();
+    EXPECT_EQ(column.madeCount(), 5) << "made as it shows, before its first paint";
     sorvel::testing::settleOrFail();
     EXPECT_EQ(column.sizeHint().height(), 5 * 20 + 4 * 8);
     EXPECT_EQ(column.rowWidget("row.4")->geometry(), QRect(0, 4 * 28, 200, 20));

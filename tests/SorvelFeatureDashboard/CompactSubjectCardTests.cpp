@@ -563,6 +563,8 @@ TEST_F(SubjectCardFlows, TheRefusalsLineIsMadeWhenOneComesAndThenKept)
 TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)
 {
     CompactSubjectCards cards({});
+    // Shown in no scroll area: every card is made.
+    cards.show();
     cards.setSubjects({subjectOf("a"), subjectOf("b"), subjectOf("c")}, std::nullopt);
     CompactSubjectCard* b = cards.card(QStringLiteral("b"));
     cards.setSubjects({subjectOf("c"), subjectOf("b", 4), subjectOf("a")}, std::nullopt);
@@ -581,6 +583,7 @@ TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)
 TEST(CompactSubjectCards, ShowAListHandedAgainOnlyWhereItChanged)
 {
     CompactSubjectCards cards({});
+    cards.show();
     QList<PlannerHomeSubjectSummary> subjects{subjectOf("a", 2), subjectOf("b")};
     subjects[0].nextTask = taskOf(QStringLiteral("A"));
     subjects[0].previewTasks << taskOf(QStringLiteral("B"));

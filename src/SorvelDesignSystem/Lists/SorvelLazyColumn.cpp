@@ -109,7 +109,10 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     for (qsizetype i : std::as_const(again))
         makeRow(i);
     attach();
-    if (!area_ || makesEveryRow_)
+    // A column given its rows before it stands in its place (still hidden, or in a page not yet
+    // put in its scroll area) makes none yet: once shown it makes those in view, or every row
+    // where it truly stands in no scroll area.
+    if (makesEveryRow_ || (!area_ && isVisible()))
         makeAll();
     else if (!again.isEmpty())
         relayout();
@@ -245,7 +248,8 @@ void SorvelLazyColumn::fill(bool withMargin)
     });
     attach();
     if (!area_) {
-        makeAll();
+        if (isVisible())
+            makeAll();
         return;
     }
     if (!isVisible() || width() <= 0)
@@ -457,6 +461,14 @@ void SorvelLazyColumn::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     attach();
+    // Shown where no scroll area holds it: every row, before the paint that shows the column.
+    if (!area_ && !busy_) {
+        busy_ = true;
+        makeAll();
+        busy_ = false;
+        settleIfChanged();
+        return;
+    }
     requestFill();
 }
 

@@ -23,7 +23,8 @@ namespace sorvel {
 // key stays (its owner brings it up to date), so rows that hold the learner's state keep it. Rows not yet made stand in at a height
 // learnt from the made ones; as they are made and as rows change height, the row at the top of
 // the viewport stays where it is, or, with `setKeepsEnd`, the end stays in view while the area is
-// scrolled to its end. Without a scroll area around it the column makes every row at once.
+// scrolled to its end. A column given rows before it is placed (hidden, or in a page not yet in
+// its scroll area) makes none until it is shown; shown in no scroll area, it makes every row.
 //
 // Beside SorvelLazyRowList, a scroll area of its own that drops rows scrolled far away, this
 // column shares its scroll area with the page around it and never drops a row. Both keep the keyed
@@ -43,7 +44,8 @@ public:
     // end to end (Home and End, a search over them) needs each of them, not only those in view.
     void setMakesEveryRow(bool makes);
 
-    // Shows these keys (unique), made by `make` as they come into view, a made row whose key stays
+    // Shows these keys (unique), made by `make` as they come into view (none before the column is
+    // shown: a caller that needs a row now asks `ensureRow`), a made row whose key stays
     // brought up to date by `update`, by the keyed rows' contract. A made row whose key goes is
     // hidden and deleted later, since it may be running a handler of its own.
     void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});

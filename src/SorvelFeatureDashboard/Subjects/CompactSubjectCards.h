@@ -10,9 +10,9 @@ namespace sorvel {
 class SorvelLazyColumn;
 
 // One compact card per subject, in the order given (never sorted). A card is made when it comes
-// near the dashboard's viewport (every card at once outside a scroll area) and lives as long as
-// its subject stays in the list, so its states (the unfolded queue, a rename under way) survive
-// new planner homes.
+// near the dashboard's viewport (none before the cards are shown; every card once shown outside a
+// scroll area) and lives as long as its subject stays in the list, so its states (the unfolded
+// queue, a rename under way) survive new planner homes.
 class CompactSubjectCards : public QWidget {
     Q_OBJECT
 public:
