@@ -832,6 +832,83 @@ TEST_F(ListTest, ALazyColumnGivenRowsBeforeItIsPlacedMakesOnlyThoseNearTheViewOn
     }
 }
 
+// A row of 100 px holding one button named by its key.
+class ButtonRow : public Block {
+public:
+    explicit ButtonRow(const QString& key) : Block(100)
+    {
+        auto* button = new QPushButton(key, this);
+        button->setObjectName(key);
+        button->setGeometry(0, 10, 120, 30);
+    }
+};
+
+// A lazy column made one Tab stop: Home, End and the arrows reach the rows it has not made yet (a
+// held key comes faster than the column fills), making those and what comes into view, not all.
+TEST_F(ListTest, TheKeyboardWalksALazyColumnsRowsNotYetMade)
+{
+    for (const bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "a tree's rows" : "a run of rows");
+        // The page in a window, as a screen's is: the keyboard brings into view in the pages
+        // inside its window.
+        QWidget window;
+        auto* windowLayout = new QVBoxLayout(&window);
+        windowLayout->setContentsMargins(0, 0, 0, 0);
+        LazyPage page;
+        windowLayout->addWidget(&page.area);
+        window.resize(page.area.size());
+        if (tree)
+            KeyboardConventions::makeTreeRowsOneTabStop(page.column);
+        else
+            KeyboardConventions::makeRowsOneTabStop(page.column);
+        QList<QString> keys = numberedKeys(1000);
+        int made = 0;
+        const auto make = [&](qsizetype index) -> QWidget* {
+            ++made;
+            return new ButtonRow(keys.at(index));
+        };
+        page.column->setRows(keys, make);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        sorvel::testing::settleOrFail();
+        const int first = made;
+        const auto on = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        const auto press = [&](Qt::Key key, int times) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        page.column->rowWidget("row.0")->findChild<QPushButton*>()->setFocus(Qt::TabFocusReason);
+        sorvel::testing::settleOrFail();
+        press(Qt::Key_Down, 12);
+        EXPECT_EQ(on(), "row.12") << "Down past the rows made";
+        press(Qt::Key_End, 1);
+        EXPECT_EQ(on(), "row.999");
+        sorvel::testing::settleOrFail();
+        press(Qt::Key_Up, 12);
+        EXPECT_EQ(on(), "row.987") << "Up past the rows made about the end";
+        press(Qt::Key_Home, 1);
+        EXPECT_EQ(on(), "row.0");
+        sorvel::testing::settleOrFail();
+        // A row that came first since, far above the view at the end.
+        press(Qt::Key_End, 1);
+        sorvel::testing::settleOrFail();
+        keys.prepend(QStringLiteral("row.new"));
+        page.column->setRows(keys, make);
+        sorvel::testing::settleOrFail();
+        ASSERT_EQ(page.column->rowWidget("row.new"), nullptr);
+        press(Qt::Key_Home, 1);
+        EXPECT_EQ(on(), "row.new") << "Home to a row not made";
+        if (!tree) {
+            press(Qt::Key_End, 1);
+            press(Qt::Key_Left, 3);
+            EXPECT_EQ(on(), "row.996") << "Left from a row's only button goes on into the row before";
+        }
+        sorvel::testing::settleOrFail();
+        EXPECT_LT(made, first + 100) << "only the rows reached and those that came into view, not all 1,001";
+    }
+}
+
 // A column five layouts deep in its page (as the dashboard's subject cards lie): the page and
 // what follows the column take the column's height in the turn of the event loop that changed
 // it, not one layout per turn with paints between.

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFil
     marginFill_->setSingleShot(true);
     marginFill_->setInterval(0);
     connect(marginFill_, &QTimer::timeout, this, [this] { fill(true); });
+    // The keyboard walks the rows not made yet too (Home and End, an arrow past the made ones).
+    KeyboardConventions::walksRowsNotYetMade(this, [this](const QWidget* from, bool forward) { return rowBeside(from, forward); });
 }
 
 void SorvelLazyColumn::setSpacing(int spacing)
@@ -136,6 +139,28 @@ QWidget* SorvelLazyColumn::ensureRow(const QString& key)
 {
     const qsizetype index = placeOf(key);
     if (index < 0)
+        return nullptr;
+    if (!rows_[size_t(index)]) {
+        makeRow(index);
+        relayout();
+        settleIfChanged();
+    }
+    return rows_[size_t(index)];
+}
+
+QWidget* SorvelLazyColumn::rowBeside(const QWidget* from, bool forward)
+{
+    qsizetype index = forward ? 0 : keys_.size() - 1;
+    if (from) {
+        const QWidget* row = from;
+        while (row && row->parentWidget() != this)
+            row = row->parentWidget();
+        const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
+        if (!row || at == rows_.cend())
+            return nullptr;
+        index = qsizetype(at - rows_.cbegin()) + (forward ? 1 : -1);
+    }
+    if (index < 0 || index >= keys_.size())
         return nullptr;
     if (!rows_[size_t(index)]) {
         makeRow(index);

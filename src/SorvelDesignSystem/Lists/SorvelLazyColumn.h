@@ -28,7 +28,9 @@ namespace sorvel {
 //
 // Beside SorvelLazyRowList, a scroll area of its own that drops rows scrolled far away, this
 // column shares its scroll area with the page around it and never drops a row. Both keep the keyed
-// rows' contract and their keyboard rule (SorvelKeyedRows.h).
+// rows' contract and their keyboard rule (SorvelKeyedRows.h). Made one Tab stop that the arrows
+// walk (KeyboardConventions::makeRowsOneTabStop), its rows not made yet are walked too: Home, End
+// and an arrow past the made rows make the row they reach.
 class SorvelLazyColumn : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +42,8 @@ public:
     // While the scroll area is at its end, the end stays in view and its rows are made first (a
     // conversation whose newest row is at the bottom).
     void setKeepsEnd(bool keeps);
-    // Makes every row at once, in a scroll area too: a short list whose rows the keyboard walks
-    // end to end (Home and End, a search over them) needs each of them, not only those in view.
+    // Makes every row at once, in a scroll area too, for a list whose owner needs each row made
+    // whatever is in view (the keyboard's walk needs none of this: it makes the rows it reaches).
     void setMakesEveryRow(bool makes);
 
     // Shows these keys (unique), made by `make` as they come into view (none before the column is
@@ -88,6 +90,9 @@ private:
     void fill(bool withMargin);
     void makeRow(qsizetype index);
     void makeAll();
+    // The row after (or before) the one holding `from`, made now when it is not yet; with no
+    // `from`, the first (or the last); none past the ends.
+    QWidget* rowBeside(const QWidget* from, bool forward);
     // Measures the made rows at the column's width, learns the estimate, places the rows; true
     // when the column's height changed.
     bool relayout();

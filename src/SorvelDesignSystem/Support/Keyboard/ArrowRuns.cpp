@@ -51,6 +51,20 @@ RunChoice* runChoiceOf(const QWidget* run)
     return run->findChild<RunChoice*>(QLatin1String(runChoiceHolderName), Qt::FindDirectChildrenOnly);
 }
 
+constexpr char rowMakerName[] = "sorvel.keyboardRunRowMaker";
+
+// How a list that makes its rows as they come into view makes the row an arrow reaches, kept by the list.
+class RowMaker final : public QObject {
+public:
+    RowMaker(QWidget* list, std::function<QWidget*(const QWidget*, bool)> rowBeside) : QObject(list), rowBeside(std::move(rowBeside))
+    {
+        setObjectName(QLatin1String(rowMakerName));
+    }
+    std::function<QWidget*(const QWidget*, bool)> rowBeside;
+};
+
+RowMaker* rowMakerOf(const QWidget* list) { return list->findChild<RowMaker*>(QLatin1String(rowMakerName), Qt::FindDirectChildrenOnly); }
+
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
 constexpr char placedRunProperty[] = "sorvel.keyboardRunPlaced";
@@ -123,6 +137,42 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
     }
     for (QWidget* member : std::as_const(members))
         member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// A button the run would walk to: one that takes Tab, or one the run took it from.
+bool walkable(const QAbstractButton* button)
+{
+    return ((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()
+        && button->isEnabled() && shownOrToShow(button);
+}
+
+// Before `key` moves the keyboard from `from` through `run`: a list between them that has not made
+// every row makes the rows that key may reach, outwards until one holds a button to go to (Right
+// and Left too, which go on into the next row from a row's last button).
+void makeRowsReached(QWidget* run, QWidget* from, int key)
+{
+    const bool tree = run->property(treeRunProperty).toBool();
+    const bool across = key == Qt::Key_Right || key == Qt::Key_Left;
+    if ((across && tree) || run->property(placedRunProperty).toBool())
+        return;
+    if (!across && key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Home && key != Qt::Key_End)
+        return;
+    RowMaker* maker = nullptr;
+    for (QWidget* at = from->parentWidget(); at && !maker; at = at == run ? nullptr : at->parentWidget())
+        maker = rowMakerOf(at);
+    if (!maker)
+        return;
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right || key == Qt::Key_Home;
+    const bool toAnEnd = key == Qt::Key_Home || key == Qt::Key_End;
+    const auto holdsAStop = [](const QWidget* row) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(row); button && walkable(button))
+            return true;
+        const QList<QAbstractButton*> buttons = row->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.cbegin(), buttons.cend(), walkable);
+    };
+    for (QWidget* row = maker->rowBeside(toAnEnd ? nullptr : from, forward); row; row = maker->rowBeside(row, forward))
+        if (holdsAStop(row))
+            return;
 }
 
 // The member an arrow key takes the keyboard to from `from`: the next or previous in reading
@@ -209,6 +259,8 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
         return false;
     const bool member = focus->property(runMemberProperty).toBool();
     QWidget* run = member ? runOf(focus) : nullptr;
+    if (run)
+        makeRowsReached(run, focus, key.key());
     if (QWidget* to = run ? runStep(run, focus, key.key()) : nullptr) {
         const RunChoice* choice = runChoiceOf(run);
         const bool moveTheChoice = choice && choice->isChosen && choice->isChosen(focus);
@@ -258,6 +310,14 @@ void makeTreeRowsOneTabStop(QWidget* area)
 {
     area->setProperty(treeRunProperty, true);
     makeRowsOneTabStop(area);
+}
+
+void walksRowsNotYetMade(QWidget* list, std::function<QWidget*(const QWidget* from, bool forward)> rowBeside)
+{
+    if (RowMaker* held = rowMakerOf(list))
+        held->rowBeside = std::move(rowBeside);
+    else
+        new RowMaker(list, std::move(rowBeside));
 }
 
 void makePlacesOneTabStop(QWidget* area)

@@ -23,6 +23,12 @@ void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> is
 // The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
 // End to the ends; Left and Right are the rows' own (to fold and unfold).
 void makeTreeRowsOneTabStop(QWidget* area);
+// A list inside a run (or the run itself) that makes its rows only as they come into view: the
+// arrows still walk to rows it has not made. Before an arrow or Home or End moves the keyboard,
+// the run asks `rowBeside(from, forward)` for the row after (forward) or before the one holding
+// `from`, made now when it is not yet, or, with no `from`, for the first (forward) or the last
+// row; none past the ends or for a widget in none of its rows. The list says so once, of itself.
+void walksRowsNotYetMade(QWidget* list, std::function<QWidget*(const QWidget* from, bool forward)> rowBeside);
 // The buttons inside `area` lie where they belong over a picture (the marks over a figure), in no
 // rows: one Tab stop as above, an arrow going to the nearest one that way (`nearestThatWay`), Home
 // and End to the first and last in reading order.
