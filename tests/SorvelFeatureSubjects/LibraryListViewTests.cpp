@@ -5,6 +5,8 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "support/RowsMade.h"
 #include "support/Settle.h"
 
 #include <QAction>
@@ -13,6 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimeZone>
 
@@ -555,4 +560,114 @@ TEST_F(LibraryListViewTest, ANoticesTimeRunsFromWhenItComesOnScreen)
     ASSERT_TRUE(processEventsUntil([&] { return waits() > before; })) << "its time did not start as it showed";
     clock->advance(LibraryViewModel::noticeLifetime);
     EXPECT_TRUE(processEventsUntil([&] { return !model.notice().has_value(); })) << "it stayed past its time";
+}
+
+namespace {
+
+// The library of a learner with 500 subjects, in a sidebar as tall as the smallest window.
+class LibraryInASidebarTest : public LibraryFixture {
+protected:
+    static constexpr int subjectCount = 500;
+
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        QList<FlashcardSet> sets;
+        for (int i = 0; i < subjectCount; ++i)
+            sets << subjectNamed(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QStringLiteral("Subject %1").arg(i, 3, 10, QLatin1Char('0')));
+        subjects->sets = sets;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        area = new QScrollArea;
+        area->setWidgetResizable(true);
+        view = new LibraryListView(model, {});
+        area->setWidget(view);
+        layout->addWidget(area);
+        window.resize(smallestWindow);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        rows = view->findChild<SorvelLazyColumn*>("library.rows");
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return rows->keys().size() > subjectCount; })) << "loads on its first showing";
+        settleOrFail();
+    }
+
+    // The rows that can stand in the view and in the margin the column makes past its edges.
+    int rowsNear(int bands) const
+    {
+        const int shortest = shortestOf(rows->madeRows());
+        const int view = area->viewport()->height();
+        return rowsReaching(view + bands * columnMargin(view), shortest);
+    }
+
+    QString focusedRow() const
+    {
+        for (QWidget* at = QApplication::focusWidget(); at; at = at->parentWidget())
+            if (at->parentWidget() == rows)
+                return at->objectName();
+        return {};
+    }
+
+    QWidget window;
+    QScrollArea* area = nullptr;
+    LibraryListView* view = nullptr;
+    SorvelLazyColumn* rows = nullptr;
+};
+
+} // namespace
+
+// Only the rows near the sidebar's view are made: at the first paint, after a scroll to the end,
+// and after the library is read again (no row made again); Home, End and the search reach the
+// rows not made.
+TEST_F(LibraryInASidebarTest, MakesOnlyTheRowsNearItsViewAndTheKeyboardAndTheSearchReachTheRest)
+{
+    const qsizetype first = rows->madeCount();
+    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsNearTheView", rowsNear(1));
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, rowsNear(1)) << "the view and half a viewport below it, of " << rows->keys().size();
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settleOrFail();
+    ASSERT_NE(rows->rowWidget(rows->keys().last()), nullptr) << "the end is in view";
+    const qsizetype scrolled = rows->madeCount();
+    RecordProperty("rowsMadeAfterTheEnd", int(scrolled));
+    EXPECT_LE(scrolled, first + rowsNear(1)) << "the end's view and half a viewport above it";
+
+    QList<QPointer<QWidget>> made;
+    for (QWidget* row : rows->madeRows())
+        made << row;
+    const qsizetype reads = subjects->count("fetch");
+    view->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return subjects->count("fetch") > reads; }));
+    settleOrFail();
+    RecordProperty("rowsMadeAfterReadingAgain", int(rows->madeCount()));
+    EXPECT_EQ(rows->madeCount(), scrolled) << "read again, no row is made again";
+    for (const QPointer<QWidget>& row : std::as_const(made))
+        EXPECT_FALSE(row.isNull());
+
+    // The keyboard from the last row to the first and back, then the search for a subject whose
+    // row is not made.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rows->rowWidget(rows->keys().last())->findChild<SorvelButton*>("library.title")->setFocus(Qt::TabFocusReason);
+    area->verticalScrollBar()->setValue(0);
+    settleOrFail();
+    const QString middle = QStringLiteral("subject:s250");
+    ASSERT_EQ(rows->rowWidget(middle), nullptr) << "the middle of the library is not made";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(focusedRow(), "library.row." + rows->keys().first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focusedRow(), "library.row." + rows->keys().last());
+    settleOrFail();
+    auto* search = view->findChild<QLineEdit*>("library.search");
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, "Subject 250");
+    ASSERT_TRUE(processEventsUntil([&] { return rows->keys().contains(middle) && rows->keys().size() < 5; }));
+    settleOrFail();
+    QWidget* found = rows->rowWidget(middle);
+    ASSERT_NE(found, nullptr) << "the row the search found is made";
+    EXPECT_TRUE(found->isVisible());
+    EXPECT_LE(rows->madeCount(), scrolled + rowsNear(2)) << "every row is never made";
 }

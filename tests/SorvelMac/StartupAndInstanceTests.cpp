@@ -11,6 +11,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
 #include "support/ChildProcess.h"
+#include "support/RowsMade.h"
 #include "support/RunAgain.h"
 #include "support/TestSupport.h"
 
@@ -149,6 +150,8 @@ TEST(StartupTest, TheWindowKeepsItsSizesAndItsMenuFollowsTheUpdater)
     EXPECT_EQ(window.size(), QSize(1360, 860));
     window.resize(400, 300);
     EXPECT_EQ(window.size(), QSize(1080, 720));
+    // The lists' tests count their rows in a window of this size.
+    EXPECT_EQ(window.size(), sorvel::testing::smallestWindow);
     EXPECT_FALSE(window.checkForUpdatesAction()->isEnabled());
     startup.updater->setCanCheck(true);
     EXPECT_TRUE(window.checkForUpdatesAction()->isEnabled());

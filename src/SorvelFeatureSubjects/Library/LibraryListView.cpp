@@ -205,8 +205,8 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     rows_ = new SorvelLazyColumn(this);
     rows_->setObjectName(QStringLiteral("library.rows"));
     rows_->setSpacing(0);
-    // A learner's library is a few dozen rows that the keyboard walks end to end: each is made.
-    rows_->setMakesEveryRow(true);
+    // Only the rows near the sidebar's view are made, however large the library: the keyboard's
+    // walk (Home, End, the arrows) and a fold by Left or Right make the rows they reach.
     rows_->setEmptyStop(search_);
     KeyboardConventions::makeTreeRowsOneTabStop(rows_);
     layout->addWidget(rows_);
@@ -709,7 +709,8 @@ QMenu* LibraryListView::openMenu(const QString& key)
         return nullptr;
     }
     menu_ = menu;
-    QWidget* row = rows_->rowWidget(key);
+    // At its row, made for it when the menu is asked for a row not in view.
+    QWidget* row = rows_->ensureRow(key);
     menu->popup(row ? row->mapToGlobal(QPoint(24, row->height())) : mapToGlobal(QPoint(0, 0)));
     return menu;
 }
