@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -15,6 +16,8 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "support/RowsMade.h"
 #include "support/TestSupport.h"
 #include "support/Settle.h"
 
@@ -51,10 +54,10 @@ protected:
         Announcer::setShared(nullptr);
     }
 
-    DashboardView& show()
+    DashboardView& show(QSize size = QSize(900, 800), const std::function<void()>& beforeShowing = {})
     {
         window = std::make_unique<QWidget>();
-        window->resize(900, 800);
+        window->resize(size);
         auto* layout = new QVBoxLayout(window.get());
         view = new DashboardView(f.bundle(),
                                  {.onOpenSubject =
@@ -64,6 +67,8 @@ protected:
                                   .onStartAssessment = {},
                                   .onNewSubject = [this] { ++newSubjects; }});
         layout->addWidget(view);
+        if (beforeShowing)
+            beforeShowing();
         window->show();
         return *view;
     }
@@ -545,6 +550,109 @@ TEST_F(DashboardScreen, ManySubjectsShowTheirCardsAsTheyComeIntoView)
         return cards->card("s119") && cards->card("s119")->isVisibleTo(window.get());
     }));
     EXPECT_NE(cards->card("s0"), nullptr) << "a card once made is kept";
+}
+
+// The plan panel of a learner with 2,000 subjects, opened in the smallest window: its subject rows
+// made are those near its view, at the first paint and after a scroll to its end.
+TEST_F(DashboardScreen, ThePlanPanelsSubjectRowsMadeAreThoseNearItsView)
+{
+    constexpr int count = 2000;
+    QList<PlannerHomeSubjectSummary> subjects;
+    for (int i = 0; i < count; ++i)
+        subjects << subjectOf(QStringLiteral("s%1").arg(i));
+    f.planner->answer(homeOf(f.today(), subjects));
+    show(smallestWindow);
+    ASSERT_TRUE(loaded());
+    click("dashboard.plan");
+    auto* panel = window->findChild<PlanAcrossSheet*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<QWidget*>("plan.subject.s0") != nullptr; }));
+    settleOrFail(Settling::Held::work);
+    auto* rows = panel->findChild<SorvelLazyColumn*>("plan.subjects");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->keys().size(), count);
+    auto* scroll = panel->section()->findChild<QScrollArea*>();
+    const int viewHeight = scroll->viewport()->height();
+    const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
+    const qsizetype first = rows->madeCount();
+    RecordProperty("planRowsMade", int(first));
+    RecordProperty("planRowsNearTheView", near);
+    EXPECT_LE(first, near) << "the view and half a viewport below it, of " << count;
+
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        QWidget* last = rows->rowWidget(rows->keys().last());
+        return last && last->isVisibleTo(window.get());
+    }));
+    settleOrFail(Settling::Held::work);
+    RecordProperty("planRowsAfterTheEnd", int(rows->madeCount()));
+    EXPECT_LE(rows->madeCount(), first + near) << "the end's view and half a viewport above it";
+}
+
+// A launch with 300 or 2,000 subjects in the cached home, in the smallest window: the cards made
+// by the first paint (before any reply) are those in view and half a viewport below, and so after
+// a scroll to the end; the reply with the same records, and a refresh, make no card again.
+TEST_F(DashboardScreen, TheSubjectCardsMadeAreThoseNearTheViewAtTheFirstPaintTheEndAndARefresh)
+{
+    for (const int count : {300, 2000}) {
+        SCOPED_TRACE(count);
+        QList<PlannerHomeSubjectSummary> subjects;
+        for (int i = 0; i < count; ++i) {
+            PlannerHomeSubjectSummary subject = subjectOf(QStringLiteral("s%1").arg(i), 4);
+            subject.nextTask = taskOf(QStringLiteral("t%1-0").arg(i));
+            for (int t = 1; t <= 3; ++t)
+                subject.previewTasks << taskOf(QStringLiteral("t%1-%2").arg(i).arg(t));
+            subjects << subject;
+        }
+        const PlannerHomeResponse home = homeOf(f.today(), subjects);
+        f.preferences->setData(PreferenceKey{QStringLiteral("dashboard.plannerHome.v1.u1")}, json::toCompactJson(home.toJson()));
+        f.planner->answer(home);
+        f.planner->hold();
+        std::unique_ptr<AtFirstPaint> firstPaint;
+        show(smallestWindow, [&] {
+            firstPaint = std::make_unique<AtFirstPaint>(window.get(), [this] { return int(view->subjectCards()->cards().size()); });
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settleOrFail(Settling::Held::work);
+        auto* scroll = window->findChild<QScrollArea*>("dashboard.scroll");
+        const int viewHeight = scroll->viewport()->height();
+        CompactSubjectCards* cards = view->subjectCards();
+        const QList<CompactSubjectCard*> made = cards->cards();
+        ASSERT_FALSE(made.isEmpty()) << "the cached home shows its cards";
+        const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(made));
+        ASSERT_TRUE(firstPaint->counted());
+        RecordProperty(QStringLiteral("cardsAtFirstPaint%1").arg(count).toStdString(), *firstPaint->counted());
+        RecordProperty(QStringLiteral("cardsNearTheView%1").arg(count).toStdString(), near);
+        EXPECT_LE(*firstPaint->counted(), near) << "of " << count;
+        EXPECT_LE(made.size(), near) << "the view and half a viewport below it, of " << count;
+
+        const auto stillMade = [](const QList<CompactSubjectCard*>& before, const QList<CompactSubjectCard*>& after) {
+            return QSet<CompactSubjectCard*>(before.cbegin(), before.cend()) == QSet<CompactSubjectCard*>(after.cbegin(), after.cend());
+        };
+        const int fetches = f.planner->fetches();
+        f.planner->release();
+        ASSERT_TRUE(loaded());
+        settleOrFail(Settling::Held::work);
+        EXPECT_TRUE(stillMade(made, cards->cards())) << "the reply with the same records made cards again";
+
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const QString last = QStringLiteral("s%1").arg(count - 1);
+        ASSERT_TRUE(processEventsUntil([&] {
+            bar->setValue(bar->maximum());
+            return cards->card(last) && cards->card(last)->isVisibleTo(window.get());
+        }));
+        settleOrFail(Settling::Held::work);
+        const QList<CompactSubjectCard*> atTheEnd = cards->cards();
+        RecordProperty(QStringLiteral("cardsAfterTheEnd%1").arg(count).toStdString(), int(atTheEnd.size()));
+        EXPECT_LE(atTheEnd.size(), made.size() + near) << "the end's view and half a viewport above it, of " << count;
+
+        window->findChild<QAction*>("dashboard.refresh")->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() > fetches; }));
+        settleOrFail(Settling::Held::work);
+        EXPECT_TRUE(stillMade(atTheEnd, cards->cards())) << "the refresh made cards again";
+        window.reset();
+    }
 }
 
 } // namespace

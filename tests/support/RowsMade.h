@@ -3,10 +3,16 @@
 // What the tests of the lists a learner fills count: the rows a lazy list made, against the rows
 // that can stand in and near its view. Counted, not timed.
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace sorvel::testing {
 
@@ -35,5 +41,31 @@ int shortestOf(const Rows& rows)
             shortest = shortest == 0 ? row->height() : std::min(shortest, row->height());
     return shortest;
 }
+
+// What `count` says when `window` first paints: before any widget in it gets its first paint
+// event (a widget wholly covered by others gets none, so none is watched alone).
+class AtFirstPaint final : public QObject {
+public:
+    AtFirstPaint(QWidget* window, std::function<int()> count) : window_(window), count_(std::move(count))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~AtFirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+    const std::optional<int>& counted() const { return counted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !counted_ && window_ && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_)
+            counted_ = count_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<int()> count_;
+    std::optional<int> counted_;
+};
 
 } // namespace sorvel::testing
