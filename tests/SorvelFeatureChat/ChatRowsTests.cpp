@@ -8,6 +8,8 @@
 #include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "support/RowsMade.h"
 #include "support/Settle.h"
 
 #include <QAbstractButton>
@@ -72,7 +74,7 @@ protected:
             .options = {.conversationId = QStringLiteral("t1")},
             .services = {clock, random, preferences, false, &pending},
         });
-        view->resize(800, 900);
+        view->resize(viewSize);
         view->show();
         EXPECT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messages.size() &&
                                                     !view->viewModel()->screenState().isLoading; }));
@@ -90,6 +92,7 @@ protected:
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
     std::function<QWidget*(const ChatCitation&, const QString&)> citationSource{};
     std::unique_ptr<ChatView> view;
+    QSize viewSize{800, 900};
 };
 
 TEST_F(ChatRowsScreen, APickedChoiceHoldsTheCardUntilItsActionIsRefused)
@@ -307,6 +310,47 @@ TEST_F(ChatRowsScreen, ALongConversationMakesItsNewestRowsFirstAndTheOthersAsThe
     EXPECT_EQ(bar->value(), 0);
     EXPECT_NE(view->row("m399"), nullptr) << "a row once made is kept";
     EXPECT_EQ(view->row("m200"), nullptr);
+}
+
+// A conversation of 2,000 messages in the smallest window: the rows made are those about the view
+// (the newest first) and half a viewport past it, and so once scrolled to its first message; read
+// again, the same messages make no row again.
+TEST_F(ChatRowsScreen, AConversationOf2000MessagesMakesOnlyTheRowsNearTheView)
+{
+    viewSize = smallestWindow;
+    show(conversation(2000, "Message %1, **in markdown** for the tutor."));
+    auto* area = view->findChild<QScrollArea*>("chat.messages");
+    auto* rows = area->widget()->findChild<SorvelLazyColumn*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->keys().size(), 2000);
+    const int viewHeight = area->viewport()->height();
+    const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
+    const qsizetype first = rows->madeCount();
+    RecordProperty("rowsMadeAtTheEnd", int(first));
+    RecordProperty("rowsNearTheView", near);
+    EXPECT_NE(view->row("m1999"), nullptr) << "the newest message is made";
+    EXPECT_LE(first, near) << "the view and half a viewport above it, of 2,000";
+
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return view->row("m0") && view->row("m0")->isVisibleTo(view.get()) && bar->value() == 0;
+    }));
+    settleOrFail();
+    const qsizetype scrolled = rows->madeCount();
+    RecordProperty("rowsMadeAfterTheStart", int(scrolled));
+    EXPECT_LE(scrolled, first + near) << "the first messages' view and half a viewport below it";
+
+    QList<QPointer<QWidget>> made;
+    for (QWidget* row : rows->madeRows())
+        made << row;
+    bool read = false;
+    view->viewModel()->load([&] { read = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return read; }));
+    settleOrFail();
+    EXPECT_EQ(rows->madeCount(), scrolled) << "read again, no row is made again";
+    for (const QPointer<QWidget>& row : std::as_const(made))
+        EXPECT_FALSE(row.isNull());
 }
 
 // Calls `painted` at each paint of the widget it filters.

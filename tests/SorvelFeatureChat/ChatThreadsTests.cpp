@@ -12,6 +12,8 @@
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "support/RowsMade.h"
 #include "support/Settle.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -389,6 +393,78 @@ TEST_F(ThreadsFixture, NoConversationsAndFailures)
     ASSERT_TRUE(processEventsUntil([&] { return model.errorMessage().has_value(); }));
     EXPECT_EQ(model.errorMessage(), "Not deleted.");
     EXPECT_EQ(ids(model.threads()), QStringList{"a"});
+}
+
+// A learner's 2,000 conversations in the smallest window: the rows made are those near the view at
+// the first paint and after a scroll to the end, the list read again makes no row again, and the
+// keyboard's End and Home reach the rows not made.
+TEST_F(ThreadsFixture, ALongListMakesOnlyTheRowsNearTheViewAndTheKeyboardReachesTheRest)
+{
+    constexpr int count = 2000;
+    QList<ChatThread> threads;
+    for (int i = 0; i < count; ++i)
+        threads << thread(QStringLiteral("c%1").arg(i), count - i, QStringLiteral("Conversation %1").arg(i));
+    script(threads);
+    script(threads);
+    view.reset(ChatThreadsView::inNavigationStack({.dependencies = dependencies(), .setId = "s1",
+                                                  .services = {clock, random, preferences, false, nullptr}}));
+    view->resize(smallestWindow);
+    view->show();
+    auto* rows = view->findChild<SorvelLazyColumn*>("chat.threads.rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return rows->keys().size() == count; }));
+    settle();
+    QScrollArea* area = nullptr;
+    for (QWidget* up = rows->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    const int viewHeight = area->viewport()->height();
+    const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
+    const qsizetype first = rows->madeCount();
+    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsNearTheView", near);
+    EXPECT_LE(first, near) << "the view and half a viewport below it, of 2,000";
+
+    // The keyboard from the first row to the last, not made, and back.
+    ASSERT_EQ(rows->rowWidget(rows->keys().last()), nullptr);
+    const auto rowOfTheKeyboard = [&]() -> QString {
+        const QList<QWidget*> madeRows = rows->madeRows();
+        const QList<qsizetype> places = rows->madeIndexes();
+        for (qsizetype i = 0; i < madeRows.size(); ++i)
+            if (madeRows[i] == QApplication::focusWidget() || madeRows[i]->isAncestorOf(QApplication::focusWidget()))
+                return rows->keys().at(places[i]);
+        return {};
+    };
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->findChild<QAbstractButton*>("chat.threads.row." + rows->keys().first())->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(rowOfTheKeyboard(), rows->keys().last()) << "End reaches the last conversation";
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(rowOfTheKeyboard(), rows->keys().first()) << "Home the first";
+    settle();
+
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        QWidget* last = rows->rowWidget(rows->keys().last());
+        return last && last->isVisibleTo(view.get());
+    }));
+    settle();
+    const qsizetype scrolled = rows->madeCount();
+    RecordProperty("rowsMadeAfterTheEnd", int(scrolled));
+    EXPECT_LE(scrolled, first + near) << "the end's view and half a viewport above it";
+
+    QList<QPointer<QWidget>> made;
+    for (QWidget* row : rows->madeRows())
+        made << row;
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::chats, QStringLiteral("s1")));
+    ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
+    settle();
+    EXPECT_EQ(rows->madeCount(), scrolled) << "read again, no row is made again";
+    for (const QPointer<QWidget>& row : std::as_const(made))
+        EXPECT_FALSE(row.isNull());
 }
 
 } // namespace
