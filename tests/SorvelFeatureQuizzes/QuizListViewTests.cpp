@@ -5,12 +5,16 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "support/RowsMade.h"
 #include "support/TestSupport.h"
 #include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -45,7 +49,7 @@ protected:
             .timeZone = QTimeZone::utc(),
             .onOpenQuiz = [this](const Quiz& quiz) { opened << quiz.id; },
         });
-        view->resize(600, 800);
+        view->resize(viewSize);
         view->show();
         EXPECT_TRUE(processEventsUntil([this] { return repository->listCalls.load() > 0 && !view->viewModel()->isLoading(); }));
         return view.get();
@@ -75,6 +79,7 @@ protected:
     PendingGenerationsStore store{nullptr, clock};
     std::unique_ptr<QuizListView> view;
     QStringList opened;
+    QSize viewSize{600, 800};
 };
 
 } // namespace
@@ -284,6 +289,61 @@ TEST_F(QuizListScreen, ARowShowsItsTitleAndSubtitleAndOpensFromAnywhereOnIt)
     EXPECT_GE(row->visibleRegion().boundingRect().width(), title->sizeHint().width());
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
     EXPECT_EQ(opened, QStringList{"q1"});
+}
+
+// A subject's 2,000 quizzes in the smallest window: the rows made are those near the view at the
+// first paint and after a scroll to the end, and the list read again makes no row again.
+TEST_F(QuizListScreen, ALongListMakesOnlyTheRowsNearTheView)
+{
+    constexpr int count = 2000;
+    QList<Quiz> quizzes;
+    for (int i = 0; i < count; ++i) {
+        Quiz quiz;
+        quiz.id = QStringLiteral("q%1").arg(i);
+        quiz.name = QStringLiteral("Quiz: Chapter %1").arg(i);
+        quiz.questionCount = 10;
+        quiz.createdAt = clock->now().addSecs(-60 * (i + 1));
+        quizzes << quiz;
+    }
+    viewSize = smallestWindow;
+    show(quizzes);
+    auto* rows = view->findChild<SorvelLazyColumn*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return rows->keys().size() == count; }));
+    settleOrFail();
+    QScrollArea* area = nullptr;
+    for (QWidget* up = rows->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    const int viewHeight = area->viewport()->height();
+    const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
+    const qsizetype first = rows->madeCount();
+    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsNearTheView", near);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, near) << "the view and half a viewport below it, of 2,000";
+
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        QWidget* last = rows->rowWidget(rows->keys().last());
+        return last && last->isVisibleTo(view.get());
+    }));
+    settleOrFail();
+    const qsizetype scrolled = rows->madeCount();
+    RecordProperty("rowsMadeAfterTheEnd", int(scrolled));
+    EXPECT_LE(scrolled, first + near) << "the end's view and half a viewport above it";
+
+    QList<QPointer<QWidget>> made;
+    for (QWidget* row : rows->madeRows())
+        made << row;
+    const int loads = repository->listCalls.load();
+    view->refresh();
+    ASSERT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > loads && !view->viewModel()->isLoading(); }));
+    settleOrFail();
+    EXPECT_EQ(rows->madeCount(), scrolled) << "read again, no row is made again";
+    for (const QPointer<QWidget>& row : std::as_const(made))
+        EXPECT_FALSE(row.isNull());
 }
 
 }  // namespace quiz_list_view_tests
