@@ -21,6 +21,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "support/QtPrinters.h"
+#include "support/RowsMade.h"
 #include "support/TestSupport.h"
 #include "support/Settle.h"
 
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ struct Screen {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(now);
     std::unique_ptr<FlashcardListView> view;
 
-    explicit Screen(const QList<Flashcard>& cards)
+    explicit Screen(const QList<Flashcard>& cards, QSize size = QSize(520, 900))
     {
         repository->answerListsWith(cards);
         view = std::make_unique<FlashcardListView>(FlashcardListView::Inputs{
@@ -74,7 +76,7 @@ struct Screen {
             .clock = clock,
             .timeZone = QTimeZone::utc(),
         });
-        view->resize(520, 900);
+        view->resize(size);
         view->show();
         EXPECT_TRUE(processEventsUntil([&] { return view->rows()->keys().size() == cards.size() && !view->viewModel()->isLoading(); }));
         view->updateNow();
@@ -791,6 +793,54 @@ TEST(FlashcardListView, TabFromTheSearchComesIntoTheMatchingRows)
     EXPECT_EQ(QApplication::focusWidget(), screen.view->rows())
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     EXPECT_EQ(screen.view->rows()->focusedKey(), "b1");
+}
+
+// All Cards of a subject of 10,000 cards in the smallest window: the rows made are those in view
+// and an eighth of a viewport past it, at the first paint and after a scroll to the end; the cards
+// read again make no row again.
+TEST(FlashcardListView, TenThousandCardsMakeOnlyTheRowsNearTheView)
+{
+    QList<Flashcard> cards;
+    for (int i = 0; i < 10000; ++i)
+        cards << card(QStringLiteral("c%1").arg(i));
+    Screen screen(cards, smallestWindow);
+    FlashcardRowList* rows = screen.view->rows();
+    settleOrFail();
+    const auto near = [&] {
+        int shortest = 0;
+        for (const QString& key : rows->liveKeys())
+            if (const int height = rows->rowRect(key).height(); height > 0)
+                shortest = shortest == 0 ? height : std::min(shortest, height);
+        const int viewHeight = rows->viewport()->height();
+        return rowsReaching(viewHeight + 2 * rowListMargin(viewHeight), shortest);
+    };
+    const qsizetype first = rows->liveRowCount();
+    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsNearTheView", near());
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, near()) << "the view and an eighth of a viewport past it, of 10,000";
+
+    QScrollBar* bar = rows->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        return rows->row(rows->keys().last()) && bar->value() == bar->maximum();
+    }));
+    screen.view->updateNow();
+    settleOrFail();
+    RecordProperty("rowsMadeAfterTheEnd", int(rows->liveRowCount()));
+    EXPECT_LE(rows->liveRowCount(), near()) << "the end's view and an eighth of a viewport above it";
+
+    QHash<QString, const FlashcardBrowseRow*> made;
+    for (const QString& key : rows->liveKeys())
+        made.insert(key, rows->row(key));
+    const int lists = screen.repository->listCount();
+    screen.road->post(ChatActionRefresh::eventOf("p1", {"cards"}, {"set"}));
+    ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() > lists && !screen.view->viewModel()->isLoading(); }));
+    screen.view->updateNow();
+    settleOrFail();
+    EXPECT_EQ(rows->liveRowCount(), made.size());
+    for (auto row = made.cbegin(); row != made.cend(); ++row)
+        EXPECT_EQ(rows->row(row.key()), row.value()) << "read again, the row of " << row.key().toStdString() << " was made again";
 }
 
 } // namespace flashcard_list_view_tests

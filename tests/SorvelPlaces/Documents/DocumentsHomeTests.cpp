@@ -24,6 +24,7 @@
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "support/RowsMade.h"
 #include "support/TestSupport.h"
 #include "support/Settle.h"
 
@@ -792,6 +793,65 @@ TEST_F(DocumentsHomeModelTest, TheRowHoldingTheKeyboardOutlivesAScrollAndHandsIt
     EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget())) << "ringed as it was";
     answer.open();
     ASSERT_TRUE(processEventsUntil([&] { return deleted; }));
+}
+
+// A subject's 2,000 PDFs in the smallest window: the rows made are those in view and an eighth of
+// a viewport past it, at the first paint and after a scroll to the end; the files read again make
+// no row again.
+TEST_F(DocumentsHomeModelTest, TwoThousandFilesMakeOnlyTheRowsNearTheView)
+{
+    constexpr int count = 2000;
+    QList<SetFile> many;
+    QMap<QString, SetFileSchedule> schedules;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("f%1").arg(i);
+        many.append(pdf(id));
+        schedules.insert(id, {.sourceId = id});
+    }
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(many));
+    ON_CALL(*documents_, fileSchedules(QString("set"))).WillByDefault(Return(schedules));
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(testing::smallestWindow);
+    view.show();
+    SorvelLazyRowList* rows = view.rows();
+    ASSERT_TRUE(processEventsUntil([&] { return rows->keys().size() >= count && rows->liveRowCount() > 0; }));
+    view.renderNow();
+    settleOrFail();
+    const auto near = [&] {
+        int shortest = 0;
+        for (const QString& key : rows->liveKeys())
+            if (const int height = rows->rowRect(key).height(); height > 0)
+                shortest = shortest == 0 ? height : std::min(shortest, height);
+        const int viewHeight = rows->viewport()->height();
+        return testing::rowsReaching(viewHeight + 2 * testing::rowListMargin(viewHeight), shortest);
+    };
+    const qsizetype first = rows->liveRowCount();
+    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsNearTheView", near());
+    EXPECT_LE(first, near()) << "the view and an eighth of a viewport past it, of " << rows->keys().size();
+
+    QScrollBar* bar = rows->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        return !rows->rowRect(rows->keys().last()).isEmpty() && bar->value() == bar->maximum();
+    }));
+    view.renderNow();
+    settleOrFail();
+    RecordProperty("rowsMadeAfterTheEnd", int(rows->liveRowCount()));
+    EXPECT_LE(rows->liveRowCount(), near()) << "the end's view and an eighth of a viewport above it";
+
+    QList<QPointer<QWidget>> made;
+    for (const QString& key : rows->liveKeys())
+        made << rows->rowWidget(key);
+    const qsizetype live = rows->liveRowCount();
+    bool done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    view.renderNow();
+    settleOrFail();
+    EXPECT_EQ(rows->liveRowCount(), live);
+    for (const QPointer<QWidget>& row : std::as_const(made))
+        EXPECT_FALSE(row.isNull()) << "read again, a row was made again";
 }
 
 // A note's long title is one line cut with an ellipsis (its tooltip reads it whole), in a row as
