@@ -985,6 +985,27 @@ TEST_F(ListTest, ALazyColumnMakesTheRowsInViewFirstAndTheBandBeyondTheEdgeAtTheN
     EXPECT_EQ(made, 12) << "the rows scrolled into view and the band below them";
 }
 
+// Rows that come inside the band past the edge are made at the next turn too when the first row
+// past the edge was made before (the library's rows coming back as its search is emptied).
+TEST_F(ListTest, ALazyColumnMakesTheNewRowsInTheBandPastAMadeRowAtTheEdge)
+{
+    LazyPage page;
+    const auto make = [](qsizetype) -> QWidget* { return new Block(100); };
+    page.column->setRows(numberedKeys(10), make);
+    page.area.show();
+    page.settle();
+    // Rows 0-2 fill the viewport below the 300 px header, 3-5 the band below it.
+    ASSERT_NE(page.column->rowWidget("row.5"), nullptr);
+    ASSERT_EQ(page.column->rowWidget("row.6"), nullptr);
+    QList<QString> keys = numberedKeys(10);
+    keys.insert(4, QStringLiteral("new.0"));
+    keys.insert(5, QStringLiteral("new.1"));
+    page.column->setRows(keys, make);
+    page.settle();
+    EXPECT_NE(page.column->rowWidget("new.0"), nullptr) << "in the band, past row.3 made before";
+    EXPECT_NE(page.column->rowWidget("new.1"), nullptr);
+}
+
 TEST_F(ListTest, ALazyColumnKeepsTheTopRowInPlaceWhileTheRowsAboveItAreMade)
 {
     LazyPage page;

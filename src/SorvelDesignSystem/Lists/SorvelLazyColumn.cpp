@@ -295,6 +295,18 @@ void SorvelLazyColumn::fill(bool withMargin)
     // before they scroll in) at the loop's next turn, once the rows in view have painted.
     const int margin = withMargin ? view / 2 : 0;
     bool marginLeft = false;
+    // Whether a row past the edge, within the band the next turn makes, is still to be made: the
+    // first one past it may be made already (kept from before) with new ones after it.
+    const auto unmadeInBand = [&](qsizetype i, int y, int band, int step) {
+        if (withMargin)
+            return false;
+        for (; i >= 0 && i < count && (step > 0 ? y < band : y > band); i += step) {
+            if (!rows_[size_t(i)])
+                return true;
+            y += step * (heights_[size_t(i)] + spacing_);
+        }
+        return false;
+    };
     // Rows are made outwards from the place that stays, each measured as it is made, so the next
     // one goes where it will be.
     const auto down = [&](qsizetype from, int y, int limit) {
@@ -304,7 +316,7 @@ void SorvelLazyColumn::fill(bool withMargin)
                 makeRow(i);
             y += heights_[size_t(i)] + spacing_;
         }
-        marginLeft = marginLeft || (i < count && !withMargin && !rows_[size_t(i)]);
+        marginLeft = marginLeft || unmadeInBand(i, y, limit + view / 2, 1);
     };
     const auto up = [&](qsizetype from, int y, int limit) {
         qsizetype i = from;
@@ -313,7 +325,7 @@ void SorvelLazyColumn::fill(bool withMargin)
                 makeRow(i);
             y -= heights_[size_t(i)] + spacing_;
         }
-        marginLeft = marginLeft || (i >= 0 && !withMargin && !rows_[size_t(i)]);
+        marginLeft = marginLeft || unmadeInBand(i, y, limit - view / 2, -1);
     };
     // Positions below are relative to the viewport's top as it will be once `kept` is restored.
     switch (kept.kind) {
