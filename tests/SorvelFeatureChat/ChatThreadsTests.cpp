@@ -421,7 +421,7 @@ TEST_F(ThreadsFixture, ALongListMakesOnlyTheRowsNearTheViewAndTheKeyboardReaches
     const int viewHeight = area->viewport()->height();
     const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
     const qsizetype first = rows->madeCount();
-    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsMadeOnceShownAndSettled", int(first));
     RecordProperty("rowsNearTheView", near);
     EXPECT_LE(first, near) << "the view and half a viewport below it, of 2,000";
 

@@ -815,7 +815,7 @@ TEST(FlashcardListView, TenThousandCardsMakeOnlyTheRowsNearTheView)
         return rowsReaching(viewHeight + 2 * rowListMargin(viewHeight), shortest);
     };
     const qsizetype first = rows->liveRowCount();
-    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsMadeOnceShownAndSettled", int(first));
     RecordProperty("rowsNearTheView", near());
     EXPECT_GT(first, 0);
     EXPECT_LE(first, near()) << "the view and an eighth of a viewport past it, of 10,000";

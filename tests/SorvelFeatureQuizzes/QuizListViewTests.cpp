@@ -318,7 +318,7 @@ TEST_F(QuizListScreen, ALongListMakesOnlyTheRowsNearTheView)
     const int viewHeight = area->viewport()->height();
     const int near = rowsReaching(viewHeight + columnMargin(viewHeight), shortestOf(rows->madeRows()));
     const qsizetype first = rows->madeCount();
-    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsMadeOnceShownAndSettled", int(first));
     RecordProperty("rowsNearTheView", near);
     EXPECT_GT(first, 0);
     EXPECT_LE(first, near) << "the view and half a viewport below it, of 2,000";

@@ -623,7 +623,7 @@ protected:
 TEST_F(LibraryInASidebarTest, MakesOnlyTheRowsNearItsViewAndTheKeyboardAndTheSearchReachTheRest)
 {
     const qsizetype first = rows->madeCount();
-    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsMadeOnceShownAndSettled", int(first));
     RecordProperty("rowsNearTheView", rowsNear(1));
     EXPECT_GT(first, 0);
     EXPECT_LE(first, rowsNear(1)) << "the view and half a viewport below it, of " << rows->keys().size();

@@ -826,7 +826,7 @@ TEST_F(DocumentsHomeModelTest, TwoThousandFilesMakeOnlyTheRowsNearTheView)
         return testing::rowsReaching(viewHeight + 2 * testing::rowListMargin(viewHeight), shortest);
     };
     const qsizetype first = rows->liveRowCount();
-    RecordProperty("rowsMadeAtFirstPaint", int(first));
+    RecordProperty("rowsMadeOnceShownAndSettled", int(first));
     RecordProperty("rowsNearTheView", near());
     EXPECT_LE(first, near()) << "the view and an eighth of a viewport past it, of " << rows->keys().size();
 
