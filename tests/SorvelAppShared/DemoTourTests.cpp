@@ -321,7 +321,18 @@ protected:
         root->resize(tourSize);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        giveTheCommands();
     }
+
+    // The window's own commands, as the program's window has them: Quit closes the window first
+    // (which asks over typing not saved), Sign Out asks before it ends the session.
+    void giveTheCommands()
+    {
+        new AppCommands(root.get(), {.quit = [this] { quits_ += root->close() ? 1 : 0; },
+                                     .signOut = [this] { environment->signOutAskingFirst(); }});
+    }
+    // The quits the window let through at once.
+    int quits_ = 0;
 
     void TearDown() override
     {
@@ -1225,7 +1236,25 @@ public:
         checkStep("the support conversation from the settings", {QStringLiteral("settings.supportSheet")});
         click(QStringLiteral("support.close"));
         waitUntilGone(QStringLiteral("settings.supportSheet"));
+
+        // A display name typed and not saved goes with the screen: leaving asks first, Keep Editing
+        // stays with the name, Discard leaves.
+        auto* name = waitFor<QLineEdit>(QStringLiteral("settings.displayName"));
+        ASSERT_NE(name, nullptr);
+        reveal(QStringLiteral("settings.displayName"));
+        click(QStringLiteral("settings.displayName"));
+        QTest::keyClicks(name, QStringLiteral(" Lee"));
+        const QString typed = name->text();
         click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        checkStep("Account Settings left over a name not saved", {QStringLiteral("app.leaveUnsaved")});
+        click(QStringLiteral("app.leaveUnsaved.cancel"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("settings.displayName")), name) << "Keep Editing left the settings";
+        EXPECT_EQ(name->text(), typed);
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        click(QStringLiteral("app.leaveUnsaved.confirm"));
         waitFor(QStringLiteral("dashboard"));
     }
 
@@ -1294,6 +1323,21 @@ public:
         ASSERT_NE(shown(QStringLiteral("app.chatSettingsSheet")), nullptr) << "the sheet stays";
         EXPECT_EQ(instructions->toPlainText(), typed) << "and so does the typing";
         EXPECT_EQ(shown(QStringLiteral("chat.screen")), nullptr) << "the link was not followed";
+        // Quit and Sign Out ask the same question over the typing; Keep Editing stays.
+        for (const auto& [way, modifiers] : {std::pair{"Quit", Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                             std::pair{"Sign Out", Qt::ControlModifier | Qt::ShiftModifier}}) {
+            SCOPED_TRACE(way);
+            const int signOuts = session->signOutCount;
+            QTest::keyClick(instructions, Qt::Key_Q, modifiers);
+            waitFor(QStringLiteral("app.leaveUnsaved"));
+            checkStep(qstrcmp(way, "Quit") == 0 ? "Quit over unsaved chat settings" : "Sign Out over unsaved chat settings",
+                      {QStringLiteral("app.leaveUnsaved")});
+            click(QStringLiteral("app.leaveUnsaved.cancel"));
+            waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+            EXPECT_TRUE(root->isVisible());
+            EXPECT_EQ(session->signOutCount, signOuts);
+            EXPECT_EQ(instructions->toPlainText(), typed);
+        }
         environment->handleIncomingURL(QUrl(link));
         waitFor(QStringLiteral("app.leaveUnsaved"));
         click(QStringLiteral("app.leaveUnsaved.confirm"));
@@ -3395,7 +3439,18 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return composerChips() == chips; }, std::chrono::seconds(30)))
             << "the chips went: " << composerChips().join(QStringLiteral(", ")).toStdString();
         checkStep("the place's own chat across a tab switch");
+        // Its Back leaves it for good: the question typed in it is asked about first. Keep Editing
+        // stays with it, Discard goes.
         click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        checkStep("Back over a question typed in the place's own chat", {QStringLiteral("app.leaveUnsaved")});
+        click(QStringLiteral("app.leaveUnsaved.cancel"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+        EXPECT_NE(shown(chat), nullptr) << "Keep Editing left the chat";
+        EXPECT_EQ(composerText(), draft) << "Keep Editing dropped the question";
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        click(QStringLiteral("app.leaveUnsaved.confirm"));
         waitUntilGone(chat);
         visitThePlan();
         waitFor(QStringLiteral("documents.chats"));
@@ -6191,6 +6246,36 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
+    // Teach on an excerpt opens the place's own chat with the request waiting; the learner's words
+    // typed into it are asked about before "< Documents" drops them (the untouched request is not).
+    void leaveATeachRequestTypedInto()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.teach"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        expectKeyboardOn("Teach on an excerpt", QStringLiteral("chat.composer"));
+        QTest::keyClicks(field, QStringLiteral(" Use the cell as the example."));
+        const QString typed = field->toPlainText();
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        checkStep("< Documents over a Teach request typed into", {QStringLiteral("app.leaveUnsaved")});
+        click(QStringLiteral("app.leaveUnsaved.cancel"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+        ASSERT_NE(shown(QStringLiteral("documents.chat")), nullptr) << "Keep Editing left the chat";
+        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))->toPlainText(), typed);
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        click(QStringLiteral("app.leaveUnsaved.confirm"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        EXPECT_EQ(shown(QStringLiteral("documents.chat")), nullptr);
+    }
+
     // A photo added to the tutor chat's message: the keyboard is back in the composer.
     void addAPhotoToTheChat()
     {
@@ -6279,6 +6364,7 @@ TEST_F(DemoDocumentsTour, TheKeyboardStaysWhereTheLearnerWorksInTheDocumentsAndT
         {"the notes", &DemoDocumentsTour::keepTheKeyboardInTheNotes},
         {"a conversation's Back", &DemoDocumentsTour::leaveAConversationByBack},
         {"Flashcards on an excerpt", &DemoDocumentsTour::askForFlashcardsOnAnExcerpt},
+        {"Teach on an excerpt, typed into and left", &DemoDocumentsTour::leaveATeachRequestTypedInto},
         {"Add a photo", &DemoDocumentsTour::addAPhotoToTheChat},
         {"Open Review", &DemoDocumentsTour::openTheReviewFromTheChat},
         {"Delete PDF", &DemoDocumentsTour::deleteAPdfByTheKeyboard},
@@ -6576,6 +6662,7 @@ protected:
         this->root->resize(this->tourSize);
         this->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
+        this->giveTheCommands();
     }
 
     // Runs every transition to its end on the theme clock and lets the windows paint.
@@ -7824,12 +7911,6 @@ class DemoTourTeardown : public DemoTour, public ::testing::WithParamInterface<T
 protected:
     enum class Way { signOut, quit, closeWorkspace, followLink };
 
-    void SetUp() override
-    {
-        DemoTour::SetUp();
-        giveTheCommands();
-    }
-
     // The walk, taken down at the open steps of this test's stretch. Closing the subject applies
     // only where a workspace is on show.
     void walkTakingDown(Way way)
@@ -7888,10 +7969,6 @@ private:
         PreferencesFile::Dictionary sessionKept;
     };
 
-    void giveTheCommands()
-    {
-        new AppCommands(root.get(), {.quit = [this] { ++quits_; }, .signOut = [this] { environment->signOut(); }});
-    }
 
     // The screens of the path without what a link once asked of them (a quiz's question to open),
     // the subject on top at the place it shows (the path keeps the one it was opened at).
@@ -7986,16 +8063,26 @@ private:
         const QStringList open = openOverTheScreens();
         SCOPED_TRACE("taken down at " + step.toStdString() + " with " + open.join(", ").toStdString() + " open");
         switch (way_) {
-        case Way::signOut:
+        case Way::signOut: {
             session->reportsSignOut = true;
+            // Typing not saved yet is asked about first: the learner who signs out discards it.
+            const bool asks = UnsavedWork::firstIn(root.get(), LeaveReach::session) || shown(QStringLiteral("app.leaveUnsaved"));
             pressCommand(Qt::ControlModifier | Qt::ShiftModifier);
+            if (asks)
+                click(QStringLiteral("app.leaveUnsaved.confirm"));
             EXPECT_NE(waitFor(QStringLiteral("auth.demo")), nullptr) << "Shift+Ctrl+Q signs out";
             expectNothingLeft(true);
             break;
+        }
         case Way::quit: {
             const int quits = quits_;
+            const bool asks = UnsavedWork::firstIn(root.get(), LeaveReach::session) || shown(QStringLiteral("app.leaveUnsaved"));
             pressCommand(Qt::ControlModifier);
-            EXPECT_EQ(quits_, quits + 1) << "Ctrl+Q quits";
+            // The window that closes on Discard is the quit.
+            if (asks)
+                click(QStringLiteral("app.leaveUnsaved.confirm"));
+            EXPECT_TRUE(processEventsUntil([&] { return !root->isVisible(); })) << "Ctrl+Q quits";
+            EXPECT_EQ(quits_, quits + (asks ? 0 : 1)) << "Ctrl+Q closes the window once";
             // As the program's end does once its loop has stopped.
             root.reset();
             waitUntilSettled();
@@ -8014,7 +8101,7 @@ private:
             break;
         case Way::followLink: {
             // Typing not saved yet is asked about first: the learner who followed the link discards it.
-            const bool asks = UnsavedWork::firstIn(root.get()) || shown(QStringLiteral("app.leaveUnsaved"));
+            const bool asks = UnsavedWork::firstIn(root.get(), LeaveReach::screens) || shown(QStringLiteral("app.leaveUnsaved"));
             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
             if (asks)
                 click(QStringLiteral("app.leaveUnsaved.confirm"));
@@ -8098,7 +8185,6 @@ private:
     int target_ = 0;
     int open_ = 0;
     QList<QStringList> seen_;
-    int quits_ = 0;
     QStringList takenDown_;
 };
 

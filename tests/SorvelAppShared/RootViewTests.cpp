@@ -1,4 +1,5 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/PreferencesWriteNotice.h"
@@ -15,8 +16,10 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "support/FileSizeLimit.h"
 #include "support/QuietSupportRepository.h"
+#include "support/Settle.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -208,6 +211,159 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     QTest::mouseClick(mainLauncher, Qt::LeftButton, {}, mainLauncher->rect().center());
     EXPECT_NE(root.findChild<QWidget*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
     EXPECT_FALSE(mainLauncher->isVisible());
+}
+
+// Every way out of the screens asks "Discard changes?" before it drops what the learner typed and
+// has not saved: Keep Editing stays with the typing, Discard goes the way. A display name typed in
+// Account Settings goes with its screen, so every way asks about it; a question typed in a subject's
+// chat is kept for the session's next chat, so only a way that ends the session asks about it.
+TEST_F(RootViewTest, EveryWayOutAsksBeforeItDropsWhatTheLearnerTyped)
+{
+    struct Typing {
+        const char* name;
+        bool keptForTheSession;
+        // Opens the screen in the signed-in window and gives the field the learner types into.
+        std::function<QWidget*(SorvelAppRootView&)> open;
+    };
+    const auto shownChild = [](QWidget& root, const char* name) {
+        QWidget* found = nullptr;
+        processEventsUntil([&] {
+            for (QWidget* widget : root.findChildren<QWidget*>(QString::fromLatin1(name)))
+                if (widget->isVisible())
+                    found = widget;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto press = [](QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    const Typing typings[] = {
+        {"a display name in Account Settings", false,
+         [&](SorvelAppRootView& root) -> QWidget* {
+             press(shownChild(root, "you.tab"));
+             auto* field = qobject_cast<QLineEdit*>(shownChild(root, "settings.displayName"));
+             // Typed once the screen has loaded what is saved.
+             processEventsUntil([&] { return field && !field->text().isEmpty(); });
+             return field;
+         }},
+        {"a question in a subject's chat", true,
+         [&](SorvelAppRootView& root) -> QWidget* {
+             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+             return shownChild(root, "chat.composer");
+         }},
+    };
+    struct Way {
+        const char* name;
+        bool endsTheSession;
+        // Takes the way in the window; false where the screen offers no such way.
+        std::function<bool(SorvelAppRootView&)> take;
+    };
+    const Way ways[] = {
+        {"Ctrl+Q", true,
+         [](SorvelAppRootView& root) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root, Qt::Key_Q, Qt::ControlModifier);
+             return true;
+         }},
+        {"the window's close button", true, [](SorvelAppRootView& root) { return root.close() || true; }},
+        {"Sign Out in the menu (Shift+Ctrl+Q)", true,
+         [](SorvelAppRootView& root) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root, Qt::Key_Q,
+                             Qt::ControlModifier | Qt::ShiftModifier);
+             return true;
+         }},
+        {"Sign out in the sidebar", true,
+         [&](SorvelAppRootView& root) {
+             press(shownChild(root, "nav.signOut"));
+             return true;
+         }},
+        {"a link", false,
+         [&](SorvelAppRootView&) {
+             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-2")));
+             return true;
+         }},
+        {"the sidebar's Dashboard", false,
+         [&](SorvelAppRootView& root) {
+             press(shownChild(root, "nav.dashboard"));
+             return true;
+         }},
+        {"the window's Back", false,
+         [&](SorvelAppRootView& root) {
+             auto* back = root.findChild<QWidget*>(QStringLiteral("nav.back"));
+             if (!back || !back->isVisible())
+                 return false;
+             press(back);
+             return true;
+         }},
+    };
+    session->reportsSignOut = true;
+    AppEnvironment& env = start();
+    int taken = 0;
+    int asked = 0;
+    for (const Typing& typing : typings) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(typing.name) + " left by " + way.name);
+            if (env.authState().isSignedIn()) {
+                env.signOut();
+                ASSERT_TRUE(processEventsUntil([&] { return !env.authState().isSignedIn(); }));
+            }
+            auto root = std::make_unique<SorvelAppRootView>(&env);
+            int closed = 0;
+            new AppCommands(root.get(), {.quit = [&] { closed += root->close() ? 1 : 0; },
+                                         .signOut = [&] { env.signOutAskingFirst(); }});
+            root->resize(1360, 860);
+            root->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+            session->enterDemoMode();
+            ASSERT_NE(shownChild(*root, "dashboard"), nullptr);
+            const QPointer<QWidget> field = typing.open(*root);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral(" typed"));
+            const auto text = [&] {
+                if (auto* line = qobject_cast<QLineEdit*>(field))
+                    return line->text();
+                return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+            };
+            const QString typed = text();
+            const int signOuts = session->signOutCount;
+            const bool asks = way.endsTheSession || !typing.keptForTheSession;
+            const auto question = [&](const char* answer) {
+                return root->findChild<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.") + QLatin1String(answer));
+            };
+            if (!way.take(*root))
+                continue;
+            ++taken;
+            if (asks) {
+                ++asked;
+                ASSERT_TRUE(processEventsUntil([&] { return question("cancel") && question("cancel")->isVisible(); }))
+                    << "the typing went without a word";
+                press(question("cancel"));
+                ASSERT_TRUE(processEventsUntil([&] { return !question("cancel") || !question("cancel")->isVisible(); }));
+                settleOrFail();
+                ASSERT_TRUE(root->isVisible() && field && field->isVisible()) << "Keep Editing left the screen";
+                EXPECT_EQ(text(), typed) << "Keep Editing kept the typing";
+                EXPECT_EQ(session->signOutCount, signOuts) << "Keep Editing signed out";
+                way.take(*root);
+                ASSERT_TRUE(processEventsUntil([&] { return question("confirm") && question("confirm")->isVisible(); }));
+                press(question("confirm"));
+            } else {
+                settleOrFail();
+                EXPECT_EQ(question("confirm"), nullptr) << "asked about typing the session keeps";
+            }
+            // The way is gone: the window closed, the session ended, or the screen replaced.
+            EXPECT_TRUE(processEventsUntil([&] {
+                return !root->isVisible() || session->signOutCount > signOuts || !field || !field->isVisible();
+            })) << "the way was not gone";
+            if (way.endsTheSession)
+                EXPECT_TRUE(!root->isVisible() || session->signOutCount == signOuts + 1);
+            EXPECT_EQ(closed, 0) << "the first close went past the question";
+        }
+    }
+    // The settings have no window Back (their screen stands beside the path).
+    EXPECT_EQ(taken, 13);
+    EXPECT_EQ(asked, 10);
 }
 
 TEST_F(RootViewTest, NoLauncherWhenSupportIsNotOfferedAndThePhaseIsNotPassedOn)

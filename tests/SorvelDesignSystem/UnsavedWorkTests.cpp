@@ -61,6 +61,44 @@ TEST(UnsavedWorkTest, ALinkLeavesAtOnceUnlessAShownScreenHoldsTyping)
     }
 }
 
+// A way out asks only about the typing it drops: one that stays in the session (a link, the
+// sidebar) not about what the session keeps for its next screen; one that ends it (Quit, Sign Out)
+// about all of it; a screen's own Back about what lies on the page it closes.
+TEST(UnsavedWorkTest, AWayOutAsksOnlyAboutTheTypingItDrops)
+{
+    const struct {
+        const char* name;
+        bool keptForTheSession;
+        LeaveReach reach;
+        bool onThePageLeft;
+        bool asks;
+    } cases[] = {
+        {"typing of the screen, a way in the session", false, LeaveReach::screens, true, true},
+        {"typing of the screen, a way out of the session", false, LeaveReach::session, true, true},
+        {"typing the session keeps, a way in the session", true, LeaveReach::screens, true, false},
+        {"typing the session keeps, a way out of the session", true, LeaveReach::session, true, true},
+        {"typing beside the page left", false, LeaveReach::session, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        asked.holds = false;
+        auto* page = new QWidget(&asked.window);
+        auto* beside = new QWidget(&asked.window);
+        auto* work = new UnsavedWork(c.onThePageLeft ? page : beside, [] { return true; });
+        if (c.keptForTheSession)
+            work->keptForTheSession();
+        page->show();
+        beside->show();
+        int left = 0;
+        LeaveQuestion::of(page)->askBeforeLeaving([&] { ++left; }, c.reach, page);
+        EXPECT_EQ(left, c.asks ? 0 : 1);
+        EXPECT_EQ(asked.button("confirm") != nullptr, c.asks);
+        // The window's one question, whoever asked.
+        EXPECT_EQ(LeaveQuestion::of(beside), asked.question);
+    }
+}
+
 TEST(UnsavedWorkTest, KeepEditingStaysAndDiscardFollowsTheNewestLinkOnce)
 {
     Asked asked;

@@ -1,6 +1,8 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
@@ -15,6 +17,7 @@
 #include "support/RunAgain.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -230,6 +233,49 @@ TEST(StartupTest, TheWindowComesForwardAsTheLearnerLeftIt)
         EXPECT_TRUE(processEventsUntil([&] { return (window.windowState() & ~Qt::WindowActive) == windowCase.comesBack; }))
             << "state " << int(window.windowState());
         EXPECT_TRUE(window.isVisible());
+    }
+}
+
+// The window's Quit, Sign Out and close button ask "Discard changes?" before they drop typing not
+// saved (here a field that says it holds some): the window stays open until the learner discards
+// it, and Keep Editing keeps it open.
+TEST(StartupTest, QuitSignOutAndTheCloseButtonAskFirstOverTypingNotSaved)
+{
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&)> take;
+    } ways[] = {
+        {"Sign Out", [](MainWindow& window) { window.signOutAction()->trigger(); }},
+        // Quit closes the windows first; a closing held back holds the quit back.
+        {"the close button or Quit", [](MainWindow& window) { window.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        MainWindow window(&app.environment(), &app.updaterController());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* typing = new QWidget(window.rootView());
+        typing->show();
+        bool holds = true;
+        new UnsavedWork(typing, [&] { return holds; });
+        way.take(window);
+        const auto answer = [&](const char* name) {
+            return window.findChild<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.") + QLatin1String(name));
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return answer("cancel") && answer("cancel")->isVisible(); }))
+            << "no question over the typing";
+        EXPECT_TRUE(window.isVisible());
+        answer("cancel")->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !answer("cancel") || !answer("cancel")->isVisible(); }));
+        EXPECT_TRUE(window.isVisible()) << "Keep Editing keeps the window";
+        holds = false;
+        way.take(window);
+        // Nothing held: the way goes without a question (the close is let through).
+        EXPECT_FALSE(answer("confirm") && answer("confirm")->isVisible());
+        if (qstrcmp(way.name, "Sign Out") != 0)
+            EXPECT_FALSE(window.isVisible());
     }
 }
 

@@ -160,6 +160,22 @@ TaskHandle AppEnvironment::signOut()
     return runDetached([session = authSession_] { session->signOut(); });
 }
 
+void AppEnvironment::signOutAskingFirst()
+{
+    leaveAskingFirst(LeaveReach::session, [self = QPointer(this)] {
+        if (self)
+            self->signOut();
+    });
+}
+
+void AppEnvironment::leaveAskingFirst(LeaveReach reach, std::function<void()> leave)
+{
+    if (leaveCheck_)
+        leaveCheck_(reach, std::move(leave));
+    else if (leave)
+        leave();
+}
+
 std::optional<QString> AppEnvironment::signedInUid() const
 {
     if (const auto& identity = authState_.identity())
@@ -326,10 +342,7 @@ void AppEnvironment::handleIncomingURL(const QUrl& url)
             emit self->leavingScreens();
             self->navigate(route);
         };
-        if (leaveCheck_)
-            leaveCheck_(leave);
-        else
-            leave();
+        leaveAskingFirst(LeaveReach::screens, leave);
         return;
     }
     // Held until the next sign-in, but only until the first session of the process has ended.

@@ -5,6 +5,7 @@
 #include "SorvelAppShared/Platform/AppPlatformClients.h"
 #include "SorvelAppShared/Push/FCMTokenManager.h"
 #include "SorvelAppShared/Session/SessionScope.h"
+#include "SorvelDesignSystem/Support/LeaveReach.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
 
@@ -72,6 +73,9 @@ public:
     // Signs out on the worker pool: the push token is withdrawn first (within the time limit), then
     // the session signs out; the scope closes when the signed-out state arrives. Returns at once.
     TaskHandle signOut();
+    // The learner's Sign Out (the menu's, the sidebar's): once the learner let go of what the
+    // screens hold unsaved, asked first when they hold any.
+    void signOutAskingFirst();
     std::optional<QString> signedInUid() const;
     std::shared_ptr<PushNotificationRepository> pushNotificationRepository() const;
 
@@ -79,10 +83,13 @@ public:
     // sign-in, while no session has ended yet); a link to the product's own web site over https goes
     // to the browser; anything else is ignored and logged.
     void handleIncomingURL(const QUrl& url);
-    // Asked before a followed link leaves the screens on show: it runs `leave` now, later, or never
-    // (the learner kept what they typed). Without one a link leaves them at once.
-    using LeaveCheck = std::function<void(std::function<void()> leave)>;
+    // Asked before a way out of the reach given leaves the screens on show (a link, the sidebar, a
+    // sign-out): it runs `leave` now, later, or never (the learner kept what they typed). Without
+    // one every way leaves them at once.
+    using LeaveCheck = std::function<void(LeaveReach reach, std::function<void()> leave)>;
     void setLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
+    // Every way out of the screens goes through here.
+    void leaveAskingFirst(LeaveReach reach, std::function<void()> leave);
     bool canHandleURL(const QUrl& url) const;
     void navigate(const Route& route);
 

@@ -117,9 +117,13 @@ void AppMainView::build()
     KeyboardConventions::markNavigation(back_);
     back_->setSymbol(QStringLiteral("chevron.left"));
     connect(back_, &QAbstractButton::clicked, this, [this] {
-        AppRouter& router = environment_->router();
-        if (!router.path().isEmpty())
-            router.setPath(router.path().first(router.path().size() - 1));
+        environment_->leaveAskingFirst(LeaveReach::screens, [self = QPointer(this)] {
+            if (!self)
+                return;
+            AppRouter& router = self->environment_->router();
+            if (!router.path().isEmpty())
+                router.setPath(router.path().first(router.path().size() - 1));
+        });
     });
     stackLayout->addWidget(back_, 0, Qt::AlignLeft);
     stack_ = new QStackedWidget;
@@ -193,6 +197,27 @@ QWidget* AppMainView::currentScreen() const
 }
 
 void AppMainView::perform(const AppNavigationAction& action)
+{
+    switch (action.kind) {
+    case AppNavigationAction::Kind::newSubject:
+    case AppNavigationAction::Kind::chatSettings:
+    case AppNavigationAction::Kind::settings:
+    case AppNavigationAction::Kind::signOut:
+        // Over the screen on show (a sheet, the settings beside the kept screens), or a way of its own.
+        return go(action);
+    case AppNavigationAction::Kind::subject:
+    case AppNavigationAction::Kind::file:
+    case AppNavigationAction::Kind::dashboard:
+        break;
+    }
+    // The places of the sidebar replace the screen on show: what it holds unsaved is asked about first.
+    environment_->leaveAskingFirst(LeaveReach::screens, [self = QPointer(this), action] {
+        if (self)
+            self->go(action);
+    });
+}
+
+void AppMainView::go(const AppNavigationAction& action)
 {
     AppRouter& router = environment_->router();
     switch (action.kind) {
@@ -474,10 +499,11 @@ void AppMainView::setShowingSettings(bool showing)
         const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
         auto* settings = new SettingsView(scope->featureDependencyFactory()->makeSettingsDependencies(),
                                           scope->supportViewModel(), scope->isSupportAvailable(),
-                                          // A deletion may answer after the screen closed; this view may be gone too.
+                                          // A deletion may answer after the screen closed; this view may be
+                                          // gone too. The account has gone: nothing is left to ask about.
                                           [self = QPointer(this)] {
                                               if (self)
-                                                  self->signOut();
+                                                  self->environment_->signOut();
                                           });
         if (appState_)
             connect(appState_, &AppStateSource::phaseChanged, settings, [settings](ScenePhase phase) {
@@ -563,6 +589,6 @@ void AppMainView::showChatSettings()
                                             SorvelSheetClose::inContent);
 }
 
-void AppMainView::signOut() { environment_->signOut(); }
+void AppMainView::signOut() { environment_->signOutAskingFirst(); }
 
 } // namespace sorvel

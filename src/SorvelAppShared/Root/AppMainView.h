@@ -51,7 +51,8 @@ public:
     // Tells the screens that reload when the application comes to the front (quiz results).
     void setAppState(AppStateSource* appState);
 
-    // Carries out one action of the navigation menu.
+    // Carries out one action of the navigation menu; one that replaces the screen on show asks
+    // first while it holds unsaved typing.
     void perform(const AppNavigationAction& action);
 
     AppNavigationMenu* menu() const { return menu_; }
@@ -86,6 +87,7 @@ private:
     void showNewSubject();
     void showChatSettings();
     void signOut();
+    void go(const AppNavigationAction& action);
 
     AppEnvironment* environment_;
     QPointer<AppStateSource> appState_;

@@ -19,6 +19,7 @@
 #include "SorvelFeatureSettings/Support/SupportView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
@@ -221,16 +222,62 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource
     stack_ = new QStackedLayout(screens);
     connect(environment_, &AppEnvironment::changed, this, &SorvelAppRootView::refresh);
     connect(environment_, &AppEnvironment::leavingScreens, this, [this] { SorvelSheetHost::closeEverySheet(window()); });
-    // A link asks before it replaces a screen or sheet holding what the learner typed.
-    environment_->setLeaveCheck([self = QPointer(this)](std::function<void()> leave) {
+    // Every way out (a link, the sidebar, Sign Out) asks before it drops a screen or sheet holding
+    // what the learner typed.
+    environment_->setLeaveCheck([self = QPointer(this)](LeaveReach reach, std::function<void()> leave) {
         if (!self)
             return leave();
-        if (!self->leaveQuestion_)
-            self->leaveQuestion_ = new LeaveQuestion(self->window());
-        self->leaveQuestion_->askBeforeLeaving(std::move(leave));
+        LeaveQuestion::of(self)->askBeforeLeaving(std::move(leave), reach);
     });
     closeWindowsWithTheirPresenters();
     refresh();
+}
+
+void SorvelAppRootView::watchClosingOf(QWidget* window)
+{
+    if (window == closingWatched_)
+        return;
+    if (closingWatched_)
+        closingWatched_->removeEventFilter(this);
+    closingWatched_ = window;
+    if (window && window != this)
+        window->installEventFilter(this);
+}
+
+bool SorvelAppRootView::asksBeforeClosing(QCloseEvent* event)
+{
+    // Quit (which closes the windows first) and the window's close button end the session with
+    // it: typing it holds is asked about first; Discard closes the window again, for good.
+    if (closingAnswered_ || !UnsavedWork::firstIn(window(), LeaveReach::session))
+        return false;
+    event->ignore();
+    LeaveQuestion::of(this)->askBeforeLeaving([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->closingAnswered_ = true;
+        self->window()->close();
+    }, LeaveReach::session);
+    return true;
+}
+
+bool SorvelAppRootView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == closingWatched_ && event->type() == QEvent::Close && asksBeforeClosing(static_cast<QCloseEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SorvelAppRootView::event(QEvent* event)
+{
+    // Its window is known once it is shown in it, and may be this view itself.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        watchClosingOf(window());
+    // A window shown again asks again.
+    if (event->type() == QEvent::Show)
+        closingAnswered_ = false;
+    if (event->type() == QEvent::Close && window() == this && asksBeforeClosing(static_cast<QCloseEvent*>(event)))
+        return true;
+    return QWidget::event(event);
 }
 
 SorvelAppRootView::~SorvelAppRootView()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QCloseEvent;
 class QStackedLayout;
 
 namespace sorvel {
@@ -11,12 +12,13 @@ namespace sorvel {
 class AppEnvironment;
 class AppStateSource;
 class AuthView;
-class LeaveQuestion;
 class SorvelLoadingView;
 
 // The content of the application window. It takes the look of the design system (the appearance
 // setting and the desktop's colour scheme recolour it at once) and shows what the authentication state
-// calls for: the loading view, the sign-in screen, or the signed-in root of the current user.
+// calls for: the loading view, the sign-in screen, or the signed-in root of the current user. Every
+// way out of its screens asks before it drops what the learner typed: a link, the sidebar and Sign
+// Out through the environment, Quit and the close button of its window here.
 class SorvelAppRootView : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +36,15 @@ signals:
     // The shown screen changed (after it was replaced).
     void screenChanged(QWidget* screen);
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    void watchClosingOf(QWidget* window);
+    // Whether the closing `event` of the window is held back for the question.
+    bool asksBeforeClosing(QCloseEvent* event);
     void showScreen(QWidget* screen);
     QWidget* loadingScreen();
 
@@ -47,8 +56,9 @@ private:
     AuthView* auth_ = nullptr;
     QWidget* signedIn_ = nullptr;
     QString signedInUid_;
-    // Made at the first link that asks: the window is the root's by then.
-    QPointer<LeaveQuestion> leaveQuestion_;
+    // The window whose closing asks first; the learner's Discard lets the next closing through.
+    QPointer<QWidget> closingWatched_;
+    bool closingAnswered_ = false;
 };
 
 } // namespace sorvel

@@ -43,19 +43,40 @@ UnsavedWork* UnsavedWork::typingDroppedWith(QWidget* sheet)
     return nullptr;
 }
 
+UnsavedWork* UnsavedWork::keptForTheSession()
+{
+    keptForTheSession_ = true;
+    return this;
+}
+
 bool UnsavedWork::holds() const { return holder_ && holder_->isVisible() && holds_ && holds_(); }
 
-UnsavedWork* UnsavedWork::firstIn(QWidget* window)
+bool UnsavedWork::droppedBy(LeaveReach reach) const
 {
-    if (!window)
+    return (reach == LeaveReach::session || !keptForTheSession_) && holds();
+}
+
+UnsavedWork* UnsavedWork::firstIn(QWidget* widget, LeaveReach reach)
+{
+    if (!widget)
         return nullptr;
-    for (UnsavedWork* work : window->findChildren<UnsavedWork*>())
-        if (work->holds())
+    for (UnsavedWork* work : widget->findChildren<UnsavedWork*>())
+        if (work->droppedBy(reach))
             return work;
     return nullptr;
 }
 
 LeaveQuestion::LeaveQuestion(QWidget* window) : QObject(window), window_(window) {}
+
+LeaveQuestion* LeaveQuestion::of(QWidget* widget)
+{
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (!window)
+        return nullptr;
+    if (auto* question = window->findChild<LeaveQuestion*>(QString(), Qt::FindDirectChildrenOnly))
+        return question;
+    return new LeaveQuestion(window);
+}
 
 LeaveQuestion::~LeaveQuestion()
 {
@@ -69,14 +90,15 @@ bool LeaveQuestion::isAsking() const
     return question && !question->isDismissing();
 }
 
-void LeaveQuestion::askBeforeLeaving(std::function<void()> leave)
+void LeaveQuestion::askBeforeLeaving(std::function<void()> leave, LeaveReach reach, QWidget* from)
 {
     leave_ = std::move(leave);
     if (isAsking())
         return;
     const QPointer<LeaveQuestion> self(this);
-    // The one question over unsaved typing; Discard follows the newest link asked about meanwhile.
-    sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), UnsavedWork::firstIn(window_) != nullptr, [self] {
+    // The one question over unsaved typing; Discard follows the newest way out asked about meanwhile.
+    const bool unsaved = UnsavedWork::firstIn(from ? from : window_.data(), reach) != nullptr;
+    sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), unsaved, [self] {
         if (self)
             if (const auto leave = std::exchange(self->leave_, nullptr))
                 leave();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/LeaveReach.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -9,8 +11,8 @@ namespace sorvel {
 
 // What the learner typed on a screen or a sheet and has not saved yet. The widget holding it says so
 // with one of these (a child of its own, so it ends with it): `holds` answers whether there is any
-// now. Whatever replaces screens without the learner's own step (a link, a notification's click)
-// asks first through `askBeforeLeaving`, so no typing is dropped without a word.
+// now. Every way out of the screens that would drop it asks first (`LeaveQuestion`), so no typing
+// is dropped without a word.
 class UnsavedWork : public QObject {
     Q_OBJECT
 public:
@@ -20,10 +22,18 @@ public:
     // program set is nobody's typing.
     static UnsavedWork* ofTypingIn(QWidget* holder);
 
+    // Typing that the session keeps for the next screen of its kind (an unsent chat question) once
+    // its holder goes: only a way that ends the session drops it.
+    UnsavedWork* keptForTheSession();
+
     // Whether its holder is on screen and holds unsaved typing.
     bool holds() const;
-    // The first holder of unsaved typing on `window` (its sheets included), if any.
-    static UnsavedWork* firstIn(QWidget* window);
+    // Whether a way out of the reach `reach` drops it: it holds, and the session does not keep it
+    // past its screen on a way that stays in the session.
+    bool droppedBy(LeaveReach reach) const;
+    // The first holder of unsaved typing in `widget` (a window with its sheets, or a page of one)
+    // that a way out of `reach` drops, if any.
+    static UnsavedWork* firstIn(QWidget* widget, LeaveReach reach = LeaveReach::session);
     // The first typing made `ofTypingIn` under `sheet` that is held now: what dismissing that sheet
     // would drop, so its Escape asks first.
     static UnsavedWork* typingDroppedWith(QWidget* sheet);
@@ -32,18 +42,25 @@ private:
     QPointer<QWidget> holder_;
     std::function<bool()> holds_;
     bool goesWithItsSheet_ = false;
+    bool keptForTheSession_ = false;
 };
 
-// Asks, once for a window, before its screens are replaced, by `leaveOrAskFirst`: with nothing unsaved
-// on it `leave` runs at once; else "Discard" runs it and "Keep Editing" nothing. A second ask while
-// the question is up keeps the one question, and Discard runs the newest `leave`.
+// The one question a window asks before a way out drops what the learner typed: with nothing
+// unsaved that the way drops, `leave` runs at once; else "Discard changes?" is asked, "Discard"
+// running it and "Keep Editing" (or Escape) nothing. A second ask while the question is up keeps
+// the one question, and Discard runs the newest `leave`.
 class LeaveQuestion : public QObject {
     Q_OBJECT
 public:
     explicit LeaveQuestion(QWidget* window);
     ~LeaveQuestion() override;
 
-    void askBeforeLeaving(std::function<void()> leave);
+    // The question of the window `widget` is in, made on first use.
+    static LeaveQuestion* of(QWidget* widget);
+
+    // Leaves by a way of reach `reach` that drops what is unsaved in `from` (the whole window when
+    // null), asking first when it holds any.
+    void askBeforeLeaving(std::function<void()> leave, LeaveReach reach = LeaveReach::screens, QWidget* from = nullptr);
     bool isAsking() const;
 
 private:

@@ -104,8 +104,15 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     setObjectName(QStringLiteral("chat.screen"));
     sorvelScreenStyle(this);
     model_ = std::make_unique<ChatViewModel>(inputs_.dependencies, inputs_.scope, inputs_.options, inputs_.services);
-    // A message typed and not sent lives only in this screen's model: a link asks before it goes.
-    new UnsavedWork(this, [this] { return !model_->screenState().composerText.trimmed().isEmpty(); });
+    // A message typed and not sent: a way out asks before it drops it. The request the chat opened
+    // with, left as it was, is nobody's typing.
+    const QString untyped = inputs_.untypedText.value_or(inputs_.options.initialComposerText.value_or(QString())).trimmed();
+    auto* unsent = new UnsavedWork(this, [this, untyped] {
+        const QString text = model_->screenState().composerText.trimmed();
+        return !text.isEmpty() && text != untyped;
+    });
+    if (inputs_.keepsUnsentForTheSession)
+        unsent->keptForTheSession();
 
     auto* body = new QVBoxLayout(this);
     body->setContentsMargins(24, 24, 24, 24);

@@ -57,6 +57,12 @@ public:
         ChatPhotoChooser photoChooser{};
         // Opens an https link outside the app; the desktop's browser when empty.
         std::function<void(const QUrl&)> openInBrowser{};
+        // The host keeps the unsent text (`onComposerChange`) for the session's next chat of its kind
+        // on every way out that stays in the session: only one that ends the session drops it.
+        bool keepsUnsentForTheSession = false;
+        // What the composer holds that nobody typed here: the request the chat was opened with (an
+        // excerpt's Teach), so leaving it untouched drops no typing. The opening text when absent.
+        std::optional<QString> untypedText{};
     };
 
     static constexpr std::chrono::milliseconds reconnectedBannerTime{1800};

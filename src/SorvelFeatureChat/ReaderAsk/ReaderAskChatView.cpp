@@ -349,6 +349,8 @@ void ReaderAskChatView::rebuildContent()
         .dismissesOnSurface = true,
         .onOpenSurface = [](SubjectTab) {},
         .photoChooser = inputs_.photoChooser,
+        // What is typed is the reader's draft too (below), kept for the session where it is bound.
+        .keepsUnsentForTheSession = bool(inputs_.request.draft.set),
     });
     // What is typed into the conversation is the reader's draft too.
     connect(chat_->viewModel(), &ChatViewModel::changed, this, [this, model = QPointer(chat_->viewModel())] {

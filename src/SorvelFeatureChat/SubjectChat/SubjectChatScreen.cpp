@@ -429,6 +429,7 @@ void SubjectChatScreen::rebuildChat()
         },
         .onOpenSurface = inputs_.context.onOpenSurface,
         .photoChooser = inputs_.photoChooser,
+        .keepsUnsentForTheSession = true,
     });
     chatArea_->addWidget(chat_, 1);
 }

@@ -236,6 +236,7 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
             .onComposerChange = [drafts, key](const QString& text) { drafts->setDraft(*key, text); },
             .pushNewChat = [self]() -> QWidget* { return self ? self->pushConversation(std::nullopt, std::nullopt) : nullptr; },
             .onOpenSurface = in.onOpenSurface,
+            .keepsUnsentForTheSession = true,
         });
         // Into the composer itself: an opening draft goes only to a conversation without messages.
         if (!draft.isEmpty())

@@ -129,6 +129,8 @@ public:
         // The chips the composer holds: what the chat was opened with, as the learner changed them.
         QList<ChatAttachment> attachments{};
         bool teaching = false;
+        // The request it was opened with (an excerpt's), which nobody typed.
+        QString opening{};
     };
     std::optional<Opened> opened{};
 

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -82,6 +83,9 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(localized("Account Settings"));
     sorvelScreenStyle(this);
+    // A display name typed and not saved goes with the screen: every way out asks first. A save
+    // under way ends whether or not the screen stays.
+    new UnsavedWork(this, [this] { return viewModel_->canSaveProfile(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;

@@ -41,8 +41,10 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     const std::shared_ptr<SoftwareUpdater> updater = updaterController->updater();
     connect(checkForUpdates_, &QAction::triggered, this, [updater] { updater->checkForUpdates(); });
 
+    // Quit closes the window first, and the root view asks before a window holding unsaved typing
+    // closes; Sign Out asks the same question before it ends the session.
     auto* commands = new AppCommands(this, {.quit = [] { QApplication::quit(); },
-                                            .signOut = [environment] { environment->signOut(); }});
+                                            .signOut = [environment] { environment->signOutAskingFirst(); }});
     signOut_ = commands->signOutAction();
     menu->addAction(signOut_);
     menu->addSeparator();

@@ -15,7 +15,8 @@ class UpdateCheckAvailability;
 
 // The app's one window: at least 1080 by 720, 1360 by 860 at first, the root view as its content,
 // and the app menu with "Check for Updates…" (disabled while the updater cannot check), "Sign Out"
-// (Shift+Ctrl+Q; it signs out and leaves the app running) and Quit.
+// (Shift+Ctrl+Q; it signs out and leaves the app running) and Quit. Quit, Sign Out and the window's
+// close button ask "Discard changes?" first while a screen or sheet holds unsaved typing.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -54,8 +54,9 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
         .focusesComposer = false,
         .dismissesOnSurface = true,
         .onContextChange = std::move(inputs.onContextChange),
-        .onComposerChange = std::move(inputs.onComposerChange),
+        .onComposerChange = inputs.onComposerChange,
         .onOpenSurface = [](SubjectTab) {},
+        .keepsUnsentForTheSession = bool(inputs.onComposerChange),
     });
     // Into the composer itself: the opening text goes only to a conversation without messages.
     if (inputs.unsentText) {

@@ -8,6 +8,7 @@
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -228,6 +229,7 @@ void DocumentsTabView::clearChat()
 {
     openConversationId_.reset();
     openConversationDraft_.reset();
+    openConversationOpening_.clear();
     openConversationAttachments_.reset();
     openConversationTeaching_ = false;
     seedsNewChat_ = false;
@@ -298,6 +300,7 @@ void DocumentsTabView::applyDeepLink()
         openConversationId_ = left.conversationId;
         seedsNewChat_ = !left.conversationId;
         openConversationDraft_ = left.text;
+        openConversationOpening_ = left.opening;
         openConversationAttachments_ = left.attachments.isEmpty() ? std::nullopt : std::optional(left.attachments);
         openConversationTeaching_ = left.teaching;
         restoresChat_ = true;
@@ -389,6 +392,7 @@ void DocumentsTabView::seedChat(const std::optional<SubjectTabPayload>& payload,
 {
     const auto conversation = payload ? nonBlank(payload->conversationId) : std::nullopt;
     openConversationDraft_ = draft;
+    openConversationOpening_ = draft;
     openConversationAttachments_ = DocumentsPayloadRoute::pageAttachments(payload);
     openConversationTeaching_ = payload && payload->chatTeaching == true;
     openConversationId_ = conversation;
@@ -605,11 +609,17 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
     case Pushed::chat: {
         ChatFeatureDependencies chat = in_.dependencies.chatDependencies;
         // Shown here, off the chats' own stack: an upload leaves the chat, then opens the upload screen.
+        // The chat goes for good: its unsent question is asked about first.
         chat.uploadFile = [self] {
             if (!self)
                 return;
-            self->clearChat();
-            self->showUpload();
+            QWidget* page = self->findChild<QWidget*>(QStringLiteral("documents.chat.page"));
+            LeaveQuestion::of(self)->askBeforeLeaving([self] {
+                if (!self)
+                    return;
+                self->clearChat();
+                self->showUpload();
+            }, LeaveReach::session, page ? page : self.data());
         };
         // A chat seeded with a request (an excerpt's Teach, Flashcards or Quiz, a draft) is opened
         // to act in: the keyboard lands in its composer, with the quote, not on the back link.
@@ -623,10 +633,12 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
                                                        .title = title,
                                                        .text = openConversationDraft_.value_or(QString()),
                                                        .attachments = openConversationAttachments_.value_or(QList<ChatAttachment>{}),
-                                                       .teaching = openConversationTeaching_};
+                                                       .teaching = openConversationTeaching_,
+                                                       .opening = openConversationOpening_};
         const std::optional<QString> restoredText =
             std::exchange(restoresChat_, false) ? openConversationDraft_ : std::optional<QString>();
-        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self, actsIn, drafts, title, restoredText](const ChatFeatureDependencies& dependencies) {
+        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self, actsIn, drafts, title, restoredText,
+                                                        opening = openConversationOpening_](const ChatFeatureDependencies& dependencies) {
             auto* view = new ChatView({
                 .dependencies = dependencies,
                 .scope = ChatScope::subject(in_.context.setId, QString()),
@@ -660,6 +672,7 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
                     if (self)
                         self->openSurface(tab);
                 },
+                .untypedText = opening,
             });
             // Into the composer itself: an opening draft goes only to a conversation without messages.
             if (restoredText && !restoredText->isEmpty() && view->viewModel()->screenState().composerText != *restoredText)

@@ -153,6 +153,8 @@ private:
     std::optional<qint64> openPdfPageIndex_;
     std::optional<QString> openConversationId_;
     std::optional<QString> openConversationDraft_;
+    // The request the chat is opened with (nobody's typing), kept as the chat is built again.
+    QString openConversationOpening_;
     std::optional<QList<ChatAttachment>> openConversationAttachments_;
     bool openConversationTeaching_ = false;
     bool seedsNewChat_ = false;

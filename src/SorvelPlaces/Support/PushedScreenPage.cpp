@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -25,7 +26,10 @@ QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QStrin
     button->setAccessibleName(QCoreApplication::translate("Navigation", "Back to %1").arg(place));
     // The screen opens with the keyboard in it, not on the way out.
     KeyboardConventions::markNavigation(button);
-    QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
+    // The screen goes for good: what the learner typed in it and has not saved is asked about first.
+    QObject::connect(button, &QAbstractButton::clicked, page, [page, back = std::move(back)] {
+        LeaveQuestion::of(page)->askBeforeLeaving(back, LeaveReach::session, page);
+    });
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(screen, 1);
     KeyboardConventions::escapeGoesBack(page, button);
