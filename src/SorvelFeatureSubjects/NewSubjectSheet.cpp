@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -141,6 +142,8 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
     // What are you studying?
     name_ = new QLineEdit(viewModel.name(), body);
     name_->setObjectName(QStringLiteral("newSubject.name"));
+    // A name typed and not made into a subject goes with the sheet: a way out asks first.
+    new UnsavedWork(this, [name = name_] { return name->isModified() && !name->text().trimmed().isEmpty(); });
     name_->setPlaceholderText(localized("e.g. CFA Level III"));
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!viewModel_)

@@ -328,9 +328,10 @@ protected:
     // (which asks over typing not saved), Sign Out asks before it ends the session.
     void giveTheCommands()
     {
-        new AppCommands(root.get(), {.quit = [this] { quits_ += root->close() ? 1 : 0; },
-                                     .signOut = [this] { environment->signOutAskingFirst(); }});
+        new AppCommands(root.get(), {.quit = [this] { quitCommand(); }, .signOut = [this] { signOutCommand(); }});
     }
+    virtual void quitCommand() { quits_ += root->close() ? 1 : 0; }
+    virtual void signOutCommand() { environment->signOutAskingFirst(); }
     // The quits the window let through at once.
     int quits_ = 0;
 
@@ -677,7 +678,70 @@ protected:
         EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
         EXPECT_EQ(runsWalkedOutOfPlace(), QStringList{}) << "buttons over a picture the arrows walk in reading order";
         EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
+        EXPECT_EQ(fieldsNoWayOutAsksAbout(), QStringList{})
+            << "fields the learner can type into that no way out of the screens asks about";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // Every field on screen the learner can type into whose typing no way out asks about: no
+    // `UnsavedWork` holds it (on the field or around it), and it is not one whose typing is kept as
+    // typed or is no work of the learner's (`typingKeptOrNoWork`). Its name, by its place.
+    static QStringList fieldsNoWayOutAsksAbout()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            QSet<const QObject*> holders;
+            for (const UnsavedWork* work : window->findChildren<UnsavedWork*>())
+                holders << work->parent();
+            const auto held = [&](const QWidget* field) {
+                for (const QWidget* at = field; at; at = at->parentWidget())
+                    if (holders.contains(at))
+                        return true;
+                return false;
+            };
+            const auto kept = [](const QWidget* field) {
+                for (const QWidget* at = field; at; at = at->parentWidget())
+                    if (typingKeptOrNoWork().contains(at->objectName()))
+                        return true;
+                return false;
+            };
+            for (QWidget* field : window->findChildren<QWidget*>()) {
+                const auto* line = qobject_cast<QLineEdit*>(field);
+                const auto* plain = qobject_cast<QPlainTextEdit*>(field);
+                const auto* rich = qobject_cast<QTextEdit*>(field);
+                const bool typedInto = (line && !line->isReadOnly()) || (plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly());
+                if (typedInto && field->isVisible() && field->isEnabled() && !held(field) && !kept(field))
+                    found << describedWidget(field);
+            }
+        }
+        found.removeDuplicates();
+        return found;
+    }
+
+    // The fields (or what they lie in) whose typing no way out needs to ask about, each with why.
+    static const QSet<QString>& typingKeptOrNoWork()
+    {
+        static const QSet<QString> names{
+            // Searches and filters: what they find is shown at once, and typed again at no cost.
+            QStringLiteral("library.search"),
+            QStringLiteral("flashcards.list.search"),
+            QStringLiteral("flashcards.filter.tagSearch"),
+            QStringLiteral("bookMap.search"),
+            QStringLiteral("pdfViewer.search"),
+            QStringLiteral("occlusion.search"),
+            QStringLiteral("moveTo.search"),
+            // The sign-in form: no session yet, nothing of the learner's to keep.
+            QStringLiteral("auth"),
+            // Onboarding saves its draft at every edit (and its own Sign out asks nothing).
+            QStringLiteral("onboarding"),
+            // A note saves itself as it is typed, and its last change on a quit.
+            QStringLiteral("documents.editor"),
+            // A written answer is kept with the quiz's progress as it is typed.
+            QStringLiteral("quiz.longAnswer.editor"),
+        };
+        return names;
     }
 
     // Every row group on screen whose rows, each one control, take a Tab each: its name.
@@ -5366,7 +5430,6 @@ TEST_F(DemoOnboardingTour, APdfPickedAndSignedOutFromGoesWithTheSession)
     });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(filesIn(caches.path()), filesBefore) << "the picked PDF is staged";
-    new AppCommands(root.get(), {.quit = [] {}, .signOut = [this] { environment->signOut(); }});
     session->reportsSignOut = true;
     QTest::keyClick(root->windowHandle(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(waitFor(QStringLiteral("auth.demo")), nullptr) << "Shift+Ctrl+Q signs out";
@@ -6893,12 +6956,9 @@ protected:
 template <class Tour>
 class KeyboardTour : public ThemedTour<Tour> {
 protected:
-    void startIn(Theme::Appearance appearance)
-    {
-        ThemedTour<Tour>::startIn(appearance);
-        // The program's own commands, counted instead of carried out.
-        new AppCommands(this->root.get(), {.quit = [this] { ++quits; }, .signOut = [this] { ++signOuts; }});
-    }
+    // The program's own commands, counted instead of carried out.
+    void quitCommand() override { ++quits; }
+    void signOutCommand() override { ++signOuts; }
 
     void checkTheStep(const char* step) override
     {

@@ -12,6 +12,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -48,6 +49,8 @@ DailyStudyTimeSheet::DailyStudyTimeSheet(Inputs inputs, QWidget* parent)
     , showingParts_(inputs_.startsOnParts && !inputs_.partsOnly)
 {
     setObjectName(QStringLiteral("coverage.sheetContent"));
+    // A time picked and not saved: a way out asks first, as Escape does.
+    new UnsavedWork(this, [this] { return hasUnsavedEdits(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);

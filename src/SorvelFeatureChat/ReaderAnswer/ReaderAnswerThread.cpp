@@ -16,6 +16,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -121,6 +122,8 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
     model_ = std::make_unique<ChatViewModel>(inputs_.dependencies, ChatScope::subject(inputs_.setId, QString()),
                                              ChatViewModelOptions{.conversationId = inputs_.session->conversationId()},
                                              inputs_.services);
+    // A follow-up typed and not sent goes with the answer: a way out asks first.
+    new UnsavedWork(this, [this] { return !model_->screenState().composerText.trimmed().isEmpty(); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -18,6 +18,7 @@
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 
 #include <QApplication>
 #include <QAction>
@@ -409,6 +410,11 @@ QWidget* ReaderAskChatView::makeEmptyState()
         .onSend = [this] { sendDraft(); },
     });
     composer_->setObjectName(QStringLiteral("reader.ask.composer"));
+    // The question typed and not sent, kept for the session's next reader of the file where the
+    // request binds it: a way out asks first.
+    auto* unsent = new UnsavedWork(composer_, [this] { return !draft_.trimmed().isEmpty(); });
+    if (inputs_.request.draft.set)
+        unsent->keptForTheSession();
     column->addWidget(composer_);
     return state;
 }

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDashboard/Cards/DashboardText.h"
@@ -31,6 +32,8 @@ DailyTimeAcrossSheet::DailyTimeAcrossSheet(DailyTimeAcrossForm* form, std::funct
       onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("dashboard.todayBudget"));
+    // A time picked and not saved: a way out asks first, as Escape does.
+    new UnsavedWork(this, [this] { return hasUnsavedEdits(); });
     // As tall as the form, so the dashboard under it stays in sight around it.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form_->setParent(this);

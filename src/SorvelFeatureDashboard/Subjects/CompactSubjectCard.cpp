@@ -13,6 +13,7 @@
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -580,6 +581,10 @@ void CompactSubjectCard::openRename()
     const QString id = subject_.subjectId;
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("dashboard.renameSheet.") + id);
+    // A new name typed and not saved goes with the sheet: a way out asks first.
+    new UnsavedWork(sheet, [self = QPointer(this)] {
+        return self && !self->renameText_.trimmed().isEmpty() && self->renameText_.trimmed() != self->subject_.title.trimmed();
+    });
     sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 24, 24, 24);

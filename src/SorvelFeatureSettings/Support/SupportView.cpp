@@ -17,6 +17,7 @@
 #include "SorvelFeatureSettings/Support/SupportMessageRow.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -56,6 +57,10 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
 {
     setObjectName(QStringLiteral("support"));
     setWindowTitle(localized("Talk to the team"));
+    // A message typed and not sent: the session's conversation keeps it for the next opening, so
+    // only a way that ends the session asks first.
+    (new UnsavedWork(this, [model = QPointer(viewModel_)] { return model && !model->draft().trimmed().isEmpty(); }))
+        ->keptForTheSession();
     // Opened, the conversation puts the keyboard on no control of its own (not into the field, and
     // not on Close, so that Return does not close it): its sheet gives it to the conversation
     // itself, and Tab starts at its first control.
