@@ -828,6 +828,51 @@ TEST_F(OnboardingControls, SwitchingTracksBringsBackWhatWasTypedForEach)
     EXPECT_EQ(draft.professionalExamType, QStringLiteral("MCAT"));
 }
 
+// "Have a PDF after all? Start over with an upload" clears the draft: with nothing given on the
+// step it starts over at once; over a goal, an exam date or a daily time the learner gave it asks
+// first, Keep Editing keeping all of it and Start Over starting over.
+TEST_F(OnboardingControls, StartingOverAsksBeforeItClearsWhatTheLearnerGave)
+{
+    const struct {
+        const char* name;
+        std::function<void(OnboardingDraft&)> give;
+        bool asks;
+    } cases[] = {
+        {"nothing given after No PDF yet", [](OnboardingDraft&) {}, false},
+        {"an exam named", [](OnboardingDraft& d) { d.professionalExamType = QStringLiteral("MCAT"); }, true},
+        {"another track", [](OnboardingDraft& d) { d.studyTrack = OnboardingStudyTrack::other; }, true},
+        {"a daily time", [](OnboardingDraft& d) { d.targetStudyHoursPerDay = 2; }, true},
+        {"study days", [](OnboardingDraft& d) { d.weeklyStudyDays = 3; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        draft = OnboardingDraft{};
+        draft.startWithoutMaterials(clock->now(), QTimeZone::utc());
+        c.give(draft);
+        const OnboardingDraft given = draft;
+        int startedOver = 0;
+        show(new TrackStepView({.context = context(), .onChooseMaterials = [&] { ++startedOver; }}));
+        ASSERT_TRUE(click(QStringLiteral("onboarding.track.startOver")));
+        settle();
+        if (!c.asks) {
+            EXPECT_EQ(startedOver, 1);
+            EXPECT_EQ(shown(QStringLiteral("onboarding.track.startOverQuestion")), nullptr);
+            continue;
+        }
+        EXPECT_EQ(startedOver, 0) << "started over without a word";
+        ASSERT_TRUE(processEventsUntil([&] { return shown<QAbstractButton>(QStringLiteral("onboarding.track.startOverQuestion.cancel")); }));
+        ASSERT_TRUE(click(QStringLiteral("onboarding.track.startOverQuestion.cancel")));
+        ASSERT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("onboarding.track.startOverQuestion.cancel")); }));
+        EXPECT_EQ(startedOver, 0);
+        EXPECT_EQ(draft.professionalExamType, given.professionalExamType);
+        EXPECT_EQ(draft.targetStudyHoursPerDay, given.targetStudyHoursPerDay);
+        ASSERT_TRUE(click(QStringLiteral("onboarding.track.startOver")));
+        ASSERT_TRUE(processEventsUntil([&] { return shown<QAbstractButton>(QStringLiteral("onboarding.track.startOverQuestion.confirm")); }));
+        ASSERT_TRUE(click(QStringLiteral("onboarding.track.startOverQuestion.confirm")));
+        EXPECT_EQ(startedOver, 1);
+    }
+}
+
 TEST_F(OnboardingControls, AnExamNamedByTheUploadShowsAsACardUntilChange)
 {
     OnboardingMaterialFile file = stagedFile(QStringLiteral("Review.pdf"), QStringLiteral("h1"));

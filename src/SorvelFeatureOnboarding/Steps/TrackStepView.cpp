@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
@@ -16,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -148,9 +150,22 @@ TrackStepView::TrackStepView(Inputs inputs, QWidget* parent)
     column->addWidget(goalDate_);
     startOver_ = new SorvelButton(onboardingText("Have a PDF after all? Start over with an upload"), SorvelTextButtonStyle{});
     startOver_->setObjectName(QStringLiteral("onboarding.track.startOver"));
+    // Starting over clears the draft: what the learner gave here is asked about first.
     connect(startOver_, &QAbstractButton::clicked, this, [this] {
-        if (in_.onChooseMaterials)
-            in_.onChooseMaterials();
+        const QPointer<TrackStepView> self(this);
+        const auto startOver = [self] {
+            if (self && self->in_.onChooseMaterials)
+                self->in_.onChooseMaterials();
+        };
+        if (!startingOverDropsAnswers())
+            return startOver();
+        askToConfirm(this,
+                     SorvelConfirmation{.objectName = QStringLiteral("onboarding.track.startOverQuestion"),
+                                        .title = onboardingText("Start over with an upload?"),
+                                        .message = onboardingText("Your goal, exam date and daily time given here are cleared."),
+                                        .action = onboardingText("Start Over"),
+                                        .cancel = onboardingText("Keep Editing")},
+                     startOver);
     });
     column->addWidget(startOver_, 0, Qt::AlignLeading);
 
@@ -309,6 +324,18 @@ void TrackStepView::refresh()
     goBackNote_->setVisible(draft.studyTrack && !draft.noMaterialsYet && !(draft.hasMaterials() && draft.readingScheduleConfirmed));
     dailyTime_->setVisible(draft.noMaterialsYet);
     dailyTime_->refresh();
+}
+
+bool TrackStepView::startingOverDropsAnswers() const
+{
+    // Against what "No PDF yet" gives a fresh draft today: a goal typed, another track, another
+    // exam date or daily time is the learner's.
+    const OnboardingDraft draft = in_.context.read();
+    OnboardingDraft given;
+    given.startWithoutMaterials(in_.context.now(), in_.context.zone);
+    return draft.trackGoalText().has_value() || draft.studyTrack != given.studyTrack
+           || draft.primaryExamDate() != given.primaryExamDate()
+           || draft.targetStudyHoursPerDay != given.targetStudyHoursPerDay || draft.weeklyStudyDays != given.weeklyStudyDays;
 }
 
 } // namespace sorvel

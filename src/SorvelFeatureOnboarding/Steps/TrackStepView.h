@@ -43,6 +43,9 @@ public:
     ChipSelectionGrid* examChips() const { return exams_; }
     FullWidthChipSelection* trackChips() const { return tracks_; }
     bool showsCurriculumCard() const { return hasCurriculum_; }
+    // Whether "Start over with an upload" would clear something the learner gave here (a goal, an
+    // exam date, a daily time): it then asks first.
+    bool startingOverDropsAnswers() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
