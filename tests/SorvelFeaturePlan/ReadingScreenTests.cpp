@@ -561,6 +561,44 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
     EXPECT_FALSE(view->celebrationView()->isVisible());
 }
 
+// Minutes typed into the Custom field count whichever way the keyboard came into it: Tab and
+// Backtab choose the custom card as a click on it does (the offered figure chosen whole, so what is
+// typed takes its place), and Mark done sends what was typed, not the tracked time.
+TEST_F(ReadingScreenTest, MinutesTypedIntoTheCustomFieldCountHoweverTheKeyboardCameThere)
+{
+    SubjectPlanTask task = readingTask();
+    task.recommendedMinutes = 20;
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* from;
+    } ways[] = {
+        {"Tab from the planned card", Qt::Key_Tab, "reader.completion.planned"},
+        {"Backtab from Cancel", Qt::Key_Backtab, "reader.markDone.cancel"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::optional<ReadingCompletionChoice> sent;
+        ReadingCompletionSheet sheet(task, {.onConfirm = [&](ReadingCompletionChoice choice) { sent = choice; }});
+        sheet.reset(2);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        sheet.activateWindow();
+        auto* from = sheet.findChild<QWidget*>(QString::fromLatin1(way.from));
+        ASSERT_NE(from, nullptr);
+        from->setFocus(Qt::OtherFocusReason);
+        for (int presses = 0; presses < 8 && QApplication::focusWidget() != sheet.customField(); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), way.key, way.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), sheet.customField()) << "the keyboard never reached the field";
+        EXPECT_TRUE(sheet.isCustomCardActive()) << "the field reached, its card is not the chosen one";
+        QTest::keyClicks(sheet.customField(), QStringLiteral("12"));
+        EXPECT_EQ(sheet.customText(), QStringLiteral("12"));
+        QTest::keyClick(sheet.customField(), Qt::Key_Return);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(*sent, ReadingCompletionChoice::timed(12)) << "the tracked time counted instead of the typed minutes";
+    }
+}
+
 // The finished card and the day's goal tell the minutes the completion sent, which the plan is
 // credited with: the learner's own or the planned ones, as chosen, not the task's planned minutes
 // whatever was chosen.

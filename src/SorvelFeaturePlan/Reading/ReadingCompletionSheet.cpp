@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -232,6 +233,12 @@ bool ReadingCompletionSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == customField_ && event->type() == QEvent::MouseButtonPress && !customActive_) {
         chooseCustom();
         return true;
+    }
+    // The keyboard come into the field (Tab, Backtab) chooses the custom card too: what is typed
+    // there is what Mark done sends. A press chooses it above, once the focus came with it.
+    if (watched == customField_ && event->type() == QEvent::FocusIn && !customActive_
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        chooseCustom();
     }
     // Return in the field is Mark done, as in any one-line answer, and goes no further: the field
     // would pass it on to what is under the sheet once it has gone.
