@@ -1199,6 +1199,20 @@ public:
         ASSERT_NE(times(), nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return !picked().isEmpty(); })) << "the session's daily time, loaded";
         EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.loadFailed")), nullptr);
+        // An amount typed that the stepper cannot keep (25 minutes: it keeps quarter hours from
+        // 30 minutes) is taken as the nearest it keeps, and the line under it says so.
+        auto* stepper = waitFor<QAbstractSpinBox>(QStringLiteral("dashboard.todayBudget.time.stepper"));
+        ASSERT_NE(stepper, nullptr);
+        click(QStringLiteral("dashboard.todayBudget.time.stepper"));
+        QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stepper, QStringLiteral("25"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("dashboard.todayBudget.time.adjusted"))
+                   == "25 min is kept as 30 min: quarter hours from 30 min to 8 hr.";
+        })) << textOf(QStringLiteral("dashboard.todayBudget.time.adjusted")).toStdString();
+        ASSERT_NE(shown(QStringLiteral("dashboard.todayBudget")), nullptr) << "Return in the stepper closed the sheet";
+        checkStep("a daily time typed that the stepper cannot keep");
         // The session's 45 minutes are a custom time: picking a preset closes its stepper, and
         // Save stays where the pointer goes next.
         QWidget* save = waitFor(QStringLiteral("dashboard.todayBudget.save"));
@@ -11124,10 +11138,13 @@ public:
         const qint64 target = day().minutesPlanned;
         const QString planned = day().planned;
         click(QStringLiteral("reader.markDone"));
-        click(QStringLiteral("reader.completion.custom"));
+        // By the keyboard: Tab from the card the sheet opens on into the Custom field, and the
+        // minute typed there is what the day is credited with.
         auto* field = waitFor<QLineEdit>(QStringLiteral("reader.completion.customMinutes"));
         ASSERT_NE(field, nullptr);
-        field->selectAll();
+        for (int presses = 0; presses < 6 && QApplication::focusWidget() != field; ++presses)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), field) << "Tab never reached the Custom field";
         QTest::keyClicks(field, QStringLiteral("1"));
         checkStep("one minute of the learner's own", {QStringLiteral("reader.completionDialog")});
         click(QStringLiteral("reader.markDone.confirm"));

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <tuple>
@@ -286,6 +287,71 @@ TEST_F(DailyStudyTimeFixture, AnAmountTypedIntoTheStepperIsTakenWhenTheEntryEnds
         EXPECT_EQ(stepper->text(), QString::fromLatin1(shown)) << typed;
         EXPECT_TRUE(customOpen);
     }
+}
+
+// An amount typed that the stepper cannot keep as it is (not a quarter hour, or out of its range)
+// is taken as the nearest it can keep, and the line under the stepper says so, naming both; an
+// amount it keeps, an arrow's step and a preset leave only the amounts it keeps on the line.
+TEST_F(DailyStudyTimeFixture, AnAmountTypedThatTheStepperCannotKeepIsSaidToBeKeptAsAnother)
+{
+    hours = 1.5;
+    customOpen = true;
+    make();
+    QDoubleSpinBox* stepper = control->stepper();
+    control->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+    const QString rule = QStringLiteral("Quarter hours from 30 min to 8 hr.");
+    const QString kept = QStringLiteral(" quarter hours from 30 min to 8 hr.");
+    ASSERT_NE(control->adjustedNote(), nullptr);
+    EXPECT_EQ(control->adjustedNote()->objectName(), QStringLiteral("plan.dailyTime.adjusted"));
+    EXPECT_TRUE(control->adjustedNote()->isVisible()) << "the stepper's amounts are told with it";
+    EXPECT_EQ(control->adjustedNote()->text(), rule);
+    const struct {
+        const char* typed;
+        double kept;
+        QString said;
+    } cases[] = {
+        {"25", 0.5, QStringLiteral("25 min is kept as 30 min:") + kept},
+        {"1:35", 1.5, QStringLiteral("1 hr 35 min is kept as 1 hr 30 min:") + kept},
+        {"10 hr", 8.0, QStringLiteral("10 hr is kept as 8 hr:") + kept},
+        {"20", 0.5, QStringLiteral("20 min is kept as 30 min:") + kept},
+        {"45", 0.75, rule},
+    };
+    // Return goes on to what holds the control (a sheet's Save) only over an amount kept as typed:
+    // over another, the learner reads what is kept first.
+    struct ReturnsPassedOn : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen += event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return;
+            return false;
+        }
+    } around;
+    control->installEventFilter(&around);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stepper, QString::fromLatin1(c.typed));
+        const int passed = around.seen;
+        QTest::keyClick(stepper, Qt::Key_Return);
+        EXPECT_EQ(hours, c.kept);
+        EXPECT_EQ(control->adjustedNote()->text(), c.said);
+        EXPECT_EQ(around.seen - passed, c.said == rule ? 1 : 0) << "Return passed on to the sheet's Save";
+    }
+    QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(stepper, QStringLiteral("25"));
+    QTest::keyClick(stepper, Qt::Key_Return);
+    ASSERT_NE(control->adjustedNote()->text(), rule);
+    stepper->stepUp();
+    EXPECT_EQ(control->adjustedNote()->text(), rule) << "an arrow's step keeps what it shows";
+    QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(stepper, QStringLiteral("25"));
+    QTest::keyClick(stepper, Qt::Key_Return);
+    choose(1);
+    EXPECT_FALSE(control->adjustedNote()->isVisible()) << "no stepper, no line";
+    choose(4);
+    EXPECT_EQ(control->adjustedNote()->text(), rule);
 }
 
 TEST_F(ControlTest, BadgeStylesColourByAppearanceAndKeepOneSize)

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -8,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sorvel {
 
@@ -65,6 +68,16 @@ public:
         const std::optional<double> hours = DailyStudyTimeControl::typedHours(text);
         text = textFromValue(hours ? std::clamp(*hours, minimum(), maximum()) : value());
     }
+    void stepBy(int steps) override
+    {
+        QDoubleSpinBox::stepBy(steps);
+        if (onStep)
+            onStep();
+    }
+
+    // An arrow (or its key) stepped the amount.
+    std::function<void()> onStep;
+    QLineEdit* field() const { return lineEdit(); }
 };
 
 } // namespace
@@ -84,6 +97,14 @@ QString DailyStudyTimeControl::label(double hours)
 }
 
 std::optional<double> DailyStudyTimeControl::typedHours(const QString& typed)
+{
+    const std::optional<double> minutes = typedMinutes(typed);
+    if (!minutes)
+        return std::nullopt;
+    return std::round(*minutes / 15) * 15 / 60;
+}
+
+std::optional<double> DailyStudyTimeControl::typedMinutes(const QString& typed)
 {
     // The unit words as this language writes them in the amounts shown, and as typed for short.
     const auto unitOf = [](const char* format) { return localized(format).remove(QStringLiteral("%1")).trimmed().toLower(); };
@@ -118,7 +139,7 @@ std::optional<double> DailyStudyTimeControl::typedHours(const QString& typed)
     }
     if (!any || !std::isfinite(minutes))
         return std::nullopt;
-    return std::round(minutes / 15) * 15 / 60;
+    return minutes;
 }
 
 QString DailyStudyTimeControl::durationText(double hours)
@@ -143,13 +164,37 @@ DailyStudyTimeControl::DailyStudyTimeControl(Binding<std::optional<double>> hour
                                          SorvelSegmentedControl::Appearance::bordered, this);
     picker_->setAccessibleName(localized("Daily study time"));
 
-    stepper_ = new DurationStepper(this);
+    auto* stepper = new DurationStepper(this);
+    stepper_ = stepper;
     connect(stepper_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         if (hours_.get() != value) {
+            // An amount stepped or typed is Custom's, also where it equals a preset: Custom stays
+            // chosen, with the stepper and what it says of the amount.
+            if (!customOpen_.get())
+                customOpen_.set(true);
             hours_.set(value);
             refresh();
         }
     });
+    // Under the stepper, what it can keep; an amount typed that it cannot keep as it is (not a
+    // quarter hour, out of the range) is taken as the nearest it can, and the line says so until
+    // the amount changes again.
+    adjusted_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Theme::Colors::textSecondary(), this);
+    adjusted_->setWrap(true);
+    tellTheRule();
+    connect(stepper->field(), &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+    connect(stepper_, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (const std::optional<QString> typed = std::exchange(typed_, std::nullopt))
+            tellWhatWasKept(*typed);
+    });
+    stepper->onStep = [this] {
+        typed_.reset();
+        tellTheRule();
+    };
+    // Return would also save the sheet the control is in: over an amount kept as another, it only
+    // ends the entry, so the learner reads what is kept before saving it.
+    stepper_->installEventFilter(this);
+    stepper->field()->installEventFilter(this);
     onThemeChange(stepper_, [this] {
         const QFont font = Theme::Typography::body().font();
         stepper_->setFont(font);
@@ -169,9 +214,11 @@ DailyStudyTimeControl::DailyStudyTimeControl(Binding<std::optional<double>> hour
     layout->setSpacing(12);
     layout->addWidget(picker_);
     layout->addWidget(stepper_, 0, Qt::AlignLeading);
+    layout->addWidget(adjusted_);
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         picker_->setObjectName(name + QStringLiteral(".picker"));
         stepper_->setObjectName(name + QStringLiteral(".stepper"));
+        adjusted_->setObjectName(name + QStringLiteral(".adjusted"));
     });
     refresh();
 }
@@ -189,10 +236,53 @@ int DailyStudyTimeControl::selection() const
     return customIndex;
 }
 
+bool DailyStudyTimeControl::keptAsAnother(const QString& typed) const
+{
+    const std::optional<double> minutes = typedMinutes(typed);
+    const std::optional<double> hours = typedHours(typed);
+    if (!minutes || !hours)
+        return false;
+    return std::llround(*minutes) != std::llround(std::clamp(*hours, stepper_->minimum(), stepper_->maximum()) * 60);
+}
+
+bool DailyStudyTimeControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typed_ && keptAsAnother(*typed_)) {
+            // Taken first: the entry's end below may see to the typing itself.
+            const QString typed = *std::exchange(typed_, std::nullopt);
+            stepper_->interpretText();
+            tellWhatWasKept(typed);
+            stepper_->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DailyStudyTimeControl::tellTheRule()
+{
+    adjusted_->setText(localized("Quarter hours from %1 to %2.")
+                           .arg(durationText(stepper_->minimum()), durationText(stepper_->maximum())));
+}
+
+void DailyStudyTimeControl::tellWhatWasKept(const QString& typed)
+{
+    const std::optional<double> minutes = typedMinutes(typed);
+    if (!minutes || std::llround(*minutes) == std::llround(stepper_->value() * 60))
+        return tellTheRule();
+    adjusted_->setText(localized("%1 is kept as %2: quarter hours from %3 to %4.")
+                           .arg(durationText(*minutes / 60), durationText(stepper_->value()),
+                                durationText(stepper_->minimum()), durationText(stepper_->maximum())));
+}
+
 void DailyStudyTimeControl::choose(int index)
 {
     if (index < 0)
         return;
+    typed_.reset();
+    tellTheRule();
     if (index == customIndex) {
         customOpen_.set(true);
         if (!hours_.get())
@@ -214,6 +304,7 @@ void DailyStudyTimeControl::refresh()
         stepper_->setValue(*hours);
     }
     stepper_->setVisible(showsStepper);
+    adjusted_->setVisible(showsStepper);
 }
 
 } // namespace sorvel
