@@ -162,7 +162,7 @@ TrackStepView::TrackStepView(Inputs inputs, QWidget* parent)
         askToConfirm(this,
                      SorvelConfirmation{.objectName = QStringLiteral("onboarding.track.startOverQuestion"),
                                         .title = onboardingText("Start over with an upload?"),
-                                        .message = onboardingText("Your goal, exam date and daily time given here are cleared."),
+                                        .message = onboardingText("The goal, exam date and daily time you gave here are cleared."),
                                         .action = onboardingText("Start Over"),
                                         .cancel = onboardingText("Keep Editing")},
                      startOver);
