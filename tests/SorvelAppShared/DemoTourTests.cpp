@@ -332,6 +332,8 @@ protected:
     }
     virtual void quitCommand() { quits_ += root->close() ? 1 : 0; }
     virtual void signOutCommand() { environment->signOutAskingFirst(); }
+    // Whether the commands are carried out (a walk that counts them instead says no).
+    virtual bool carriesOutTheCommands() const { return true; }
     // The quits the window let through at once.
     int quits_ = 0;
 
@@ -1404,6 +1406,8 @@ public:
         // Quit and Sign Out ask the same question over the typing; Keep Editing stays.
         for (const auto& [way, modifiers] : {std::pair{"Quit", Qt::KeyboardModifiers(Qt::ControlModifier)},
                                              std::pair{"Sign Out", Qt::ControlModifier | Qt::ShiftModifier}}) {
+            if (!carriesOutTheCommands())
+                break;
             SCOPED_TRACE(way);
             const int signOuts = session->signOutCount;
             QTest::keyClick(instructions, Qt::Key_Q, modifiers);
@@ -6973,6 +6977,7 @@ protected:
     // The program's own commands, counted instead of carried out.
     void quitCommand() override { ++quits; }
     void signOutCommand() override { ++signOuts; }
+    bool carriesOutTheCommands() const override { return false; }
 
     void checkTheStep(const char* step) override
     {
@@ -11764,6 +11769,11 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"a file's sections opened by the keyboard", "re-shows the focus editor, landed as the focus editor; the keyboard stays on the arrow the learner pressed"},
     {"a folder deleted by the keyboard", "a delete confirmation, on its Cancel first; the learner Tabs to Delete, then to the notice's dismiss"},
     {"a link over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"Account Settings left over a name not saved", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"Back over a question typed in the place's own chat", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"Quit over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"Sign Out over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"< Documents over a Teach request typed into", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"a peek in a small window", "the exam's summary again, which only shows"},
     {"a peek in the dark", "the exam's summary again, which only shows"},
     {"a rename that failed", "re-shows the rename sheet, landed as the rename sheet; the keyboard stays in the name the learner typed, checked in the step"},

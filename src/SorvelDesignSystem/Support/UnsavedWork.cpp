@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -98,6 +99,13 @@ void LeaveQuestion::askBeforeLeaving(std::function<void()> leave, LeaveReach rea
     const QPointer<LeaveQuestion> self(this);
     // The one question over unsaved typing; Discard follows the newest way out asked about meanwhile.
     const bool unsaved = UnsavedWork::firstIn(from ? from : window_.data(), reach) != nullptr;
+    // The question is what the learner answers next: a menu or calendar open over the window
+    // would take the first click on it.
+    if (unsaved)
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close())
+                break;
+        }
     sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), unsaved, [self] {
         if (self)
             if (const auto leave = std::exchange(self->leave_, nullptr))
