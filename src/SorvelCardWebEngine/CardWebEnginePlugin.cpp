@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -319,6 +320,14 @@ private:
 };
 
 } // namespace
+
+// Before the first view, as Qt Quick asks: each view draws its page through a Qt Quick scene of its
+// own. Drawn through OpenGL, the first one would load the OpenGL driver and have Qt make the native
+// window that holds it anew for OpenGL composition (the window flashes; the window manager and
+// anything holding its id lose it). In software the engine composes its page in software too (it
+// turns its GPU off), and the view paints like any widget. A card page holds text, images and
+// simple boxes: WebGL and accelerated canvases are off anyway.
+CardWebEnginePlugin::CardWebEnginePlugin() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
 void CardWebEnginePlugin::setMediaFilter(std::function<bool(const QUrl&)> mayLoad) { mediaFilter() = std::move(mayLoad); }
 

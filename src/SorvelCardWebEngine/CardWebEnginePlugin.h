@@ -11,6 +11,7 @@ class CardWebEnginePlugin : public QObject, public CardWebSurfaces {
     Q_INTERFACES(sorvel::CardWebSurfaces)
 
 public:
+    CardWebEnginePlugin();
     void setMediaFilter(std::function<bool(const QUrl&)> mayLoad) override;
     CardWebSurface* createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks) override;
 };

@@ -232,7 +232,8 @@ private:
         // fault of the program's.
         if (message.startsWith(QLatin1String("This plugin does not support")))
             return;
-        // Nor is the OpenGL it lacks, which the web engine of card pages reports once.
+        // Nor is the OpenGL the web engine of card pages reports once it goes without: card pages
+        // draw in software on every platform.
         if (message.trimmed() == QLatin1String("No suitable graphics backend found"))
             return;
         std::lock_guard lock(mutex_);

@@ -27,6 +27,8 @@
 #include <QStandardPaths>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLContext>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -43,6 +45,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 #include <unistd.h>
 
 using namespace sorvel;
@@ -310,33 +316,88 @@ private:
     QString name_;
 };
 
-// Counts the times Qt tells a widget its native window was made anew.
-class NativeWindowsMade : public QObject {
+// Counts the events of one type a widget, or any widget inside it, is sent.
+class EventsSeen : public QObject {
 public:
-    explicit NativeWindowsMade(QWidget* widget) { widget->installEventFilter(this); }
+    EventsSeen(QWidget* widget, QEvent::Type type) : widget_(widget), type_(type) { qApp->installEventFilter(this); }
     int count = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::WinIdChange)
+        if (event->type() == type_ && receiver->isWidgetType()
+            && (receiver == widget_ || widget_->isAncestorOf(static_cast<QWidget*>(receiver))))
             ++count;
         return false;
     }
+
+private:
+    QWidget* widget_;
+    QEvent::Type type_;
 };
+
+// The OpenGL driver's libraries mapped into this process: the vendor libraries the dispatchers
+// hand OpenGL to (Mesa's, NVIDIA's...), Mesa's API table and the driver itself. QtGui links the
+// dispatchers (libGLX, libEGL, libOpenGL, libGLdispatch), which load nothing until OpenGL is used.
+QStringList openGLDriverMapped()
+{
+    static const QRegularExpression driver(QStringLiteral("/(libGLX_[^/]+|libEGL_[^/]+|libglapi[^/]*|[^/]+_dri\\.so|libgallium[^/]*)$"));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList mapped;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (const QRegularExpressionMatch match = driver.match(QString::fromUtf8(line.trimmed())); match.hasMatch()
+            && !mapped.contains(match.captured(1)))
+            mapped << match.captured(1);
+    return mapped;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The driver is unloaded when the X display closes, before LeakSanitizer looks: what it keeps for the
+// life of the process would then be reported lost, on stacks that name no module a suppression could
+// match. Kept loaded, its data is searched like any other.
+void keepOpenGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, size_t, void*) {
+            if (module->dlpi_name && std::strstr(module->dlpi_name, "/dri/"))
+                dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
+// How many of the picture's pixels stand out from its background colour (text drawn on it).
+int pixelsApartFrom(const QImage& picture, const QColor& background)
+{
+    int apart = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
+                    + std::abs(pixel.blue() - background.blue()) > 96)
+                ++apart;
+        }
+    return apart;
+}
 
 } // namespace
 
-// Qt composes a window through OpenGL once a card page shows in it, making its native window anew
-// unless the window was made for that composition from its start: it would flash, and the window
-// manager and anything holding its id (keys on their way, a tool) would lose it. The offscreen
-// platform has no OpenGL: there the test program runs this test again on a virtual X server.
-TEST(StartupTest, TheWindowIsMadeOnceWhenItsFirstCardPageShows)
+// A learner who never opens a card page loads no OpenGL driver, and one who does keeps the window
+// the program made: card pages draw without OpenGL, so the sign-in and a card page load no driver,
+// and the window keeps its native window when its first card page shows (Qt makes a window anew
+// when it has to compose through OpenGL: it flashes, and the window manager, keys on their way
+// and tools holding its id lose it). The page still draws its text. The offscreen platform has no
+// OpenGL to load: the test program runs this test again on a virtual X server, where a context of
+// the test's own shows the check sees a driver that is loaded.
+TEST(StartupTest, NeitherTheSignInNorACardPageLoadsOpenGLAndTheWindowIsMadeOnce)
 {
     if (const auto reason = cardWebEngineSkipReason())
         GTEST_SKIP() << reason->toStdString();
-    if (!CardWebEngine::composesThroughOpenGL()) {
-        ASSERT_FALSE(isRunAgain()) << "no OpenGL on the virtual X server";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        ASSERT_FALSE(isRunAgain()) << "run again, but not on the X server";
         const VirtualDisplay display;
         if (display.name().isEmpty())
             GTEST_SKIP() << "no virtual X server (apt-get install xvfb)";
@@ -348,31 +409,49 @@ TEST(StartupTest, TheWindowIsMadeOnceWhenItsFirstCardPageShows)
         // that made for good: a bus that is not there is enough.
         if (!environment.contains("DBUS_SESSION_BUS_ADDRESS"))
             environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir::temp().filePath("sorvel-no-session-bus"));
-        // The driver's shader compiler holds the unwinder's lock while it allocates: full
-        // unwinding at allocations would wait for it for good.
+        // The driver's shader compiler (the test's own context) holds the unwinder's lock while it
+        // allocates: full unwinding at allocations would wait for it for good.
         if (environment.contains("ASAN_OPTIONS"))
             environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=1");
         const RunAgain again = runThisTestAgain(environment);
         EXPECT_TRUE(again.passed()) << again.output.toStdString();
         return;
     }
+    ASSERT_EQ(openGLDriverMapped(), QStringList{}) << "before the window was made";
     RecordedStartup startup;
     SorvelMacApp app(startup.steps_());
     MainWindow window(&app.environment(), &app.updaterController());
+    const EventsSeen painted(&window, QEvent::Paint);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(processEventsUntil([&] { return painted.count > 0; })) << "the sign-in was never painted";
+    EXPECT_EQ(openGLDriverMapped(), QStringList{}) << "at the sign-in";
     const WId made = window.winId();
-    const NativeWindowsMade madeAgain(&window);
+    const EventsSeen madeAgain(&window, QEvent::WinIdChange);
 
     auto* card = new CardHTMLView(window.centralWidget());
     card->setGeometry(40, 40, 480, 320);
     card->show();
     QSignalSpy shown(card, &CardHTMLView::pageShown);
-    card->setHtml("<p>What is a cell?</p>");
+    card->setHtml("<h1>What is a cell?</h1><p>The smallest unit of life.</p>");
     ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0; }, 60s)) << "the card page never showed";
     ASSERT_NE(card->surface(), nullptr) << "the card showed as text, not as a page";
     EXPECT_EQ(window.winId(), made);
-    EXPECT_EQ(madeAgain.count, 0);
+    EXPECT_EQ(madeAgain.count, 0) << "native windows made anew";
+    EXPECT_EQ(openGLDriverMapped(), QStringList{}) << "with a card page shown";
+    // The page's text is drawn in the window, where the card stands.
+    const QColor surface = Theme::Colors::surface().current();
+    const QRect where(card->mapTo(&window, QPoint()), card->size());
+    EXPECT_TRUE(processEventsUntil([&] { return pixelsApartFrom(window.grab(where).toImage(), surface) > 200; }))
+        << pixelsApartFrom(window.grab(where).toImage(), surface) << " pixels of text drawn";
+
+    // Where OpenGL is used, the check sees its driver.
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create()) << "no OpenGL on the virtual X server: the checks above would see nothing";
+#if defined(__SANITIZE_ADDRESS__)
+    keepOpenGLDriverLoaded();
+#endif
+    EXPECT_NE(openGLDriverMapped(), QStringList{});
 }
 
 TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)

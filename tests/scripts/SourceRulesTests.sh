@@ -564,10 +564,28 @@ if [[ -n "$found" ]]; then
 fi
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
-found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \
-  | grep -v -e '/SorvelCardWebEngine/CardWebEnginePlugin.cpp:' -e '/SorvelMac/App/MainWindow.cpp:')
+# OpenGL stays out of the program: its driver costs every learner who loads it about a hundred
+# megabytes, and a window that comes to compose through OpenGL is made anew (Qt makes a shown window's
+# native window again for it). Card pages are the only view of the kind, drawn by Qt Quick's
+# software renderer (the card web engine's plugin chooses it before its first view).
+found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QOpenGLWindow|QQuickWidget|QQuickWindow|QQuickView|QWebEngineView|QRhiWidget)\b' "$src" \
+  | grep -v -e '/SorvelCardWebEngine/CardWebEnginePlugin.cpp:')
 if [[ -n "$found" ]]; then
-  echo "FAIL: a view drawn through OpenGL where no window is made for it (Qt would make its window anew; see MainWindow)"
+  echo "FAIL: a view drawn through OpenGL (the driver would load, and Qt would make its window anew)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+grep -q 'QQuickWindow::setGraphicsApi(QSGRendererInterface::Software)' "$src/SorvelCardWebEngine/CardWebEnginePlugin.cpp" \
+  || { echo "FAIL: card pages no longer drawn by Qt Quick's software renderer (SorvelCardWebEngine)"; failures=$((failures + 1)); }
+# Nor is an OpenGL context made: the card web engine only stands an unmade one in for QtGui's shared
+# context, which its module looks for as it loads.
+engine="$src/SorvelFeatureFlashcards/CardRendering/CardWebEngine.cpp"
+found=$( { grep -rnE --include='*.h' --include='*.cpp' 'AA_ShareOpenGLContexts|AA_UseDesktopOpenGL|AA_UseOpenGLES|OpenGLSurface|\bQOpenGLContext\b' "$src" \
+             | grep -v -e "^$engine:"
+           grep -nE '(->|\.)create\(\)' "$engine" | sed "s|^|$engine:|"; } \
+         | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//')
+if [[ -n "$found" ]]; then
+  echo "FAIL: OpenGL made by the program (its driver would load)"
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi

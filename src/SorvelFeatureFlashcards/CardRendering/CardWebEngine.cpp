@@ -9,11 +9,6 @@
 #include <QThread>
 #include <optional>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 // QtGui's context that every other one shares with; exported by QtGui, declared by no public header.
 QT_BEGIN_NAMESPACE
@@ -59,51 +54,36 @@ std::optional<QString> whyUnavailable()
     return std::nullopt;
 }
 
-QOpenGLContext* ownShareContext = nullptr;
+// The engine's module looks, as it loads, for QtGui's shared OpenGL context, and warns that it was
+// loaded from a plugin when there is none. Card pages draw through Qt Quick's software renderer
+// (the plugin chooses it) and never use that context, so it stands there unmade: made, it would
+// load the OpenGL driver, which only drawing through OpenGL needs.
+QOpenGLContext* unmadeShareContext = nullptr;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The OpenGL driver is unloaded when the X display closes, before LeakSanitizer looks: what the
-// driver keeps for the life of the process would then be reported lost, on stacks that name no
-// module a suppression could match. Kept loaded, its data is searched like any other.
-void keepOpenGLDriverLoaded()
+void forgetUnmadeShareContext()
 {
-    dl_iterate_phdr(
-        [](dl_phdr_info* module, size_t, void*) {
-            if (module->dlpi_name && std::strstr(module->dlpi_name, "/dri/"))
-                dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#endif
-
-void deleteShareContext()
-{
-    if (qt_gl_global_share_context() == ownShareContext)
+    if (qt_gl_global_share_context() == unmadeShareContext)
         qt_gl_set_global_share_context(nullptr);
-    delete ownShareContext;
-    ownShareContext = nullptr;
+    delete unmadeShareContext;
+    unmadeShareContext = nullptr;
 }
 
-// The engine draws through contexts shared with QtGui's shared one. Qt makes that context with the
-// application object when Qt::AA_ShareOpenGLContexts is set beforehand, which loads the OpenGL
-// driver into every start, a start that only hands its links to the running app included; made
-// here, it waits for the window that will hold card pages, or for the first card page. It must
-// exist before the engine's module loads (the module checks for it then, and the engine reads it
-// when it starts). The attribute itself stays off: Qt warns when it is set on a running
-// application, and without it a page moved to another window only rebuilds its scene graph.
-void shareOpenGLContext()
+// As it starts, the engine asks whether OpenGL may be used from other threads. On X11 Qt finds out
+// by making a throwaway context, which loads the driver, unless told to take it as so; the answer
+// bears on nothing while the engine draws without OpenGL.
+void skipTheThreadedOpenGLCheck()
+{
+    if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+        qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+}
+
+void standInForTheShareContext()
 {
     if (qt_gl_global_share_context())
         return;
-    ownShareContext = new QOpenGLContext;
-    ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
-    ownShareContext->create(); // as Qt does: if this fails the engine draws without OpenGL
-#if defined(__SANITIZE_ADDRESS__)
-    keepOpenGLDriverLoaded();
-#endif
-    qt_gl_set_global_share_context(ownShareContext);
-    qAddPostRoutine(deleteShareContext);
+    unmadeShareContext = new QOpenGLContext;
+    qt_gl_set_global_share_context(unmadeShareContext);
+    qAddPostRoutine(forgetUnmadeShareContext);
 }
 
 CardWebSurfaces* loadPlugin()
@@ -112,7 +92,8 @@ CardWebSurfaces* loadPlugin()
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), *reason}});
         return nullptr;
     }
-    shareOpenGLContext();
+    standInForTheShareContext();
+    skipTheThreadedOpenGLCheck();
     auto* surfaces = qobject_cast<CardWebSurfaces*>(ProgramPlugins::instance(QStringLiteral("SorvelCardWebEngine")));
     if (!surfaces) {
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), QStringLiteral("plugin not loaded")}});
@@ -124,14 +105,6 @@ CardWebSurfaces* loadPlugin()
 }
 
 } // namespace
-
-bool CardWebEngine::composesThroughOpenGL()
-{
-    if (whyUnavailable())
-        return false;
-    shareOpenGLContext();
-    return qt_gl_global_share_context()->isValid();
-}
 
 void CardWebEngine::disable(const QString& reason)
 {

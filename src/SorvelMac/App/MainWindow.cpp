@@ -3,13 +3,11 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppRootView.h"
-#include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QOpenGLWidget>
 #include <QScreen>
 #include <QWindow>
 
@@ -27,11 +25,6 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     setMinimumSize(minimumWindowSize);
     resize(defaultWindowSize);
     setCentralWidget(rootView_);
-    // Qt would make the native window anew when the first card page shows in it (the window
-    // flashes; the window manager and anything holding its id lose it). An OpenGL widget in it
-    // from the start (hidden: it draws nothing) has the window made for that composition once.
-    if (CardWebEngine::composesThroughOpenGL())
-        (new QOpenGLWidget(this))->hide();
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Sorvel"));
     checkForUpdates_ = menu->addAction(QCoreApplication::translate("App", "Check for Updates\u2026"));
