@@ -6,7 +6,10 @@
 // run (each program ends right after its first paint), both of the child's process.
 //   startup_bench [RUNS [PROGRAM]]    (15 runs by default; PROGRAM: another build of sorvel)
 // Both run alternately with fresh, empty configuration, cache, data and runtime folders, so every
-// start is a first start and no run hands over to another.
+// start is a first start and no run hands over to another. Both run as a learner does: as a user
+// who is not root, for whom the program allows the web engine of card pages (it refuses it to
+// root, whose start would then skip what the engine's presence costs); run as root, the bench
+// starts them as the unprivileged user "nobody".
 #include "../BenchSupport.h"
 
 #include <QCoreApplication>
@@ -17,14 +20,43 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Milliseconds from start() to the "first-paint" line; nothing when the program did not paint.
+// The user the programs run as: the bench's own, or "nobody" when the bench runs as root.
+struct Learner {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    QString name;
+    bool switches = false; // started as another user than the bench's
+};
+
+Learner learner()
+{
+    Learner chosen;
+    if (const passwd* self = ::getpwuid(chosen.uid))
+        chosen.name = QString::fromLocal8Bit(self->pw_name);
+    if (chosen.uid != 0)
+        return chosen;
+    if (const passwd* nobody = ::getpwnam("nobody")) {
+        chosen = {.uid = nobody->pw_uid, .gid = nobody->pw_gid, .name = QStringLiteral("nobody"), .switches = true};
+    }
+    return chosen;
+}
+
+const Learner& theLearner()
+{
+    static const Learner chosen = learner();
+    return chosen;
+}
+
 // User and system time of the children reaped so far, in milliseconds.
 double childrenProcessorMilliseconds()
 {
@@ -41,6 +73,14 @@ std::optional<sorvel::bench::Cost> timeOneStart(const QString& program, const QS
     const double processorBefore = childrenProcessorMilliseconds();
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (theLearner().switches) {
+        // In the child, before it runs the program: nothing but system calls.
+        process.setChildProcessModifier([] {
+            const Learner& as = theLearner();
+            if (::setgroups(0, nullptr) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0)
+                ::_exit(127);
+        });
+    }
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
@@ -57,8 +97,12 @@ std::optional<sorvel::bench::Cost> timeOneStart(const QString& program, const QS
         process.kill();
         process.waitForFinished();
     }
-    if (!elapsed)
+    if (!elapsed) {
+        if (process.error() == QProcess::FailedToStart || process.exitCode() == 127)
+            std::fprintf(stderr, "%s did not start as %s (can that user read and run it?)\n", qPrintable(program),
+                         qPrintable(theLearner().name));
         return std::nullopt;
+    }
     return sorvel::bench::Cost{*elapsed, childrenProcessorMilliseconds() - processorBefore};
 }
 
@@ -76,11 +120,25 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
 {
     QTemporaryDir home;
     QProcessEnvironment environment = base;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    if (!theLearner().name.isEmpty())
+        environment.insert(QStringLiteral("USER"), theLearner().name);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         QDir().mkpath(home.filePath(QString::fromLatin1(name)));
     QFile::setPermissions(home.filePath(QStringLiteral("XDG_RUNTIME_DIR")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The folders are the learner's own.
+    if (theLearner().switches) {
+        QStringList owned{home.path()};
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            owned << home.filePath(QString::fromLatin1(name));
+        for (const QString& folder : owned)
+            if (::chown(QFile::encodeName(folder).constData(), theLearner().uid, theLearner().gid) != 0) {
+                std::fprintf(stderr, "%s: could not hand %s to %s\n", platformName, qPrintable(folder), qPrintable(theLearner().name));
+                return false;
+            }
+    }
 
     const QString sorvel = program;
     const QStringList sorvelArguments{QStringLiteral("--exit-after-first-paint")};
@@ -118,8 +176,21 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVEL_PROGRAM);
     bool ok = true;
+    if (theLearner().uid == 0) {
+        // No unprivileged user to run as: root with the engine's sandbox off, which the program
+        // takes as allowing the engine.
+        std::printf("as root with QTWEBENGINE_DISABLE_SANDBOX=1 (no user \"nobody\"): the card web engine allowed\n");
+    } else {
+        std::printf("as %s (uid %u), not root: the card web engine allowed%s\n", qPrintable(theLearner().name),
+                    unsigned(theLearner().uid), theLearner().switches ? " (the bench runs as root)" : "");
+    }
+    QProcessEnvironment learnersEnvironment = QProcessEnvironment::systemEnvironment();
+    if (theLearner().uid == 0)
+        learnersEnvironment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    else
+        learnersEnvironment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
 
-    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment offscreen = learnersEnvironment;
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ok = compare("offscreen", offscreen, runs, program) && ok;
     // Beside the same window with the sign-in screen's texts in plain Qt widgets, in the program's
@@ -144,7 +215,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xvfb: the server did not start\n");
         ok = false;
     } else {
-        QProcessEnvironment x11 = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment x11 = learnersEnvironment;
         x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         x11.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
         x11.remove(QStringLiteral("WAYLAND_DISPLAY"));
