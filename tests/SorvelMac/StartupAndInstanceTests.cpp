@@ -439,6 +439,7 @@ TEST(StartupTest, NeitherTheSignInNorACardPageLoadsOpenGLAndTheWindowIsMadeOnce)
     EXPECT_EQ(window.winId(), made);
     EXPECT_EQ(madeAgain.count, 0) << "native windows made anew";
     EXPECT_EQ(openGLDriverMapped(), QStringList{}) << "with a card page shown";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK")) << "left for the programs the app starts";
     // The page's text is drawn in the window, where the card stands.
     const QColor surface = Theme::Colors::surface().current();
     const QRect where(card->mapTo(&window, QPoint()), card->size());

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 // QtGui's context that every other one shares with; exported by QtGui, declared by no public header.
 QT_BEGIN_NAMESPACE
@@ -68,13 +69,24 @@ void forgetUnmadeShareContext()
     unmadeShareContext = nullptr;
 }
 
-// As it starts, the engine asks whether OpenGL may be used from other threads. On X11 Qt finds out
-// by making a throwaway context, which loads the driver, unless told to take it as so; the answer
-// bears on nothing while the engine draws without OpenGL.
+// As it starts (with its first view), the engine asks whether OpenGL may be used from other
+// threads. On X11 Qt finds out by making a throwaway context, which loads the driver, unless told
+// to take it as so; the answer bears on nothing while the engine draws without OpenGL. Qt keeps the
+// answer, and the programs the app starts later (a browser for a link) are not told.
+bool threadedOpenGLCheckSkipped = false;
+
 void skipTheThreadedOpenGLCheck()
 {
-    if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
-        qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+    if (qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+        return;
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+    threadedOpenGLCheckSkipped = true;
+}
+
+void tellNoMoreToSkipTheCheck()
+{
+    if (std::exchange(threadedOpenGLCheckSkipped, false))
+        qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
 }
 
 void standInForTheShareContext()
@@ -126,7 +138,11 @@ bool CardWebEngine::isAvailable()
 
 CardWebSurface* CardWebEngine::createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks)
 {
-    return isAvailable() ? engine().surfaces->createSurface(parent, std::move(callbacks)) : nullptr;
+    if (!isAvailable())
+        return nullptr;
+    CardWebSurface* surface = engine().surfaces->createSurface(parent, std::move(callbacks));
+    tellNoMoreToSkipTheCheck();
+    return surface;
 }
 
 } // namespace sorvel
