@@ -2023,6 +2023,10 @@ public:
         press(Qt::Key_Space);
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("smallest unit of life")); }))
             << cardText().toStdString();
+        // The answer shown by Space hands the keyboard to Good: a second Space rates it recalled,
+        // never Again.
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QLatin1String("flashcards.reviewer.rate.good"); }))
+            << focusName().toStdString();
         for (const char* rating : {"again", "hard", "good", "easy"}) {
             auto* interval = waitFor<ThemedText>(QStringLiteral("flashcards.reviewer.interval.") + rating);
             EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;

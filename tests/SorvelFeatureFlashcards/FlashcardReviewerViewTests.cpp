@@ -196,8 +196,9 @@ TEST(FlashcardReviewerViewTest, EndAsksWithWhatItSavesOnlyOnceACardIsRated)
 }
 
 // By the keyboard alone: each card starts on Show Answer, the card before it in Tab's round; Space
-// shows the answer and hands the keyboard to Again, the card before it in Tab's round, from which
-// Tab goes to Hard, Good and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
+// shows the answer and hands the keyboard to Good (a second Space rates the card as recalled, never
+// Again), Hard, Again and the card before it in Tab's round, from which Tab goes to Again, Hard, Good
+// and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
 // Show Answer nor the ratings, and coming or going moves nothing.
 TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRatingsAndTheUndoToastCoversNone)
 {
@@ -236,10 +237,13 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
         EXPECT_EQ(focusedName(), "flashcards.reviewer.showAnswer");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
-        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.again"; })) << focusedName().toStdString();
+        // The answer shown by Space: a second Space rates it Good, not Again.
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.good"; })) << focusedName().toStdString();
         EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        EXPECT_EQ(focusedName(), "flashcards.reviewer.card");
+        for (const char* before : {"flashcards.reviewer.rate.hard", "flashcards.reviewer.rate.again", "flashcards.reviewer.card"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(focusedName(), before);
+        }
         for (const char* rating : {"again", "hard", "good"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_EQ(focusedName(), QStringLiteral("flashcards.reviewer.rate.") + rating);

@@ -320,12 +320,18 @@ bool ReviewCardPanel::focusNextPrevChild(bool next)
 
 QWidget* ReviewCardPanel::nextStep() const
 {
-    // The question: Show Answer. The answer: the first rating, where the learner acts next (Tab
-    // goes on to Hard, Good and Easy); the card while the ratings are held.
+    // The question: Show Answer. The answer: Good, the rating of an answer recalled, so a second
+    // Space after the one that revealed it rates the card as most are rated, never Again (Shift+Tab
+    // goes back to Hard and Again); the card while the ratings are held.
     if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
         return showAnswer_;
-    if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty())
+    if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty()) {
+        const auto& options = FlashcardReviewerView::ratingOptions();
+        for (qsizetype i = 0; i < options.size() && i < ratingButtons_.size(); ++i)
+            if (options[i].rating == FlashcardReviewRating::good)
+                return ratingButtons_[i];
         return ratingButtons_.first();
+    }
     if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
         return card_;
     return nullptr;
