@@ -68,6 +68,7 @@ public:
 
     std::optional<QString> instructionsRefusal() const override { return refusal; }
     std::optional<QString> optionRefusal(GenerationOption) const override { return optionsRefusal; }
+    std::optional<QString> importRefusal() const override { return importsRefusal; }
 
     void release()
     {
@@ -86,6 +87,7 @@ public:
     std::function<void()> error{};
     std::optional<QString> refusal{};
     std::optional<QString> optionsRefusal{};
+    std::optional<QString> importsRefusal{};
     std::vector<FlashcardsGenerationRequest> flashcards;
     std::vector<QuizGenerationRequest> quizzes;
     std::vector<StudyGuideGenerationRequest> guides;

@@ -156,6 +156,27 @@ TEST_F(GenerationSheetTest, TitlesAndTheImportSwitch)
     EXPECT_EQ(find<RecipeChoiceMenu>("generation.row.scope")->entryActions().size(), 3);
 }
 
+// A session that imports no questions says so as "Import existing" is chosen, before a file or pages
+// are: the import is off, and a new quiz made from the same choices is not.
+TEST_F(GenerationSheetTest, AnImportRefusedIsSaidAsImportIsChosen)
+{
+    const QString why = QStringLiteral("Questions can't be imported here.");
+    fakes.generation->importsRefusal = why;
+    GenerationFlowView* view = open(Tool::quiz, {setFile("a", "A.pdf")});
+    auto* submit = find<SorvelButton>("generation.submit");
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_EQ(find("generation.import.refusal"), nullptr) << "said of a new quiz";
+    auto* action = find<SorvelSegmentedControl>("generation.action");
+    QTest::mouseClick(action->segments().at(1), Qt::LeftButton);
+    ASSERT_TRUE(view->viewModel()->importQuestions());
+    EXPECT_EQ(shownText(find("generation.import.refusal")), why);
+    EXPECT_FALSE(submit->isEnabled()) << "an import the session refuses can still be started";
+    QTest::mouseClick(action->segments().at(0), Qt::LeftButton);
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_EQ(find("generation.import.refusal"), nullptr);
+    EXPECT_EQ(fakes.generation->calls, 0);
+}
+
 // Where instructions would be typed, a session that follows none says so before anything is
 // typed, with the field off; one that follows them offers the field alone.
 TEST_F(GenerationSheetTest, InstructionsNotFollowedAreSaidWhereTheyWouldBeTyped)

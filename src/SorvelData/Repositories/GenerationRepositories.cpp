@@ -233,8 +233,7 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
     if (!quizzes_)
         return {QStringLiteral("demo-quiz"), request.requestId};
     if (request.intent == QLatin1String("import"))
-        throw SorvelError::validation(QCoreApplication::translate(
-            "Generation", "The demo's PDF has no questions of its own: questions can't be imported in the demo."));
+        throw SorvelError::validation(*importRefusal());
     const int made = ++quizzesMade_;
     const QString id = QStringLiteral("demo-quiz-made-%1").arg(made);
     const QString name = request.quizName.value_or(QString()).trimmed();
@@ -276,6 +275,12 @@ StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(co
 std::optional<QString> DemoGenerationRepository::instructionsRefusal() const
 {
     return QCoreApplication::translate("Generation", "The demo doesn't follow instructions: it makes its own sample content.");
+}
+
+std::optional<QString> DemoGenerationRepository::importRefusal() const
+{
+    return QCoreApplication::translate(
+        "Generation", "The demo's PDF has no questions of its own: questions can't be imported in the demo.");
 }
 
 std::optional<QString> DemoGenerationRepository::optionRefusal(GenerationOption option) const

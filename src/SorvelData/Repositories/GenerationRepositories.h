@@ -54,6 +54,8 @@ public:
     // Only the source, the scope, the count and the format change what it makes; every other
     // option is refused as the instructions are.
     std::optional<QString> optionRefusal(GenerationOption option) const override;
+    // The demo's PDF has no questions of its own: an import is refused with this, before it starts.
+    std::optional<QString> importRefusal() const override;
 
 private:
     std::shared_ptr<DemoFlashcardsRepository> deck_;

@@ -25,4 +25,6 @@ std::optional<QString> ForwardingGenerationRepository::optionRefusal(GenerationO
     return base->optionRefusal(option);
 }
 
+std::optional<QString> ForwardingGenerationRepository::importRefusal() const { return base->importRefusal(); }
+
 } // namespace sorvel

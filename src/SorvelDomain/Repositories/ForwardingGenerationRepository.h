@@ -22,6 +22,7 @@ public:
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
     std::optional<QString> instructionsRefusal() const override;
     std::optional<QString> optionRefusal(GenerationOption option) const override;
+    std::optional<QString> importRefusal() const override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

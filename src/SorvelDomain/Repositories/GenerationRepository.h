@@ -37,6 +37,9 @@ public:
     // The same for an option the sheet offers: the sentence saying it changes nothing made, asked
     // as the sheet is built; none when it is followed (the default). Does not block.
     virtual std::optional<QString> optionRefusal(GenerationOption) const { return std::nullopt; }
+    // The sentence saying why a PDF's own questions are not imported, said as the learner chooses
+    // to import, before a file or pages are chosen; none when they are (the default). Does not block.
+    virtual std::optional<QString> importRefusal() const { return std::nullopt; }
 };
 
 } // namespace sorvel

@@ -271,6 +271,8 @@ struct GenerationFlowView::Parts {
     SorvelButton* submit = nullptr;
 
     ThemedText* strengthRefusal = nullptr;
+    // Why the session imports no questions, shown while "Import existing" is chosen.
+    ThemedText* importRefusal = nullptr;
 
     // Widths given at the default text size, scaled with it.
     QList<std::pair<QWidget*, int>> scaledWidths;
@@ -635,8 +637,11 @@ void GenerationFlowView::refreshLive()
     show(p.priorImport, notices.priorImport);
     show(p.errorLine, notices.error);
     const bool submitting = viewModel_->isSubmitting();
+    const bool importRefused = p.importRefusal && viewModel_->importQuestions();
+    if (p.importRefusal)
+        p.importRefusal->setVisible(importRefused);
     p.submit->setText(submitting ? text("Starting…") : actionTitle());
-    p.submit->setEnabled(!submitting && viewModel_->canSubmit());
+    p.submit->setEnabled(!submitting && !importRefused && viewModel_->canSubmit());
     p.submit->setAccessibleDescription(GenerationRecipe{*viewModel_, options_.tool}.accessibilitySummary());
 }
 
@@ -735,8 +740,12 @@ QWidget* GenerationFlowView::buildForm()
 
     if (options_.tool == Tool::quiz) {
         auto* bar = new QWidget;
-        auto* row = new QHBoxLayout(bar);
-        row->setContentsMargins(16, 12, 16, 0);
+        auto* lines = new QVBoxLayout(bar);
+        lines->setContentsMargins(16, 12, 16, 0);
+        lines->setSpacing(6);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        lines->addLayout(row);
         const QPointer<GenerationFlowViewModel> model(viewModel_);
         p.action = SorvelSegmentedControl::make<bool>(
             {false, true}, [](const bool& importing) { return importing ? text("Import existing") : text("Generate new"); },
@@ -744,6 +753,15 @@ QWidget* GenerationFlowView::buildForm()
         p.action->setObjectName(QStringLiteral("generation.action"));
         p.action->setAccessibleName(text("Quiz action"));
         row->addWidget(p.action);
+        // Said as "Import existing" is chosen, before a file or pages are: nothing chosen after it
+        // would be imported.
+        const auto& generation = viewModel_->inputs().dependencies.generationRepository;
+        if (const std::optional<QString> refusal = generation ? generation->importRefusal() : std::nullopt) {
+            p.importRefusal = new ThemedText(*refusal, footnote(), C::textSecondary());
+            p.importRefusal->setObjectName(QStringLiteral("generation.import.refusal"));
+            p.importRefusal->hide();
+            lines->addWidget(p.importRefusal);
+        }
         column->addWidget(bar);
     }
 
