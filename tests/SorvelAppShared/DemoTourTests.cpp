@@ -4058,18 +4058,18 @@ public:
         waitUntilGone(QStringLiteral("documents.editorRoute"));
     }
 
-    // Demo.pdf's Import questions, started: the demo says in the sheet that it has none to import,
-    // rather than closing it on a row that fails later.
+    // Demo.pdf's Import questions: the demo says as the sheet opens that it has none to import, with
+    // the import off, before a file or pages are chosen for a start that would only be refused.
     void importQuestionsInTheDemo()
     {
         click(QStringLiteral("documents.file.more.demo-file-hash"));
         click(QStringLiteral("documents.importQuestions"));
-        click(QStringLiteral("generation.submit"));
-        auto* error = waitFor<ThemedText>(QStringLiteral("generation.error"));
-        ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(processEventsUntil([&] { return error->text().contains(QStringLiteral("can't be imported in the demo")); }))
-            << error->text().toStdString();
-        EXPECT_NE(shown(QStringLiteral("generation.flow")), nullptr) << "the sheet stays with its answer";
+        auto* refusal = waitFor<ThemedText>(QStringLiteral("generation.import.refusal"));
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_TRUE(refusal->text().contains(QStringLiteral("can't be imported in the demo"))) << refusal->text().toStdString();
+        auto* submit = waitFor(QStringLiteral("generation.submit"));
+        ASSERT_NE(submit, nullptr);
+        EXPECT_FALSE(submit->isEnabled()) << "an import the demo refuses could be started";
         checkStep("the demo has no questions to import");
         closePeek();
         waitUntilGone(QStringLiteral("generation.flow"));
@@ -6362,25 +6362,23 @@ public:
         EXPECT_EQ(shown(QStringLiteral("documents.chat")), nullptr);
     }
 
-    // A photo added to the tutor chat's message: the keyboard is back in the composer.
+    // A photo to add to the tutor chat's message: the demo's tutor reads none, and says so as Add a
+    // photo is chosen, before a file dialog opens for a pick it would only refuse; the keyboard is
+    // back in the composer.
     void addAPhotoToTheChat()
     {
         UploadFileChooser::setShared(nullptr);
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        const QString photo = picked.filePath(QStringLiteral("cell.png"));
-        ASSERT_TRUE(image.save(photo));
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
         auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
         ASSERT_NE(field, nullptr);
         tabTo(waitFor(QStringLiteral("chat.plus")));
         press(Qt::Key_Space);
         choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addPhoto"));
-        ASSERT_TRUE(takeFilesInOpenDialog({photo}));
-        // The demo's tutor reads no photos, and says so; the keyboard stays in the composer.
         EXPECT_TRUE(processEventsUntil(
             [&] { return textOf(QStringLiteral("chat.imageError")) == "The demo's tutor doesn't read photos. Ask in words instead."; }))
             << textOf(QStringLiteral("chat.imageError")).toStdString();
+        waitUntilSettled();
+        EXPECT_EQ(openFileDialog(std::chrono::milliseconds(0)), nullptr) << "a file dialog opened for a photo the demo refuses";
         expectKeyboardOn("Add a photo", QStringLiteral("chat.composer"));
         checkStep("a photo added to the chat");
     }
@@ -11788,7 +11786,7 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"exam peek", "a summary that only shows while the exam has a date: its close is its one control"},
     {"focus peek", "a summary that only shows: its close is its one control"},
     {"the delete confirmation", "a confirmation of a delete that cannot be undone: it stands on its Cancel, the safe choice"},
-    {"the demo has no questions to import", "the learner's own Import keeps the keyboard for the answer said beside it; the file's sheet lands as a file's sheet"},
+    {"the demo has no questions to import", "the sheet opens on its refusal with its import off, landed as the quiz generation sheet; the file's sheet lands as a file's sheet"},
     {"the demo switch off, opened again", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
     {"the demo switch on, opened again", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
     {"the demo's PDF kept", "a notice: its one OK"},

@@ -538,6 +538,42 @@ TEST_F(ComposerBarScreen, APhotosSentenceGoesWithTheNextSend)
     EXPECT_EQ(model->photos().imageSelectionError(), std::nullopt);
 }
 
+// A chat that reads no photos (the demo's) says so where a photo is added, before a file dialog
+// opens or a pasted picture is read: nothing is chosen, read or sent for the refusal to meet.
+TEST_F(ComposerBarScreen, PhotosRefusedAreRefusedBeforeAnyIsChosen)
+{
+    const QString refusal = QStringLiteral("The demo's tutor doesn't read photos. Ask in words instead.");
+    const struct {
+        const char* road;
+        std::function<void(ChatComposerBar&)> add;
+    } roads[] = {
+        {"Add a photo", [](ChatComposerBar& bar) { bar.openPhotoPicker(); }},
+        {"a pasted picture",
+         [](ChatComposerBar& bar) {
+             QImage image(8, 8, QImage::Format_ARGB32);
+             image.fill(Qt::green);
+             emit bar.composer()->field()->imagePasted(PastedImage{.image = image});
+         }},
+    };
+    repository->refusesPhotos = refusal;
+    repository->onUpload = [](const QByteArray&, const QString&) -> ChatImageUpload {
+        throw SorvelError::notConfigured(QStringLiteral("Chat image upload"), QStringLiteral("sent anyway"));
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        bar.reset();
+        choose = {};
+        show();
+        road.add(*bar);
+        EXPECT_FALSE(choose) << "the chooser opened for a photo the chat refuses";
+        EXPECT_EQ(model->photos().imageSelectionError(), refusal) << "said at once, not after a pick";
+        EXPECT_FALSE(model->photos().isUploadingImages());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(repository->uploads().empty());
+        EXPECT_EQ(model->photos().imageUploadError(), std::nullopt);
+    }
+}
+
 TEST_F(ComposerBarScreen, APastedImageIsAddedAsPng)
 {
     repository->onUpload = [](const QByteArray&, const QString&) {

@@ -130,6 +130,8 @@ public:
     std::function<AnyCodable::Object(const AnyCodable::Object&)> onCommit;
     std::function<AnyCodable::Object(const AnyCodable::Object&)> onPropose;
     ChatScopeCapabilities capabilities;
+    // Why photos are not read here, said before any is chosen; none takes them.
+    std::optional<QString> refusesPhotos;
 
     static ChatSendResult reply(const Send& send)
     {
@@ -280,6 +282,7 @@ public:
         note(QStringLiteral("capabilities"));
         return capabilities;
     }
+    std::optional<QString> photoRefusal() const override { return refusesPhotos; }
 
 private:
     template <class T>

@@ -228,6 +228,23 @@ TEST_F(ReaderAskFixture, APickWithAnUnreadableImageStartsNothing)
     EXPECT_TRUE(base->uploads().empty());
 }
 
+// A chat that reads no photos says so as Add a photo is chosen: no chooser opens, no chat is started.
+TEST_F(ReaderAskFixture, PhotosRefusedAreRefusedBeforeAnyIsChosen)
+{
+    base->refusesPhotos = QStringLiteral("The demo's tutor doesn't read photos. Ask in words instead.");
+    picked = {item(png('a'))};
+    maxPick = -1;
+    ReaderAskChatView& view = show();
+    view.composer()->plusMenu()->inputs().onAddImage();
+    ASSERT_TRUE(processEventsUntil([&] { return view.errorMessage().has_value(); }));
+    EXPECT_EQ(*view.errorMessage(), *base->refusesPhotos);
+    EXPECT_EQ(maxPick, -1) << "the chooser opened for a photo the chat refuses";
+    settleOrFail();
+    EXPECT_FALSE(view.isStarting());
+    EXPECT_EQ(view.chat(), nullptr);
+    EXPECT_TRUE(base->uploads().empty());
+}
+
 TEST_F(ReaderAskFixture, AFailedStartKeepsTheTextForAnotherTry)
 {
     std::atomic<int> attempts = 0;

@@ -590,4 +590,21 @@ if [[ -n "$found" ]]; then
   failures=$((failures + 1))
 fi
 
+# Refusals come first: what the session cannot take is said where the learner would choose it, not
+# after a file dialog. A file dialog opens only in the choosers below, each with what the demo does
+# with its pick; a new one is looked at the same way before it joins them.
+#   UploadFileChooser: PDFs taken (their note said beside Choose PDFs), Anki decks refused in place
+#     of the chooser (deckImportRefusal);
+#   ChatPhotoSources: chat photos refused as Add a photo is chosen or one is pasted (photoRefusal);
+#   QuizPhotoAnswerSheet: a long answer's photo, taken;
+#   FileDialogs: the design system's one way to open a dialog.
+found=$(grep -rnE --include='*.h' --include='*.cpp' 'new QFileDialog\b|QFileDialog::get[A-Za-z]+\(|\bopenFileDialog\(' "$src" \
+  | grep -vE -e '/SorvelDesignSystem/Support/UploadFileChooser.cpp:' -e '/SorvelFeatureChat/ComposerBar/ChatPhotoSources.cpp:' \
+    -e '/SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.cpp:' -e '/SorvelDesignSystem/Support/FileDialogs\.(h|cpp):')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a file dialog outside the choosers that say the session's refusal before it opens"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))

@@ -444,8 +444,12 @@ ChatActionDecisionResult DemoChatRepository::decideAction(const QString& setId, 
 
 ChatImageUpload DemoChatRepository::uploadImage(const QString&, const QByteArray&, const QString&, const QString&)
 {
-    throw SorvelError::notConfigured(QStringLiteral("Chat image upload"),
-                                     QCoreApplication::translate("Chat", "The demo's tutor doesn't read photos. Ask in words instead."));
+    throw SorvelError::notConfigured(QStringLiteral("Chat image upload"), *photoRefusal());
+}
+
+std::optional<QString> DemoChatRepository::photoRefusal() const
+{
+    return QCoreApplication::translate("Chat", "The demo's tutor doesn't read photos. Ask in words instead.");
 }
 
 std::optional<QString> DemoChatRepository::replyNote() const

@@ -54,7 +54,9 @@ public:
     ChatScopeCapabilities fetchCapabilities() override;
     // The demo's tutor answers nothing asked: said where the learner asks.
     std::optional<QString> replyNote() const override;
-    // The demo's tutor reads no photos: refused with a sentence saying so, before anything is sent.
+    // The demo's tutor reads no photos: said where one is added, before any is chosen.
+    std::optional<QString> photoRefusal() const override;
+    // Not configured, with photoRefusal's sentence: nothing is sent.
     ChatImageUpload uploadImage(const QString& setId, const QByteArray& data, const QString& fileName,
                                 const QString& contentType) override;
 

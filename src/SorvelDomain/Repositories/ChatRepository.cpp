@@ -80,4 +80,6 @@ ChatScopeCapabilities ChatRepository::fetchCapabilities()
 
 std::optional<QString> ChatRepository::replyNote() const { return std::nullopt; }
 
+std::optional<QString> ChatRepository::photoRefusal() const { return std::nullopt; }
+
 } // namespace sorvel

@@ -91,6 +91,9 @@ public:
     // What the learner is told where they ask, when the replies are not the tutor's answers (the
     // demo's); none by default. Never blocks.
     virtual std::optional<QString> replyNote() const;
+    // Why photos sent here are not read, said where the learner adds one, before anything is
+    // chosen (the demo's); none by default, when `uploadImage` takes them. Never blocks.
+    virtual std::optional<QString> photoRefusal() const;
 };
 
 } // namespace sorvel

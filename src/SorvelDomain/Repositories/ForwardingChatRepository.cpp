@@ -129,4 +129,6 @@ ChatScopeCapabilities ForwardingChatRepository::fetchCapabilities()
 
 std::optional<QString> ForwardingChatRepository::replyNote() const { return base->replyNote(); }
 
+std::optional<QString> ForwardingChatRepository::photoRefusal() const { return base->photoRefusal(); }
+
 } // namespace sorvel

@@ -55,6 +55,7 @@ public:
     QString imageURL(const QString& setId, const QString& fileHash) override;
     ChatScopeCapabilities fetchCapabilities() override;
     std::optional<QString> replyNote() const override;
+    std::optional<QString> photoRefusal() const override;
 };
 
 // An operation of the port that is not forwarded leaves the class abstract.

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerView.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatCardShell.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
@@ -122,7 +123,10 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
              [model = QPointer<ChatViewModel>(model)](const std::optional<QString>& error) {
                  if (model)
                      model->photos().setImageSelectionError(error);
-             }},
+             },
+         .refusal = [repository = model->dependencies().chatRepository] {
+             return repository ? repository->photoRefusal() : std::nullopt;
+         }},
         this);
 
     composer_ = new ChatComposerView(

@@ -32,9 +32,20 @@ QString extensionFor(const QString& type)
 
 ChatPhotoSources::ChatPhotoSources(Inputs inputs, QObject* parent) : QObject(parent), inputs_(std::move(inputs)) {}
 
+bool ChatPhotoSources::refused()
+{
+    const std::optional<QString> refusal = inputs_.refusal ? inputs_.refusal() : std::nullopt;
+    if (!refusal)
+        return false;
+    inputs_.onError(std::nullopt);
+    inputs_.onError(*refusal);
+    return true;
+}
+
 void ChatPhotoSources::presentLibrary(QWidget* parent, int maxCount)
 {
-    if (!inputs_.chooser)
+    // Said before a dialog opens: a photo chosen there would only meet the same refusal.
+    if (!inputs_.chooser || refused())
         return;
     const QPointer<ChatPhotoSources> self(this);
     inputs_.chooser(parent, std::max(1, maxCount), [self](QList<ChatPhotoItem> items) {
@@ -45,6 +56,8 @@ void ChatPhotoSources::presentLibrary(QWidget* parent, int maxCount)
 
 void ChatPhotoSources::pastedImage(const PastedImage& image)
 {
+    if (refused())
+        return;
     // Decoded and encoded with the pick's reading, on the worker pool: a large picture takes a
     // second or more.
     handlePick({ChatPhotoItem{[image] {

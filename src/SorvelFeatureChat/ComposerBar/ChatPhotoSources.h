@@ -30,7 +30,8 @@ using ChatPhotoChooser = std::function<void(QWidget* parent, int maxCount, std::
 // or is not PNG, JPEG, WebP or GIF reports one message and is left out, the others are named
 // "Image <position>.<ext>" by their place in the pick. `onError` first hears nothing (clearing the
 // last pick's message), then each failure; `onPick` then hears every image read, even none. Both
-// are called after the composer has gone, too.
+// are called after the composer has gone, too. Where `refusal` says why photos are not read here,
+// neither the chooser nor a paste is taken: `onError` hears nothing, then that sentence, at once.
 class ChatPhotoSources final : public QObject {
     Q_OBJECT
 public:
@@ -38,11 +39,13 @@ public:
         ChatPhotoChooser chooser;
         std::function<void(const QList<ChatImageSelection>&)> onPick;
         std::function<void(const std::optional<QString>&)> onError;
+        // Why the chat reads no photos (the chat repository's `photoRefusal`); none takes them.
+        std::function<std::optional<QString>()> refusal{};
     };
 
     explicit ChatPhotoSources(Inputs inputs, QObject* parent = nullptr);
 
-    // Opens the chooser; the dialog allows at least one photo.
+    // Opens the chooser, unless photos are refused; the dialog allows at least one photo.
     void presentLibrary(QWidget* parent, int maxCount);
     // A photo pasted into the field: its bytes as they came when the chat takes their format, else
     // as PNG.
@@ -60,6 +63,9 @@ public:
     static ChatPhotoChooser fileDialogChooser();
 
 private:
+    // Says the refusal, when there is one: whether it did.
+    bool refused();
+
     Inputs inputs_;
 };
 

@@ -148,6 +148,9 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
                  return;
              self->errorMessage_ = message;
              self->refreshEmptyState();
+         },
+         .refusal = [repository = dependencies_.chatRepository] {
+             return repository ? repository->photoRefusal() : std::nullopt;
          }},
         this);
     if (inputs_.request.draft.get)

@@ -356,6 +356,14 @@ TEST_F(DemoChat, TheRestIsCannedOrNotConfigured)
             EXPECT_EQ(error.text(), service);
         }
     }
+    // The photo's refusal is told before any photo is chosen, in the words its upload fails with.
+    ASSERT_TRUE(repository.photoRefusal().has_value());
+    try {
+        repository.uploadImage("s1", "x", "a.png", "image/png");
+        ADD_FAILURE() << "a photo was taken";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.sentence(), repository.photoRefusal());
+    }
 
     EXPECT_EQ(repository.fetchCapabilities(), ChatScopeCapabilities{});
     *arguments = {"-ui-testing-chat-scope", "-ui-testing-file-choice", "-ui-testing-chat-actions"};
