@@ -3410,6 +3410,34 @@ public:
         waitFor(QStringLiteral("quiz.list"));
     }
 
+    // The tutor's reply in a quiz question's help chat: over a quiz under way no other place opens,
+    // so it offers no "Open Review" that would do nothing; its source stays.
+    void askTheQuizHelpChat()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("assessment.host"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
+        })) << "the quiz never showed its attempt";
+        if (shown(QStringLiteral("quiz.setup.start")))
+            click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.header.askAI"));
+        waitFor(QStringLiteral("quiz.helpPane"));
+        click(QStringLiteral("chat.composer"));
+        press(Qt::Key_Return);
+        EXPECT_NE(waitFor(QStringLiteral("chat.citation.demo-set-1")), nullptr) << "the tutor answered with its source";
+        waitUntilSettled();
+        for (const char* chip : {"chat.surface.review", "chat.surface.documents", "chat.surface.plan", "chat.surface.mastery"})
+            EXPECT_EQ(shown(QString::fromLatin1(chip)), nullptr) << chip << " offered where it opens nothing";
+        checkStep("a reply in a quiz's help chat");
+        click(QStringLiteral("quiz.helpPane.done"));
+        waitUntilGone(QStringLiteral("quiz.helpPane"));
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     // Each chat beside the documents (a new chat, a conversation, a new chat pushed from it) keeps
     // its unsent text and chips across `visit`, which ends by asking for the documents again; after a
     // visit that `reopens` them on their list, the learner opens the chat again as before.
@@ -5511,6 +5539,13 @@ TEST_F(DemoTour, AQuizHelpQuestionOutlivesLeavingTheQuiz)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"a help question across leaving the quiz", &DemoTour::keepAQuizHelpQuestionAcrossLeavingTheQuiz}});
+}
+
+TEST_F(DemoTour, AReplyInAQuizsHelpChatOffersNoPlaceItCannotOpen)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"a reply in a quiz's help chat", &DemoTour::askTheQuizHelpChat}});
 }
 
 TEST_F(DemoTour, ThePlacesOwnChatOutlivesAVisitToAnotherPlace)

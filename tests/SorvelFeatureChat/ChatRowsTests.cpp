@@ -73,6 +73,8 @@ protected:
             .scope = std::move(scope),
             .options = {.conversationId = QStringLiteral("t1")},
             .services = {clock, random, preferences, false, &pending},
+            // A host that opens the subject's other places, so the chips to them are offered.
+            .onOpenSurface = [this](SubjectTab tab) { opened << tab; },
         });
         view->resize(viewSize);
         view->show();
@@ -93,6 +95,7 @@ protected:
     std::function<QWidget*(const ChatCitation&, const QString&)> citationSource{};
     std::unique_ptr<ChatView> view;
     QSize viewSize{800, 900};
+    QList<SubjectTab> opened;
 };
 
 TEST_F(ChatRowsScreen, APickedChoiceHoldsTheCardUntilItsActionIsRefused)

@@ -99,7 +99,8 @@ protected:
             .scope = std::move(scope),
             .options = {.conversationId = conversationId},
             .services = {clock, random, preferences, false, &pending},
-            .onOpenSurface = [this](SubjectTab tab) { opened << tab; },
+            .onOpenSurface = opensPlaces ? std::function<void(SubjectTab)>([this](SubjectTab tab) { opened << tab; })
+                                         : std::function<void(SubjectTab)>(),
             .openInBrowser = [this](const QUrl& url) { browsed << url.toString(); },
         });
         stack = std::make_unique<ChatNavigationStack>(view);
@@ -149,6 +150,8 @@ protected:
     Gate gate;
     std::unique_ptr<ChatNavigationStack> stack;
     ChatView* screen = nullptr;
+    // The host opens the subject's other places (a sheet over a quiz or a reader opens none).
+    bool opensPlaces = true;
     QList<SubjectTab> opened;
     QStringList cited;
     QStringList appLinks;
@@ -188,6 +191,21 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     ASSERT_NE(review, nullptr);
     review->click();
     EXPECT_EQ(opened, QList<SubjectTab>{SubjectTab::flashcards});
+}
+
+// A chat whose host opens no other place (the quiz's help, the reader's ask sheet) offers no chip to
+// one under a reply: "Open Review" there would do nothing. The reply keeps its citation.
+TEST_F(ChatScreen, AChatThatOpensNoPlaceOffersNoChipToOne)
+{
+    opensPlaces = false;
+    show(ChatScope::subject("demo-set-1", "Biology"));
+    type("hi");
+    ASSERT_TRUE(processEventsUntil([&] { return texts().contains("Demo reply."); }));
+    ASSERT_TRUE(waitFor("chat.citation.demo-set-1")) << "the reply's row is made";
+    settleOrFail();
+    for (const char* chip : {"chat.surface.review", "chat.surface.documents", "chat.surface.plan", "chat.surface.mastery"})
+        EXPECT_EQ(shown(chip), nullptr) << chip;
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // Where the learner asks, the demo says before anything is sent that its replies answer nothing

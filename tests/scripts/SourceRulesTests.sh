@@ -590,6 +590,23 @@ if [[ -n "$found" ]]; then
   failures=$((failures + 1))
 fi
 
+# Controls that do something: an action handed to a control or a screen ("onOpenSurface", a click's
+# handler) is never a function that does nothing, which would leave a control shown that does
+# nothing when used. Where a host has no such action it leaves the field empty, and the screen
+# shows no control for it.
+forbid "an action that does nothing handed on (leave it empty, so its control is not shown)" \
+  '\.on[A-Z][A-Za-z]* *= *\[[^]]*\] *\([^)]*\) *(mutable *)?\{ *\}|connect\(.*\[[^]]*\] *(\([^)]*\))? *\{ *\} *\)' "$src"
+# The check itself: an empty handler on a field or a connection is found, one that acts passes.
+fixtures=$(mktemp -d)
+cat > "$fixtures/Handlers.cpp" <<'CPP'
+    auto* chat = new ChatView({.onOpenSurface = [](SubjectTab) {},
+    connect(button, &QAbstractButton::clicked, this, [] {});
+    connect(button, &QAbstractButton::clicked, this, [this] { open(); });
+    auto* pane = new QuizHelpPane({.onDone = [this] { close(); }});
+CPP
+[[ "$(grep -cE '\.on[A-Z][A-Za-z]* *= *\[[^]]*\] *\([^)]*\) *(mutable *)?\{ *\}|connect\(.*\[[^]]*\] *(\([^)]*\))? *\{ *\} *\)' "$fixtures/Handlers.cpp")" == 2 ]] ||
+  { echo "FAIL: the check of actions that do nothing misses an empty one or flags one that acts"; failures=$((failures + 1)); }
+rm -rf "$fixtures"
 # Refusals come first: what the session cannot take is said where the learner would choose it, not
 # after a file dialog. A file dialog opens only in the choosers below, each with what the demo does
 # with its pick; a new one is looked at the same way before it joins them.

@@ -404,7 +404,8 @@ void ChatMessageRow::renderPayloadCard()
                     if (safeModel && assessmentCard_)
                         safeModel->cards().pickAssessmentPathway(messageId, currentAssessment(), id, std::move(done));
                 },
-                .onOpenQuizzes = [this] { host_.openSurface(SubjectTab::quizzes); },
+                .onOpenQuizzes = host_.opensSurfaces() ? std::function<void()>([this] { host_.openSurface(SubjectTab::quizzes); })
+                                                       : std::function<void()>(),
             });
         } else {
             assessmentCard_->setProposal(*assessment);
@@ -596,7 +597,8 @@ void ChatMessageRow::renderHints()
 {
     const ChatMessage& m = inputs_.message;
     const auto payload = ChatUiPayload::fromMessage(m.ui);
-    const bool shows = m.role == ChatRole::assistant && !isSet(m.pending) && !host_.chatModel().scope().isMultiSubject()
+    const bool shows = host_.opensSurfaces() && m.role == ChatRole::assistant && !isSet(m.pending)
+        && !host_.chatModel().scope().isMultiSubject()
         && !(payload && std::holds_alternative<ChatUiPlanSummary>(payload->value))
         && !ChatSurfaceHintChips::chips(m.surfaceHints).isEmpty();
     const std::optional<std::optional<QList<ChatSurfaceHint>>> wanted =

@@ -33,6 +33,9 @@ class ChatMessageRowHost {
 public:
     virtual ~ChatMessageRowHost() = default;
     virtual ChatViewModel& chatModel() = 0;
+    // Whether the screen's host opens the other places of the subject: without it no control
+    // offers one (a chip or an open button would do nothing).
+    virtual bool opensSurfaces() const = 0;
     virtual void openSurface(SubjectTab tab) = 0;
     virtual void beginEdit(const ChatMessage& message) = 0;
     virtual void openCitation(const ChatCitation& citation, const QString& setId) = 0;

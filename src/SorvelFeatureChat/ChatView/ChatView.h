@@ -51,6 +51,9 @@ public:
         // Pushes the host's own new chat for "New chat" and gives it (none when it could not); the
         // screen pushes a fresh one of its own when empty.
         std::function<QWidget*()> pushNewChat{};
+        // Opens another place of the subject; a host that opens none (a sheet over a quiz, the
+        // reader's ask sheet) leaves it empty, and the chips and buttons that would open one are
+        // not shown.
         std::function<void(SubjectTab)> onOpenSurface{};
         std::function<void(const ChatQuota&)> onQuota{};
         // How photos are chosen; the image file dialog when empty.
@@ -96,6 +99,7 @@ protected:
 private:
     // ChatMessageRowHost
     ChatViewModel& chatModel() override { return *model_; }
+    bool opensSurfaces() const override { return bool(inputs_.onOpenSurface); }
     void openSurface(SubjectTab tab) override;
     void beginEdit(const ChatMessage& message) override;
     void openCitation(const ChatCitation& citation, const QString& setId) override;

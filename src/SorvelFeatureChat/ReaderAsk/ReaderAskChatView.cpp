@@ -351,7 +351,7 @@ void ReaderAskChatView::rebuildContent()
         .showsNewChat = true,
         .focusesComposer = false,
         .dismissesOnSurface = true,
-        .onOpenSurface = [](SubjectTab) {},
+        // The reader's sheet opens no other place: the tutor's chips to them are not offered.
         .photoChooser = inputs_.photoChooser,
         // What is typed is the reader's draft too (below), kept for the session where it is bound.
         .keepsUnsentForTheSession = bool(inputs_.request.draft.set),

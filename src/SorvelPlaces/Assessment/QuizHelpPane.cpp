@@ -55,7 +55,7 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
         .dismissesOnSurface = true,
         .onContextChange = std::move(inputs.onContextChange),
         .onComposerChange = inputs.onComposerChange,
-        .onOpenSurface = [](SubjectTab) {},
+        // Over a quiz under way no other place opens: the tutor's chips to them are not offered.
         .keepsUnsentForTheSession = bool(inputs.onComposerChange),
     });
     // Into the composer itself: the opening text goes only to a conversation without messages.
