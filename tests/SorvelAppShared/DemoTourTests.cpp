@@ -1118,8 +1118,9 @@ public:
     // The demo's day on the dashboard: Biology 101's card, today across subjects and the Up next
     // bar (the streak is the session's own, never "unavailable"). The streak sheet, the card's
     // rename sheet, the daily-time sheet and the plan panel open and close; Start opens the task.
-    // Left from its last card and come back to by the keyboard, the dashboard opens at its top as
-    // it first did: it keeps no place of its own.
+    // Left from its last card and come back to by the keyboard, the dashboard lands where the
+    // learner left it: on that card, its page where it was. Left from the play of today's review,
+    // the review's way back lands on that play, not on the dashboard's first control.
     void comeBackToTheDashboardFromItsLastCard()
     {
         click(QStringLiteral("nav.dashboard"));
@@ -1135,8 +1136,21 @@ public:
         press(Qt::Key_Space);
         waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
         waitUntilSettled();
-        EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the dashboard come back to opened scrolled down";
+        EXPECT_EQ(QApplication::focusWidget(), card) << "the keyboard came back on " << focusName().toStdString();
+        EXPECT_GT(page->verticalScrollBar()->value(), 0) << "the dashboard come back to opened at its top";
         checkStep("the dashboard come back to from its last card");
+        page->verticalScrollBar()->setValue(0);
+        QWidget* play = waitFor(QStringLiteral("dashboard.today.start.task-3"));
+        ASSERT_NE(play, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(play);
+        press(Qt::Key_Space);
+        waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        KeyboardConventions::giveKeyboardWithRing(waitFor(QStringLiteral("nav.back")));
+        press(Qt::Key_Space);
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
+        waitUntilSettled();
+        EXPECT_EQ(QApplication::focusWidget(), play) << "the keyboard came back on " << focusName().toStdString();
+        checkStep("the dashboard come back to from a review it opened");
     }
 
     void visitTheDashboard()
@@ -11689,7 +11703,8 @@ struct Landing {
 
 constexpr Landing landings[] = {
     {"the rename sheet", "dashboard.renameField.demo-set-1"},
-    {"the dashboard come back to from its last card", "dashboard.plan", "dashboard.scroll"},
+    {"the dashboard come back to from its last card", "dashboard.openSubject.demo-set-3", nullptr, true},
+    {"the dashboard come back to from a review it opened", "dashboard.today.start.task-3", nullptr, true},
     {"the daily time across subjects", "dashboard.todayBudget.time.picker.4"},
     {"the next task from the dashboard", "reader.pdf.pages"},
     {"the delete refusal of a sample subject", "dashboard.deleteRefusal.demo-set-1.ok"},

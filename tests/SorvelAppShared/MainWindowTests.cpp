@@ -652,10 +652,10 @@ TEST_F(MainWindowTest, TheChatOfALinkNamesItsSubjectAndFocusesItsComposer)
     }));
 }
 
-// The dashboard keeps no place of its own: left from its last card, however the learner comes back
-// to it, it opens again as it first did, at its top with the keyboard on its first control, not on
-// the card scrolled into view.
-TEST_F(MainWindowTest, TheDashboardComeBackToOpensAtItsTop)
+// The dashboard come back to lands where the learner left it: left from its last card, however the
+// learner comes back, the keyboard is on that card's button again (ringed when they came back by a
+// key) and the page is where they left it, not at its top with the keyboard on its first control.
+TEST_F(MainWindowTest, TheDashboardComeBackToLandsOnTheControlItWasLeftFrom)
 {
     const struct {
         const char* way;
@@ -679,7 +679,8 @@ TEST_F(MainWindowTest, TheDashboardComeBackToOpensAtItsTop)
         settleOrFail();
         KeyboardConventions::giveKeyboardWithRing(last);
         settleOrFail();
-        ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the last card lies below the first screenful";
+        const int leftAt = page->verticalScrollBar()->value();
+        ASSERT_GT(leftAt, 0) << "the last card lies below the first screenful";
         QTest::keyClick(last, Qt::Key_Space);
         ASSERT_TRUE(processEventsUntil([&] { return !path().isEmpty(); }));
         settleOrFail();
@@ -693,8 +694,12 @@ TEST_F(MainWindowTest, TheDashboardComeBackToOpensAtItsTop)
         }
         ASSERT_TRUE(processEventsUntil([&] { return path().isEmpty() && page->isVisible(); }));
         settleOrFail();
-        EXPECT_EQ(page->verticalScrollBar()->value(), 0);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("dashboard.plan"));
+        EXPECT_EQ(QApplication::focusWidget(), last) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(KeyboardConventions::hasRing(last), way.byKey);
+        EXPECT_EQ(page->verticalScrollBar()->value(), leftAt) << "the dashboard did not keep its place";
+        // Back at its top, the keyboard on its first control, for the next way in.
+        page->verticalScrollBar()->setValue(0);
+        view.findChild<QWidget*>("dashboard.plan")->setFocus(Qt::OtherFocusReason);
     }
 }

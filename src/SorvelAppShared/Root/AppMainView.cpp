@@ -29,6 +29,7 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,11 +302,19 @@ void AppMainView::reconcile()
         stack_->addWidget(widget);
         screens_.append(Screen{path.at(index), widget});
     }
+    // Left for another screen, the dashboard keeps the control the learner left it from.
+    if (before == root_ && !screens_.isEmpty())
+        if (QWidget* focus = QApplication::focusWidget(); focus && root_->isAncestorOf(focus))
+            dashboardLeftFrom_ = focus;
     stack_->setCurrentWidget(screens_.isEmpty() ? static_cast<QWidget*>(root_) : screens_.last().widget);
-    // The dashboard keeps no place of its own (the screens kept under a quiz keep theirs): come back
-    // to, it opens at its top as it first did.
-    if (before && before != root_ && stack_->currentWidget() == root_)
-        KeyboardConventions::openAgain(root_);
+    // Come back to, the dashboard lands where the learner left it (the play or the card that opened
+    // the screen that went), its page as it was; with that control gone it opens as it first did.
+    QWidget* returnTo = nullptr;
+    if (before && before != root_ && stack_->currentWidget() == root_) {
+        returnTo = std::exchange(dashboardLeftFrom_, nullptr);
+        if (!returnTo || !returnTo->isVisibleTo(root_) || !returnTo->isEnabled())
+            KeyboardConventions::openAgain(root_);
+    }
     back_->setVisible(!path.isEmpty());
     // Named by where it leads, so a screen's own way back ("< Flashcards") below it is not a second
     // "Back" that means something else.
@@ -315,7 +324,7 @@ void AppMainView::reconcile()
     if (launcher_)
         launcher_->relayout();
     if (keyboard_)
-        keyboard_->screenChanged();
+        keyboard_->screenChanged(returnTo);
 }
 
 QWidget* AppMainView::makeScreen(const Route& route)

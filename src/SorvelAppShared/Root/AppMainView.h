@@ -100,6 +100,8 @@ private:
     SorvelButton* back_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     DashboardView* root_ = nullptr;
+    // The control of the dashboard the learner left it from, while another screen lies over it.
+    QPointer<QWidget> dashboardLeftFrom_;
     QList<Screen> screens_;
     QWidget* settingsPage_ = nullptr;
     QList<Route> seenPath_;

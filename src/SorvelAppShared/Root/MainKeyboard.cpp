@@ -287,12 +287,23 @@ void MainKeyboard::later(void (MainKeyboard::*check)())
         Qt::QueuedConnection);
 }
 
-void MainKeyboard::screenChanged() { later(&MainKeyboard::landUnlessInTheScreen); }
+void MainKeyboard::screenChanged(QWidget* returnTo)
+{
+    returnTo_ = returnTo;
+    later(&MainKeyboard::landUnlessInTheScreen);
+}
 
 void MainKeyboard::landUnlessInTheScreen()
 {
     QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
     QWidget* focus = view_->window()->focusWidget();
+    const QPointer<QWidget> returnTo = std::exchange(returnTo_, nullptr);
+    if (returnTo && screen && screen->isAncestorOf(returnTo) && returnTo->isVisible() && returnTo->isEnabled()
+        && !SorvelSheetHost::topmost(view_->window())) {
+        if (focus != returnTo)
+            KeyboardConventions::returnKeyboardToOpener(returnTo, KeyboardConventions::lastInputWasAClick());
+        return;
+    }
     if (screen && focus && focus->isVisible() && screen->isAncestorOf(focus))
         return;
     land();

@@ -33,8 +33,10 @@ public:
 
     // Moves the focus on by Tab (`next`) or Backtab; false when the view has nothing to move to.
     bool moveFocus(bool next);
-    // The screen on show changed: the keyboard goes into it unless it is there already.
-    void screenChanged();
+    // The screen on show changed: the keyboard goes into it unless it is there already. A screen
+    // shown again names `returnTo`, the control the learner left it from: the keyboard goes back
+    // there while it stands (ringed unless the learner came back by a click), else lands.
+    void screenChanged(QWidget* returnTo = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +68,8 @@ private:
     std::function<QWidget*()> currentScreen_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
+    // Where the screen shown again was left from, until its keyboard is placed.
+    QPointer<QWidget> returnTo_;
     // The screen on show when the learner went from the sidebar into a sheet; none for a sheet
     // opened from the content.
     QPointer<QWidget> sheetFromTheSidebarOver_;
