@@ -110,6 +110,12 @@ public:
         start_->setVisible(subtitle.startable);
         row_->setEnabled(subtitle.startable);
     }
+    QWidget* control() const
+    {
+        if (!start_->isHidden() && start_->isEnabled())
+            return start_;
+        return row_->isEnabled() ? row_ : nullptr;
+    }
 
 private:
     Quiz quiz_;
@@ -283,6 +289,15 @@ void QuizListView::render()
             return true;
         });
     empty_->setVisible(!listsQuizzes);
+}
+
+QWidget* QuizListView::controlOf(const QString& quizId)
+{
+    const QString key = QStringLiteral("quiz:") + quizId;
+    if (!rows_->keys().contains(key))
+        return nullptr;
+    auto* row = dynamic_cast<QuizRow*>(rows_->ensureRow(key));
+    return row ? row->control() : nullptr;
 }
 
 QWidget* QuizListView::makeRow(qsizetype index)

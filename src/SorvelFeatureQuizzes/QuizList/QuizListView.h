@@ -50,6 +50,9 @@ public:
 
     QuizListViewModel* viewModel() const { return model_; }
     void refresh();
+    // The control of the quiz's row the keyboard goes back to (its Start, else the row while it
+    // can be opened); none while the list shows no such row.
+    QWidget* controlOf(const QString& quizId);
 
 protected:
     void showEvent(QShowEvent* event) override;

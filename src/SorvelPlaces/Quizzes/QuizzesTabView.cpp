@@ -1,6 +1,7 @@
 #include "SorvelPlaces/Quizzes/QuizzesTabView.h"
 
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -193,14 +194,23 @@ QWidget* QuizzesTabView::openerInTheList() const
 void QuizzesTabView::keyboardBackToTheList()
 {
     // The stack hands the keyboard to the list as a whole: it goes to the control that opened the
-    // screen that went (the list's rows stay while a screen covers them), else where the list lands.
+    // screen that went (the list's rows stay while a screen covers them), else to the row of the
+    // quiz left, whatever control of the list the window gave it to meanwhile, else where the list
+    // lands.
     const QPointer<QWidget> opener = std::exchange(pushedFrom_, nullptr);
-    const QWidget* focus = window()->focusWidget();
-    if (!list_->isVisible() || (focus && focus != list_ && focus->isVisible() && list_->isAncestorOf(focus)))
+    const std::optional<QString> left = std::exchange(quizLeft_, std::nullopt);
+    if (!list_->isVisible())
         return;
-    if (opener && opener->isVisible() && opener->isEnabled())
-        KeyboardConventions::returnKeyboardToOpener(opener, KeyboardConventions::lastInputWasAClick());
-    else
+    QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : nullptr;
+    if (!back && left)
+        back = list_->controlOf(*left);
+    const QWidget* focus = window()->focusWidget();
+    if (back) {
+        if (focus != back)
+            KeyboardConventions::returnKeyboardToOpener(back, KeyboardConventions::lastInputWasAClick());
+        return;
+    }
+    if (!(focus && focus != list_ && focus->isVisible() && list_->isAncestorOf(focus)))
         KeyboardConventions::landIn(list_);
 }
 
@@ -295,6 +305,11 @@ void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
 void QuizzesTabView::closeQuiz(const std::optional<Selection>& selection)
 {
     selectionAfterPop_ = selection;
+    if (activeRequest_)
+        quizLeft_ = activeRequest_->target.quizId();
+    if (auto* host = qobject_cast<AssessmentSessionHost*>(host_.data()))
+        if (const auto& open = host->state()->values().openQuiz; open && !open->quizId.isEmpty())
+            quizLeft_ = open->quizId;
     activeRequest_.reset();
     if (host_) {
         QWidget* host = host_;

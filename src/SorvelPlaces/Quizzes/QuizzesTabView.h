@@ -102,6 +102,9 @@ private:
     std::optional<AssessmentLaunchRequest> activeRequest_;
     // The list's control that opened the screen pushed over it.
     QPointer<QWidget> pushedFrom_;
+    // The quiz the host that went showed: its row takes the keyboard back when no control of the
+    // list opened it (a plan task, a link) or that control went.
+    std::optional<QString> quizLeft_;
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
     bool appeared_ = false;

@@ -9,9 +9,11 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
 #include "SorvelPlaces/Quizzes/QuizzesTabView.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "support/Settle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 #include <mutex>
 
@@ -234,4 +236,91 @@ TEST_F(QuizzesPlaceTest, BothWaysOutOfAQuizReturnToTheListAndHomeGoesToThePlan)
             EXPECT_TRUE(selected.isEmpty()) << "the list stays";
         }
     }
+}
+
+// A quiz opened from its row by the keyboard and left by any of its ways back to the list (from its
+// setup, from a question by the toolbar's Leave or the question bar's exit, from its finished
+// screen) gives the keyboard back to that row's Start, ringed, not to "Make Quizzes".
+TEST_F(QuizzesPlaceTest, EveryWayBackToTheListLandsOnTheQuizLeft)
+{
+    QuizzesTabView& view = open(std::nullopt);
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QString startName = QStringLiteral("quiz.list.start.demo-quiz-1");
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"); };
+    const auto press = [](const QString& name) {
+        QWidget* control = shownWidget(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        KeyboardConventions::giveKeyboardWithRing(control);
+        QTest::keyClick(control, Qt::Key_Space);
+    };
+    const auto sureEnabled = [] {
+        QWidget* sure = shownWidget("quiz.footer.sure");
+        return sure && sure->isEnabled();
+    };
+    const struct {
+        const char* way;
+        const char* control;
+        int answered; // questions answered before leaving (2: the quiz finished)
+    } ways[] = {
+        {"Leave quiz from its setup", "assessment.exit", -1},
+        {"Leave quiz from a question", "assessment.exit", 0},
+        {"the question bar's exit", "quiz.header.exit", 0},
+        {"Leave quiz from the finished quiz", "assessment.exit", 2},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget(startName) != nullptr; }));
+        settleOrFail();
+        press(startName);
+        ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() != nullptr; }));
+        AssessmentSessionHost* host = view.openQuiz();
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.option.q1.Nucleus") || shownWidget("quiz.setup.start"); }));
+        if (way.answered >= 0 && shownWidget("quiz.setup.start"))
+            press(QStringLiteral("quiz.setup.start"));
+        if (way.answered == 2) {
+            ASSERT_TRUE(processEventsUntil([&] {
+                QWidget* option = shownWidget("quiz.option.q1.Nucleus");
+                return option && option->isEnabled() && option->width() > 0;
+            }));
+            press(QStringLiteral("quiz.option.q1.Nucleus"));
+            ASSERT_TRUE(processEventsUntil(sureEnabled));
+            press(QStringLiteral("quiz.footer.sure"));
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.footer.next"); }));
+            press(QStringLiteral("quiz.footer.next"));
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.longAnswer.editor"); }));
+            QTest::keyClicks(shownWidget("quiz.longAnswer.editor"), QStringLiteral("Two cells, then four."));
+            ASSERT_TRUE(processEventsUntil(sureEnabled));
+            press(QStringLiteral("quiz.footer.sure"));
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.completed.continue"); }));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget(way.control) != nullptr; }));
+        settleOrFail();
+        press(QString::fromLatin1(way.control));
+        ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() == nullptr && view.currentScreen() == view.listView(); }));
+        settleOrFail();
+        EXPECT_EQ(focusName(), startName);
+        EXPECT_TRUE(QApplication::focusWidget() && KeyboardConventions::hasRing(QApplication::focusWidget()));
+        EXPECT_TRUE(selected.isEmpty()) << "the list stays";
+        (void)host;
+    }
+}
+
+// A quiz opened by a link (the dashboard's or a plan's Start), which no control of the list opened,
+// left by the keyboard: the keyboard goes to that quiz's row all the same, not to "Make Quizzes".
+TEST_F(QuizzesPlaceTest, AQuizOpenedByALinkLeftLandsOnItsRow)
+{
+    QuizzesTabView& view = open(SubjectTabPayload{.quizId = QStringLiteral("demo-quiz-1")});
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() != nullptr && shownWidget("assessment.exit"); }));
+    settleOrFail();
+    QWidget* exit = shownWidget("assessment.exit");
+    KeyboardConventions::giveKeyboardWithRing(exit);
+    QTest::keyClick(exit, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() == nullptr && view.currentScreen() == view.listView(); }));
+    settleOrFail();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus ? focus->objectName() : QString(), QStringLiteral("quiz.list.start.demo-quiz-1"));
+    EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus));
 }
