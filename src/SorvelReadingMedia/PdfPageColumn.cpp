@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageRenderer>
@@ -79,9 +80,11 @@ PdfPageColumn::PdfPageColumn(QWidget* parent)
     setObjectName(QStringLiteral("reader.pdf.pages"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only a page zoomed past the width brings one.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setSingleStep(40);
     renderer_->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
     renderer_->setDocument(document_.get());
     connect(renderer_, &QPdfPageRenderer::pageRendered, this,
@@ -133,7 +136,10 @@ void PdfPageColumn::relayout()
 {
     const int count = pageCount();
     const int keptPage = lastCurrentPage_;
-    const double width = std::max(50.0, viewport()->width() - 2 * margin);
+    const double width = std::max(50.0, viewport()->width() - 2 * margin) * zoom_;
+    contentWidth_ = count > 0 ? width + 2 * margin : 0;
+    // Narrower than the view, the column stands in its middle.
+    const double left = std::max(margin, (viewport()->width() - width) / 2);
     pages_.clear();
     pointSizes_.clear();
     double y = margin;
@@ -143,10 +149,13 @@ void PdfPageColumn::relayout()
             points = QSizeF(612, 792);
         const double height = points.height() * width / points.width();
         pointSizes_.append(points);
-        pages_.append(QRectF(margin, y, width, height));
+        pages_.append(QRectF(left, y, width, height));
         y += height + spacing;
     }
     contentHeight_ = count > 0 ? y - spacing + margin : 0;
+    QScrollBar* across = horizontalScrollBar();
+    across->setPageStep(viewport()->width());
+    across->setRange(0, std::max(0, qRound(contentWidth_ - viewport()->width())));
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, qRound(contentHeight_ - viewport()->height())));
@@ -159,7 +168,45 @@ QRectF PdfPageColumn::pageRect(int page) const { return pages_.value(page); }
 
 QRectF PdfPageColumn::visibleRect() const
 {
-    return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+    return QRectF(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+}
+
+double PdfPageColumn::zoomStepFrom(int steps) const
+{
+    constexpr qsizetype count = std::size(zoomSteps);
+    qsizetype at = 0;
+    for (qsizetype i = 1; i < count; ++i)
+        if (std::abs(zoomSteps[i] - zoom_) < std::abs(zoomSteps[at] - zoom_))
+            at = i;
+    return zoomSteps[std::clamp<qsizetype>(at + steps, 0, count - 1)];
+}
+
+void PdfPageColumn::setZoom(double zoom, std::optional<QPoint> anchor)
+{
+    double nearest = zoomSteps[0];
+    for (const double step : zoomSteps)
+        if (std::abs(step - zoom) < std::abs(nearest - zoom))
+            nearest = step;
+    if (pages_.isEmpty()) {
+        zoom_ = nearest;
+        return;
+    }
+    if (nearest == zoom_)
+        return;
+    // The point of the page under the anchor stays under it.
+    const QPoint at = anchor.value_or(viewport()->rect().center());
+    const std::optional<PagePoint> held = pagePointAt(at);
+    zoom_ = nearest;
+    images_.clear();
+    pendingWidth_.clear();
+    relayout();
+    if (held) {
+        const QRectF& rect = pages_[held->page];
+        const double s = scale(held->page);
+        horizontalScrollBar()->setValue(qRound(rect.left() + held->point.x() * s - at.x()));
+        verticalScrollBar()->setValue(qRound(rect.top() + held->point.y() * s - at.y()));
+    }
+    viewMoved();
 }
 
 QList<int> PdfPageColumn::visiblePages() const
@@ -255,8 +302,9 @@ void PdfPageColumn::paintEvent(QPaintEvent*)
         colour.setAlphaF(0.35);
         return colour;
     }();
+    const double left = horizontalScrollBar()->value();
     for (const int page : visiblePages()) {
-        const QRectF target = pages_[page].translated(0, -top);
+        const QRectF target = pages_[page].translated(-left, -top);
         painter.fillRect(target, Qt::white);
         const QImage image = images_.value(page);
         if (!image.isNull())
@@ -295,6 +343,24 @@ void PdfPageColumn::keyPressEvent(QKeyEvent* event)
             QGuiApplication::clipboard()->setText(selection_->text);
         return;
     }
+    // The zoom keys of a document window: plus with or without Shift (Ctrl+=), minus, and 0.
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            setZoom(zoomStepFrom(1));
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            setZoom(zoomStepFrom(-1));
+            return;
+        case Qt::Key_0:
+            setZoom(1.0);
+            return;
+        default:
+            break;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
         bar->setValue(bar->value() + bar->pageStep());
@@ -313,11 +379,24 @@ void PdfPageColumn::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void PdfPageColumn::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QAbstractScrollArea::wheelEvent(event);
+    // A notch is a step; a touchpad's small turns add up to one.
+    zoomWheel_ += event->angleDelta().y();
+    const int steps = zoomWheel_ / QWheelEvent::DefaultDeltasPerStep;
+    zoomWheel_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        setZoom(zoomStepFrom(steps), event->position().toPoint());
+    event->accept();
+}
+
 std::optional<PdfPageColumn::PagePoint> PdfPageColumn::pagePointAt(const QPoint& viewportPoint) const
 {
     if (pages_.isEmpty())
         return std::nullopt;
-    const QPointF at(viewportPoint.x(), viewportPoint.y() + verticalScrollBar()->value());
+    const QPointF at(viewportPoint.x() + horizontalScrollBar()->value(), viewportPoint.y() + verticalScrollBar()->value());
     int page = int(pages_.size()) - 1;
     for (int k = 0; k < pages_.size(); ++k) {
         if (at.y() < pages_[k].bottom() + spacing / 2) {

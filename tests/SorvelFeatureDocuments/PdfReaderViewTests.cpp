@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -143,4 +144,55 @@ TEST_F(PdfReaderTest, ADragSelectsTheTextOfItsPageAndCtrlCCopiesIt)
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(400, 700));
     EXPECT_EQ(selections.back(), std::nullopt);
     EXPECT_FALSE(reader->selection());
+}
+
+// The zoom keys of a document window and Ctrl with the wheel zoom the pages in and out by steps,
+// Ctrl+0 fits them to the width again; the page read stays the page shown, and a page wider than
+// the view can be scrolled to its far side.
+TEST_F(PdfReaderTest, TheZoomKeysAndCtrlWithTheWheelZoomThePages)
+{
+    ASSERT_TRUE(column()) << "the reading media plugin is loaded";
+    reader->setTargetPageIndex(4);
+    reader->setDocumentPath(path);
+    const double fitted = reader->pageRectInView(4).width();
+    ASSERT_GT(fitted, 0);
+    const auto width = [&] { return reader->pageRectInView(reader->currentPageIndex()).width(); };
+    const struct {
+        const char* keys;
+        QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses;
+        double scale; // of the fitted width, after the presses
+    } cases[] = {
+        {"Ctrl+plus", {{Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier}}, 1.1},
+        {"Ctrl+= twice", {{Qt::Key_Equal, Qt::ControlModifier}, {Qt::Key_Equal, Qt::ControlModifier}}, 1.5},
+        {"Ctrl+0", {{Qt::Key_0, Qt::ControlModifier}}, 1.0},
+        {"Ctrl+minus", {{Qt::Key_Minus, Qt::ControlModifier}}, 0.9},
+        {"Ctrl+0 again", {{Qt::Key_0, Qt::ControlModifier}}, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& [key, modifiers] : c.presses)
+            QTest::keyClick(column(), key, modifiers);
+        EXPECT_NEAR(width(), fitted * c.scale, 1.5);
+        EXPECT_EQ(reader->currentPageIndex(), 4) << "the page read moved";
+    }
+    // Ctrl with the wheel, two notches in about the pointer, then one out.
+    const auto wheel = [&](int notches) {
+        const QPoint at = column()->viewport()->rect().center();
+        QWheelEvent event(at, column()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(column()->viewport(), &event);
+    };
+    wheel(2);
+    EXPECT_NEAR(width(), fitted * 1.25, 1.5);
+    wheel(-1);
+    EXPECT_NEAR(width(), fitted * 1.1, 1.5);
+    EXPECT_EQ(reader->currentPageIndex(), 4);
+    // Wider than the view, the page scrolls sideways to its far edge.
+    QTest::keyClick(column(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(column(), Qt::Key_Equal, Qt::ControlModifier);
+    QScrollBar* across = column()->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    across->setValue(across->maximum());
+    const QRectF page = reader->pageRectInView(reader->currentPageIndex());
+    EXPECT_LE(page.right(), column()->viewport()->width()) << "the far edge of the page cannot be reached";
 }

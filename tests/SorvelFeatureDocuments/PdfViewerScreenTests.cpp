@@ -525,6 +525,12 @@ TEST_F(PdfViewerScreenTest, OpensAtTheInitialPage)
     ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 6; }));
     EXPECT_EQ(view->pdfReader()->currentPageIndex(), 4);
     EXPECT_EQ(view->model().currentPageNumber(), 5);
+    // The tool bar says where the learner is, and follows the pages read.
+    ThemedText* page = view->toolBar()->pageLabel();
+    EXPECT_TRUE(page->isVisibleTo(view.get()));
+    EXPECT_EQ(page->text(), QStringLiteral("Page 5 of 6"));
+    view->pdfReader()->showPage(1);
+    EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 6"));
 }
 
 TEST_F(PdfViewerScreenTest, ThePageStaysAcrossPdfAndMyCopy)
@@ -549,8 +555,10 @@ TEST_F(PdfViewerScreenTest, ThePageStaysAcrossPdfAndMyCopy)
         settleOrFail();
     };
 
+    EXPECT_EQ(view->toolBar()->pageLabel()->text(), QStringLiteral("Page 58 of 72"));
     QTest::mouseClick(modeButton(1), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
+    EXPECT_FALSE(view->toolBar()->pageLabel()->isVisibleTo(view.get())) << "My copy numbers its pages itself";
     EXPECT_EQ(view->model().currentPageNumber(), 58) << "My copy opens at the page, not at its top";
     settleJumps();
     EXPECT_EQ(view->ocrReader()->lastObservedPageNumber(), 58);

@@ -16,8 +16,9 @@ class QWidget;
 namespace sorvel {
 
 // A PDF shown as one scrolling column of pages fitted to the width, drawn off the GUI thread. The
-// learner drags across text to select it (drawn over the pages; Ctrl+C copies it) and pages with
-// Page Up, Page Down, Home and End.
+// learner drags across text to select it (drawn over the pages; Ctrl+C copies it), pages with
+// Page Up, Page Down, Home and End, and zooms with Ctrl+plus (or Ctrl+=), Ctrl+minus, Ctrl+0 (the
+// width again) and Ctrl with the wheel; a page zoomed past the width scrolls sideways too.
 class PdfPagesSurface {
 public:
     // What the learner selected: its text as the document gives it and the first page it touches.

@@ -82,7 +82,7 @@ QRectF PdfReaderView::pageRectInView(qint64 pageIndex) const
 {
     if (!surface_ || pageIndex < 0 || pageIndex >= pageCount())
         return {};
-    return surface_->pageRect(int(pageIndex)).translated(0, -surface_->visibleRect().top());
+    return surface_->pageRect(int(pageIndex)).translated(-surface_->visibleRect().topLeft());
 }
 
 void PdfReaderView::setDocumentPath(const QString& path)

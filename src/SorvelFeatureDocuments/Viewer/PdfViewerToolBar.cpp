@@ -1,8 +1,10 @@
 #include "SorvelFeatureDocuments/Viewer/PdfViewerToolBar.h"
 
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,11 @@ PdfViewerToolBar::PdfViewerToolBar(Actions actions, QWidget* parent) : QWidget(p
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(24, 10, 24, 10);
     layout->setSpacing(24);
+    page_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Theme::Colors::textSecondary(), row);
+    page_->setObjectName(QStringLiteral("pdfViewer.page"));
+    page_->setWrap(false);
+    page_->hide();
+    layout->addWidget(page_, 0, Qt::AlignVCenter);
     const auto make = [&](const char* name, const QString& symbol, const QString& label, std::function<void()> action) {
         auto* button = new ToolbarToggleButton(symbol, label, row);
         button->setObjectName(QString::fromLatin1(name));
@@ -59,6 +66,8 @@ void PdfViewerToolBar::setState(const State& state)
     ask_->setVisible(state.offersAsk);
     ask_->setEnabled(state.askEnabled);
     saved_->setVisible(state.offersSaved);
+    page_->setVisible(state.page.has_value());
+    page_->setText(state.page.value_or(QString()));
     adjustSize();
 }
 

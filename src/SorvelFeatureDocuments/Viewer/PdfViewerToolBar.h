@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 
 namespace sorvel {
 
+class ThemedText;
 class ToolbarToggleButton;
 
-// The viewer's floating tool bar: a glass pill holding Search, Ask and Saved, each only when it is
-// offered (drawn even when none is).
+// The viewer's floating tool bar: a glass pill holding the page shown ("Page 3 of 72", while the
+// PDF is), Search, Ask and Saved, each only when it is offered (drawn even when none is).
 class PdfViewerToolBar : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +27,8 @@ public:
         bool offersAsk = false;
         bool askEnabled = true;
         bool offersSaved = false;
+        // Where the learner is in the PDF; none while no PDF is shown.
+        std::optional<QString> page{};
     };
 
     explicit PdfViewerToolBar(Actions actions, QWidget* parent = nullptr);
@@ -32,8 +37,10 @@ public:
     ToolbarToggleButton* searchButton() const { return search_; }
     ToolbarToggleButton* askButton() const { return ask_; }
     ToolbarToggleButton* savedButton() const { return saved_; }
+    ThemedText* pageLabel() const { return page_; }
 
 private:
+    ThemedText* page_;
     ToolbarToggleButton* search_;
     ToolbarToggleButton* ask_;
     ToolbarToggleButton* saved_;

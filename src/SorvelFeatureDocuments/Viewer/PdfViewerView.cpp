@@ -346,8 +346,18 @@ void PdfViewerView::refreshOverlays()
         .offersAsk = bool(input_.dependencies.askChat),
         .askEnabled = !model_->fileProcessing() && !model_->fileFailed(),
         .offersSaved = bool(input_.dependencies.savedExhibitsRepository),
+        .page = pageText(),
     });
     placeOverlays();
+}
+
+std::optional<QString> PdfViewerView::pageText() const
+{
+    const std::optional<qint64> count = model_->pdfPageCount();
+    if (model_->contentMode() != PdfViewerContentMode::pdf || !model_->pdfPath() || !count || *count < 1)
+        return std::nullopt;
+    const qint64 page = std::clamp<qint64>(model_->currentPageNumber(), 1, *count);
+    return QCoreApplication::translate("Documents", "Page %1 of %2", "the PDF viewer's page shown").arg(page).arg(*count);
 }
 
 void PdfViewerView::placeOverlays()

@@ -85,6 +85,8 @@ private:
     void refreshContent();
     void refreshOverlays();
     void placeOverlays();
+    // "Page 3 of 72" while the PDF is shown; none in My copy or before the PDF has opened.
+    std::optional<QString> pageText() const;
     void showState(QWidget* view);
     void handOffExcerpt(PdfExcerptIntent intent);
     void reportPage(PdfViewerContentMode reader, qint64 page);
