@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,7 +113,12 @@ protected:
                 picks << pick;
                 dontAsks << dontAsk;
                 done = std::move(d);
-            }});
+            },
+            .afterAnswer = [this] { return composer.data(); }});
+        // Where the chat's learner writes the next question.
+        composer = new QLineEdit(card.get());
+        composer->setObjectName(QStringLiteral("chat.composer"));
+        composer->setGeometry(0, 560, 420, 30);
         card->resize(420, 600);
         card->show();
         return *card;
@@ -128,6 +134,7 @@ protected:
 
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
     std::unique_ptr<FileSearchConfirmCard> card;
+    QPointer<QLineEdit> composer;
     QList<ChatFileChoicePick> picks;
     QList<bool> dontAsks;
     std::function<void(std::exception_ptr)> done;
@@ -247,8 +254,9 @@ bool cardHoldsTheKeyboard()
 }
 
 // What the learner does on the card, or a new payload, sets its values where they stand: the control
-// the keyboard is on keeps it and its ring, and an answer taken hands it to the receipt in its place.
-TEST_F(FileCardScreen, TheKeyboardStaysOnTheControlItIsOnAndGoesToTheReceipt)
+// the keyboard is on keeps it and its ring, and an answer taken hands it on to where the next
+// question is written, not to the receipt in the card's place, a line of text.
+TEST_F(FileCardScreen, TheKeyboardStaysOnTheControlItIsOnAndGoesOnToTheComposerOnceAnswered)
 {
     using namespace std::chrono_literals;
     const ChatUiFileChoice offered = choice({option("a", "A", true), option("b", "B", false, "processing", 10), option("c", "C")});
@@ -288,7 +296,7 @@ TEST_F(FileCardScreen, TheKeyboardStaysOnTheControlItIsOnAndGoesToTheReceipt)
              done(nullptr);
              card.setChoice(choice({option("a", "A", true)}, {{"state", text("confirmed")}, {"searched", searched("A")}}));
          },
-         "chat.fileChoice.receipt"},
+         "chat.composer"},
         {"the answered card, then the answer", "chat.fileChoice.confirm",
          [](FileSearchConfirmCard& card, auto& done) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -297,7 +305,7 @@ TEST_F(FileCardScreen, TheKeyboardStaysOnTheControlItIsOnAndGoesToTheReceipt)
              card.setChoice(choice({option("a", "A", true)}, {{"state", text("confirmed")}, {"searched", searched("A")}}));
              done(nullptr);
          },
-         "chat.fileChoice.receipt"},
+         "chat.composer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
@@ -378,9 +379,17 @@ TEST_F(ChatScreen, AFileQuestionInAnAllSubjectsChatIsAnsweredAndChangedFromTheSt
     ASSERT_NE(preselected, nullptr);
     EXPECT_TRUE(preselected->isChecked());
     EXPECT_EQ(announcer->announcements.count("Search these files?"), 1);
-    shown<QAbstractButton>("chat.fileChoice.confirm")->click();
+    // Answered by the keyboard: the card gives way to its receipt, and the keyboard goes on to the
+    // composer, where the next question is written, not onto that line of text.
+    stack->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack.get()));
+    auto* confirm = shown<QAbstractButton>("chat.fileChoice.confirm");
+    KeyboardConventions::giveKeyboardWithRing(confirm);
+    QTest::keyClick(confirm, Qt::Key_Space);
     ASSERT_TRUE(waitFor("chat.fileChoice.receipt"));
     EXPECT_EQ(shown<ThemedText>("chat.fileChoice.receipt")->text(), "Searched: Demo.pdf");
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field(); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     ASSERT_TRUE(waitFor("chat.fileChoice.strip"));
     EXPECT_EQ(shown<ThemedText>("chat.fileChoice.stripText")->text(), "Searching: Demo.pdf");
 

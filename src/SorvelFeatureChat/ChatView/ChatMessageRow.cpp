@@ -384,7 +384,8 @@ void ChatMessageRow::renderPayloadCard()
                      const auto* card = current ? std::get_if<ChatUiFileChoice>(&current->value) : nullptr;
                      if (safeModel && card)
                          safeModel->cards().confirmFileChoice(messageId, *card, pick, dontAskAgain, std::move(done));
-                 }});
+                 },
+                 .afterAnswer = [this] { return host_.composerField(); }});
         } else {
             fileCard_->setAnnouncesArrival(inputs_.newestSettled);
             fileCard_->setChoice(shown);
@@ -585,7 +586,8 @@ void ChatMessageRow::renderOfferCard()
                                                                       std::function<void(std::exception_ptr)> done) {
                  if (safeModel)
                      safeModel->cards().confirmFileChoice(messageId, card, pick, dontAskAgain, std::move(done));
-             }});
+             },
+             .afterAnswer = [this] { return host_.composerField(); }});
     } else {
         offerCard_->setAnnouncesArrival(inputs_.newestSettled);
         offerCard_->setChoice(*card);

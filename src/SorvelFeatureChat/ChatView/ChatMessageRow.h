@@ -37,6 +37,8 @@ public:
     // offers one (a chip or an open button would do nothing).
     virtual bool opensSurfaces() const = 0;
     virtual void openSurface(SubjectTab tab) = 0;
+    // The field where the learner writes the next question.
+    virtual QWidget* composerField() const = 0;
     virtual void beginEdit(const ChatMessage& message) = 0;
     virtual void openCitation(const ChatCitation& citation, const QString& setId) = 0;
     virtual void openLink(const QUrl& url) = 0;

@@ -523,6 +523,8 @@ void ChatView::followOutsideLink(const QUrl& url, const ChatFeatureDependencies&
     FeatureLog::warn(QStringLiteral("chat.link.refused"), {{QStringLiteral("scheme"), scheme.left(32)}});
 }
 
+QWidget* ChatView::composerField() const { return composer_->composer()->field(); }
+
 void ChatView::openSurface(SubjectTab tab)
 {
     if (inputs_.onOpenSurface)

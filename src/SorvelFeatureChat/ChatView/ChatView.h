@@ -100,6 +100,7 @@ private:
     // ChatMessageRowHost
     ChatViewModel& chatModel() override { return *model_; }
     bool opensSurfaces() const override { return bool(inputs_.onOpenSurface); }
+    QWidget* composerField() const override;
     void openSurface(SubjectTab tab) override;
     void beginEdit(const ChatMessage& message) override;
     void openCitation(const ChatCitation& citation, const QString& setId) override;

@@ -36,7 +36,6 @@ FileSearchConfirmCard::FileSearchConfirmCard(Inputs inputs, QWidget* parent) : Q
     layout->addWidget(superseded_);
     receipt_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
     receipt_->setObjectName(QStringLiteral("chat.fileChoice.receipt"));
-    receipt_->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(receipt_);
 
     card_ = new ChatPanel(Colors::surfaceMuted(), std::nullopt, 14);
@@ -103,8 +102,11 @@ FileSearchConfirmCard::FileSearchConfirmCard(Inputs inputs, QWidget* parent) : Q
     error_->setObjectName(QStringLiteral("chat.fileChoice.error"));
     stack->addWidget(error_);
     layout->addWidget(card_);
-    // Answered, the card gives way to the receipt, which takes the keyboard it held.
-    KeyboardConventions::setSuccessor(card_, [this]() -> QWidget* { return receipt_->isVisible() ? receipt_ : nullptr; });
+    // Answered, the card gives way to the receipt; the keyboard it held goes on to where the learner
+    // writes next.
+    KeyboardConventions::setSuccessor(card_, [this]() -> QWidget* {
+        return receipt_->isVisible() && inputs_.afterAnswer ? inputs_.afterAnswer() : nullptr;
+    });
     render();
 }
 

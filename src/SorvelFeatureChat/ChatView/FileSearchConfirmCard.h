@@ -24,7 +24,8 @@ class ThemedText;
 // the change sheet (`changing`) the full card shows whatever the state. One answer at a time; a
 // failure shows its sentence and keeps the ticks. Each form is made once and a tick, an answer or a
 // new payload sets its values on it, so the keyboard stays on the control the learner is on; the
-// open card's keyboard goes to the receipt that takes its place.
+// answered card's keyboard goes on to `afterAnswer` (the composer, where the question is written
+// next), not to the receipt, a line of text that offers nothing.
 class FileSearchConfirmCard final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
         // The heading is spoken when the open card first shows.
         bool announcesArrival = false;
         Confirm onConfirm;
+        // Where the keyboard goes once the card is answered and gives way to its receipt.
+        std::function<QWidget*()> afterAnswer{};
     };
 
     explicit FileSearchConfirmCard(Inputs inputs, QWidget* parent = nullptr);
