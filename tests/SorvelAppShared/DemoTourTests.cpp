@@ -380,6 +380,20 @@ protected:
         return {};
     }
 
+    // The names of every visible widget whose name starts with `prefix`.
+    static QStringList shownNamesStartingWith(const QString& prefix)
+    {
+        QStringList names;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if (widget->isVisible() && widget->objectName().startsWith(prefix))
+                    names << widget->objectName();
+        }
+        return names;
+    }
+
     // The control of that name shows whole where it stands: no scroll or sheet edge cuts it.
     void expectShownWhole(const QString& name)
     {
@@ -3424,6 +3438,84 @@ public:
         waitFor(QStringLiteral("quiz.list"));
     }
 
+    // A quiz opened from its row by the keyboard and left by each of its ways back to the list (its
+    // setup's Leave, a question's Leave and exit, the finished quiz's Leave) lands on that row's
+    // Start again, not on "Make Quizzes".
+    void leaveAQuizEveryWayByTheKeyboard()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        const auto start = [this] { return waitForNameStartingWith(QStringLiteral("quiz.list.start.")); };
+        const auto pressOn = [this](const QString& name) {
+            QWidget* control = waitFor(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            KeyboardConventions::giveKeyboardWithRing(control);
+            press(Qt::Key_Space);
+        };
+        const auto sureOn = [this] {
+            QWidget* sure = shown(QStringLiteral("quiz.footer.sure"));
+            return sure && sure->isEnabled();
+        };
+        const struct {
+            const char* way;
+            const char* control;
+            int answered; // -1: left from the setup; 2: the quiz finished
+            const char* step;
+        } ways[] = {
+            {"Leave quiz from its setup", "assessment.exit", -1, "the quiz list after a setup left"},
+            {"Leave quiz from a question", "assessment.exit", 0, "the quiz list after a question left"},
+            {"the question bar's exit", "quiz.header.exit", 0, "the quiz list after the question bar's exit"},
+            {"Leave quiz from the finished quiz", "assessment.exit", 2, "the quiz list after a finished quiz left"},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.way);
+            const QString openerName = start();
+            QWidget* opener = waitFor(openerName);
+            ASSERT_NE(opener, nullptr);
+            waitUntilSettled();
+            KeyboardConventions::giveKeyboardWithRing(opener);
+            press(Qt::Key_Space);
+            waitFor(QStringLiteral("assessment.host"));
+            ASSERT_TRUE(processEventsUntil([&] {
+                return shown(QStringLiteral("quiz.questionScreen")) || shown(QStringLiteral("quiz.setup.start"))
+                    || shown(QStringLiteral("quiz.completed.restart"));
+            }));
+            if (way.answered >= 0 && shown(QStringLiteral("quiz.completed.restart")))
+                pressOn(QStringLiteral("quiz.completed.restart"));
+            if (way.answered >= 0 && processEventsUntil([&] { return shown(QStringLiteral("quiz.setup.start")) != nullptr; },
+                                                        std::chrono::milliseconds(300)))
+                pressOn(QStringLiteral("quiz.setup.start"));
+            if (way.answered == 2) {
+                pressOn(QStringLiteral("quiz.option.q1.Nucleus"));
+                ASSERT_TRUE(processEventsUntil(sureOn));
+                pressOn(QStringLiteral("quiz.footer.sure"));
+                pressOn(QStringLiteral("quiz.footer.next"));
+                auto* editor = waitFor(QStringLiteral("quiz.longAnswer.editor"));
+                ASSERT_NE(editor, nullptr);
+                QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+                ASSERT_TRUE(processEventsUntil(sureOn));
+                pressOn(QStringLiteral("quiz.footer.sure"));
+                waitFor(QStringLiteral("quiz.completed.continue"));
+            }
+            waitUntilSettled();
+            pressOn(QString::fromLatin1(way.control));
+            waitUntilGone(QStringLiteral("assessment.host"));
+            waitUntilSettled();
+            EXPECT_EQ(focusName(), openerName);
+            checkStep(way.step);
+        }
+        // Opened by a link, with no control of the list under it: left, its row takes the keyboard.
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("subject.place.documents"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        waitFor(QStringLiteral("assessment.host"));
+        waitUntilSettled();
+        pressOn(QStringLiteral("assessment.exit"));
+        waitUntilGone(QStringLiteral("assessment.host"));
+        waitUntilSettled();
+        EXPECT_EQ(focusName(), QStringLiteral("quiz.list.start.demo-quiz-1")) << "a quiz opened by a link";
+        checkStep("the quiz list after a quiz of a link left");
+    }
+
     // The tutor's reply in a quiz question's help chat: over a quiz under way no other place opens,
     // so it offers no "Open Review" that would do nothing; its source stays.
     void askTheQuizHelpChat()
@@ -3957,6 +4049,19 @@ public:
             return reader && !reader->documentPath().isEmpty();
         })) << "the viewer shows the demo PDF";
         checkStep("the PDF viewer from the documents");
+        // It says the page shown, and its zoom keys zoom the pages and fit them to the width again.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("pdfViewer.page")).startsWith(QLatin1String("Page 1 of ")); }))
+            << textOf(QStringLiteral("pdfViewer.page")).toStdString();
+        if (auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf")); reader && reader->pagesWidget()) {
+            const double fitted = reader->pageRectInView(0).width();
+            reader->pagesWidget()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(reader->pagesWidget(), Qt::Key_Equal, Qt::ControlModifier);
+            waitUntilSettled();
+            EXPECT_GT(reader->pageRectInView(0).width(), fitted) << "Ctrl+= zoomed nothing";
+            QTest::keyClick(reader->pagesWidget(), Qt::Key_0, Qt::ControlModifier);
+            waitUntilSettled();
+            EXPECT_EQ(reader->pageRectInView(0).width(), fitted) << "Ctrl+0 did not fit the page again";
+        }
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
         ASSERT_NE(mode, nullptr);
         clickOn(mode->segments()[1], mode->segments()[1]->rect().center());
@@ -5618,6 +5723,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
+        {"a quiz left every way", &DemoTour::leaveAQuizEveryWayByTheKeyboard},
         {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch},
@@ -6364,6 +6470,39 @@ public:
         checkStep("a conversation left by Back");
     }
 
+    // A new chat from New, asked and left by Back: listed first, it is where the first Tab into the
+    // conversations comes in, not the row it pushed down.
+    void tabIntoTheConversationsAfterANewChat()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        QWidget* newChat = waitFor(QStringLiteral("chat.threads.new"));
+        ASSERT_NE(newChat, nullptr);
+        const QStringList before = shownNamesStartingWith(QStringLiteral("chat.threads.row."));
+        tabTo(newChat);
+        press(Qt::Key_Return);
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("What is a vacuole?"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return field->toPlainText().isEmpty(); }));
+        waitUntilSettled();
+        tabTo(waitFor(QStringLiteral("chat.back")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("chat.back"));
+        QString made;
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (const QString& name : shownNamesStartingWith(QStringLiteral("chat.threads.row.")))
+                if (!before.contains(name))
+                    made = name;
+            return !made.isEmpty();
+        })) << "the new chat is listed";
+        waitUntilSettled();
+        tabTo(waitFor(QStringLiteral("chat.threads.new")));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), made) << "the first Tab into the conversations after a new chat";
+        checkStep("the conversations after a new chat");
+    }
+
     // Flashcards asked for on an excerpt of the PDF: the chat opens with the keyboard in its
     // composer, beside the quote, so what is typed next is the request.
     void askForFlashcardsOnAnExcerpt()
@@ -6496,6 +6635,7 @@ TEST_F(DemoDocumentsTour, TheKeyboardStaysWhereTheLearnerWorksInTheDocumentsAndT
         {"Make Flashcards from a file's sheet", &DemoDocumentsTour::makeFlashcardsFromAFilesSheetByTheKeyboard},
         {"the notes", &DemoDocumentsTour::keepTheKeyboardInTheNotes},
         {"a conversation's Back", &DemoDocumentsTour::leaveAConversationByBack},
+        {"a new chat's row", &DemoDocumentsTour::tabIntoTheConversationsAfterANewChat},
         {"Flashcards on an excerpt", &DemoDocumentsTour::askForFlashcardsOnAnExcerpt},
         {"Teach on an excerpt, typed into and left", &DemoDocumentsTour::leaveATeachRequestTypedInto},
         {"Add a photo", &DemoDocumentsTour::addAPhotoToTheChat},
@@ -7448,13 +7588,21 @@ protected:
         if (!focus->isVisible())
             return {name + QStringLiteral(" has the keyboard while hidden")};
         QStringList faults;
+        // A line of text offers nothing to act on: the keyboard left on one ("Searched: ..."
+        // where an answered card stood) is lost to the learner.
+        if (const auto* label = qobject_cast<const QLabel*>(focus);
+            qobject_cast<const ThemedText*>(focus)
+            || (label && !(label->textInteractionFlags() & (Qt::LinksAccessibleByKeyboard | Qt::TextSelectableByKeyboard))))
+            faults << name + QStringLiteral(" is a line of text holding the keyboard");
         QWidget* window = focus->window();
         if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
             faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
         if (const QString layer = this->keyboardOnTheLayerUnderASheet(); !layer.isEmpty())
             return {layer + QStringLiteral(" holds the keyboard itself while a sheet is open")};
-        // Where the learner's click put it, without a key since, the pointer shows the place.
-        if (clickedInto(at) || givenBackAfterAClick(at) || KeyboardConventions::handedOnByAClick(at))
+        // Where the learner's click put it, without a key since, the pointer shows the place: a
+        // screen that went by a click gives its opener back without a ring, as a sheet does.
+        if (clickedInto(at) || givenBackAfterAClick(at) || KeyboardConventions::handedOnByAClick(at)
+            || KeyboardConventions::givenBackAfterAClick(at))
             return faults;
         // In view once what the action started has come (a page scrolling to it).
         const auto unseen = [&] {
@@ -11705,6 +11853,11 @@ constexpr Landing landings[] = {
     {"the rename sheet", "dashboard.renameField.demo-set-1"},
     {"the dashboard come back to from its last card", "dashboard.openSubject.demo-set-3", nullptr, true},
     {"the dashboard come back to from a review it opened", "dashboard.today.start.task-3", nullptr, true},
+    {"the quiz list after a setup left", "quiz.list.start.demo-quiz-1", nullptr, true},
+    {"the quiz list after a question left", "quiz.list.start.demo-quiz-1", nullptr, true},
+    {"the quiz list after the question bar's exit", "quiz.list.start.demo-quiz-1", nullptr, true},
+    {"the quiz list after a finished quiz left", "quiz.list.start.demo-quiz-1", nullptr, true},
+    {"the quiz list after a quiz of a link left", "quiz.list.start.demo-quiz-1", nullptr, true},
     {"the daily time across subjects", "dashboard.todayBudget.time.picker.4"},
     {"the next task from the dashboard", "reader.pdf.pages"},
     {"the delete refusal of a sample subject", "dashboard.deleteRefusal.demo-set-1.ok"},
