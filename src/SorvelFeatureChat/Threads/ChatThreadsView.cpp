@@ -75,6 +75,8 @@ public:
         set(thread);
     }
 
+    SorvelButton* openButton() const { return open_; }
+
     void set(const ChatThread& thread)
     {
         if (hasThread_ && thread == thread_)
@@ -247,10 +249,16 @@ QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& convers
         return view;
     });
     screen->setObjectName(QStringLiteral("chat.threads.chat"));
-    // Left by Back (or for an upload): the list is what shows next time.
-    connect(stack, &ChatNavigationStack::popped, screen, [drafts, screen, under](QWidget* popped) {
-        if (popped == screen)
-            drafts->shown = under;
+    // Left by Back (or for an upload): the list is what shows next time, and the conversation left
+    // (a new one under the id it was made with) is where Tab comes into the list.
+    connect(stack, &ChatNavigationStack::popped, screen, [self, drafts, screen, under, key](QWidget* popped) {
+        if (popped != screen)
+            return;
+        drafts->shown = under;
+        if (self && *key) {
+            self->left_ = *key;
+            self->comeInOnTheConversationLeft();
+        }
     });
     stack->push(screen);
     return screen;
@@ -291,6 +299,18 @@ void ChatThreadsView::render()
             static_cast<Row*>(row)->set(threads_.at(index));
             return true;
         });
+    comeInOnTheConversationLeft();
+}
+
+void ChatThreadsView::comeInOnTheConversationLeft()
+{
+    // A new chat is listed once the list reads again; its row may not be made yet in the column.
+    if (!left_ || !rows_->keys().contains(*left_))
+        return;
+    if (auto* row = static_cast<Row*>(rows_->ensureRow(*left_))) {
+        KeyboardConventions::setRunStop(row->openButton());
+        left_.reset();
+    }
 }
 
 } // namespace sorvel

@@ -58,6 +58,8 @@ private:
     class Row;
 
     void render();
+    // The conversation just left is where the conversations' Tab comes in, once its row is listed.
+    void comeInOnTheConversationLeft();
     // Pushes the chat without giving it the keyboard.
     QWidget* pushConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title);
 
@@ -70,6 +72,8 @@ private:
     SorvelLazyColumn* rows_;
     // The conversations the rows stand for, in their order.
     QList<ChatThread> threads_;
+    // The conversation the learner last left for the list (a new chat once it is made).
+    std::optional<QString> left_;
     bool loadedOnce_ = false;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet confirmation_;

@@ -182,6 +182,39 @@ TEST_F(KeyboardArrowRuns, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
     EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
 }
 
+// A screen names the member its run's Tab comes in on (the conversation just left), with the
+// keyboard elsewhere: Tab comes in there; a hidden member named takes nothing from the one there.
+TEST_F(KeyboardArrowRuns, ARunsStopNamedByItsScreenIsWhereTabComesIn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("New", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    auto* run = new QWidget;
+    auto* rows = new QVBoxLayout(run);
+    QList<SorvelButton*> members;
+    for (const char* name : {"row.a", "row.b", "row.c"}) {
+        auto* row = new SorvelButton(QString::fromLatin1(name), SorvelSecondaryButtonStyle{});
+        row->setObjectName(QString::fromLatin1(name));
+        rows->addWidget(row);
+        members << row;
+    }
+    column->addWidget(run);
+    KeyboardConventions::makeRowsOneTabStop(run);
+    window.resize(300, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    KeyboardConventions::setRunStop(members[2]);
+    EXPECT_TRUE(before->hasFocus()) << "the keyboard stays where it is";
+    members[1]->hide();
+    KeyboardConventions::setRunStop(members[1]);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "row.c");
+}
+
 // The run's one stop is a member that is on and shown: when the one Tab would come in on is
 // turned off or hidden while the keyboard is elsewhere (an action the demo refuses, a row that
 // hides), Tab comes in on another member; one that comes on again where none was takes it.

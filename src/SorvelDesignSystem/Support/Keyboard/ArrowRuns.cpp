@@ -289,6 +289,14 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
 
 } // namespace detail
 
+void setRunStop(QWidget* member)
+{
+    QWidget* run = member ? runOf(member) : nullptr;
+    if (!run || !runMembers(run).contains(member) || !member->isEnabled() || !shownOrToShow(member))
+        return;
+    applyRun(run, member);
+}
+
 void makeRowsOneTabStop(QWidget* area)
 {
     // The arrows are walked by the conventions' filter, also where no button of ours made it.

@@ -44,5 +44,9 @@ QList<QWidget*> runsWalkedOutOfPlace(QWidget* root);
 bool arrowsMoveTheChoice(const QWidget* control);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
 QWidget* rowsOneTabStopOf(const QWidget* control);
+// Makes `member` the button its run's Tab comes in on, as if the keyboard had last been there (the
+// conversation the learner just left, listed first), wherever the keyboard is now; nothing when it
+// is no member of a run, or one turned off or hidden.
+void setRunStop(QWidget* member);
 
 } // namespace sorvel::KeyboardConventions
