@@ -10441,15 +10441,15 @@ public:
             QWidget* viewport = screen->scrollArea()->viewport();
             const auto inView = [&](const QWidget* part) {
                 const QRect place(part->mapTo(viewport, QPoint(0, 0)), part->size());
-                // The footer's buttons stand over the page's last 96 points.
-                return place.top() >= 0 && place.bottom() <= viewport->height() - 96;
+                // The footer's bar stands below the page.
+                return place.top() >= 0 && place.bottom() <= viewport->height();
             };
             return inView(prompt) && inView(figure) && inView(answer);
         })) << "the prompt, the figure and the first answer are not in view together";
         // Walked down by the arrows, each answer the keyboard is on stands whole in view above the
-        // footer's bar; in a 1600 by 1000 window the figure (its marked box) and every answer show
-        // together, nothing under the bar.
-        for (const QSize size : {QSize(1080, 720), QSize(1600, 1000)}) {
+        // footer's bar; in a 1360 by 860 window and larger the figure (its marked box) and every
+        // answer show together, nothing under the bar.
+        for (const QSize size : {QSize(1080, 720), QSize(1360, 860), QSize(1600, 1000)}) {
             SCOPED_TRACE(size.width());
             root->resize(size);
             waitUntilSettled();
@@ -10471,7 +10471,7 @@ public:
                     press(Qt::Key_Down);
                 ASSERT_EQ(QApplication::focusWidget(), row);
                 EXPECT_TRUE(clear(row)) << "the answer the keyboard is on is cut or under the bar";
-                if (size.height() >= 1000) {
+                if (size.height() >= 860) {
                     EXPECT_TRUE(clear(figure)) << "the figure's marked box scrolled away";
                     for (const QuizOptionRow* other : rows)
                         EXPECT_TRUE(clear(other)) << other->objectName().toStdString() << " is cut or under the bar";
@@ -10497,6 +10497,18 @@ public:
             ASSERT_EQ(focusedName(), QStringLiteral("quiz.footer.sure"));
             press(Qt::Key_Return);
             EXPECT_TRUE(keyboardLandsOn([](const QString& name) { return name == "quiz.footer.next"; })) << focusedName().toStdString();
+            // The verdict on the answer just given is in view, above the footer's bar, though the
+            // page went back towards its top.
+            if (QWidget* verdict = waitFor(QStringLiteral("quiz.feedback.outcome")); verdict && question == 1) {
+                auto* screen = root->findChild<QuizQuestionScreen*>();
+                QWidget* bar = shown(QStringLiteral("quiz.footerBar"));
+                ASSERT_TRUE(screen && bar);
+                const auto inWindow = [&](const QWidget* part) { return QRect(part->mapTo(root.get(), QPoint(0, 0)), part->size()); };
+                EXPECT_TRUE(processEventsUntil([&] {
+                    const QRect place = inWindow(verdict);
+                    return inWindow(screen->scrollArea()->viewport()).contains(place) && place.bottom() < inWindow(bar).top();
+                })) << "the verdict on the answer just given is out of sight";
+            }
             checkStep("a figure's question answered by keyboard");
             ASSERT_EQ(focusedName(), QStringLiteral("quiz.footer.next"));
             press(Qt::Key_Return);

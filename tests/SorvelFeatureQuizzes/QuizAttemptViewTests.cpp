@@ -2117,8 +2117,8 @@ TEST_F(QuizAttemptScreen, AFigureQuestionOpensWithItsPromptFigureAndFirstAnswerI
         QScrollArea* scroll = screen->scrollArea();
         const auto inView = [&](const QWidget* part) {
             const QRect place(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
-            // The footer's buttons stand over the page's last 96 points.
-            return place.top() >= 0 && place.bottom() <= scroll->viewport()->height() - 96;
+            // The footer's bar stands below the page.
+            return place.top() >= 0 && place.bottom() <= scroll->viewport()->height();
         };
         ASSERT_EQ(screen->figures().size(), 1);
         EXPECT_TRUE(inView(screen->findChild<QWidget*>(QStringLiteral("quiz.question.prompt")))) << "the prompt";
@@ -2129,6 +2129,59 @@ TEST_F(QuizAttemptScreen, AFigureQuestionOpensWithItsPromptFigureAndFirstAnswerI
         else
             EXPECT_GE(screen->figures().first()->height(), 160);
     }
+}
+
+// A question made from a figure with four answers, in the attempt's part of a 1360 by 860 window:
+// every answer stands in view above the footer's bar with the figure, and once Sure shows the
+// answer, the verdict on it is in view too, whatever the page's jump to its top.
+TEST_F(QuizAttemptScreen, AFigureQuestionShowsEveryAnswerAndTheVerdictOnTheOneGiven)
+{
+    QuizQuestion::MCQSingle asked =
+        *single(QStringLiteral("q1"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}).mcqSingle();
+    QuizOcclusion occlusion;
+    occlusion.figure = {.hash = QString(64, QLatin1Char('b')), .width = 800, .height = 800};
+    occlusion.target = QStringLiteral("m1");
+    occlusion.masks = {{.id = QStringLiteral("m1"), .x = 0.4, .y = 0.1, .w = 0.2, .h = 0.1}};
+    asked.occlusion = occlusion;
+    repository->figures.insert(occlusion.figure.hash, {.outcome = std::optional<QString>(QStringLiteral("https://assets.test/b.png"))});
+    fetcher->body = png();
+    open(quizOf({QuizQuestion(asked)}));
+    // 730: the attempt's part of a 1360 by 860 window, under the workspace's bars.
+    view->resize(820, 730);
+    startIn(QuizReviewMode::quiz);
+    QuizQuestionScreen* screen = view->questionScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->figures().first()->look() == QuizAttemptFigureView::Look::image; }));
+    QScrollArea* scroll = screen->scrollArea();
+    QWidget* bar = view->findChild<QWidget*>(QStringLiteral("quiz.footerBar"));
+    ASSERT_NE(bar, nullptr);
+    const auto clear = [&](const QWidget* part) {
+        const QRect place(part->mapTo(view.get(), QPoint(0, 0)), part->size());
+        const QRect shown(scroll->viewport()->mapTo(view.get(), QPoint(0, 0)), scroll->viewport()->size());
+        return shown.contains(place) && place.bottom() < bar->mapTo(view.get(), QPoint(0, 0)).y();
+    };
+    const auto settled = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        settleOrFail();
+    };
+    settled();
+    const QList<QuizOptionRow*> rows = screen->optionRows();
+    ASSERT_EQ(rows.size(), 4);
+    for (const QuizOptionRow* row : rows)
+        EXPECT_TRUE(waitUntil([&] { return clear(row); })) << row->option().toStdString() << " under the footer's bar";
+    EXPECT_TRUE(clear(screen->figures().first())) << "the figure";
+    EXPECT_GE(screen->figures().first()->height(), 160);
+    // The last answer given, Sure: the verdict on it shows without a scroll of the learner's.
+    QTest::mouseClick(rows.last(), Qt::LeftButton);
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    QWidget* verdict = screen->findChild<QWidget*>(QStringLiteral("quiz.feedback.outcome"));
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        settled();
+        return verdict->isVisible() && clear(verdict) && clear(rows.last());
+    })) << "the verdict on the answer given is out of sight";
 }
 
 namespace sorvel {

@@ -149,15 +149,16 @@ bool QuizQuestionScreen::eventFilter(QObject* watched, QEvent* event)
 
 // A question with a figure opens with its prompt, the figure (the marked box in it) and its first
 // answer in view together: the keyboard landing on that answer then scrolls nothing away. A short
-// page draws the figure smaller, never below a size that still reads.
+// page draws the figure smaller, never below a size that still reads. Once the answer is shown,
+// its verdict counts as the last answer does, so the page shows it with the answers.
 void QuizQuestionScreen::fitFiguresToPage()
 {
     QWidget* page = scroll_->widget();
     if (!page || !firstRow_ || figures_.isEmpty())
         return;
     constexpr int smallest = 160;
-    // The footer's buttons stand over the page's last 96 points.
-    constexpr int footer = 96;
+    // The footer's buttons stand below the page, not over it.
+    constexpr int footer = 0;
     int figuresHeight = 0;
     int shown = 0;
     for (QuizAttemptFigureView* figure : std::as_const(figures_))
@@ -174,8 +175,12 @@ void QuizQuestionScreen::fitFiguresToPage()
         return (scroll_->viewport()->height() - footer - (bottom - figuresHeight)) / shown;
     };
     const QWidget* lastAnswer = options_.isEmpty() ? static_cast<QWidget*>(firstRow_) : options_.last().row;
+    if (const QWidget* verdict = shownVerdict(); verdict && verdict->mapTo(page, QPoint()).y() > lastAnswer->mapTo(page, QPoint()).y())
+        lastAnswer = verdict;
     const int roomForAll = roomAbove(lastAnswer);
-    const int room = roomForAll >= smallest ? roomForAll : roomAbove(firstRow_);
+    // Too little room for all: before the answer, for the first answer; once it shows, the figure
+    // at its smallest, so the answers and the verdict scroll as little as they can.
+    const int room = roomForAll >= smallest ? roomForAll : shownVerdict() ? smallest : roomAbove(firstRow_);
     bool changed = false;
     for (QuizAttemptFigureView* figure : std::as_const(figures_)) {
         const int before = figure->heightForWidth(figure->width());
@@ -183,8 +188,8 @@ void QuizQuestionScreen::fitFiguresToPage()
         changed = changed || figure->heightForWidth(figure->width()) != before;
     }
     // The page scrolled to bring the first answer in while the figure stood taller: with the room
-    // made, the page shows from its top again, the answer still in view.
-    if (changed && QApplication::focusWidget() == firstRow_)
+    // made, the page shows from its top again, the answer (and a verdict shown) still in view.
+    if (changed && (QApplication::focusWidget() == firstRow_ || shownVerdict()))
         scrollToTop();
 }
 
@@ -210,11 +215,27 @@ void QuizQuestionScreen::refresh(bool sourceFileRemoved)
 
 void QuizQuestionScreen::scrollToTop()
 {
-    // After the new column is laid out.
-    QMetaObject::invokeMethod(this, [scroll = QPointer(scroll_)] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(0);
+    // After the new column is laid out. An answer just shown keeps its verdict in view: at the top
+    // when the page has the room for both, else scrolled only as far as shows the verdict.
+    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+        if (!self)
+            return;
+        QScrollBar* bar = self->scroll_->verticalScrollBar();
+        bar->setValue(0);
+        const QWidget* verdict = self->shownVerdict();
+        QWidget* page = self->scroll_->widget();
+        if (!verdict || !page)
+            return;
+        const int bottom = verdict->mapTo(page, QPoint(0, verdict->height())).y();
+        const int room = self->scroll_->viewport()->height();
+        if (bottom > room)
+            bar->setValue(std::min(bar->maximum(), bottom - room + 16));
     }, Qt::QueuedConnection);
+}
+
+const QWidget* QuizQuestionScreen::shownVerdict() const
+{
+    return revealed_ && parts_.feedback && parts_.outcome && !parts_.feedback->isHidden() ? parts_.outcome : nullptr;
 }
 
 void QuizQuestionScreen::rebuild(const std::optional<QString>& questionId)

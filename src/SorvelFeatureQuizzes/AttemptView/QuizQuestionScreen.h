@@ -62,6 +62,8 @@ private:
     QWidget* questionBody(const QuizQuestion& question);
     static void setDraft(QPlainTextEdit* editor, const QString& draft);
     void scrollToTop();
+    // The verdict on the answer shown (its outcome), while it shows; none before the answer is.
+    const QWidget* shownVerdict() const;
 
     Inputs inputs_;
     QPointer<QuizAttemptViewModel> model_;
