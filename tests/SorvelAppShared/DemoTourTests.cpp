@@ -697,6 +697,7 @@ protected:
         EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
         EXPECT_EQ(fieldsNoWayOutAsksAbout(), QStringList{})
             << "fields the learner can type into that no way out of the screens asks about";
+        EXPECT_EQ(pagesWiderThanTheirView(), QStringList{}) << "pages that do not scroll sideways made wider than their view";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -759,6 +760,23 @@ protected:
             QStringLiteral("quiz.longAnswer.editor"),
         };
         return names;
+    }
+
+
+    // Every page on screen that does not scroll sideways yet is wider than its view (a long name
+    // that widened the sidebar): cut at its side, it slides sideways as the keyboard reaches it.
+    static QStringList pagesWiderThanTheirView()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QScrollArea* area : window->findChildren<QScrollArea*>())
+                    if (area->isVisible() && area->widget() && area->widgetResizable()
+                        && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                        && area->widget()->width() > area->viewport()->width())
+                        found << describedWidget(area) + QStringLiteral(": ") + QString::number(area->widget()->width())
+                                     + QStringLiteral(" in ") + QString::number(area->viewport()->width());
+        return found;
     }
 
     // Every row group on screen whose rows, each one control, take a Tab each: its name.
@@ -3516,6 +3534,31 @@ public:
         checkStep("the quiz list after a quiz of a link left");
     }
 
+    // A subject made with a long name: the sidebar cuts it at its end; its list stays as wide as the
+    // sidebar, the library's New folder in view, and the keyboard reaching it slides nothing.
+    void makeASubjectWithALongName()
+    {
+        click(QStringLiteral("nav.newSubject"));
+        ASSERT_NE(waitFor(QStringLiteral("newSubject.sheet")), nullptr);
+        type(QStringLiteral("newSubject.name"),
+             QStringLiteral("Comparative Physiology of Marine Invertebrates and Their Adaptations to Deep Sea Pressure"));
+        pickTheNewSubjectsExamDate();
+        click(QStringLiteral("newSubject.name"));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("newSubject.name"));
+        const std::optional<QString> id = mainView()->menu()->currentSubjectId();
+        ASSERT_TRUE(id.has_value());
+        ASSERT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr);
+        QWidget* newFolder = waitFor(QStringLiteral("library.newFolder"));
+        ASSERT_NE(newFolder, nullptr);
+        auto* list = waitFor(QStringLiteral("nav.menu"));
+        ASSERT_NE(list, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(newFolder);
+        waitUntilSettled();
+        EXPECT_EQ(list->mapTo(list->parentWidget(), QPoint(0, 0)).x(), 0) << "the sidebar slid sideways";
+        checkStep("a subject with a long name");
+    }
+
     // The tutor's reply in a quiz question's help chat: over a quiz under way no other place opens,
     // so it offers no "Open Review" that would do nothing; its source stays.
     void askTheQuizHelpChat()
@@ -5658,6 +5701,12 @@ TEST_F(DemoTour, AQuizHelpQuestionOutlivesLeavingTheQuiz)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"a help question across leaving the quiz", &DemoTour::keepAQuizHelpQuestionAcrossLeavingTheQuiz}});
+}
+
+TEST_F(DemoTour, ALongSubjectNameIsCutInTheSidebarNotWideningIt)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"a subject with a long name", &DemoTour::makeASubjectWithALongName}});
 }
 
 TEST_F(DemoTour, AReplyInAQuizsHelpChatOffersNoPlaceItCannotOpen)

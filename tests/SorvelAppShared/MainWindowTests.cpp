@@ -703,3 +703,43 @@ TEST_F(MainWindowTest, TheDashboardComeBackToLandsOnTheControlItWasLeftFrom)
         view.findChild<QWidget*>("dashboard.plan")->setFocus(Qt::OtherFocusReason);
     }
 }
+
+// A subject's long name is cut at its end in the sidebar: its list is no wider than the sidebar's
+// pane, the library's New folder stays in view beside its search, and the keyboard walking the
+// sidebar never slides it sideways.
+TEST_F(MainWindowTest, ALongSubjectNameNeverWidensTheSidebar)
+{
+    AppMainView& view = openMain();
+    view.resize(1080, 720);
+    PlannerHomeStore& store = *environment->sessionScope()->plannerHomeStore();
+    ASSERT_TRUE(processEventsUntil([&] { return store.home() && store.isListingSettled() && !store.isLoading(); }));
+    PlannerHomeResponse home = *store.home();
+    PlannerHomeSubjectSummary longest =
+        summary("demo-set-1", "Comparative Physiology of Marine Invertebrates and Their Adaptations to Deep Sea Pressure", true, 1, 2);
+    longest.planRevision = 100;
+    home.subjects = {longest};
+    home.generatedAt = QStringLiteral("2100-01-01T00:00:00Z");
+    store.apply(home);
+    settleOrFail();
+    AppNavigationMenu* menu = view.menu();
+    auto* list = menu->findChild<QWidget*>("nav.menu");
+    ASSERT_NE(list, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(list->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    auto* row = menu->findChild<SorvelButton*>("subjects.select.demo-set-1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->findChild<ThemedText*>("subjects.title")->isCut()) << "the name is cut at its end";
+    EXPECT_LE(list->width(), scroll->viewport()->width()) << "the long name widened the sidebar's list";
+    auto* newFolder = menu->findChild<QWidget*>("library.newFolder");
+    ASSERT_NE(newFolder, nullptr);
+    const auto inView = [&](const QWidget* control) {
+        const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        return scroll->viewport()->rect().contains(place);
+    };
+    EXPECT_TRUE(inView(newFolder)) << "the library's New folder is out of view";
+    for (QWidget* control : {static_cast<QWidget*>(row), newFolder, menu->findChild<QWidget*>("library.search")}) {
+        KeyboardConventions::giveKeyboardWithRing(control);
+        settleOrFail();
+        EXPECT_EQ(list->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0) << control->objectName().toStdString() << " slid the sidebar";
+    }
+}

@@ -224,6 +224,8 @@ QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subj
     title->setObjectName(QStringLiteral("subjects.title"));
     title->setWrap(false);
     title->setMaximumLines(1);
+    // A long name is cut at its end, never widening the sidebar past its pane.
+    title->setGivesWay(true);
     row->addWidget(book);
     row->addWidget(title, 1);
     auto* figure = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary(), label);

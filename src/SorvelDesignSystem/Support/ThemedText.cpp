@@ -71,6 +71,12 @@ void ThemedText::setMaximumLines(int lines)
     updateGeometry();
 }
 
+void ThemedText::setGivesWay(bool givesWay)
+{
+    givesWay_ = givesWay;
+    updateGeometry();
+}
+
 void ThemedText::setMinimumScale(qreal scale)
 {
     block_.minimumScale = scale;
@@ -93,7 +99,7 @@ QSize ThemedText::sizeHint() const
 
 QSize ThemedText::minimumSizeHint() const
 {
-    if (!block_.wrap && block_.minimumScale >= 1.0)
+    if (!block_.wrap && block_.minimumScale >= 1.0 && !givesWay_)
         return sizeHint();
     const QMargins m = contentsMargins();
     const QSize ideal = block_.idealSize().toSize();

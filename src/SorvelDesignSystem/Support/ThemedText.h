@@ -28,6 +28,10 @@ public:
     void setMaximumLines(int lines); // 0: no limit
     void setMinimumScale(qreal scale);
     void setTracking(qreal tracking);
+    // A text of the learner's or the server's on one line (a subject's name in the sidebar) gives
+    // way to its row: it asks no width of its own as its least and is cut at its end, so a long one
+    // never widens its column. Off by default: a one-line text asks its whole width.
+    void setGivesWay(bool givesWay);
     const TextBlock& block() const { return block_; }
     // Where the lines are drawn, inside the padding. A text given more height than its lines in a
     // row stands at the row's middle, as the row's other parts do, unless its alignment names a
@@ -52,6 +56,7 @@ private:
 
     TextBlock block_;
     bool verticalChosen_ = false;
+    bool givesWay_ = false;
     FontSource fontSource_;
     ThemeColor color_;
 };
