@@ -2924,6 +2924,20 @@ public:
         // With a search, Tab from the field comes into the rows it matches.
         auto* search = waitFor<QLineEdit>(QStringLiteral("flashcards.list.search"));
         ASSERT_NE(search, nullptr);
+        // The keyboard on a card further down, a click into the search begins one: the first Tab
+        // from it comes into the rows at their first, not at that card.
+        if (rows->liveKeys().size() > 1) {
+            rows->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(rows, Qt::Key_Down);
+            waitUntilSettled();
+            ASSERT_NE(rows->focusedKey(), rows->keys().first());
+            clickOn(search, search->rect().center());
+            for (int tab = 0; tab < 3 && QApplication::focusWidget() != rows; ++tab)
+                press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), rows) << "Tab from the search went on to " << focusName().toStdString();
+            EXPECT_EQ(rows->focusedKey(), rows->keys().first()) << "the first Tab from the search came in on a card further down";
+            checkStep("the cards after a search begun");
+        }
         search->setFocus(Qt::TabFocusReason);
         const QString query = rows->row(rows->liveKeys().first())->accessibleName(FlashcardRowList::Part::content).left(6);
         QTest::keyClicks(search, query);

@@ -843,4 +843,42 @@ TEST(FlashcardListView, TenThousandCardsMakeOnlyTheRowsNearTheView)
         EXPECT_EQ(rows->row(row.key()), row.value()) << "read again, the row of " << row.key().toStdString() << " was made again";
 }
 
+// A search begun, by a click into the field or a query typed, starts the cards' place over: the
+// first Tab from the field comes into the rows at their first (the first that matches), not at the
+// card the learner was last on. Shift+Tab up into the field and Tab back keeps that card.
+TEST(FlashcardListView, ASearchBegunComesIntoTheRowsAtTheirFirst)
+{
+    const struct {
+        const char* how;
+        std::function<void(QLineEdit*)> begin;
+        const char* first;
+    } ways[] = {
+        {"a click into the field", [](QLineEdit* search) { QTest::mouseClick(search, Qt::LeftButton); }, "a1"},
+        {"a query typed", [](QLineEdit* search) {
+             search->setFocus(Qt::OtherFocusReason);
+             QTest::keyClicks(search, "Question a");
+         }, "a1"},
+        {"Shift+Tab up from the rows", [](QLineEdit* search) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); (void)search; }, "a2"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Screen screen({card("a1"), card("a2"), card("b1")});
+        QApplication::setActiveWindow(screen.view.get());
+        auto* search = screen.view->findChild<QLineEdit*>("flashcards.list.search");
+        ASSERT_NE(search, nullptr);
+        FlashcardRowList* rows = screen.view->rows();
+        rows->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows, Qt::Key_Down);
+        ASSERT_EQ(rows->focusedKey(), "a2");
+        way.begin(search);
+        ASSERT_TRUE(search->hasFocus());
+        ASSERT_TRUE(processEventsUntil([&] { return rows->keys().contains("a1") && rows->keys().contains("a2"); }));
+        screen.view->updateNow();
+        QTest::keyClick(search, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), rows)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(rows->focusedKey(), way.first);
+    }
+}
+
 } // namespace flashcard_list_view_tests

@@ -32,6 +32,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -115,6 +116,10 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     search_->setObjectName(QStringLiteral("flashcards.list.search"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textEdited, model_, &FlashcardListViewModel::setSearchText);
+    // A search begun (the field clicked into, a query typed) starts the cards' place over: the first
+    // Tab from it comes into the rows at their first, not at the card last opened.
+    connect(search_, &QLineEdit::textEdited, this, [this] { rows_->setCurrentKey(std::nullopt); });
+    search_->installEventFilter(this);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(24, 8, 24, 0);
     searchRow->addWidget(search_);
@@ -750,6 +755,14 @@ void FlashcardListView::jumpToPage(qint64 page)
             return;
         }
     }
+}
+
+bool FlashcardListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        rows_->setCurrentKey(std::nullopt);
+    return QWidget::eventFilter(watched, event);
 }
 
 void FlashcardListView::exportVisibleCards()
