@@ -531,6 +531,8 @@ TEST_F(PdfViewerScreenTest, OpensAtTheInitialPage)
     EXPECT_EQ(page->text(), QStringLiteral("Page 5 of 6"));
     view->pdfReader()->showPage(1);
     EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 6"));
+    QApplication::processEvents();
+    EXPECT_FALSE(page->isCut()) << "the page shown is cut short";
 }
 
 TEST_F(PdfViewerScreenTest, ThePageStaysAcrossPdfAndMyCopy)

@@ -68,6 +68,11 @@ void PdfViewerToolBar::setState(const State& state)
     saved_->setVisible(state.offersSaved);
     page_->setVisible(state.page.has_value());
     page_->setText(state.page.value_or(QString()));
+    // Every layout between the page's text and the bar forgets its size now, so the bar takes the
+    // new text's width at once (its digits are not all as wide), not at the next layout pass.
+    for (QWidget* at = page_->parentWidget(); at; at = at == this ? nullptr : at->parentWidget())
+        if (at->layout())
+            at->layout()->invalidate();
     adjustSize();
 }
 
