@@ -209,6 +209,12 @@ std::optional<QString> CallRecordingChatRepository::replyNote() const
     return std::nullopt;
 }
 
+std::optional<QString> CallRecordingChatRepository::photoRefusal() const
+{
+    calls << QStringLiteral("photoRefusal");
+    return std::nullopt;
+}
+
 QList<SetDocumentListItem> CallRecordingDocumentsRepository::listDocuments(const QString&)
 {
     calls << QStringLiteral("listDocuments");
@@ -483,6 +489,12 @@ std::optional<QString> CallRecordingGenerationRepository::instructionsRefusal() 
 std::optional<QString> CallRecordingGenerationRepository::optionRefusal(GenerationOption) const
 {
     calls << QStringLiteral("optionRefusal");
+    return std::nullopt;
+}
+
+std::optional<QString> CallRecordingGenerationRepository::importRefusal() const
+{
+    calls << QStringLiteral("importRefusal");
     return std::nullopt;
 }
 
@@ -1516,6 +1528,7 @@ QList<RepositoryCall<ChatRepository>> everyCallOfChatRepository()
         {QStringLiteral("imageURL"), [](ChatRepository& port) { port.imageURL(calledSubject, QString{}); }},
         {QStringLiteral("fetchCapabilities"), [](ChatRepository& port) { port.fetchCapabilities(); }},
         {QStringLiteral("replyNote"), [](ChatRepository& port) { port.replyNote(); }},
+        {QStringLiteral("photoRefusal"), [](ChatRepository& port) { port.photoRefusal(); }},
     };
 }
 
@@ -1639,6 +1652,7 @@ QList<RepositoryCall<GenerationRepository>> everyCallOfGenerationRepository()
         {QStringLiteral("instructionsRefusal"), [](GenerationRepository& port) { port.instructionsRefusal(); }},
         {QStringLiteral("optionRefusal"),
          [](GenerationRepository& port) { port.optionRefusal(GenerationOption::difficulty); }},
+        {QStringLiteral("importRefusal"), [](GenerationRepository& port) { port.importRefusal(); }},
     };
 }
 

@@ -109,6 +109,7 @@ public:
     QString imageURL(const QString& setId, const QString& fileHash) override;
     ChatScopeCapabilities fetchCapabilities() override;
     std::optional<QString> replyNote() const override;
+    std::optional<QString> photoRefusal() const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
@@ -217,6 +218,7 @@ public:
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
     std::optional<QString> instructionsRefusal() const override;
     std::optional<QString> optionRefusal(GenerationOption option) const override;
+    std::optional<QString> importRefusal() const override;
 };
 
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
