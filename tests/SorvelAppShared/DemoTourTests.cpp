@@ -3428,22 +3428,26 @@ public:
 
     // A question's help chat keeps what the learner typed and did not send, as the other chats do:
     // across its Done, leaving the quiz for another place, and coming back to the same question.
+    // The quiz of the list, at its first question, with that question's help chat open.
+    void openTheFirstQuestionsHelp()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("assessment.host"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
+        })) << "the quiz never showed its attempt";
+        if (shown(QStringLiteral("quiz.setup.start")))
+            click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.header.askAI"));
+        waitFor(QStringLiteral("quiz.helpPane"));
+        waitUntilSettled();
+    }
+
     void keepAQuizHelpQuestionAcrossLeavingTheQuiz()
     {
-        const auto openTheQuestion = [this] {
-            click(QStringLiteral("subject.tab.quizzes"));
-            click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
-            waitFor(QStringLiteral("assessment.host"));
-            EXPECT_TRUE(processEventsUntil([&] {
-                return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
-            })) << "the quiz never showed its attempt";
-            if (shown(QStringLiteral("quiz.setup.start")))
-                click(QStringLiteral("quiz.setup.start"));
-            waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
-            click(QStringLiteral("quiz.header.askAI"));
-            waitFor(QStringLiteral("quiz.helpPane"));
-            waitUntilSettled();
-        };
+        const auto openTheQuestion = [this] { openTheFirstQuestionsHelp(); };
         openTheQuestion();
         auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
         ASSERT_NE(field, nullptr);
@@ -3577,17 +3581,7 @@ public:
     // so it offers no "Open Review" that would do nothing; its source stays.
     void askTheQuizHelpChat()
     {
-        click(QStringLiteral("subject.tab.quizzes"));
-        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
-        waitFor(QStringLiteral("assessment.host"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
-        })) << "the quiz never showed its attempt";
-        if (shown(QStringLiteral("quiz.setup.start")))
-            click(QStringLiteral("quiz.setup.start"));
-        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
-        click(QStringLiteral("quiz.header.askAI"));
-        waitFor(QStringLiteral("quiz.helpPane"));
+        openTheFirstQuestionsHelp();
         click(QStringLiteral("chat.composer"));
         press(Qt::Key_Return);
         EXPECT_NE(waitFor(QStringLiteral("chat.citation.demo-set-1")), nullptr) << "the tutor answered with its source";
