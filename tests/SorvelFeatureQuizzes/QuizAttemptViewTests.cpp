@@ -47,6 +47,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -1543,6 +1544,84 @@ TEST_F(QuizAttemptScreen, CopyPutsTheDraftOnTheClipboardAndLeavesTheSheetOpen)
     click(QStringLiteral("quiz.toolbar.askAI"));
     EXPECT_TRUE(handed);
     EXPECT_EQ(view->helpDraftSheet(), nullptr);
+}
+
+// What the screen shows of itself: the texts of its shown widgets, their names and tips.
+QStringList shownTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        if (const auto* themed = qobject_cast<const ThemedText*>(widget))
+            texts << themed->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+            texts << edit->toPlainText();
+        texts << widget->accessibleName() << widget->accessibleDescription() << widget->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(QuizAttemptScreen, InATestNothingTellsTheAnswerOfAQuestionNotAnsweredYet)
+{
+    // Every kind of question, each with what tells its answer: nothing on the screen or in the
+    // tutor's draft may say it before the learner answered, while the test hides correctness.
+    QuizQuestion first = single(QStringLiteral("q1"));
+    std::get<QuizQuestion::MCQSingle>(first.value).reason = QStringLiteral("Only A holds the DNA.");
+    QuizQuestion::MCQMultiple both{};
+    both.id = QStringLiteral("m1");
+    both.question = QStringLiteral("Which two divide?");
+    both.options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    both.correctAnswers = {QStringLiteral("A"), QStringLiteral("C")};
+    both.reason = QStringLiteral("A and C both divide.");
+    QuizQuestion essay = longAnswer(QStringLiteral("e1"));
+    std::get<QuizQuestion::LongAnswer>(essay.value).modelAnswer = QStringLiteral("Inertia resists change.");
+    const QStringList secrets{QStringLiteral("Only A holds the DNA."), QStringLiteral("A and C both divide."),
+                              QStringLiteral("Inertia resists change."), QStringLiteral("Correct answer")};
+    QuizAttemptViewInputs inputs;
+    inputs.model.dependencies.clipboard = ClipboardClient{.copyString = [](const QString&) { return true; }};
+    open(quizOf({first, both, essay}), std::move(inputs));
+    model().setShuffleAnswers(false);
+    startIn(QuizReviewMode::test);
+    const auto told = [&](const QStringList& texts) {
+        QStringList found;
+        for (const QString& secret : secrets)
+            for (const QString& text : texts)
+                if (text.contains(secret))
+                    found << secret;
+        found.removeDuplicates();
+        return found;
+    };
+    const struct {
+        const char* question;
+        QList<const char*> choose;
+    } steps[] = {{"q1", {"quiz.option.q1.A"}}, {"m1", {"quiz.option.m1.A", "quiz.option.m1.C"}}, {"e1", {}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.question);
+        ASSERT_TRUE(waitUntil([&] { return model().state().currentQuestionId == QString::fromLatin1(step.question); }));
+        EXPECT_EQ(told(shownTexts(view.get())), QStringList()) << "on the screen";
+        click(QStringLiteral("quiz.header.askAI"));
+        ASSERT_NE(view->helpDraftSheet(), nullptr);
+        auto* sheet = view->helpDraftSheet()->findChild<QuizHelpDraftSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(told({sheet->request().prompt}), QStringList()) << "in the tutor's draft";
+        EXPECT_EQ(told(shownTexts(view.get())), QStringList()) << "on the draft's sheet";
+        QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
+        for (const char* option : step.choose)
+            click(QString::fromLatin1(option));
+        if (!step.choose.isEmpty())
+            click(QStringLiteral("quiz.footer.sure"));
+    }
+    // Answered, a question's draft may take its answer and explanation to the tutor again.
+    EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(model(), first).contains(QStringLiteral("Correct answer: A")));
+    EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(model(), both).contains(QStringLiteral("Existing explanation: A and C both divide.")));
+    EXPECT_FALSE(QuizAttemptHelp::askAIPrompt(model(), essay).contains(QStringLiteral("Model answer:")));
 }
 
 // ---- the demo quiz, taken by a learner ----

@@ -1,5 +1,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
 
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -91,16 +92,23 @@ QString QuizAttemptHelp::askAIPrompt(const QuizAttemptViewModel& model, const Qu
         if (reason && !reason->isEmpty())
             lines.append(say("Existing explanation: %1").arg(*reason));
     };
+    // A test hides correctness until its end: the draft of a question not answered yet hands the
+    // tutor (and the learner reading the draft) no answer, explanation or model answer.
+    const bool withheld = model.navigation().withholdsCorrectness(question.id());
     if (const auto* single = question.mcqSingle()) {
-        lines << QString() << say("Options:") << optionsEntry(single->options)
-              << say("Correct answer: %1").arg(single->correctAnswer);
-        explanation(single->reason);
+        lines << QString() << say("Options:") << optionsEntry(single->options);
+        if (!withheld) {
+            lines << say("Correct answer: %1").arg(single->correctAnswer);
+            explanation(single->reason);
+        }
     } else if (const auto* multiple = question.mcqMultiple()) {
-        lines << QString() << say("Options:") << optionsEntry(multiple->options)
-              << say("Correct answers: %1").arg(QStringList(multiple->correctAnswers).join(QStringLiteral(", ")));
-        explanation(multiple->reason);
+        lines << QString() << say("Options:") << optionsEntry(multiple->options);
+        if (!withheld) {
+            lines << say("Correct answers: %1").arg(QStringList(multiple->correctAnswers).join(QStringLiteral(", ")));
+            explanation(multiple->reason);
+        }
     } else if (const auto* essay = question.longAnswer()) {
-        if (essay->modelAnswer && !essay->modelAnswer->isEmpty())
+        if (!withheld && essay->modelAnswer && !essay->modelAnswer->isEmpty())
             lines << QString() << say("Model answer:") << *essay->modelAnswer;
         if (const auto grade = model.state().gradeByQuestionId.constFind(question.id());
             grade != model.state().gradeByQuestionId.cend()) {

@@ -217,6 +217,12 @@ bool QuizAttemptNavigation::isAnswerLocked(const std::optional<QString>& id) con
     return position_.showingAnswer && id == position_.currentQuestionId;
 }
 
+bool QuizAttemptNavigation::withholdsCorrectness(const QString& id) const
+{
+    return state_.selectedMode == QuizReviewMode::test && state_.phase == QuizAttemptPhase::reviewing
+        && !position_.answeredIds.contains(id);
+}
+
 bool QuizAttemptNavigation::shouldShowAnswer(const QString& id) const
 {
     return state_.selectedMode == QuizReviewMode::quiz && position_.answeredIds.contains(id);

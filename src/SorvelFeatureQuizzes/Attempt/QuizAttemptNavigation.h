@@ -30,6 +30,9 @@ public:
     void markAnswered(const QString& questionId);
     bool isAnswerLocked(const std::optional<QString>& questionId) const;
     bool shouldShowAnswer(const QString& questionId) const;
+    // Whether nothing may tell the question's correctness yet: a test's question before the
+    // learner answered it, while the test runs.
+    bool withholdsCorrectness(const QString& questionId) const;
 
     // A start in `order`: its first question current, nothing answered.
     void beginRun(const QList<QString>& order);
