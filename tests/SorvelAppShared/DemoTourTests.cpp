@@ -9332,6 +9332,55 @@ protected:
         expectTheSameWhenReopened(finished, "a timed test");
     }
 
+    // A test started and left for another place runs out there untouched: opened again, its card
+    // reads the five minutes its clock ran and counts both questions as unanswered, and the plan's
+    // quiz stays open, as nothing was studied.
+    void runATestOutOnAnotherTab()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(1));
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (shown(QStringLiteral("flashcards.shelfTutorial")))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        clock->advance(std::chrono::seconds(300));
+        // The timer's next tick may begin its wait after the jump: the clock runs on a little
+        // while the learner is still away.
+        for (int step = 0; step < 30; ++step) {
+            QApplication::processEvents();
+            clock->advance(std::chrono::milliseconds(100));
+        }
+        click(QStringLiteral("subject.tab.quizzes"));
+        // The place shows its list again; the test opened from it has ended as its time did.
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        EXPECT_TRUE(runTheClockUntil([&] { return shown(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+        EXPECT_EQ(shownResults(false), (QuizShown{"0%", "Quiz complete · 5m 0s", "0", "0", "0"}));
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.unanswered")), "2");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.completed.timeUp")),
+                  "The timer ran out with 2 questions unanswered: the test score counts them as 0.");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        EXPECT_EQ(day().statuses.value(QStringLiteral("task-2")), PlanTaskStatusCase::todo)
+            << "a test that ended with nothing answered counts as the plan's quiz";
+        checkStep("a test run out untouched on another tab");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
+    void walkAnUntouchedTest()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"Biology 101", &FiguresTour::openBiology},
+            {"a test run out untouched on another tab", &FiguresTour::runATestOutOnAnotherTab},
+            {"every place after the untouched test", &FiguresTour::visitEveryPlace},
+        });
+    }
+
     // Each row of the Answers tab opens the review at its own question, the one handed in as the
     // time ran out too.
     void openEachAnswer()
@@ -9489,6 +9538,11 @@ TEST_F(DemoTourFigures, DoneTodayListsTheTasksInTheOrderTheyWereDone)
 TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
 {
     walkAQuiz();
+}
+
+TEST_F(DemoTourFigures, ATestRunOutUntouchedOnAnotherTabTookItsTimeAndCountsForNoTask)
+{
+    walkAnUntouchedTest();
 }
 
 TEST_F(DemoTourFigures, AReviewFromTheShelfAQuizFromTheListAndTheBookMapsSectionsCountForThePlan)

@@ -353,6 +353,49 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
     EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
 }
 
+// A test left on another screen runs on and ends there: it took the time its clock ran, not the
+// second the learner spent on it, and its card counts every question, those left unanswered too.
+TEST_F(QuizAttemptScreen, ATestThatRunsOutOnAnotherScreenTookItsTimeAndCountsWhatWasLeft)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
+    click(QStringLiteral("quiz.setup.mode.test"));
+    model().setSelectedTimerDurationMinutes(1);
+    click(QStringLiteral("quiz.setup.start"));
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().currentQuestionId == QStringLiteral("q2"); }));
+    clock->advance(1s);
+    view->hide();
+    for (int tick = 0; tick < 59 && model().state().phase != Phase::completed; ++tick) {
+        ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0 || model().state().phase == Phase::completed; }));
+        clock->advance(1s);
+    }
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    const auto text = [&](const char* name) {
+        auto* shown = find<ThemedText>(QString::fromLatin1(name));
+        return shown ? shown->text() : QStringLiteral("(not shown)");
+    };
+    EXPECT_EQ(text("quiz.results.duration"), QStringLiteral("Quiz complete · 1m 0s"));
+    const QStringList counts{text("quiz.results.count.correct"), text("quiz.results.count.partial"), text("quiz.results.count.wrong"),
+                             text("quiz.results.count.unanswered")};
+    EXPECT_EQ(counts, (QStringList{"1", "0", "0", "2"}));
+    EXPECT_EQ(model().state().durationMs, 60'000) << "the time handed on with the completion is the one shown";
+    view.reset();
+
+    // Every question answered, the card shows no unanswered row.
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.option.q1.B"));
+    click(QStringLiteral("quiz.footer.sure"));
+    click(QStringLiteral("quiz.footer.finish"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    EXPECT_EQ(text("quiz.results.count.wrong"), QStringLiteral("1"));
+    EXPECT_EQ(find(QStringLiteral("quiz.results.count.unanswered")), nullptr);
+}
+
 TEST_F(QuizAttemptScreen, TheModesSayWhatTheyDoInALearnersWords)
 {
     open(quizOf({single(QStringLiteral("q1"))}));

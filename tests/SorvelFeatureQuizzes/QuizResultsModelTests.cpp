@@ -153,11 +153,12 @@ TEST_F(QuizResultsRules, ScoreCardValues)
     const std::pair<std::optional<double>, std::optional<qint64>> durations[] = {
         {std::nullopt, std::nullopt}, {1500.9, 1500}, {-2.5, -2}, {std::numeric_limits<double>::infinity(), std::nullopt},
         {1e30, std::nullopt}};
-    // "b" was answered wrong and "d" not at all: both earned nothing, and only "b" is a wrong answer.
+    // "b" was answered wrong and "d" not at all: both earned nothing, and only "b" is a wrong answer;
+    // "d" is counted apart, so the card's counts add up to the questions asked.
     for (const auto& [given, shown] : durations) {
         results.durationMs = given;
         EXPECT_EQ(QuizResultsScore::of(results),
-                  (QuizResultsScore{.score = 37.5, .durationMs = shown, .correct = 1, .partial = 1, .wrong = 1}));
+                  (QuizResultsScore{.score = 37.5, .durationMs = shown, .correct = 1, .partial = 1, .wrong = 1, .unanswered = 1}));
     }
 
     const std::pair<double, const ThemeColor*> bands[] = {{80, &Theme::Colors::success()},   {79.9, &Theme::Colors::warning()},

@@ -56,6 +56,10 @@ void DemoCreditingQuizzesRepository::saveQuizAttemptCompletion(const QString& se
                                                                const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion)
 {
     base->saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
+    // A quiz that ended with nothing answered (a test whose time ran out untouched) studied
+    // nothing, as a review left before its first rating.
+    if (answers.isEmpty())
+        return;
     // A planned quiz is settled by its own task; a quiz the learner made (from a figure, or by a
     // generation) is about something else than the plan's quiz, so only the sample's quiz counts.
     if (!plannedCompletion && quizId == DemoQuizzesRepository::sampleQuizId())

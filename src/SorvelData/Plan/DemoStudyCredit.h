@@ -13,7 +13,7 @@ class SorvelDomainEventCenter;
 
 // Study the demo's plan counts though none of its tasks was opened, as a server counts study done
 // outside the plan: a review that ends with a card rated settles the day's review task, the
-// sample's own quiz finished outside a task the day's quiz task, each while it is still open, for the active time
+// sample's own quiz finished outside a task with an answer given the day's quiz task, each while it is still open, for the active time
 // the study took (its minutes of the day when it told none). A credited task is posted as its
 // outcome, so every place that shows the day reads it again.
 class DemoStudyCredit {
@@ -38,8 +38,8 @@ private:
     std::shared_ptr<const DemoStudyCredit> credit_;
 };
 
-// The session's quizzes: the sample's quiz finished outside a plan task is credited to the plan;
-// a quiz the learner made never is.
+// The session's quizzes: the sample's quiz finished outside a plan task with an answer given is
+// credited to the plan; a quiz the learner made never is.
 class DemoCreditingQuizzesRepository final : public ForwardingQuizzesRepository {
 public:
     DemoCreditingQuizzesRepository(std::shared_ptr<QuizzesRepository> base, std::shared_ptr<const DemoStudyCredit> credit);

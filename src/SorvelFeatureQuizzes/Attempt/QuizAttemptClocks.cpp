@@ -207,6 +207,13 @@ std::optional<qint64> QuizAttemptClocks::activeDuration(qint64 now) const
     return duration;
 }
 
+std::optional<qint64> QuizAttemptClocks::attemptDuration(qint64 now) const
+{
+    if (state_.selectedMode != QuizReviewMode::test || timing_.startedAtMs < 1)
+        return activeDuration(now);
+    return std::clamp<qint64>(now - timing_.startedAtMs, 0, std::max<qint64>(0, state_.selectedTimerDurationMinutes) * 60'000);
+}
+
 void QuizAttemptClocks::pauseTiming()
 {
     const qint64 now = nowMs();

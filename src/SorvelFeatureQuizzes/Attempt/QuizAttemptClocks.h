@@ -45,6 +45,10 @@ public:
     // The running stretch is counted and stops.
     void stopActiveTime(qint64 nowMs);
     std::optional<qint64> activeDuration(qint64 nowMs) const;
+    // The time the attempt took when it ends at `nowMs`: a test's is the time its own clock ran,
+    // from its start and held to its length, as its count-down told it (time on another screen
+    // included); a quiz's is its active time. None before the attempt started.
+    std::optional<qint64> attemptDuration(qint64 nowMs) const;
     void pauseTiming();
     void resumeTiming();
     void switchQuestionTiming(const std::optional<QString>& questionId, qint64 nowMs);

@@ -81,7 +81,7 @@ QuizAttemptTimeAndScore QuizAttemptCompletion::timeAndScore() const
     return now;
 }
 
-void QuizAttemptCompletion::takeDuration(qint64 now) { record_.durationMs = model_.clocks().activeDuration(now); }
+void QuizAttemptCompletion::takeDuration(qint64 now) { record_.durationMs = model_.clocks().attemptDuration(now); }
 
 void QuizAttemptCompletion::takeOutcome()
 {

@@ -37,7 +37,8 @@ QuizResultsScore QuizResultsScore::of(const QuizAttemptTimeAndScore& attempt)
             .durationMs = attempt.durationMs,
             .correct = attempt.correct,
             .partial = attempt.partial,
-            .wrong = attempt.wrong};
+            .wrong = attempt.wrong,
+            .unanswered = attempt.unanswered};
 }
 
 QuizResultsScore QuizResultsScore::of(const QuizCompletionResults& completion)
@@ -91,20 +92,26 @@ QuizResultsSummary::QuizResultsSummary(const QuizResultsScore& score, QWidget* p
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
     const auto countRow = [right](const char* name, const ThemeColor& color, const QString& caption) {
-        auto* line = new QHBoxLayout;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("quiz.results.row.") + QLatin1String(name));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
         line->addStretch(1);
         auto* number = label(QString(), TextStyle::subheadline, color, Weight::bold);
         number->setObjectName(QStringLiteral("quiz.results.count.") + QLatin1String(name));
         line->addWidget(number);
         line->addWidget(new ThemedText(caption, [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary()));
-        right->addLayout(line);
+        right->addWidget(row);
         return number;
     };
     // The label names the kind without repeating the number beside it.
     correct_ = countRow("correct", Colors::success(), QCoreApplication::translate("Quizzes", "correct", "quizResults.correctLabel"));
     partial_ = countRow("partial", Colors::warning(), QCoreApplication::translate("Quizzes", "partial", "quizResults.partialLabel"));
     wrong_ = countRow("wrong", Colors::destructive(), QCoreApplication::translate("Quizzes", "wrong", "quizResults.wrongLabel"));
+    unanswered_ = countRow("unanswered", Colors::textSecondary(),
+                           QCoreApplication::translate("Quizzes", "unanswered", "quizResults.unansweredLabel"));
+    unansweredRow_ = unanswered_->parentWidget();
     row->addLayout(right);
 
     auto* layout = new QVBoxLayout(this);
@@ -138,6 +145,8 @@ void QuizResultsSummary::setScore(const QuizResultsScore& score)
     correct_->setText(QLocale().toString(score.correct));
     partial_->setText(QLocale().toString(score.partial));
     wrong_->setText(QLocale().toString(score.wrong));
+    unanswered_->setText(QLocale().toString(score.unanswered));
+    unansweredRow_->setVisible(score.unanswered > 0);
 }
 
 } // namespace sorvel

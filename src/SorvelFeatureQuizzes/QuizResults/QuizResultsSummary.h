@@ -19,6 +19,9 @@ struct QuizResultsScore {
     qint64 correct = 0;
     qint64 partial = 0;
     qint64 wrong = 0;
+    // Left unanswered: no wrong answers, but questions all the same, so the counts add up to the
+    // questions asked.
+    qint64 unanswered = 0;
     bool operator==(const QuizResultsScore&) const = default;
 
     static QuizResultsScore of(const QuizAttemptTimeAndScore& attempt);
@@ -28,7 +31,7 @@ struct QuizResultsScore {
 
 // The score card: the percent coloured by band (success from 80, warning from 50, else
 // destructive, on the unrounded score), "Quiz complete · 2m 5s", and the counts of correct,
-// partial and wrong answers.
+// partial and wrong answers, then of the questions left unanswered when there are any.
 class QuizResultsSummary : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +55,8 @@ private:
     ThemedText* correct_;
     ThemedText* partial_;
     ThemedText* wrong_;
+    QWidget* unansweredRow_;
+    ThemedText* unanswered_;
 };
 
 } // namespace sorvel

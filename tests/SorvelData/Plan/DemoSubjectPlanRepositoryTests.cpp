@@ -57,7 +57,8 @@ struct DemoPlan : ::testing::Test {
 
 // Study done outside the plan's tasks, as the demo's server counts it: the day's open task of its
 // kind is done, with its minutes of the day, once, and posted as that task's outcome; anything
-// else changes nothing and posts nothing. Of quizzes only the sample's own counts: one the learner
+// else (study that did nothing among it: a review left before its first rating, a quiz that
+// ended with nothing answered) changes nothing and posts nothing. Of quizzes only the sample's own counts: one the learner
 // made is about something else than the plan's quiz.
 TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
 {
@@ -92,6 +93,8 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
         return name.starts_with("two") || name.find(", then") != std::string_view::npos ? 2 : 1;
     };
     const QString quiz = QStringLiteral("demo-quiz-1");
+    // What a finished attempt hands in: one answer, or none when the test ran out untouched.
+    const QList<QuizAttemptAnswerSubmission> one{QuizAttemptAnswerSubmission{.submissionId = QStringLiteral("s1")}};
     QuizAttemptPlannedCompletion planned;
     planned.taskId = QStringLiteral("task-2");
     const QList<Case> cases{
@@ -115,18 +118,19 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
              w.session->skip(bio, QStringLiteral("task-3"));
              w.activity.recordEvent(reviewEnd(bio, 3));
          }, {}, {"task-3"}},
-        {"a quiz finished outside a task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt); }, {"task-2"}},
-        {"a quiz finished for its task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, planned); }, {}},
-        {"a quiz of a subject without a plan", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(chem, quiz, {}, {}, std::nullopt); }, {}},
+        {"a quiz finished outside a task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, one, {}, std::nullopt); }, {"task-2"}},
+        {"a quiz that ended with nothing answered", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt); }, {}},
+        {"a quiz finished for its task", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(bio, quiz, one, {}, planned); }, {}},
+        {"a quiz of a subject without a plan", [&](World& w) { w.quizzes.saveQuizAttemptCompletion(chem, quiz, one, {}, std::nullopt); }, {}},
         {"a quiz the learner made from a figure", [&](World& w) {
-             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-occlusion-quiz-1"), {}, {}, std::nullopt);
+             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-occlusion-quiz-1"), one, {}, std::nullopt);
          }, {}},
         {"a quiz the learner made from pages", [&](World& w) {
-             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-quiz-made-1"), {}, {}, std::nullopt);
+             w.quizzes.saveQuizAttemptCompletion(bio, QStringLiteral("demo-quiz-made-1"), one, {}, std::nullopt);
          }, {}},
         {"a review, then a quiz", [&](World& w) {
              w.activity.recordEvent(reviewEnd(bio, 3));
-             w.quizzes.saveQuizAttemptCompletion(bio, quiz, {}, {}, std::nullopt);
+             w.quizzes.saveQuizAttemptCompletion(bio, quiz, one, {}, std::nullopt);
          }, {"task-3", "task-2"}},
     };
     for (const Case& c : cases) {
