@@ -5,10 +5,12 @@
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <atomic>
+#include <future>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -390,6 +392,64 @@ TEST_F(PendingGenerationsStoreTest, TwoGenerationsInOneSubjectEachEndByTheirOwnR
     store.end("set", second, SorvelDomainEvent::Area::cards);
     EXPECT_TRUE(store.records().isEmpty());
     EXPECT_FALSE(store.canStartAgain(first));
+}
+
+// Two generations of one kind in one subject, each ending by its own job whichever ends first: by
+// the id the server gave its job, or within its own start (as the demo's do), while the other's
+// start is still on its way. One job ends exactly one row.
+TEST_F(PendingGenerationsStoreTest, EachGenerationOfAKindIsEndedByItsOwnJobWhicheverEndsFirst)
+{
+    using Area = SorvelDomainEvent::Area;
+    const auto road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore store(preferences, clock, road);
+    const auto labels = [&] {
+        QStringList left;
+        for (const PendingGenerationRecord& record : store.records())
+            left << record.label;
+        return left;
+    };
+    std::atomic<int> sent = 0;
+    // The server's jobs: "run-" and the chapter's number.
+    const auto job = [&](int chapter) {
+        return PendingGenerationsStore::Job{.send = [&sent, chapter] {
+                                                GenerationSendScope::tellJobIds({QStringLiteral("run-%1").arg(chapter)});
+                                                ++sent;
+                                            },
+                                            .describe = [](const std::exception_ptr&) { return QString(); }};
+    };
+    int started = 0;
+    store.start("set", PendingGenerationKind::flashcards, "Chapter 1", job(1), [&](std::exception_ptr) { ++started; });
+    store.start("set", PendingGenerationKind::flashcards, "Chapter 2", job(2), [&](std::exception_ptr) { ++started; });
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return started == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(sent.load(), 2);
+    road->post(SorvelDomainEvent::generationEnded("set", QStringLiteral("run-2"), Area::cards));
+    EXPECT_EQ(labels(), QStringList{"Chapter 1"}) << "the second's job ended first";
+    road->post(SorvelDomainEvent::generationEnded("set", QStringLiteral("run-2"), Area::cards));
+    EXPECT_EQ(labels(), QStringList{"Chapter 1"}) << "a job ends once";
+    road->post(SorvelDomainEvent::generationEnded("set", QStringLiteral("run-1"), Area::cards));
+    EXPECT_TRUE(labels().isEmpty());
+
+    // Results that come with the start: the first start is held on its way while the second ends.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    store.start("set", PendingGenerationKind::quiz, "Quiz 1",
+                {.send = [road, held] {
+                     held.wait();
+                     road->post(SorvelDomainEvent::generationEnded("set", *GenerationSendScope::generationId(), Area::quizzes));
+                 },
+                 .describe = [](const std::exception_ptr&) { return QString(); }});
+    std::atomic<bool> secondSent = false;
+    store.start("set", PendingGenerationKind::quiz, "Quiz 2",
+                {.send = [road, &secondSent] {
+                     road->post(SorvelDomainEvent::generationEnded("set", *GenerationSendScope::generationId(), Area::quizzes));
+                     secondSent = true;
+                 },
+                 .describe = [](const std::exception_ptr&) { return QString(); }});
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return secondSent.load() && labels() == QStringList{"Quiz 1"}; },
+                                                    std::chrono::seconds(30)))
+        << labels().join(", ").toStdString();
+    release.set_value();
+    EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return labels().isEmpty(); }, std::chrono::seconds(30)));
 }
 
 TEST_F(PendingGenerationsStoreTest, EveryAssignmentNotifiesAndSaves)

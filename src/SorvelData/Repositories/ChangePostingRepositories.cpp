@@ -1,4 +1,5 @@
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 
 namespace sorvel {
 
@@ -560,22 +561,34 @@ GenerationChangePostingRepository::GenerationChangePostingRepository(std::shared
 {
 }
 
+void GenerationChangePostingRepository::endWithTheStart(const QString& setId, SorvelDomainEvent::Areas results) const
+{
+    // The generation being sent ends by its own id; a start no pending generation follows (one
+    // whose row, if any, is ended by its starter) only changes what the lists show.
+    if (const std::optional<QString> generation = GenerationSendScope::generationId())
+        postOn(events_, SorvelDomainEvent::generationEnded(setId, *generation, results));
+    else
+        postOn(events_, SorvelDomainEvent::of(results, setId));
+}
+
 FlashcardsGenerationStart GenerationChangePostingRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
 {
     FlashcardsGenerationStart started = base->startFlashcardsGeneration(request);
+    GenerationSendScope::tellJobIds({started.runId});
     // The cards are the subject's already: the generation has ended with them.
     if (cards_ == Cards::withTheStart)
-        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::cards));
+        endWithTheStart(request.setId, Area::cards);
     return started;
 }
 
 QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const QuizGenerationRequest& request)
 {
     QuizGenerationStart started = base->startQuizGeneration(request);
+    GenerationSendScope::tellJobIds({started.requestId, started.quizId});
     // Made with the start, the quiz is the subject's already: the generation has ended with it (an
     // import follows its own status).
     if (cards_ == Cards::withTheStart && request.intent != QLatin1String("import"))
-        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::quizzes));
+        endWithTheStart(request.setId, Area::quizzes);
     else
         postOn(events_, SorvelDomainEvent::of(Area::quizzes, request.setId));
     return started;
@@ -584,10 +597,11 @@ QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const
 StudyGuideGenerationStart GenerationChangePostingRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
 {
     StudyGuideGenerationStart started = base->startStudyGuideGeneration(request);
+    GenerationSendScope::tellJobIds({started.runId, started.documentId});
     // The guide is a document of the subject from the start: written already (the demo's), the
     // generation has ended with it; else its document shows while it is built.
     if (cards_ == Cards::withTheStart)
-        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::notes));
+        endWithTheStart(request.setId, Area::notes);
     else
         postOn(events_, SorvelDomainEvent::of(Area::notes, request.setId));
     return started;

@@ -256,6 +256,8 @@ public:
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
 
 private:
+    void endWithTheStart(const QString& setId, SorvelDomainEvent::Areas results) const;
+
     std::shared_ptr<SorvelDomainEventCenter> events_;
     Cards cards_;
 };

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 
 #include <QCoreApplication>
@@ -86,29 +87,45 @@ void PendingGenerationsStore::end(const QString& setId, const QString& id, Sorve
 void PendingGenerationsStore::applyEnd(const QString& setId, const SorvelDomainEvent::Areas areas,
                                        const SorvelDomainEvent::GenerationEnd& end)
 {
+    // A job ends its own row: named by the row's id or by an id the server gave the job.
     const auto named = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
-        return !end.generationId.isEmpty() && record.id == end.generationId;
+        return !end.generationId.isEmpty()
+               && (record.id == end.generationId || jobIdsByRecord_.value(record.id).contains(end.generationId));
     });
     if (named != records_.cend()) {
+        const QString id = named->id;
+        // The job has ended: the same end heard again (a second listener, a list read again) ends
+        // no other row.
+        endedJobIds_.insert(end.generationId);
         if (end.error)
-            markFailed(end.generationId, *end.error, std::nullopt);
+            markFailed(id, *end.error, std::nullopt);
         else
-            remove(end.generationId);
+            remove(id);
         return;
     }
-    // Results that name no row (the server's jobs have ids of their own) end one row: the oldest
-    // placeholder of their kind in the subject, a notice that said nothing had come back included.
-    // The rows started after it wait for their own results; a start that failed and a tracked import
-    // follow their own ends.
+    // Results that name no row (a job of the server's whose id no start told) end one row: the
+    // oldest placeholder of their kind in the subject whose job is not known by another id, a
+    // notice that said nothing had come back included. The rows started after it wait for their own
+    // results; a start that failed and a tracked import follow their own ends.
     const std::optional<PendingGenerationKind> kind = kindOfResults(areas);
-    if (!kind || end.error)
+    if (!kind || end.error || endedJobIds_.contains(end.generationId))
         return;
-    const auto oldest = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
+    const auto waiting = [&](const PendingGenerationRecord& record) {
         return record.setId == setId && record.kind == *kind && !record.hasRequest() &&
                (!record.error || *record.error == noResultsText());
+    };
+    auto oldest = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
+        return waiting(record) && !jobIdsByRecord_.contains(record.id);
     });
-    if (oldest != records_.cend())
-        remove(oldest->id);
+    // Every row known by its job: the server's ids are not those its starts told, so the oldest
+    // row is the best guess still.
+    if (oldest == records_.cend())
+        oldest = std::find_if(records_.cbegin(), records_.cend(), waiting);
+    if (oldest == records_.cend())
+        return;
+    if (!end.generationId.isEmpty())
+        endedJobIds_.insert(end.generationId);
+    remove(oldest->id);
 }
 
 void PendingGenerationsStore::load()
@@ -196,8 +213,19 @@ QString PendingGenerationsStore::start(const QString& setId, PendingGenerationKi
     const QString id = begin(setId, kind, label);
     restarts_.insert(id, Restart{setId, kind, label, job});
     runTask(
-        this, [send = job.send] { send(); },
-        [done] {
+        this,
+        [send = job.send, id] {
+            // The start's own end, when its results come with it, names this row, and the ids
+            // the server gave the job are told back: its later end names the row by them.
+            GenerationSendScope scope(id);
+            send();
+            return scope.jobIds();
+        },
+        [this, id, done](const QList<QString>& jobIds) {
+            const bool waits = std::any_of(records_.cbegin(), records_.cend(),
+                                           [&](const PendingGenerationRecord& record) { return record.id == id; });
+            if (waits && !jobIds.isEmpty())
+                jobIdsByRecord_.insert(id, jobIds);
             if (done)
                 done(nullptr);
         },
@@ -323,6 +351,7 @@ void PendingGenerationsStore::track(const QString& setId, const QString& label, 
 void PendingGenerationsStore::remove(const QString& id)
 {
     restarts_.remove(id);
+    jobIdsByRecord_.remove(id);
     QList<PendingGenerationRecord> records = records_;
     records.removeIf([&](const PendingGenerationRecord& record) { return record.id == id; });
     assign(std::move(records));

@@ -5,6 +5,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -28,10 +29,13 @@ class PreferencesStore;
 //
 // A generation is ended by what started it: its result or its error is posted on the road with the
 // generation's id (SorvelDomainEvent::generationEnded), and the store, following the road, drops the
-// record or turns it into a notice. An end whose id names no row (a job of the server's, the demo's
-// start) is one result: it ends the oldest placeholder of its kind in its subject, so a second
-// generation there keeps its row until its own end. No screen ends a record by what it happens to
-// load: a row stays whatever screens the learner visits until its end arrives.
+// record or turns it into a notice. A job the store sends ends exactly once, by its own id: a start
+// whose results come with it names the row (GenerationSendScope), and the ids the server gave the
+// job are kept beside the row, so the job's later end names it too, whichever of two generations
+// of a kind ends first. An end whose id names no row (a job of the server's that no start told) is
+// one result: it ends the oldest placeholder of its kind in its subject not known by another job,
+// so a second generation there keeps its row until its own end. No screen ends a record by what it
+// happens to load: a row stays whatever screens the learner visits until its end arrives.
 //
 // Every assignment of the list emits recordsAboutToChange() before the new list is stored, then
 // saves it and emits recordsChanged(): observers hear of a change before it happens.
@@ -149,6 +153,10 @@ private:
     QList<Expiry> expiries_;
     // How each generation made by start is sent again, by record id.
     QHash<QString, Restart> restarts_;
+    // The ids the server gave the job of each row made by start, by record id.
+    QHash<QString, QList<QString>> jobIdsByRecord_;
+    // The ids by which a job's end has ended its row: a job ends once.
+    QSet<QString> endedJobIds_;
     TaskHandle expiryTimer_;
     bool expiryScheduled_ = false;
 };

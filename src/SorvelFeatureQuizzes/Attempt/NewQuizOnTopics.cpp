@@ -1,4 +1,5 @@
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -399,18 +400,28 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
     isSubmitting_ = true;
     errorMessage_.reset();
     emit changed();
-    // Not in the model's bag, and the started quiz is recorded from the work: once the server
-    // makes it, the quiz list shows it coming whether or not this screen still does.
+    // Not in the model's bag, and the quiz's row is the session's: once the server makes it, the
+    // quiz list shows it coming whether or not this screen still does. The row shows as the start
+    // goes, which ends it by its id when the quiz comes with it; a refused start takes it back.
     const QPointer<PendingGenerationsStore> store(pending_ ? pending_ : dependencies_.pendingGenerations.get());
+    const std::optional<QString> row = store ? std::optional(store->begin(setId_, PendingGenerationKind::quiz, title())) : std::nullopt;
     runTask(
         this,
-        [repository = dependencies_.generationRepository, request, store, setId = setId_, label = title()] {
-            repository->startQuizGeneration(request);
-            if (QCoreApplication* app = QCoreApplication::instance())
-                postCall(app, [store, setId, label] {
-                    if (store)
-                        store->begin(setId, PendingGenerationKind::quiz, label);
-                });
+        [repository = dependencies_.generationRepository, request, store, row] {
+            std::optional<GenerationSendScope> sending;
+            if (row)
+                sending.emplace(*row);
+            try {
+                repository->startQuizGeneration(request);
+            } catch (...) {
+                // Taken back whether or not the sheet still shows.
+                if (QCoreApplication* app = QCoreApplication::instance(); app && row)
+                    postCall(app, [store, id = *row] {
+                        if (store)
+                            store->remove(id);
+                    });
+                throw;
+            }
         },
         [this, finish] {
             didCreate_ = true;

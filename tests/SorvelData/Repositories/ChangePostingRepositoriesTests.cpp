@@ -1,4 +1,5 @@
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 
 #include "support/RecordingRepositories.h"
 #include "support/TestSupport.h"
@@ -257,6 +258,56 @@ TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTookAndTheGui
     expectEveryCallForwarded<GenerationRepository>(decorator, *inner, everyCallOfGenerationRepository(),
                                                    {{"startQuizGeneration", changeOfRepliedSubject(Area::quizzes)},
                                                     {"startStudyGuideGeneration", changeOfRepliedSubject(Area::notes)}});
+}
+
+// A start whose results come with it (the demo's) ends the generation being sent by that
+// generation's own id, and every start tells the ids the server gave its job to the send; a start
+// no pending generation follows ends no row: it only changes the lists.
+TEST_F(ChangePostingRepositoriesTest, AGenerationEndedWithItsStartIsNamedByTheGenerationSent)
+{
+    class Replying final : public GenerationRepository {
+    public:
+        FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest&) override
+        {
+            return {QStringLiteral("run-9"), std::nullopt, std::nullopt};
+        }
+        QuizGenerationStart startQuizGeneration(const QuizGenerationRequest&) override
+        {
+            return {QStringLiteral("quiz-9"), QStringLiteral("req-9")};
+        }
+        StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest&) override
+        {
+            return {QStringLiteral("doc-9"), QStringLiteral("run-9"), std::nullopt, std::nullopt, QStringLiteral("completed")};
+        }
+    };
+    GenerationChangePostingRepository decorator(std::make_shared<Replying>(), events,
+                                                GenerationChangePostingRepository::Cards::withTheStart);
+    QuizGenerationRequest quiz;
+    quiz.setId = calledSubject;
+    quiz.intent = QStringLiteral("generate");
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        Areas results;
+        QList<QString> jobIds;
+    } cases[] = {
+        {"flashcards", [&] { decorator.startFlashcardsGeneration({.setId = calledSubject}); }, Area::cards, {"run-9"}},
+        {"a quiz", [&] { decorator.startQuizGeneration(quiz); }, Area::quizzes, {"req-9", "quiz-9"}},
+        {"a study guide", [&] { decorator.startStudyGuideGeneration({.setId = calledSubject}); }, Area::notes, {"run-9", "doc-9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        {
+            GenerationSendScope sending(QStringLiteral("row-1"));
+            c.start();
+            EXPECT_EQ(sending.jobIds(), c.jobIds);
+        }
+        EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::generationEnded(calledSubject, QStringLiteral("row-1"), c.results)});
+        heard.clear();
+        c.start();
+        EXPECT_EQ(heard, QList<SorvelDomainEvent>{change(c.results)}) << "outside a send no generation is ended";
+    }
 }
 
 TEST_F(ChangePostingRepositoriesTest, OnboardingPostsTheDailyTimeOfEverySubject)
