@@ -486,6 +486,53 @@ TEST(OcclusionCardFace, DrawsThePictureWithItsMasksWhereNoPageCan)
         << "a remote picture is not fetched here";
 }
 
+// The answer of a figure's card is the label saved with it, which the picture under the mask
+// may print otherwise (a label the learner fixed): once the answer shows, the asked mask tells it
+// in a tag of its own, on the page and where no page can draw; the question tells nothing.
+TEST_F(CardEngineTest, AFiguresAnswerShowsTheLabelSavedWithTheCard)
+{
+    QImage figure(280, 200, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const QString picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.1}, .label = QStringLiteral("tip")},
+                                          {.id = QStringLiteral("m2"), .box = {0.5, 0.1, 0.3, 0.1}, .label = QStringLiteral("Lamina")}};
+    const auto card = [&](bool answer) {
+        return OcclusionCardHTML::render({.hash = QString(64, u'b'), .width = 280, .height = 200}, picture, masks, QStringLiteral("m1"),
+                                         OcclusionMode::hideAllGuessOne, answer);
+    };
+    const auto tag = [&](const char* mask) {
+        return evaluate(QStringLiteral("getComputedStyle(document.querySelector('[data-occlusion-mask=%1]'), '::after').content")
+                            .arg(QLatin1String(mask)))
+            .toString();
+    };
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "the answer" : "the question");
+        show(card(answer));
+        EXPECT_EQ(tag("m1"), answer ? QStringLiteral("\"tip\"") : QStringLiteral("none"));
+        EXPECT_EQ(tag("m2"), QStringLiteral("none")) << "a label not asked tells nothing";
+
+        const auto read = OcclusionCardHTML::read(card(answer));
+        ASSERT_TRUE(read.has_value());
+        OcclusionCardFace face;
+        face.setFigure(*read, OcclusionCardFace::pictureAt(read->imageSource));
+        face.resize(420, face.heightForWidth(420));
+        const std::optional<QRectF> drawnTag = face.answerTagRect(read->masks[0]);
+        ASSERT_EQ(drawnTag.has_value(), answer);
+        EXPECT_FALSE(face.answerTagRect(read->masks[1]));
+        if (!drawnTag)
+            continue;
+        EXPECT_TRUE(face.rect().contains(drawnTag->toRect())) << "the tag is drawn inside the face";
+        const QImage drawn = face.grab().toImage();
+        const QColor marker = Theme::Annotations::marker().current();
+        const QColor at = drawn.pixelColor(drawnTag->topLeft().toPoint() + QPoint(2, int(drawnTag->height() / 2)));
+        EXPECT_LE(std::abs(at.red() - marker.red()) + std::abs(at.green() - marker.green()) + std::abs(at.blue() - marker.blue()), 12)
+            << at.name().toStdString() << " for " << marker.name().toStdString();
+    }
+}
+
 TEST_F(CardEngineTest, OnlyMediaTheAppHadSignedIsFetched)
 {
     // Every address the page fetches over https reaches this listener as a connection (whose

@@ -732,6 +732,38 @@ TEST(FlashcardListViewModel, SearchAndFiltersNarrowTheScopedItems)
     EXPECT_EQ(ids(m.model.visibleItems()), QStringList{"acc"}) << "a search after an upsert reads the saved text";
 }
 
+// A figure's cards hold every label of the figure in their markup: the search finds a card by its
+// figure and by the label it asks for (the one the learner fixed, not what the picture printed), as
+// its row reads, not by the other labels of its figure.
+TEST(FlashcardListViewModel, AFiguresCardIsFoundByTheLabelItAsks)
+{
+    OcclusionFigure figure;
+    figure.hash = QStringLiteral("spine");
+    figure.width = 400;
+    figure.height = 300;
+    figure.caption = QStringLiteral("Vertebra");
+    // m1's reading was "Spinous process", fixed by the learner to "tip".
+    const QList<OcclusionSavedMask> masks{{"m1", {0.1, 0.1, 0.2, 0.1}, "tip", "learner"},
+                                          {"m2", {0.4, 0.1, 0.2, 0.1}, "Lamina", "ocr"}};
+    QList<Flashcard> cards;
+    for (const char* target : {"m1", "m2"}) {
+        Flashcard flashcard = card(QString::fromLatin1(target), Style::new_);
+        flashcard.questionHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideAllGuessOne, false);
+        flashcard.answerHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideAllGuessOne, true);
+        cards << flashcard;
+    }
+    Model m;
+    m.loaded(cards);
+    const struct {
+        const char* search;
+        QStringList found;
+    } cases[] = {{"tip", {"m1"}}, {"lamina", {"m2"}}, {"vertebra", {"m1", "m2"}}, {"spinous", {}}};
+    for (const auto& c : cases) {
+        m.model.setSearchText(QString::fromLatin1(c.search));
+        EXPECT_EQ(ids(m.model.visibleItems()), c.found) << c.search;
+    }
+}
+
 TEST(FlashcardListViewModel, ADeleteBatchStopsAtItsFirstFailureAndReloads)
 {
     Model m;

@@ -25,11 +25,8 @@ struct FlashcardListItem::Cards {
         if (previews.empty())
             previews.resize(size_t(list.size()));
         std::optional<QString>& preview = previews[size_t(index)];
-        if (!preview) {
-            const QString markup = (list[index].*html).value_or(QString());
-            const std::optional<OcclusionCardHTML::ReadFigure> figure = OcclusionCardHTML::read(markup);
-            preview = figure ? occlusionPreview(*figure, html == &Flashcard::answerHTML) : HtmlStripper::strip(markup);
-        }
+        if (!preview)
+            preview = previewText((list[index].*html).value_or(QString()), html == &Flashcard::answerHTML);
         return *preview;
     }
 
@@ -52,6 +49,16 @@ struct FlashcardListItem::Cards {
             .arg(name, asked.join(QLatin1Char(' ')));
     }
 };
+
+QString FlashcardListItem::previewText(const QString& html, bool answer)
+{
+    if (isOcclusionFigure(html))
+        if (const std::optional<OcclusionCardHTML::ReadFigure> figure = OcclusionCardHTML::read(html))
+            return Cards::occlusionPreview(*figure, answer);
+    return HtmlStripper::strip(html);
+}
+
+bool FlashcardListItem::isOcclusionFigure(const QString& html) { return html.contains(QLatin1String("data-occlusion=\"1\"")); }
 
 namespace {
 

@@ -30,6 +30,12 @@ struct FlashcardListItem {
     // Plain text of the question and of the answer HTML (empty without one).
     const QString& questionPreview() const;
     const QString& answerPreview() const;
+    // The plain text a side of a card reads as, in its row and to the search: an image-occlusion
+    // figure reads as the figure and the label it asks for (the label the learner saved), any other
+    // HTML as its text. Pure: any thread may call it.
+    static QString previewText(const QString& html, bool answer);
+    // Whether that HTML is an image-occlusion figure, which previewText reads apart.
+    static bool isOcclusionFigure(const QString& html);
     bool operator==(const FlashcardListItem& other) const;
 
 private:

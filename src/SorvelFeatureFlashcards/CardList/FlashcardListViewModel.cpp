@@ -123,10 +123,17 @@ LocalizedSearchIndex FlashcardListViewModel::searchIndexOf(const QList<Flashcard
     for (const FlashcardListItem& item : items) {
         const Flashcard& card = item.card();
         index.startEntry();
-        HtmlStripper::strip(card.questionHTML.value_or(QString()), text);
-        index.add(text);
-        HtmlStripper::strip(card.answerHTML.value_or(QString()), text);
-        index.add(text);
+        // A side is searched as its row reads: a figure's card by its figure and the label it asks
+        // for, not by every label of the figure its markup holds.
+        for (const std::optional<QString>* side : {&card.questionHTML, &card.answerHTML}) {
+            const QString& html = side->has_value() ? **side : QString();
+            if (FlashcardListItem::isOcclusionFigure(html)) {
+                index.add(FlashcardListItem::previewText(html, side == &card.answerHTML));
+                continue;
+            }
+            HtmlStripper::strip(html, text);
+            index.add(text);
+        }
         for (const QString& tag : item.visibleTags)
             index.add(tag);
     }

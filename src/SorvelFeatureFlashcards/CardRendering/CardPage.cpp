@@ -139,6 +139,10 @@ constexpr char16_t pageTemplate[] = uR"page(<!doctype html>
         background: {{marker}}; color: {{markerText}} !important; -webkit-text-fill-color: {{markerText}} !important; font: 600 11.0px/16px Manrope, sans-serif; text-align: center;
       }
       .occlusion [data-blank].occlusion-mask.occlusion-target[data-reveal="true"]::before { content: "\2713"; }
+      .occlusion [data-blank].occlusion-mask.occlusion-target[data-reveal="true"]::after {
+        content: attr(data-answer); position: absolute; left: 0; top: calc(100% + 4px); width: max-content; max-width: 320px; padding: 0 6px; border-radius: 4px; z-index: 1;
+        background: {{marker}}; color: {{markerText}} !important; -webkit-text-fill-color: {{markerText}} !important; font: 600 12.0px/18px Manrope, sans-serif; white-space: nowrap; overflow: hidden; text-overflow: ellipsis;
+      }
       html.sorvel-dark body :where(p, span, li, h1, h2, h3, h4, h5, h6, strong, em, td, th, blockquote, code, pre) {
         color: inherit !important;
       }

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QUrl>
 
@@ -71,6 +72,26 @@ QRectF OcclusionCardFace::maskRect(const OcclusionCardHTML::ReadFigure::Mask& ma
                   mask.box.w * figure.width(), mask.box.h * figure.height());
 }
 
+QFont OcclusionCardFace::tagFont() const
+{
+    return Theme::Typography::font(Theme::Typography::TextStyle::caption, Theme::Typography::Design::default_,
+                                   Theme::Typography::Weight::semibold);
+}
+
+std::optional<QRectF> OcclusionCardFace::answerTagRect(const OcclusionCardHTML::ReadFigure::Mask& mask) const
+{
+    if (!mask.target || !mask.revealed || mask.label.trimmed().isEmpty())
+        return std::nullopt;
+    const QRectF box = maskRect(mask);
+    const QFontMetricsF metrics(tagFont());
+    const qreal width = std::min<qreal>(metrics.horizontalAdvance(mask.label) + 12, 320);
+    const qreal height = std::max<qreal>(18, metrics.height() + 2);
+    QRectF tag(box.left(), box.bottom() + 4, width, height);
+    if (tag.bottom() > this->height() && box.top() - 4 - height >= 0)
+        tag.moveBottom(box.top() - 4);
+    return tag;
+}
+
 void OcclusionCardFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -109,6 +130,17 @@ void OcclusionCardFace::paintEvent(QPaintEvent*)
         painter.setPen(A::markerText().current());
         painter.setFont(badgeFont);
         painter.drawText(badge, Qt::AlignCenter, mask.revealed ? QStringLiteral("\u2713") : QStringLiteral("?"));
+        // The answer the card holds, which the picture under the mask may print otherwise.
+        if (const std::optional<QRectF> tag = answerTagRect(mask)) {
+            QPainterPath tagShape;
+            tagShape.addRoundedRect(*tag, 4, 4);
+            painter.fillPath(tagShape, A::marker().current());
+            painter.setFont(tagFont());
+            const QRectF inside = tag->adjusted(6, 0, -6, 0);
+            painter.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft,
+                             QFontMetricsF(tagFont()).elidedText(mask.label, Qt::ElideRight, inside.width()));
+            painter.setFont(badgeFont);
+        }
     }
 }
 
