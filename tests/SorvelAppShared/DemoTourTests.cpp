@@ -9381,6 +9381,45 @@ protected:
         });
     }
 
+    // The study day turns at 04:00 with the dashboard on screen after a review: every place turns
+    // with it at once (the new day's tasks, none done yet), and the exam day stays where it was.
+    void turnTheDayOnTheDashboard()
+    {
+        const auto repositories = [&]() -> const SorvelDataRepositoryBundle& { return environment->sessionScope()->dependencies().repositories; };
+        const auto examDay = [&] {
+            const std::optional<SubjectPlanSnapshot> snapshot = repositories().subjectPlanRepository->fetchPlanSnapshot(subjectId, false);
+            return snapshot ? snapshot->nextAssessmentDate.value_or(QString()) : QString();
+        };
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard.progress.") + subjectId);
+        expectOneDay("the dashboard before the turn");
+        const QString exam = examDay();
+        ASSERT_FALSE(exam.isEmpty());
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime now = clock->now().toTimeZone(zone);
+        const QDateTime turn(now.date().addDays(now.time().hour() >= 4 ? 1 : 0), QTime(4, 0), zone);
+        clock->advance(std::chrono::milliseconds(now.msecsTo(turn) + 1000));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto statuses = day().statuses;
+            return std::none_of(statuses.cbegin(), statuses.cend(), [](PlanTaskStatusCase s) { return s == PlanTaskStatusCase::done; });
+        })) << "the new day has its own tasks, none done yet";
+        expectOneDay("the dashboard as the day turns");
+        EXPECT_EQ(examDay(), exam) << "the exam day moved with the study day";
+        checkStep("the study day turned with the dashboard open");
+    }
+
+    void walkTheDayTurn()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"every place as the day begins", &FiguresTour::visitEveryPlace},
+            {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
+            {"every place after the review", &FiguresTour::visitEveryPlace},
+            {"the study day turned with the dashboard open", &FiguresTour::turnTheDayOnTheDashboard},
+            {"every place on the new day", &FiguresTour::visitEveryPlace},
+        });
+    }
+
     // Each row of the Answers tab opens the review at its own question, the one handed in as the
     // time ran out too.
     void openEachAnswer()
@@ -9538,6 +9577,11 @@ TEST_F(DemoTourFigures, DoneTodayListsTheTasksInTheOrderTheyWereDone)
 TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
 {
     walkAQuiz();
+}
+
+TEST_F(DemoTourFigures, EveryPlaceTurnsTheStudyDayTogetherAndTheExamDayStays)
+{
+    walkTheDayTurn();
 }
 
 TEST_F(DemoTourFigures, ATestRunOutUntouchedOnAnotherTabTookItsTimeAndCountsForNoTask)

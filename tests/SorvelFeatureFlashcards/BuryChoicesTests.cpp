@@ -91,9 +91,11 @@ TEST(BuryChoices, TheMenuReportsOnePresetOrOnlyThePick)
         if (!action->isSeparator())
             entries.append(action);
     }
+    // Last, when the day turns: between midnight and 4:00 "Tomorrow" is the calendar's today.
     EXPECT_EQ(texts, QStringList({"Bury until", "Tomorrow\tWed, Jan 7", "In 3 days\tFri, Jan 9",
-                                  "Next week\tTue, Jan 13", "Pick a date…"}));
-    ASSERT_EQ(entries.size(), 4);
+                                  "Next week\tTue, Jan 13", "Pick a date…", "Comes back at 4:00 AM, the study-day start."}));
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_FALSE(entries[4]->isEnabled()) << "the note is no choice";
     entries[1]->trigger();
     EXPECT_EQ(suspended, QList<QDateTime>{at(berlin, 2026, 1, 9, 4)});
     EXPECT_EQ(picks, 0);

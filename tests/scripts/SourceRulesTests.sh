@@ -562,6 +562,16 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# Bury menus and sheets: a buried item comes back at 4:00, the study-day start, which between
+# midnight and 4:00 is the calendar's today: every place that offers the days says so (a menu made
+# by FlashcardSuspendPresets says it through it).
+found=$(grep -rlE --include='*.cpp' '"Bury until"|"Cards come back on"|addMenu\([a-zA-Z:]*\("Bury"\)\)' "$src" \
+  | xargs grep -LE 'Comes back at 4:00 AM|\)\.addTo\(|::comesBackNote\(\)' 2>/dev/null)
+if [[ -n "$found" ]]; then
+  echo "FAIL: a bury menu or sheet that does not say a buried item comes back at 4:00 AM"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # Windows: brought forward as the learner left them, and made once.
 forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
 # OpenGL stays out of the program: its driver costs every learner who loads it about a hundred

@@ -1,4 +1,5 @@
 #include "SorvelAppShared/Session/SessionScope.h"
+#include "SorvelAppShared/Session/StudyDayTurns.h"
 
 #include "SorvelDomain/Materials/DurableUploadChanges.h"
 #include "SorvelAppShared/Session/DemoSessionLeftovers.h"
@@ -104,6 +105,7 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
             QDir(*folder).removeRecursively();
         environment_.onboardingStagingRoot = folder ? QDir(*folder).filePath(QStringLiteral("OnboardingMaterials")) : QString();
     }
+    studyDayTurns_ = std::make_unique<StudyDayTurns>(environment_.clock, [] { return QTimeZone::systemTimeZone(); }, events_);
 }
 
 SessionScope::~SessionScope() = default;

@@ -31,6 +31,7 @@ class DurableReplayCoordinator;
 class TovoCapabilitiesStore;
 class SessionTokenProvider;
 class StudyReminderScheduler;
+class StudyDayTurns;
 
 // Everything that exists for exactly one signed-in user: the identity, the data layer built for that
 // user, the upload manager, the lifecycle coordinator, the tutor's realtime client, the view models
@@ -184,6 +185,7 @@ private:
     std::unique_ptr<UploadSessions> madeUploadSessions_;
     // The daily study reminder; not in demo mode.
     std::unique_ptr<StudyReminderScheduler> reminders_;
+    std::unique_ptr<StudyDayTurns> studyDayTurns_;
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;
     std::optional<std::shared_ptr<DurableUploadCoordinating>> durableUploads_;

@@ -357,6 +357,22 @@ QStringList DemoPlanSession::setIdsWithSettings() const
     return settings_.keys();
 }
 
+void DemoPlanSession::turnTo(const QString& studyDay)
+{
+    const std::lock_guard lock(mutex_);
+    if (!outcomesDay_.isEmpty() && outcomesDay_ != studyDay)
+        bySet_.clear();
+    outcomesDay_ = studyDay;
+}
+
+QString DemoPlanSession::firstStudyDay(const QString& today)
+{
+    const std::lock_guard lock(mutex_);
+    if (firstStudyDay_.isEmpty())
+        firstStudyDay_ = today;
+    return firstStudyDay_;
+}
+
 void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
 void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at, std::optional<qint64> minutes)
@@ -559,6 +575,8 @@ DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
 {
     const QDateTime now = environment_.clock->now();
     const QTimeZone zone = environment_.timeZone();
+    // Every answer is the day's: the tasks of a new study day start open.
+    environment_.session->turnTo(PlannerStudyDay::dayKey(now, zone));
     return Stamp{
         .isoTime = now.toUTC().toString(Qt::ISODate),
         .studyDay = PlannerStudyDay::dayKey(now, zone),
@@ -880,6 +898,8 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
     // A subject without a plan has no task to settle.
     if (!hasPlan(setId))
         return;
+    // Settled on the day it is now, even when nothing has read the plan since the day turned.
+    stamp();
     const bool skipped = input && input->status == QStringLiteral("skipped");
     if (skipped) {
         environment_.session->skip(homeSubjectId, taskId);
@@ -1158,7 +1178,10 @@ LearningPlanSettingsSnapshot DemoSubjectPlanRepository::settingsFor(const QStrin
     std::optional<LearningPlanConfig> config = kept.config;
     if (!config && hasPlan(setId)) {
         config = LearningPlanConfig{};
-        config->examDate = QDate::fromString(now.studyDay, Qt::ISODate).addDays(30).toString(Qt::ISODate);
+        // Thirty days after the day the session began: a server's exam day does not move as the
+        // study day turns.
+        config->examDate
+            = QDate::fromString(environment_.session->firstStudyDay(now.studyDay), Qt::ISODate).addDays(30).toString(Qt::ISODate);
         config->timeZone = now.zoneId;
     }
     return LearningPlanSettingsSnapshot::make(kept.revision, std::move(config),

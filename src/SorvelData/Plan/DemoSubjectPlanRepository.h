@@ -36,7 +36,8 @@ private:
 };
 
 // What the learner changed in one demo session, by set id: the tasks skipped and finished (a skip
-// or a completion stays, as it would on the server; a task is either, the later wins), the
+// or a completion stays for its study day, as it would on the server; a task is either, the later
+// wins), the
 // sections read, the sections' dates and holds, and the daily study time across subjects. A new
 // session begins with the fixtures' holds, the daily time given (the whole demo day when none is
 // said) and nothing else.
@@ -98,6 +99,14 @@ public:
     // The subjects with settings saved, in no particular order.
     QStringList setIdsWithSettings() const;
 
+    // The study day the answers are of: on a new one the tasks skipped and finished the day before
+    // are the day before's, and the new day's start open (what was read stays read).
+    void turnTo(const QString& studyDay);
+
+    // The study day the session began on: `today` when it is the first asked for, else the first
+    // one. What the fixtures date from it (the exam day) stays where it was as the days turn.
+    QString firstStudyDay(const QString& today);
+
 private:
     struct Outcomes {
         QStringList skipped;
@@ -115,6 +124,8 @@ private:
     std::optional<qint64> dailyMinutes_;
     QHash<QString, Settings> settings_;
     QSet<QString> reset_;
+    QString firstStudyDay_;
+    QString outcomesDay_;
 };
 
 struct DemoSubjectPlanRepositoryEnvironment {

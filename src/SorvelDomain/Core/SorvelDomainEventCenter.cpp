@@ -29,6 +29,11 @@ SorvelDomainEvent SorvelDomainEvent::generationEnded(const QString& subjectId, c
     return event;
 }
 
+SorvelDomainEvent SorvelDomainEvent::studyDayTurned()
+{
+    return SorvelDomainEvent{.areas = Areas(Area::planProgress) | Area::cards, .everySubject = true};
+}
+
 std::shared_ptr<SorvelDomainEventCenter> SorvelDomainEventCenter::make()
 {
     // A worker's copy (a repository's, a flow's) may be the last.

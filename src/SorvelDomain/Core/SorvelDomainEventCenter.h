@@ -62,6 +62,8 @@ struct SorvelDomainEvent {
 
     Areas areas{};
     QList<QString> subjectIds{};
+    // A change of every subject at once (the study day turned), whichever `subjectIds` names.
+    bool everySubject = false;
     Author author = Author::learner;
     std::optional<TaskOutcome> taskOutcome{};
     // The tutor's proposal behind a tutor change.
@@ -70,7 +72,10 @@ struct SorvelDomainEvent {
 
     // Whether it touched any of `any`; with a subject, that subject's (it names the subjects it touched).
     bool touches(Areas any) const { return bool(areas & any); }
-    bool touches(Areas any, const QString& subjectId) const { return touches(any) && subjectIds.contains(subjectId); }
+    bool touches(Areas any, const QString& subjectId) const
+    {
+        return touches(any) && (everySubject || subjectIds.contains(subjectId));
+    }
 
     // A change of the learner's in these areas of one subject.
     static SorvelDomainEvent of(Areas areas, const QString& subjectId);
@@ -80,6 +85,9 @@ struct SorvelDomainEvent {
     // (none when it failed).
     static SorvelDomainEvent generationEnded(const QString& subjectId, const QString& generationId, Areas results,
                                              std::optional<QString> error = std::nullopt);
+    // The study day turned (at 04:00 local time): every subject's day, its tasks, what was done and
+    // the cards due, is another day's.
+    static SorvelDomainEvent studyDayTurned();
 
     bool operator==(const SorvelDomainEvent&) const = default;
 };

@@ -59,6 +59,11 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
     // Enter on the calendar confirms, as the sheet's default action.
     connect(calendar_, &QCalendarWidget::activated, this, [this] { bury(); });
     layout->addWidget(calendar_);
+    auto* note = new ThemedText(FlashcardSuspendPresets::comesBackNote(), flashcardsFont(TextStyle::footnote, Weight::regular),
+                                Theme::Colors::textSecondary(), this);
+    note->setObjectName(QStringLiteral("flashcards.buryDate.note"));
+    note->setWrap(true);
+    layout->addWidget(note);
     layout->addStretch(1);
 }
 

@@ -70,6 +70,12 @@ void FlashcardSuspendPresets::addTo(QMenu* menu, const QDateTime& now, const QTi
         if (onPickDate)
             onPickDate();
     });
+    // Between midnight and 4:00 "Tomorrow" is the calendar's today: the note says when the day turns.
+    QAction* note = menu->addAction(comesBackNote());
+    note->setObjectName(QStringLiteral("flashcards.bury.note"));
+    note->setEnabled(false);
 }
+
+QString FlashcardSuspendPresets::comesBackNote() { return flashcardsText("Comes back at 4:00 AM, the study-day start."); }
 
 } // namespace sorvel

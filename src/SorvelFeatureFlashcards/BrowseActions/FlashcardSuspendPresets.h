@@ -39,8 +39,12 @@ struct FlashcardSuspendPresets {
     static QDateTime presetDate(const QDateTime& now, int days, const QTimeZone& zone);
     // The date a preset shows beside its text: abbreviated weekday, month and day, no year.
     static QString dateLabel(const QDateTime& date, const QTimeZone& zone);
+    // When a buried card is back: "Comes back at 4:00 AM, the study-day start.", the last line of
+    // the menu and of the date sheet.
+    static QString comesBackNote();
 
-    // A "Bury until" section with one entry per preset (dates from the one `now`), then "Pick a date…".
+    // A "Bury until" section with one entry per preset (dates from the one `now`), then "Pick a date…"
+    // and the note of when a card comes back.
     void addTo(QMenu* menu, const QDateTime& now, const QTimeZone& zone) const;
 };
 

@@ -761,6 +761,9 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
                               if (viewModel_)
                                   viewModel_->bury(setId, fileHash, count);
                           });
+            QAction* note = bury->addAction(QCoreApplication::translate("Library", "Comes back at 4:00 AM, the study-day start."));
+            note->setObjectName(QStringLiteral("library.menu.bury.note"));
+            note->setEnabled(false);
         }
         const bool suspended = schedule->isSuspended;
         menuAction(menu, suspended ? localized("Resume") : localized("Suspend"),

@@ -161,6 +161,24 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
     }
 }
 
+// The exam day a subject has without the learner's setting it is dated from the day the session
+// began: the study day turning at 04:00 moves the day's tasks on, never the exam.
+TEST_F(DemoPlan, TheExamDayStaysWhereItWasAsTheStudyDayTurns)
+{
+    const auto exam = [&] {
+        const std::optional<SubjectPlanSnapshot> snapshot = demo.fetchPlanSnapshot(bio, false);
+        return std::pair{snapshot ? snapshot->date : QString(), snapshot ? snapshot->nextAssessmentDate.value_or(QString()) : QString()};
+    };
+    const auto before = exam();
+    EXPECT_EQ(before.first, QStringLiteral("2026-04-08"));
+    EXPECT_EQ(demo.fetchLearningPlanSettings(bio).learningPlanConfig->examDate, before.second);
+    clock->advance(std::chrono::hours(2));
+    const auto after = exam();
+    EXPECT_EQ(after.first, QStringLiteral("2026-04-09")) << "the day's tasks are the new day's";
+    EXPECT_EQ(after.second, before.second);
+    EXPECT_EQ(demo.fetchLearningPlanSettings(bio).learningPlanConfig->examDate, before.second);
+}
+
 // A task is credited with the time its completion tells, as the learner chose it or as it was
 // tracked, and the day's figures add it up: done today, the plan, the planner home and today across
 // subjects. The other tasks keep their minutes.
