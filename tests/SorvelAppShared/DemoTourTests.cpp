@@ -9051,7 +9051,12 @@ protected:
             click(QStringLiteral("plan.taskSheet.skip"));
             click(QStringLiteral("plan.taskSheet.skipConfirm"));
         } else {
+            // Marked done here, the sheet asks first, saying what the task counts.
             click(QStringLiteral("plan.taskSheet.complete"));
+            EXPECT_TRUE(textOf(QStringLiteral("plan.taskSheet.completeQuestion.text")).startsWith(QStringLiteral("Mark done? It counts its ")))
+                << textOf(QStringLiteral("plan.taskSheet.completeQuestion.text")).toStdString();
+            checkStep("a task's Mark done asking first");
+            click(QStringLiteral("plan.taskSheet.completeConfirm"));
         }
         waitUntilGone(QStringLiteral("plan.taskSheet.start"));
         if (inTheList) {

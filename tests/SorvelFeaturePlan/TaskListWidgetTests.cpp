@@ -356,9 +356,30 @@ TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
     const SubjectPlanTask first = model.snapshot()->tasks[0];
     PlanTaskSheet doneSheet(first, model.tasks().completingTaskIds().contains(first.id), PlanRowNarrationStatus::hidden, [] {},
                             [&] { model.tasks().completeTask(first); }, [&] { model.tasks().skipTask(first); }, [] {});
+    // Marked done in its sheet, a task was timed by nothing: the sheet asks first, in place, saying
+    // what it counts; Keep takes the question back and nothing reaches the repository.
     named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.complete"))->click();
+    EXPECT_TRUE(doneSheet.isConfirmingComplete());
+    EXPECT_TRUE(doneSheet.completeQuestion()->isVisibleTo(&doneSheet));
+    EXPECT_FALSE(doneSheet.completeButton()->isVisibleTo(&doneSheet));
+    QStringList asked;
+    for (const ThemedText* text : doneSheet.completeQuestion()->findChildren<ThemedText*>())
+        asked << text->text();
+    EXPECT_TRUE(asked.contains(PlanTaskSheet::completeQuestionText(first))) << asked.join(" | ").toStdString();
+    named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.completeKeep"))->click();
+    EXPECT_FALSE(doneSheet.isConfirmingComplete());
+    EXPECT_TRUE(doneSheet.completeButton()->isVisibleTo(&doneSheet));
+    fixture.settle();
+    EXPECT_TRUE(fixture.repository->completeInputs().isEmpty());
+    named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.complete"))->click();
+    named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.completeConfirm"))->click();
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 1 && model.tasks().completingTaskIds().isEmpty(); }));
     EXPECT_EQ(fixture.repository->completeInputs()[0].status, QStringLiteral("done"));
+    SubjectPlanTask twenty = first;
+    twenty.recommendedMinutes = 20;
+    EXPECT_EQ(PlanTaskSheet::completeQuestionText(twenty), QStringLiteral("Mark done? It counts its 20 planned min."));
+    twenty.recommendedMinutes = 0;
+    EXPECT_EQ(PlanTaskSheet::completeQuestionText(twenty), QStringLiteral("Mark this task done?"));
 
     const SubjectPlanTask second = model.snapshot()->tasks[1];
     PlanTaskSheet skipSheet(second, false, PlanRowNarrationStatus::hidden, [] {}, [&] { model.tasks().completeTask(second); },

@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -109,44 +110,61 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
         keys << QStringLiteral("narration");
         rows << narration_;
     }
+    // A row's question stands in its place: the question, Keep and the row's own answer.
+    const auto makeQuestion = [this](const QString& text, const QString& answer, ThemeColor answerColor, const QString& keepName,
+                                     const QString& answerName) {
+        Question question;
+        question.row = new QWidget(actions_);
+        question.row->setMinimumHeight(52);
+        question.layout = new QBoxLayout(QBoxLayout::LeftToRight, question.row);
+        question.layout->setContentsMargins(16, 4, 8, 4);
+        question.text = new ThemedText(text,
+                                       [] { return Type::font(Type::TextStyle::subheadline, Type::Design::default_, Type::Weight::semibold); },
+                                       Colors::textPrimary(), question.row);
+        question.text->setWrap(true);
+        question.buttons = new QWidget(question.row);
+        auto* buttons = new QHBoxLayout(question.buttons);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(8);
+        question.keep = textButton(TaskListText::tr("Keep"), Colors::textPrimary(), question.buttons);
+        question.keep->setObjectName(keepName);
+        connect(question.keep, &QAbstractButton::clicked, this, [this] { ask(Asking::nothing); });
+        question.answer = textButton(answer, answerColor, question.buttons);
+        question.answer->setObjectName(answerName);
+        buttons->addWidget(question.keep);
+        buttons->addWidget(question.answer);
+        question.row->installEventFilter(this);
+        question.row->hide();
+        return question;
+    };
     if (offersMarkDone(task_.kind)) {
         complete_ = actionRow(TaskListText::tr("Mark done"), QStringLiteral("checkmark"), QStringLiteral("plan.taskSheet.complete"), actions_);
         complete_->setEnabled(!isCompleting);
-        connect(complete_, &QAbstractButton::clicked, this, [onComplete] { onComplete(); });
+        // Marked done here, the task was timed by nothing: the sheet asks first, saying what it counts.
+        connect(complete_, &QAbstractButton::clicked, this, [this] { ask(Asking::complete); });
         keys << QStringLiteral("complete");
         rows << complete_;
+        completeQuestion_ = makeQuestion(completeQuestionText(task_), TaskListText::tr("Mark done"), Colors::accentText(),
+                                         QStringLiteral("plan.taskSheet.completeKeep"), QStringLiteral("plan.taskSheet.completeConfirm"));
+        completeQuestion_.row->setObjectName(QStringLiteral("plan.taskSheet.completeQuestion"));
+        completeQuestion_.text->setObjectName(QStringLiteral("plan.taskSheet.completeQuestion.text"));
+        connect(completeQuestion_.answer, &QAbstractButton::clicked, this, [onComplete] { onComplete(); });
+        keys << QStringLiteral("completeQuestion");
+        rows << completeQuestion_.row;
     }
     skip_ = actionRow(TaskListText::tr("Skip"), QStringLiteral("forward"), QStringLiteral("plan.taskSheet.skip"), actions_);
     skip_->setRole(SorvelButton::Role::destructive);
     skip_->setEnabled(!isCompleting);
-    connect(skip_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(true); });
+    connect(skip_, &QAbstractButton::clicked, this, [this] { ask(Asking::skip); });
     keys << QStringLiteral("skip");
     rows << skip_;
 
-    confirmation_ = new QWidget(actions_);
-    confirmation_->setMinimumHeight(52);
-    confirmationLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, confirmation_);
-    confirmationLayout_->setContentsMargins(16, 4, 8, 4);
-    question_ = new ThemedText(TaskListText::tr("Skip this task today?"),
-                               [] { return Type::font(Type::TextStyle::subheadline, Type::Design::default_, Type::Weight::semibold); },
-                               Colors::textPrimary(), confirmation_);
-    confirmationButtons_ = new QWidget(confirmation_);
-    auto* buttons = new QHBoxLayout(confirmationButtons_);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
-    keep_ = textButton(TaskListText::tr("Keep"), Colors::textPrimary(), confirmationButtons_);
-    keep_->setObjectName(QStringLiteral("plan.taskSheet.keep"));
-    connect(keep_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(false); });
-    skipConfirm_ = textButton(TaskListText::tr("Skip task"), Colors::dangerText(), confirmationButtons_);
-    skipConfirm_->setRole(SorvelButton::Role::destructive);
-    skipConfirm_->setObjectName(QStringLiteral("plan.taskSheet.skipConfirm"));
-    connect(skipConfirm_, &QAbstractButton::clicked, this, [onSkip] { onSkip(); });
-    buttons->addWidget(keep_);
-    buttons->addWidget(skipConfirm_);
-    confirmation_->installEventFilter(this);
-    confirmation_->hide();
+    skipQuestion_ = makeQuestion(TaskListText::tr("Skip this task today?"), TaskListText::tr("Skip task"), Colors::dangerText(),
+                                 QStringLiteral("plan.taskSheet.keep"), QStringLiteral("plan.taskSheet.skipConfirm"));
+    skipQuestion_.answer->setRole(SorvelButton::Role::destructive);
+    connect(skipQuestion_.answer, &QAbstractButton::clicked, this, [onSkip] { onSkip(); });
     keys << QStringLiteral("skipQuestion");
-    rows << confirmation_;
+    rows << skipQuestion_.row;
     actions_->setRows(keys, [&rows](qsizetype index) { return rows[index]; });
     // The actions are rows of one list: one Tab stop that the arrows walk, so Tab goes from them
     // straight to Start.
@@ -176,64 +194,96 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(sheet_);
-    arrangeConfirmation();
+    arrangeQuestions();
 }
 
-void PlanTaskSheet::setConfirmingSkip(bool on)
+QString PlanTaskSheet::completeQuestionText(const SubjectPlanTask& task)
 {
-    if (on != confirmingSkip_ && isVisible()) {
+    if (task.recommendedMinutes > 0)
+        return TaskListText::tr("Mark done? It counts its %1 planned min.").arg(QLocale().toString(task.recommendedMinutes));
+    return TaskListText::tr("Mark this task done?");
+}
+
+void PlanTaskSheet::setConfirmingSkip(bool on) { ask(on ? Asking::skip : Asking::nothing); }
+
+void PlanTaskSheet::ask(Asking asking)
+{
+    if (asking == asking_)
+        return;
+    const auto rowOf = [this](Asking which) -> QWidget* { return which == Asking::skip ? skip_ : complete_; };
+    const auto questionOf = [this](Asking which) -> QWidget* {
+        return which == Asking::skip ? skipQuestion_.row : completeQuestion_.row;
+    };
+    if (isVisible()) {
         const MotionTransition swap{.curve = Theme::Motion::standard()};
-        drawLeaving(on ? skip_ : confirmation_, swap);
-        enterWithMotion(on ? confirmation_ : skip_, swap);
+        if (asking_ != Asking::nothing) {
+            drawLeaving(questionOf(asking_), swap);
+            enterWithMotion(rowOf(asking_), swap);
+        }
+        if (asking != Asking::nothing) {
+            drawLeaving(rowOf(asking), swap);
+            enterWithMotion(questionOf(asking), swap);
+        }
     }
     // The row the learner worked hides; the list hands its keyboard to the one standing in its
     // place, its ring as it was: Keep (the answer that changes nothing, the question's main
-    // control) for Skip, Skip again for Keep.
-    confirmingSkip_ = on;
+    // control) for the row asked about, the row again for Keep.
+    asking_ = asking;
     actions_->setRows(actions_->keys(), {}, [this](QWidget* row, qsizetype) {
         if (row == skip_)
-            skip_->setVisible(!confirmingSkip_);
-        else if (row == confirmation_)
-            confirmation_->setVisible(confirmingSkip_);
+            skip_->setVisible(asking_ != Asking::skip);
+        else if (row == skipQuestion_.row)
+            skipQuestion_.row->setVisible(asking_ == Asking::skip);
+        else if (complete_ && row == complete_)
+            complete_->setVisible(asking_ != Asking::complete);
+        else if (complete_ && row == completeQuestion_.row)
+            completeQuestion_.row->setVisible(asking_ == Asking::complete);
         return true;
     });
-    arrangeConfirmation();
+    arrangeQuestions();
 }
 
 bool PlanTaskSheet::confirmationIsOneLine() const
 {
-    return confirmationLayout_->direction() == QBoxLayout::LeftToRight;
+    return skipQuestion_.layout->direction() == QBoxLayout::LeftToRight;
 }
 
 bool PlanTaskSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == confirmation_ && event->type() == QEvent::Resize)
-        arrangeConfirmation();
+    if (event->type() == QEvent::Resize && (watched == skipQuestion_.row || (complete_ && watched == completeQuestion_.row)))
+        arrangeQuestions();
     return QWidget::eventFilter(watched, event);
 }
 
-void PlanTaskSheet::arrangeConfirmation()
+void PlanTaskSheet::arrangeQuestions()
+{
+    arrange(skipQuestion_);
+    if (complete_)
+        arrange(completeQuestion_);
+}
+
+void PlanTaskSheet::arrange(Question& question)
 {
     // One line when the question and both buttons fit the width at their ideal sizes, else the
     // question above the buttons.
-    const QMargins margins = confirmationLayout_->contentsMargins();
-    const int available = confirmation_->width() - margins.left() - margins.right();
-    const int needed = question_->sizeHint().width() + 8 + confirmationButtons_->sizeHint().width();
+    const QMargins margins = question.layout->contentsMargins();
+    const int available = question.row->width() - margins.left() - margins.right();
+    const int needed = question.text->sizeHint().width() + 8 + question.buttons->sizeHint().width();
     const bool oneLine = needed <= available;
-    if (oneLine == confirmationIsOneLine() && confirmationLayout_->count() > 0)
+    if (oneLine == (question.layout->direction() == QBoxLayout::LeftToRight) && question.layout->count() > 0)
         return;
-    while (confirmationLayout_->count() > 0)
-        delete confirmationLayout_->takeAt(0);
+    while (question.layout->count() > 0)
+        delete question.layout->takeAt(0);
     if (oneLine) {
-        confirmationLayout_->setDirection(QBoxLayout::LeftToRight);
-        confirmationLayout_->setSpacing(8);
-        confirmationLayout_->addWidget(question_, 1, Qt::AlignVCenter);
-        confirmationLayout_->addWidget(confirmationButtons_, 0, Qt::AlignVCenter);
+        question.layout->setDirection(QBoxLayout::LeftToRight);
+        question.layout->setSpacing(8);
+        question.layout->addWidget(question.text, 1, Qt::AlignVCenter);
+        question.layout->addWidget(question.buttons, 0, Qt::AlignVCenter);
     } else {
-        confirmationLayout_->setDirection(QBoxLayout::TopToBottom);
-        confirmationLayout_->setSpacing(4);
-        confirmationLayout_->addWidget(question_);
-        confirmationLayout_->addWidget(confirmationButtons_, 0, Qt::AlignLeading);
+        question.layout->setDirection(QBoxLayout::TopToBottom);
+        question.layout->setSpacing(4);
+        question.layout->addWidget(question.text);
+        question.layout->addWidget(question.buttons, 0, Qt::AlignLeading);
     }
 }
 
