@@ -150,8 +150,13 @@ TEST_F(LibraryListViewTest, AFilesMenuBuriesItForTheChosenDays)
     ASSERT_NE(menu, nullptr);
     QStringList offered;
     for (QAction* action : menu->findChild<QMenu*>("library.menu.bury")->actions())
-        offered << action->text();
+        if (action->isEnabled())
+            offered << action->text();
     EXPECT_EQ(offered, (QStringList{"1 day", "3 days", "7 days"}));
+    // Last, as every bury menu says it: when the file comes back.
+    const QAction* note = menu->findChild<QMenu*>("library.menu.bury")->actions().last();
+    EXPECT_EQ(note->text(), QStringLiteral("Comes back at 4:00 AM, the study-day start."));
+    EXPECT_FALSE(note->isEnabled());
     EXPECT_NE(menu->findChild<QAction*>("library.menu.suspend"), nullptr);
     EXPECT_EQ(menu->findChild<QAction*>("library.menu.putBack"), nullptr) << "the file is in the plan";
     menu->close();

@@ -1,4 +1,5 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelDomain/Generation/GenerationSendScope.h"
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
@@ -358,9 +359,11 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
          [&] { demo.flashcardsRepository->changeCardState(s, {"demo-set-1-c1"}, FlashcardStateChange::suspend(QDateTime::currentDateTimeUtc().addDays(1))); },
          Area::cards},
         {"cards made from a figure", [&] { demo.imageOcclusionRepository->createOcclusionCards(s, threeLabels()); }, Area::cards},
-        // Its cards are the subject's once it has started: it ends with them.
+        // Its cards are the subject's once it has started: sent as a generation the session
+        // follows, it ends with them.
         {"cards made by a generation",
          [&] {
+             const GenerationSendScope sending(QStringLiteral("generation-1"));
              const qsizetype before = demo.flashcardsRepository->fetchFlashcards(s).size();
              demo.generationRepository->startFlashcardsGeneration({.setId = s, .scope = {.fileHash = QStringLiteral("demo-file-hash")}});
              EXPECT_EQ(demo.flashcardsRepository->fetchFlashcards(s).size(), before + 3);
@@ -368,6 +371,7 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
          Area::cards | Area::generations},
         {"a quiz made by a generation",
          [&] {
+             const GenerationSendScope sending(QStringLiteral("generation-2"));
              const qsizetype before = demo.quizzesRepository->listQuizzes(s).size();
              const QuizGenerationStart started = demo.generationRepository->startQuizGeneration({.setId = s});
              const QList<Quiz> listed = demo.quizzesRepository->listQuizzes(s);
@@ -377,6 +381,7 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
          Area::quizzes | Area::generations},
         {"a study guide made by a generation",
          [&] {
+             const GenerationSendScope sending(QStringLiteral("generation-3"));
              const StudyGuideGenerationStart started = demo.generationRepository->startStudyGuideGeneration(
                  {.setId = s, .scope = {.fileHash = QStringLiteral("demo-file-hash")}});
              const QList<SetDocumentListItem> listed = demo.documentsRepository->listDocuments(s);
