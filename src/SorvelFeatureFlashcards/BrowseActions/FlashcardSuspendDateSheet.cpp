@@ -47,7 +47,17 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
 
     auto* caption = new ThemedText(flashcardsText("Cards come back on"), flashcardsFont(TextStyle::subheadline, Weight::regular),
                                    Theme::Colors::textSecondary(), this);
-    layout->addWidget(caption);
+    // When on the day picked, beside the caption: the sheet grows no taller in a small window.
+    auto* note = new ThemedText(FlashcardSuspendPresets::comesBackNote(), flashcardsFont(TextStyle::footnote, Weight::regular),
+                                Theme::Colors::textSecondary(), this);
+    note->setObjectName(QStringLiteral("flashcards.buryDate.note"));
+    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setSpacing(12);
+    captionRow->addWidget(caption);
+    captionRow->addStretch(1);
+    captionRow->addWidget(note);
+    layout->addLayout(captionRow);
     calendar_ = new SorvelCalendar(this);
     calendar_->setObjectName(QStringLiteral("flashcards.buryDate.calendar"));
     calendar_->setAccessibleName(flashcardsText("Cards come back on"));
@@ -59,11 +69,6 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
     // Enter on the calendar confirms, as the sheet's default action.
     connect(calendar_, &QCalendarWidget::activated, this, [this] { bury(); });
     layout->addWidget(calendar_);
-    auto* note = new ThemedText(FlashcardSuspendPresets::comesBackNote(), flashcardsFont(TextStyle::footnote, Weight::regular),
-                                Theme::Colors::textSecondary(), this);
-    note->setObjectName(QStringLiteral("flashcards.buryDate.note"));
-    note->setWrap(true);
-    layout->addWidget(note);
     layout->addStretch(1);
 }
 
