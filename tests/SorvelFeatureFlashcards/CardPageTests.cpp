@@ -75,6 +75,17 @@ QString filledTemplate(const QString& card, const QString& motion, ColorScheme s
     return page.replace("{{card}}", card);
 }
 
+// A white picture of that size as a "data:" address, as a figure card holds its picture.
+QString whitePictureAddress(int width, int height)
+{
+    QImage figure(width, height, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
 } // namespace
 
 TEST(CardPage, IsTheTemplateWithItsMarksFilledIn)
@@ -334,15 +345,9 @@ TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
 
 TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
 {
-    QImage figure(280, 200, QImage::Format_RGB32);
-    figure.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
     const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.1}, .label = QStringLiteral("Parietal")},
                                           {.id = QStringLiteral("m2"), .box = {0.5, 0.1, 0.3, 0.1}, .label = QStringLiteral("Frontal")}};
-    show(OcclusionCardHTML::render({.hash = QString(64, u'a'), .width = 280, .height = 200},
-                                   QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), masks,
+    show(OcclusionCardHTML::render({.hash = QString(64, u'a'), .width = 280, .height = 200}, whitePictureAddress(280, 200), masks,
                                    QStringLiteral("m1"), OcclusionMode::hideAllGuessOne, false));
     for (const char* mask : {"m1", "m2"}) {
         SCOPED_TRACE(mask);
@@ -357,12 +362,7 @@ TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
 // and on the answer with the page where it is, and still shows when the card is made smaller.
 TEST_F(CardEngineTest, AFigureTallerThanTheCardShowsWholeWithItsAskedLabel)
 {
-    QImage figure(280, 400, QImage::Format_RGB32);
-    figure.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
-    const QString picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QString picture = whitePictureAddress(280, 400);
     const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("top"), .box = {0.1, 0.04, 0.3, 0.05}, .label = QStringLiteral("Spinous process")},
                                           {.id = QStringLiteral("low"), .box = {0.38, 0.88, 0.22, 0.06}, .label = QStringLiteral("Vertebral body")}};
     const auto card = [&](const QString& target, bool answer) {
@@ -491,12 +491,7 @@ TEST(OcclusionCardFace, DrawsThePictureWithItsMasksWhereNoPageCan)
 // in a tag of its own, on the page and where no page can draw; the question tells nothing.
 TEST_F(CardEngineTest, AFiguresAnswerShowsTheLabelSavedWithTheCard)
 {
-    QImage figure(280, 200, QImage::Format_RGB32);
-    figure.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
-    const QString picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QString picture = whitePictureAddress(280, 200);
     const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.1}, .label = QStringLiteral("tip")},
                                           {.id = QStringLiteral("m2"), .box = {0.5, 0.1, 0.3, 0.1}, .label = QStringLiteral("Lamina")}};
     const auto card = [&](bool answer) {
