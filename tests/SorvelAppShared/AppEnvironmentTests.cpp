@@ -95,9 +95,10 @@ TEST_F(AppEnvironmentTest, AnotherUserGetsANewScopeAndTheOldOnesWorkEndsWithIt)
     ASSERT_TRUE(processEventsUntil([&] { return lastRealtimeClient && lastRealtimeClient->started; }));
     auto aliceRealtime = lastRealtimeClient;
 
-    // A failing watch leaves a retry waiting on the clock beside the roll-off loop.
+    // A failing watch leaves a retry waiting on the clock beside the roll-off loop and the wait
+    // for the study day's turn.
     listeners.fail();
-    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 3; }));
 
     // The same user again (another e-mail) keeps the scope.
     session->assign(AuthSessionState::signedIn(AuthenticatedIdentity{"alice", "new@b.c"}));
@@ -106,8 +107,8 @@ TEST_F(AppEnvironmentTest, AnotherUserGetsANewScopeAndTheOldOnesWorkEndsWithIt)
     session->signIn("bob");
     EXPECT_EQ(env.sessionScope()->user().uid, QStringLiteral("bob"));
     EXPECT_TRUE(*listeners.cancelledFlags.front());
-    // Alice's retry and roll-off stopped; only Bob's roll-off waits.
-    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    // Alice's retry, roll-off and day's turn stopped; only Bob's roll-off and day's turn wait.
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 2; }));
     ASSERT_TRUE(processEventsUntil([&] { return !aliceRealtime->started; }));
     aliceRealtime.reset();
     ASSERT_TRUE(processEventsUntil([&] { return alice.expired() && aliceToken.expired(); }));

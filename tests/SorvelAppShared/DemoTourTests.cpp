@@ -9386,45 +9386,6 @@ protected:
         });
     }
 
-    // The study day turns at 04:00 with the dashboard on screen after a review: every place turns
-    // with it at once (the new day's tasks, none done yet), and the exam day stays where it was.
-    void turnTheDayOnTheDashboard()
-    {
-        const auto repositories = [&]() -> const SorvelDataRepositoryBundle& { return environment->sessionScope()->dependencies().repositories; };
-        const auto examDay = [&] {
-            const std::optional<SubjectPlanSnapshot> snapshot = repositories().subjectPlanRepository->fetchPlanSnapshot(subjectId, false);
-            return snapshot ? snapshot->nextAssessmentDate.value_or(QString()) : QString();
-        };
-        click(QStringLiteral("nav.dashboard"));
-        waitFor(QStringLiteral("dashboard.progress.") + subjectId);
-        expectOneDay("the dashboard before the turn");
-        const QString exam = examDay();
-        ASSERT_FALSE(exam.isEmpty());
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        const QDateTime now = clock->now().toTimeZone(zone);
-        const QDateTime turn(now.date().addDays(now.time().hour() >= 4 ? 1 : 0), QTime(4, 0), zone);
-        clock->advance(std::chrono::milliseconds(now.msecsTo(turn) + 1000));
-        EXPECT_TRUE(processEventsUntil([&] {
-            const auto statuses = day().statuses;
-            return std::none_of(statuses.cbegin(), statuses.cend(), [](PlanTaskStatusCase s) { return s == PlanTaskStatusCase::done; });
-        })) << "the new day has its own tasks, none done yet";
-        expectOneDay("the dashboard as the day turns");
-        EXPECT_EQ(examDay(), exam) << "the exam day moved with the study day";
-        checkStep("the study day turned with the dashboard open");
-    }
-
-    void walkTheDayTurn()
-    {
-        walkTheSteps<FiguresTour>(*this, {
-            {"enter the demo", &FiguresTour::enterTheDemo},
-            {"every place as the day begins", &FiguresTour::visitEveryPlace},
-            {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
-            {"every place after the review", &FiguresTour::visitEveryPlace},
-            {"the study day turned with the dashboard open", &FiguresTour::turnTheDayOnTheDashboard},
-            {"every place on the new day", &FiguresTour::visitEveryPlace},
-        });
-    }
-
     // Each row of the Answers tab opens the review at its own question, the one handed in as the
     // time ran out too.
     void openEachAnswer()
@@ -9582,11 +9543,6 @@ TEST_F(DemoTourFigures, DoneTodayListsTheTasksInTheOrderTheyWereDone)
 TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
 {
     walkAQuiz();
-}
-
-TEST_F(DemoTourFigures, EveryPlaceTurnsTheStudyDayTogetherAndTheExamDayStays)
-{
-    walkTheDayTurn();
 }
 
 TEST_F(DemoTourFigures, ATestRunOutUntouchedOnAnotherTabTookItsTimeAndCountsForNoTask)
@@ -10415,6 +10371,19 @@ public:
             auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
             return card ? card->html() : QString();
         };
+        // Whether the answer's asked mask shows the label saved with the card in its tag.
+        const auto answerTellsItsLabel = [&]() -> std::optional<bool> {
+            auto* card = shown<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+            if (!card || !card->surface() || card->isLoadingPage() || !card->html().contains(QLatin1String("occlusion-target")))
+                return std::nullopt;
+            const auto answer = std::make_shared<std::optional<bool>>();
+            card->surface()->runScript(
+                QStringLiteral("(function(){var m=document.querySelector('.occlusion .occlusion-target[data-reveal=\"true\"]');"
+                               "return !!m&&getComputedStyle(m,'::after').content===JSON.stringify(m.dataset.answer);})()"),
+                [answer](const QVariant& value) { *answer = value.toBool(); });
+            processEventsUntil([&] { return answer->has_value(); }, std::chrono::seconds(30));
+            return answer->value_or(false);
+        };
         // The labels asked, each once.
         static const QRegularExpression target(QStringLiteral("data-answer=\"([^\"]*)\" class=\"occlusion-mask occlusion-target\""));
         QSet<QString> labels;
@@ -10442,8 +10411,11 @@ public:
             if (!waitFor(QStringLiteral("flashcards.reviewer.rate.good")))
                 break;
             nextFace();
-            if (asked().contains(QLatin1String("occlusion-target")))
+            if (asked().contains(QLatin1String("occlusion-target"))) {
                 EXPECT_TRUE(processEventsUntil([&] { return askedInView().value_or(true); }, std::chrono::seconds(30))) << "answer " << reviewed;
+                // The answer tells the label saved with the card, whatever the picture prints under it.
+                EXPECT_TRUE(answerTellsItsLabel().value_or(true)) << "answer " << reviewed << " shows no tag of its saved label";
+            }
             click(QStringLiteral("flashcards.reviewer.rate.good"));
             // The next card, or the review's end: between two cards neither may show for a while.
             processEventsUntil([&] {

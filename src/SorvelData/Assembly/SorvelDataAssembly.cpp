@@ -214,10 +214,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto made = std::make_shared<DemoMadeSubjects>();
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock, RandomSource::system(), made);
     // One object for both plan ports, so the plan and the planner home tell the same day.
-    // Its day is the session's: the study day turns for the plan when it turns for the session.
-    const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
-        .clock = sessionClock,
         .session = planSession,
         .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); },
         .holdsSample = [made](const QString& setId) { return made->holdsPdf(setId); }});
@@ -234,6 +231,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto credit = std::make_shared<const DemoStudyCredit>(plan, events);
     // One set of documents, so a study guide a generation writes is listed and opens.
     auto documents = std::make_shared<DemoDocumentsRepository>(clock, made);
+    const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
         .flashcardsRepository = std::make_shared<CardChangePostingRepository>(cards, events),

@@ -162,7 +162,8 @@ TEST_F(DemoPlan, StudyOutsideThePlansTasksSettlesTheDaysOpenTaskOfItsKind)
 }
 
 // The exam day a subject has without the learner's setting it is dated from the day the session
-// began: the study day turning at 04:00 moves the day's tasks on, never the exam.
+// began: the study day turning at 04:00 moves the day's tasks on (what was done is the day
+// before's), never the exam.
 TEST_F(DemoPlan, TheExamDayStaysWhereItWasAsTheStudyDayTurns)
 {
     const auto exam = [&] {
@@ -172,7 +173,18 @@ TEST_F(DemoPlan, TheExamDayStaysWhereItWasAsTheStudyDayTurns)
     const auto before = exam();
     EXPECT_EQ(before.first, QStringLiteral("2026-04-08"));
     EXPECT_EQ(demo.fetchLearningPlanSettings(bio).learningPlanConfig->examDate, before.second);
+    // Finished today, the review is yesterday's once the day turns: the new day's tasks start open.
+    demo.completeTask(bio, QStringLiteral("task-3"), std::nullopt);
+    ASSERT_EQ(demo.fetchDoneToday(bio).size(), 1);
     clock->advance(std::chrono::hours(2));
+    const auto statusOf = [&](const QString& taskId) {
+        for (const SubjectPlanTask& task : demo.fetchPlanSnapshot(bio, false)->tasks)
+            if (task.id == taskId)
+                return task.status.value;
+        return PlanTaskStatusCase::unknown;
+    };
+    EXPECT_EQ(statusOf(QStringLiteral("task-3")), PlanTaskStatusCase::todo);
+    EXPECT_TRUE(demo.fetchDoneToday(bio).isEmpty());
     const auto after = exam();
     EXPECT_EQ(after.first, QStringLiteral("2026-04-09")) << "the day's tasks are the new day's";
     EXPECT_EQ(after.second, before.second);
