@@ -178,7 +178,8 @@ TEST_F(DemoPlan, TheExamDayStaysWhereItWasAsTheStudyDayTurns)
     ASSERT_EQ(demo.fetchDoneToday(bio).size(), 1);
     clock->advance(std::chrono::hours(2));
     const auto statusOf = [&](const QString& taskId) {
-        for (const SubjectPlanTask& task : demo.fetchPlanSnapshot(bio, false)->tasks)
+        const SubjectPlanSnapshot snapshot = demo.fetchPlanSnapshot(bio, false).value_or(SubjectPlanSnapshot{});
+        for (const SubjectPlanTask& task : snapshot.tasks)
             if (task.id == taskId)
                 return task.status.value;
         return PlanTaskStatusCase::unknown;
