@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
+#include "support/Settle.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -98,6 +99,37 @@ TEST_F(OnboardingMaterialsScreen, AFailedCopySaysWhyWhereTheLearnerSeesIt)
         const QRect onPage(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
         return scroll->viewport()->rect().contains(onPage);
     })) << "the sentence lies out of view";
+}
+
+// "Choose PDFs" is off while its pick is copied; when the copy fails the keyboard is on it again, so
+// the learner's next Space chooses again rather than pressing the "No PDF yet" beside it, which
+// would move on without materials.
+TEST_F(OnboardingMaterialsScreen, AFailedCopyGivesTheKeyboardBackToChoosePdfs)
+{
+    OnboardingContainerView* view = host();
+    view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    auto* choose = shown<QAbstractButton>(QStringLiteral("onboarding.materials.choose"));
+    ASSERT_NE(choose, nullptr);
+    choose->setFocus(Qt::TabFocusReason);
+    chooser->files = {QUrl::fromLocalFile(makePdf(QStringLiteral("real450.pdf"), 200'000))};
+    std::optional<FileSizeLimit> fullVolume(std::in_place, 64 * 1024);
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return shown(QStringLiteral("onboarding.materials.preparationErrorLine")) && !view->viewModel()->isUploadingMaterials();
+    }));
+    fullVolume.reset();
+    settleOrFail();
+    ASSERT_TRUE(choose->isEnabled());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, choose) << "the keyboard is on " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    chooser->files.clear(); // this time the dialog is cancelled
+    QTest::keyClick(focus ? focus : view, Qt::Key_Space);
+    settleOrFail();
+    EXPECT_EQ(chooser->openings, 2) << "the second Space chooses again";
+    EXPECT_FALSE(view->viewModel()->draft().noMaterialsYet) << "the second Space started without materials";
+    EXPECT_NE(shown(QStringLiteral("onboarding.materials.choose")), nullptr) << "the step moved on";
 }
 
 // Picks that are no files (a named pipe, a link to nothing, a link to /dev/zero) are named on the

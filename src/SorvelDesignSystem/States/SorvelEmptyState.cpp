@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -58,6 +59,9 @@ SorvelFileChooserTile::SorvelFileChooserTile(const QString& title, const QString
     setAccessibleDescription(subtitle);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    // Off while what it chose is checked and copied: the keyboard comes back to it after, so a
+    // failed pick leaves the learner on "choose again", not on the control beside it.
+    KeyboardConventions::keepKeyboardWhileOff(this);
     onThemeChange(this, [this] { updateGeometry(); });
 }
 

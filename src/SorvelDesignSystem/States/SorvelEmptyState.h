@@ -24,7 +24,8 @@ private:
 };
 
 // The dashed tile that starts choosing a file: a document-with-plus symbol, a title and a subtitle
-// (both shown verbatim); the whole tile is one button.
+// (both shown verbatim); the whole tile is one button. Its user turns it off while the files it chose
+// are taken in; it keeps the keyboard meanwhile and has it back once on.
 class SorvelFileChooserTile : public QAbstractButton {
     Q_OBJECT
 public:

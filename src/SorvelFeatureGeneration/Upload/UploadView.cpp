@@ -70,8 +70,6 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     tile_ = new SorvelFileChooserTile(deck ? text("Choose Anki decks") : text("Choose PDFs"), deck ? text(".apkg files") : text("PDF files"),
                                       [this] { choose(); });
     tile_->setObjectName(QStringLiteral("upload.choose"));
-    // Off while the chosen files upload: the keyboard comes back to it after, not to the page's top.
-    KeyboardConventions::keepKeyboardWhileOff(tile_);
     stack->addWidget(tile_);
     // Said before anything is chosen, so nothing is sent for a refusal to meet.
     const std::optional<QString> refusal =
