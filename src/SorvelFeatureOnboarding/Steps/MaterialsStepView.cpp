@@ -249,11 +249,14 @@ void MaterialsStepView::showError(ThemedText* line, const std::optional<QString>
     line->setVisible(error.has_value());
     line->setText(error.value_or(QString()));
     // A failure comes under the step's last part, which may lie below the fold: the page moves to
-    // it, so the learner who acted above reads why nothing came.
+    // it, so the learner who acted above reads why nothing came. The keyboard stays where they
+    // acted (Choose PDFs, to choose again), and their next key brings it into view.
     if (arrives)
         QTimer::singleShot(0, line, [scroll = QPointer(scroll_), line] {
-            if (scroll && line->isVisible())
+            if (scroll && line->isVisible()) {
                 scroll->ensureWidgetVisible(line, 0, 24);
+                KeyboardConventions::holdWhereItShows(scroll);
+            }
         });
 }
 

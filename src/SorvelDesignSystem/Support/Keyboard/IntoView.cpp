@@ -21,8 +21,8 @@ QPointer<QWidget> followed;
 
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
 
-// The pages held at their top as they opened, until the learner's next key, click or wheel, each
-// with what a key letting it go shows.
+// The pages held at their top as they opened (or where they show what the learner must read),
+// until the learner's next key, click or wheel, each with what a key letting it go shows.
 struct Held {
     QPointer<QScrollArea> page;
     std::function<void()> shownByAKey;
@@ -194,9 +194,15 @@ void keepInViewAsItMoves(QWidget* control) { followed = control; }
 void holdTopAsItOpens(QScrollArea* area, std::function<void()> shownByAKey)
 {
     area->verticalScrollBar()->setValue(0);
+    holdWhereItShows(area);
+    heldAtTop().last().shownByAKey = std::move(shownByAKey);
+}
+
+void holdWhereItShows(QScrollArea* area)
+{
     auto& held = heldAtTop();
     held.erase(std::remove_if(held.begin(), held.end(), [area](const Held& h) { return !h.page || h.page == area; }), held.end());
-    held.append({area, std::move(shownByAKey)});
+    held.append(Held{area, {}});
 }
 
 bool heldAtTopAround(const QWidget* control)

@@ -25,7 +25,13 @@ void keepInViewAsItMoves(QWidget* control);
 // ends the hold, and a key brings the control holding the keyboard into view then, and runs
 // `shownByAKey` (the screen showing the step around it).
 void holdTopAsItOpens(QScrollArea* area, std::function<void()> shownByAKey = {});
-// Whether a page around `control` is held at its top as it opened, the keyboard there unseen.
+// `area` moved to show what the learner must read now (a failure's sentence at the foot of a step)
+// while the keyboard stays where they acted, above it and out of view (Choose PDFs, to choose
+// again): the page is held there as a page held at its top is, until the learner's next key, click
+// or wheel, and that key brings the control holding the keyboard into view (a Tab only that).
+void holdWhereItShows(QScrollArea* area);
+// Whether a page around `control` is held (at its top as it opened, or where it shows what the
+// learner must read), the keyboard there unseen.
 bool heldAtTopAround(const QWidget* control);
 
 } // namespace sorvel::KeyboardConventions
