@@ -5,6 +5,8 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -229,6 +231,89 @@ TEST_F(ReadingScreenTest, ASelectionRaisesTheExcerptActionsAndHandsThePickToTheO
                                                           .excerpt = excerpt,
                                                           .fileHash = QStringLiteral("H"),
                                                           .seedText = PdfExcerptHandoff::composeSeedText(intent, excerpt)}));
+    }
+}
+
+// A follow-up typed in the answers over the reading and not sent goes with the reading, so each of the
+// learner's ways out of it asks "Discard changes?" first: Keep Editing stays with the typing (and the
+// selection an excerpt way would send), Discard goes the way. With nothing typed each way goes at once.
+TEST_F(ReadingScreenTest, EveryWayOutOfTheReadingAsksBeforeItDropsAFollowUpTyped)
+{
+    struct Way {
+        const char* name;
+        std::function<void(PdfStudySessionView&, QLineEdit& followUp)> take;
+    };
+    const Way ways[] = {
+        {"Back", [](PdfStudySessionView& view, QLineEdit&) { view.backButton()->click(); }},
+        {"Escape in the follow-up", [](PdfStudySessionView&, QLineEdit& followUp) { QTest::keyClick(&followUp, Qt::Key_Escape); }},
+        {"an excerpt sent to the chat",
+         [](PdfStudySessionView& view, QLineEdit&) {
+             view.model().setPendingSelection(PdfSelectionExcerpt{.selectedText = QStringLiteral("mitosis"), .pageNumber = 10});
+             view.excerptBar()->chip(PdfExcerptIntent::addToChat)->click();
+         }},
+    };
+    QWidget window;
+    window.resize(480, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto button = [&](const char* answer) {
+        auto* found = window.findChild<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.") + QLatin1String(answer));
+        return found && found->isVisible() ? found : nullptr;
+    };
+    for (const bool typed : {true, false}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (typed ? " with a follow-up typed" : " with nothing typed"));
+            cachePdf();
+            QPointer<QLineEdit> followUp;
+            // The answer panel's composer, which says what it holds as the panel does.
+            answerCard = [&](const std::shared_ptr<ReaderAnswerSession>&, const QString&) -> QWidget* {
+                auto* card = new QWidget;
+                followUp = new QLineEdit(card);
+                followUp->setGeometry(10, 10, 200, 30);
+                new UnsavedWork(card, [field = followUp] { return field && !field->text().trimmed().isEmpty(); });
+                return card;
+            };
+            make();
+            PdfStudySessionViewModel* session = model.get();
+            dismissals = 0;
+            int handoffs = 0;
+            int sheetsClosed = 0;
+            std::unique_ptr<PdfStudySessionView> opened = open({.onExcerptHandoff = [&](const PdfExcerptHandoff&) { ++handoffs; }});
+            const QPointer<PdfStudySessionView> view = opened.get();
+            // Over the plan as the plan shows it: in a sheet of the window.
+            const QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, opened.release(), [&] { ++sheetsClosed; });
+            settle([&] { return session->document().pdfPageCount() == 12 && followUp && followUp->isVisible(); });
+            followUp->setFocus();
+            if (typed)
+                QTest::keyClicks(followUp, QStringLiteral("and in plants?"));
+            const auto left = [&] { return dismissals + handoffs + sheetsClosed; };
+
+            way.take(*view, *followUp);
+            settleOrFail();
+            if (typed && !button("cancel")) {
+                ADD_FAILURE() << "the follow-up went without a word";
+            } else if (typed) {
+                EXPECT_EQ(left(), 0);
+                QTest::mouseClick(button("cancel"), Qt::LeftButton);
+                settleOrFail();
+                ASSERT_TRUE(view && followUp && followUp->isVisible()) << "Keep Editing left the reading";
+                EXPECT_EQ(followUp->text(), QStringLiteral("and in plants?"));
+                EXPECT_EQ(left(), 0) << "Keep Editing went the way";
+                followUp->setFocus();
+                way.take(*view, *followUp);
+                settleOrFail();
+                ASSERT_NE(button("confirm"), nullptr);
+                QTest::mouseClick(button("confirm"), Qt::LeftButton);
+                settleOrFail();
+                EXPECT_EQ(left(), 1) << "the way was not taken once";
+            } else {
+                EXPECT_EQ(button("cancel"), nullptr) << "asked with nothing typed";
+                EXPECT_EQ(left(), 1) << "the way was not taken once";
+            }
+            if (host)
+                host->dismiss();
+            settleOrFail();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -119,8 +120,10 @@ void PdfStudySessionView::build()
     back_->setObjectName(QStringLiteral("reader.back"));
     KeyboardConventions::markNavigation(back_);
     back_->setAccessibleName(planText("Back to planner"));
-    connect(back_, &SorvelButton::clicked, this, [this] { dismiss(); });
+    connect(back_, &SorvelButton::clicked, this, [this] { leave([this] { dismiss(); }); });
     toolbar->addWidget(back_);
+    // Escape that nothing in the reading took is its Back, question and all.
+    KeyboardConventions::escapeGoesBack(this, back_);
     title_ = text({}, TextStyle::headline, Weight::semibold, Theme::Colors::textPrimary(), this);
     title_->setWrap(false);
     title_->setMaximumLines(1);
@@ -172,13 +175,15 @@ void PdfStudySessionView::build()
     finishBar_ = new ReaderFinishBar([this] { beginMarkDone(); }, contentRoot_);
     finishHint_ = new ReaderFinishHint(contentRoot_);
     if (MapReadSession* map = model_->mapRead()) {
-        mapBar_ = new MapReadBar(*map, model_->clock(), [this] { dismiss(); }, contentRoot_);
+        mapBar_ = new MapReadBar(*map, model_->clock(), [this] { leave([this] { dismiss(); }); }, contentRoot_);
         connect(map, &MapReadSession::changed, this, &PdfStudySessionView::refresh);
     }
-    completeCard_ = new ReadingCompleteCard([this] { dismiss(); },
+    completeCard_ = new ReadingCompleteCard([this] { leave([this] { dismiss(); }); },
                                             [this] {
-                                                if (const auto next = shownNextTask(); next && opener_.onOpenNextTask)
-                                                    opener_.onOpenNextTask(*next);
+                                                leave([this] {
+                                                    if (const auto next = shownNextTask(); next && opener_.onOpenNextTask)
+                                                        opener_.onOpenNextTask(*next);
+                                                });
                                             },
                                             contentRoot_);
     excerptBar_ = new PdfExcerptActionBar({}, [this] { model_->setPendingSelection(std::nullopt); },
@@ -189,14 +194,18 @@ void PdfStudySessionView::build()
     errorBanner_ = new ReadingErrorBanner([this] { model_->clearErrorMessage(); }, contentRoot_);
     celebrationView_ = new DailyGoalCelebrationView(
         [this] {
-            const auto next = dailyGoalCelebration_ ? dailyGoalCelebration_->nextTask : std::nullopt;
-            setCelebration(std::nullopt);
-            if (next && opener_.onOpenNextTask)
-                opener_.onOpenNextTask(*next);
+            leave([this] {
+                const auto next = dailyGoalCelebration_ ? dailyGoalCelebration_->nextTask : std::nullopt;
+                setCelebration(std::nullopt);
+                if (next && opener_.onOpenNextTask)
+                    opener_.onOpenNextTask(*next);
+            });
         },
         [this] {
-            setCelebration(std::nullopt);
-            dismiss();
+            leave([this] {
+                setCelebration(std::nullopt);
+                dismiss();
+            });
         },
         this);
     celebrationView_->hide();
@@ -446,21 +455,25 @@ void PdfStudySessionView::handOffExcerpt(PdfExcerptIntent intent)
     const std::optional<PdfSelectionExcerpt> excerpt = model_->pendingSelection();
     if (!excerpt)
         return;
-    model_->setPendingSelection(std::nullopt);
     const std::optional<QString> fileHash = model_->task().primaryFileHash();
     // Explaining and teaching are answered over the reader; the other intents go to their places.
     if (answerCard_ && (intent == PdfExcerptIntent::askSorvel || intent == PdfExcerptIntent::teach)) {
+        model_->setPendingSelection(std::nullopt);
         std::optional<ChatAttachment> file;
         if (fileHash)
             file = ChatAttachment{ChatAttachment::Pdf{*fileHash, title()}};
         answerSession_->ask(PdfExcerptHandoff::composeSeedText(intent, *excerpt), file, intent == PdfExcerptIntent::teach);
         return;
     }
-    if (opener_.onExcerptHandoff)
-        opener_.onExcerptHandoff({.intent = intent,
-                                  .excerpt = *excerpt,
-                                  .fileHash = model_->task().primaryFileHash(),
-                                  .seedText = PdfExcerptHandoff::composeSeedText(intent, *excerpt)});
+    // The reading ends for the place the excerpt goes to; kept typing keeps the selection too.
+    leave([this, intent, excerpt = *excerpt] {
+        model_->setPendingSelection(std::nullopt);
+        if (opener_.onExcerptHandoff)
+            opener_.onExcerptHandoff({.intent = intent,
+                                      .excerpt = excerpt,
+                                      .fileHash = model_->task().primaryFileHash(),
+                                      .seedText = PdfExcerptHandoff::composeSeedText(intent, excerpt)});
+    });
 }
 
 void PdfStudySessionView::openAskSheet()
@@ -492,6 +505,17 @@ void PdfStudySessionView::openAskSheet()
         return;
     chat->setMinimumHeight(480);
     askSheet_ = SorvelSheetHost::present(this, chat);
+}
+
+void PdfStudySessionView::leave(std::function<void()> way)
+{
+    // A follow-up typed in the answers and not sent goes with the reading: asked about first.
+    LeaveQuestion::of(this)->askBeforeLeaving(
+        [self = QPointer(this), way = std::move(way)] {
+            if (self)
+                way();
+        },
+        LeaveReach::screens, this);
 }
 
 void PdfStudySessionView::dismiss()

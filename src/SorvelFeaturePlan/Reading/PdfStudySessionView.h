@@ -123,6 +123,10 @@ private:
     // The keyboard to the finished card's next step, now or as it shows.
     void landOnTheCompleteCard();
     std::optional<SubjectPlanTask> shownNextTask() const;
+    // The learner's way out of the reading (Back, Escape, the next task, an excerpt sent elsewhere):
+    // `way` runs once what the screen holds unsaved was let go of, asked about first.
+    void leave(std::function<void()> way);
+    // Ends the reading for the opener.
     void dismiss();
     void applicationStateChanged(Qt::ApplicationState state);
     void handOffExcerpt(PdfExcerptIntent intent);
