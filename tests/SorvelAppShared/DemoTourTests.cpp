@@ -76,6 +76,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "support/CaseNames.h"
+#include "support/FileSizeLimit.h"
 #include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/QuickClicks.h"
@@ -260,8 +261,13 @@ void walkTheSteps(Tour& tour, std::initializer_list<std::pair<const char*, void 
 // The file dialog's stand-in: it answers the files it is given.
 class PickedFiles : public UploadFileChooser {
 public:
-    void choose(QWidget*, UploadSourceKind, Chosen chosen, Failed) override { chosen(files); }
+    void choose(QWidget*, UploadSourceKind, Chosen chosen, Failed) override
+    {
+        ++openings;
+        chosen(files);
+    }
     QList<QUrl> files;
+    int openings = 0;
 };
 
 // Notes every widget that was shown as a window of its own without being one (a dialog, a menu, a
@@ -1848,6 +1854,7 @@ public:
         waitUntilGone(QStringLiteral("reader.excerptBar"));
         teachOverTheReading();
         askAboutTheReading();
+        leaveTheReadingWithAFollowUpTyped();
         // My copy: the demo's readable text.
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
         ASSERT_NE(mode, nullptr);
@@ -2005,6 +2012,49 @@ public:
         waitUntilSettled();
         click(QStringLiteral("reader.ask.close"));
         waitUntilGone(QStringLiteral("reader.ask"));
+    }
+
+    // A follow-up typed under the answers and not sent goes with the reading: the reader's Escape and
+    // its Back ask first, and Keep Editing stays with the typing.
+    void leaveTheReadingWithAFollowUpTyped()
+    {
+        click(QStringLiteral("reader.answer.capsule"));
+        QWidget* thread = waitFor(QStringLiteral("reader.answer.thread"));
+        ASSERT_NE(thread, nullptr);
+        QPointer<QPlainTextEdit> followUp;
+        ASSERT_TRUE(processEventsUntil([&] {
+            followUp = thread->findChild<QPlainTextEdit*>(QStringLiteral("chat.composer"));
+            return followUp && followUp->isVisible();
+        })) << "the answers' follow-up field";
+        clickOn(followUp, followUp->rect().center());
+        ASSERT_TRUE(followUp->hasFocus());
+        const QString typed = QStringLiteral("And in plant cells?");
+        QTest::keyClicks(followUp, typed);
+        waitUntilSettled();
+        const struct {
+            const char* name;
+            std::function<void()> take;
+        } ways[] = {
+            {"Escape", [&] { press(Qt::Key_Escape); }},
+            {"Back", [&] { click(QStringLiteral("reader.back")); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            way.take();
+            ASSERT_NE(waitFor(QStringLiteral("app.leaveUnsaved")), nullptr) << "the reading went with the follow-up typed";
+            checkStep("a reading left over a follow-up not sent", {QStringLiteral("app.leaveUnsaved")});
+            click(QStringLiteral("app.leaveUnsaved.cancel"));
+            waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+            ASSERT_NE(shown(QStringLiteral("reader.content")), nullptr) << "Keep Editing left the reading";
+            ASSERT_TRUE(followUp);
+            EXPECT_EQ(followUp->toPlainText(), typed) << "Keep Editing kept the follow-up";
+        }
+        // Emptied again by the learner: the reading goes on as before.
+        clickOn(followUp, followUp->rect().center());
+        QTest::keyClick(followUp, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(followUp, Qt::Key_Backspace);
+        waitUntilSettled();
+        EXPECT_TRUE(followUp->toPlainText().isEmpty());
     }
 
     void raiseTheExcerptBar()
@@ -5520,6 +5570,42 @@ public:
             << "the sample's sections";
     }
 
+    // A PDF chosen by the keyboard whose copy fails on a full disk: the sentence says why, and the
+    // keyboard is on "Choose PDFs" again, so the next Space chooses again rather than pressing the
+    // "No PDF yet" beside it, which would move on without materials.
+    void failACopyOnAFullDisk()
+    {
+        const QString pdf = picked.filePath(QStringLiteral("real450.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.resize(200'000);
+        file.close();
+        chooser->files = {QUrl::fromLocalFile(pdf)};
+        auto* choose = waitFor<QAbstractButton>(QStringLiteral("onboarding.materials.choose"));
+        ASSERT_NE(choose, nullptr);
+        choose->setFocus(Qt::TabFocusReason);
+        const int openings = chooser->openings;
+        {
+            const FileSizeLimit fullVolume(64 * 1024);
+            press(Qt::Key_Space);
+            EXPECT_TRUE(processEventsUntil([&] {
+                return textOf(QStringLiteral("onboarding.materials.preparationErrorLine"))
+                       == QStringLiteral("Sorvel could not copy real450.pdf: the disk is full. Free some space and try again.");
+            })) << textOf(QStringLiteral("onboarding.materials.preparationErrorLine")).toStdString();
+            waitUntilSettled();
+        }
+        checkStep("a copy that failed on a full disk");
+        EXPECT_EQ(chooser->openings, openings + 1);
+        EXPECT_EQ(focusName(), QStringLiteral("onboarding.materials.choose")) << "the keyboard moved past Choose PDFs";
+        chooser->files.clear(); // the dialog cancelled this time
+        press(Qt::Key_Space);
+        EXPECT_EQ(chooser->openings, openings + 2) << "the next Space chose again";
+        EXPECT_EQ(shown(QStringLiteral("onboarding.track")), nullptr) << "the next Space started without materials";
+        EXPECT_NE(shown(QStringLiteral("onboarding.materials.choose")), nullptr);
+        checkStep("the materials step after a failed copy");
+    }
+
     // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
     void prepareFourPdfs()
     {
@@ -5622,6 +5708,7 @@ void DemoOnboardingTour::walkWithAPdf()
 {
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"a copy that failed on a full disk", &DemoOnboardingTour::failACopyOnAFullDisk},
         {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
         {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
         {"the exam date", &DemoOnboardingTour::chooseTheExamDate},
@@ -7262,6 +7349,7 @@ protected:
         checkTheFocus(when, key == Qt::Key_Tab || key == Qt::Key_Backtab);
         checkTheKeyboardsPlace(when);
         checkWhereATurnedOffControlHandedItOn(when);
+        checkThatATurnedOffControlTookItBack(when);
     }
 
     // A control the key turned off under the keyboard (Suspend once nothing is ticked) hands it on
@@ -7284,6 +7372,24 @@ protected:
             << when.toStdString() << ": " << describedWidget(off).toStdString() << " turned off and handed the keyboard to "
             << describedFocus().toStdString() << ", not to "
             << (expected ? describedWidget(expected) : QStringLiteral("a control beside it or a stop its areas name")).toStdString();
+    }
+
+    // A control the key turned off under the keyboard for the work it started (Choose PDFs while its
+    // pick is copied) and that is on again once that work ended has the keyboard back, so the next
+    // key acts on it again, not on the control it was handed to meanwhile ("No PDF yet", which moves
+    // on without materials). A part the key brought takes it on purpose.
+    void checkThatATurnedOffControlTookItBack(const QString& when)
+    {
+        QWidget* control = presses.keyFromControl;
+        QWidget* focus = QApplication::focusWidget();
+        if (!control || !presses.keyFromWasOn || !presses.keyFromTurnedOff || !control->isVisible() || !control->isEnabled()
+            || !focus || focus == control || focus->window() != control->window())
+            return;
+        for (const QWidget* at = focus; at; at = at->parentWidget())
+            if (presses.shownSinceTheKey.contains(at) && !at->isAncestorOf(control))
+                return;
+        ADD_FAILURE() << when.toStdString() << ": " << describedWidget(control).toStdString()
+                      << " turned off under the keyboard and is on again, but the keyboard stayed on " << describedFocus().toStdString();
     }
 
     static QString describedFocus()
@@ -7942,6 +8048,8 @@ protected:
         // The control that had the keyboard as the last key came, and whether it was on then.
         QPointer<QWidget> keyFromControl;
         bool keyFromWasOn = false;
+        // Whether that control was turned off since (the work the key started).
+        bool keyFromTurnedOff = false;
         // What showed since then (a question, a sheet, a part the key brought); only compared.
         QSet<const QWidget*> shownSinceTheKey;
 
@@ -7962,6 +8070,7 @@ protected:
                 keyFrom = KeyboardTour::describedFocus();
                 keyFromControl = QApplication::focusWidget();
                 keyFromWasOn = keyFromControl && keyFromControl->isEnabled();
+                keyFromTurnedOff = false;
                 shownSinceTheKey.clear();
                 auto* key = static_cast<QKeyEvent*>(event);
                 const bool typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())
@@ -7972,6 +8081,8 @@ protected:
                 if (!typed && !chord && key->key() != Qt::Key_Shift)
                     clicked = nullptr;
             }
+            if (event->type() == QEvent::EnabledChange && watched == keyFromControl && !keyFromControl->isEnabled())
+                keyFromTurnedOff = true;
             // A sheet over the window, a dialog or a menu coming: what had the keyboard opened it.
             if (event->type() == QEvent::Show && watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
@@ -12109,7 +12220,9 @@ constexpr Landing landings[] = {
 // The steps that open a screen or sheet the walk asks no landing of, each with why: one not opened
 // to act in, or one whose landing row is still to come.
 const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
-    {"My copy", "re-shows the chat about the PDF, opened again to find its draft, whose landing is that step's"},
+    {"a reading left over a follow-up not sent",
+     "re-shows the chat about the PDF, opened again to find its draft, whose landing is that step's; then a question before "
+     "typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"a clean label ticked and unticked", "the occlusion flow opens as the figure pick screen and a figure's board as it opens; the learner's own clicks on the ticks hold the keyboard here"},
     {"a demo switch saved off", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
     {"a demo switch saved on", "shows the dashboard again on the way to the account settings opened again; the step ends on the learner's own click of a switch"},
