@@ -28,9 +28,17 @@ SorvelButton* named(const char* name, QBoxLayout* layout)
     return button;
 }
 
-// The main view: a sidebar beside the current screen, its keyboard kept by a MainKeyboard once shown.
+// The main view: a sidebar beside the current screen, its keyboard kept by a MainKeyboard once shown,
+// which moves the focus on for it as the app's view has it do.
 struct MainView {
-    QWidget view;
+    struct View : QWidget {
+        std::optional<MainKeyboard>* keyboard = nullptr;
+        bool focusNextPrevChild(bool next) override
+        {
+            return (keyboard && *keyboard && (*keyboard)->moveFocus(next)) || QWidget::focusNextPrevChild(next);
+        }
+    };
+    View view;
     QWidget* sidebar = new QWidget;
     QWidget* screen = new QWidget;
     QVBoxLayout* sideColumn = new QVBoxLayout(sidebar);
@@ -39,6 +47,7 @@ struct MainView {
 
     MainView()
     {
+        view.keyboard = &keyboard;
         auto* row = new QHBoxLayout(&view);
         row->addWidget(sidebar);
         row->addWidget(screen);
@@ -76,6 +85,61 @@ TEST(MainKeyboard, AControlGoneHandsTheKeyboardToTheNextOneOfItsScreen)
     ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_TRUE(main.screen->isAncestorOf(QApplication::focusWidget()))
         << "the keyboard stays in the screen, " << qPrintable(QApplication::focusWidget()->objectName());
+}
+
+// The control holding the keyboard goes (deleted, hidden, or with the part it lies in): the
+// keyboard is on the next control of its screen as it goes, in that very turn (the design system's
+// rule, the screen a place of its own), not nowhere until a later turn lands it; a control of the
+// sidebar that goes hands it into the screen, the sidebar being a way out.
+TEST(MainKeyboard, AControlThatGoesHandsTheKeyboardOnInItsScreenAsItGoes)
+{
+    enum class How { deleted, hidden, partHidden, partDeleted };
+    const struct {
+        const char* name;
+        How how;
+        bool inTheSidebar;
+        const char* expected;
+    } cases[] = {
+        {"deleted", How::deleted, false, "screen.last"},
+        {"hidden", How::hidden, false, "screen.last"},
+        {"its part hidden", How::partHidden, false, "screen.last"},
+        {"its part deleted", How::partDeleted, false, "screen.last"},
+        {"a sidebar control hidden", How::hidden, true, "screen.first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainView main;
+        named("side.first", main.sideColumn);
+        auto* part = new QWidget;
+        auto* inPart = new QVBoxLayout(part);
+        named("screen.first", main.column);
+        (c.inTheSidebar ? main.sideColumn : main.column)->addWidget(part);
+        SorvelButton* going = named("going", inPart);
+        named("screen.last", main.column);
+        // Made last: Qt's Tab chain has it after the screen's controls.
+        named("side.last", main.sideColumn);
+        ASSERT_TRUE(main.show());
+
+        going->setFocus(Qt::TabFocusReason);
+        switch (c.how) {
+        case How::deleted:
+            delete going;
+            break;
+        case How::hidden:
+            going->hide();
+            break;
+        case How::partHidden:
+            part->hide();
+            break;
+        case How::partDeleted:
+            delete part;
+            break;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nowhere"), QString::fromLatin1(c.expected));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), focus) << "and it stays there";
+    }
 }
 
 // The learner works in the sidebar (a library row renamed, then its name field closed): the program

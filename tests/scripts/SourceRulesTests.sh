@@ -294,9 +294,11 @@ fi
 # A sheet's header bar is the design system's SorvelSheetBar, which marks its Done or Close and the
 # Cancel or Back it leads with as ways out: a way out marked by hand is a header bar built by hand.
 # The files below mark controls that leave a screen or change its place, not a sheet's bar, one line
-# each: a top bar's, a reader's or a pushed page's Back, a workspace's tabs, a card's own Close.
+# each: a top bar's, a reader's or a pushed page's Back, the main view's sidebar, a workspace's tabs,
+# a card's own Close.
 screens_own_ways=(
   SorvelAppShared/Root/AppMainView.cpp
+  SorvelAppShared/Root/MainKeyboard.cpp
   SorvelPlaces/Support/PushedScreenPage.cpp
   SorvelFeatureChat/Support/ChatNavigationStack.cpp
   SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardView.cpp

@@ -39,14 +39,11 @@ bool takesTab(QWidget* widget)
 MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidget*()> currentScreen)
     : QObject(view), view_(view), sidebar_(sidebar), currentScreen_(std::move(currentScreen))
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now)
-            return;
-        // A control deleted with the keyboard: the one that came after it as it took the keyboard.
-        if (!successor_ && old && old == focused_)
-            successor_ = std::exchange(afterFocused_, nullptr);
-        later(&MainKeyboard::landLostKeyboard);
-    });
+    // Where the keyboard goes when the control holding it goes is the design system's rule: inside
+    // the screen on show (a place of its own), never to the sidebar but when nothing else is left.
+    if (sidebar_)
+        KeyboardConventions::markNavigation(sidebar_);
+    markTheScreen();
     qApp->installEventFilter(this);
 }
 
@@ -90,10 +87,8 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
                 scrollsBeforeTaken_ = sidebarScrolls();
             later(&MainKeyboard::landIfTakenToTheSidebar);
         }
-        if (inView(widget)) {
+        if (inView(widget))
             focused_ = widget;
-            afterFocused_ = inSidebar(widget) ? nullptr : nextInTheScreen(widget);
-        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -104,25 +99,6 @@ bool MainKeyboard::inSidebar(const QWidget* widget) const
 }
 
 bool MainKeyboard::inView(const QWidget* widget) const { return widget && view_ && view_->isAncestorOf(widget); }
-
-QWidget* MainKeyboard::nextInTheScreen(QWidget* gone) const
-{
-    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-    const auto takes = [&](QWidget* widget) {
-        return inView(widget) && !inSidebar(widget) && !gone->isAncestorOf(widget) && takesTab(widget)
-               && (!screen || screen->isAncestorOf(widget)) && !KeyboardConventions::inNavigation(widget);
-    };
-    // The one after it up to the end of the window's chain, else the nearest before it: coming round
-    // to the window's start would put it on the screen's top (its Back, the workspace's first tab).
-    QWidget* window = gone->window();
-    for (QWidget* widget = gone->nextInFocusChain(); widget && widget != gone && widget != window; widget = widget->nextInFocusChain())
-        if (takes(widget))
-            return keyboardOf(widget);
-    for (QWidget* widget = gone->previousInFocusChain(); widget && widget != gone && widget != window; widget = widget->previousInFocusChain())
-        if (takes(widget))
-            return keyboardOf(widget);
-    return nullptr;
-}
 
 QList<QWidget*> MainKeyboard::tabStops() const
 {
@@ -160,15 +136,10 @@ bool MainKeyboard::moveFocus(bool next)
         return true;
     }
     QWidget* focus = QApplication::focusWidget();
-    // The focused widget is going (Qt moves the focus on as it hides). The screen it was on may put
-    // the keyboard where it wants it as it changes; once it is done, a keyboard nobody took goes to
-    // the next control of the same screen after the one that went, else where the content starts.
+    // The focused widget is going (Qt moves the focus on as it hides or turns off): the design
+    // system's rules hand it to its successor (as it hid, or as it is told it is off), not Qt's
+    // next control of the window.
     if (!focus || !focus->isVisible() || !focus->isEnabled()) {
-        // The area around it names what comes in its place, else its main control; else the next
-        // control of the same screen after it.
-        successor_ = focus ? KeyboardConventions::successorOf(focus) : nullptr;
-        if (!successor_ && focus)
-            successor_ = nextInTheScreen(focus);
         if (focus)
             focus->clearFocus();
         return true;
@@ -290,7 +261,14 @@ void MainKeyboard::later(void (MainKeyboard::*check)())
 void MainKeyboard::screenChanged(QWidget* returnTo)
 {
     returnTo_ = returnTo;
+    markTheScreen();
     later(&MainKeyboard::landUnlessInTheScreen);
+}
+
+void MainKeyboard::markTheScreen()
+{
+    if (QWidget* screen = currentScreen_ ? currentScreen_() : nullptr)
+        KeyboardConventions::markPlace(screen);
 }
 
 void MainKeyboard::landUnlessInTheScreen()
@@ -307,19 +285,6 @@ void MainKeyboard::landUnlessInTheScreen()
     if (screen && focus && focus->isVisible() && screen->isAncestorOf(focus))
         return;
     land();
-}
-
-void MainKeyboard::landLostKeyboard()
-{
-    // The keyboard went with a control nobody gave a successor: the one after it, else the screen's
-    // main control.
-    const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
-    if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
-        return;
-    if (successor && successor->isVisible() && successor->isEnabled() && inView(successor))
-        successor->setFocus(Qt::OtherFocusReason);
-    else
-        land();
 }
 
 void MainKeyboard::landIfTakenToTheSidebar()

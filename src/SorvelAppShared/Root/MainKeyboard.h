@@ -16,12 +16,14 @@ namespace sorvel {
 // beside the sidebar:
 //  - Tab goes round the whole content before the sidebar, and round the sidebar before the content
 //    again; while a sheet is up, Tab belongs to the sheet;
-//  - when a screen opens, when the focused widget goes (hidden, turned off or deleted) and when the
-//    window comes back with the focus in the sidebar the learner did not put there (nor a click or
-//    Tab of theirs), the keyboard lands in the content: where the screen puts it itself, else on
-//    the successor the design system's rules name for a control that went, else on the screen's
-//    main control (its focus proxy, its landing) or its first; the sidebar has the keyboard only
-//    when the learner takes it there;
+//  - when a screen opens and when the window comes back with the focus in the sidebar the learner
+//    did not put there (nor a click or Tab of theirs), the keyboard lands in the content: where the
+//    screen puts it itself, else on the screen's main control (its focus proxy, its landing) or its
+//    first; the sidebar has the keyboard only when the learner takes it there;
+//  - when the focused widget goes (hidden, turned off or deleted), the design system's successor
+//    rule hands the keyboard on in the same turn: the screen on show is a place of its own (the
+//    keyboard stays in it) and the sidebar a way out (it gets the keyboard only when nothing else
+//    is left);
 //  - a sheet the learner opened from the sidebar gives the keyboard back there as it goes, while
 //    the screen it was opened over shows; a sheet whose work opened another screen leaves it to
 //    that screen.
@@ -44,9 +46,6 @@ protected:
 private:
     bool inSidebar(const QWidget* widget) const;
     bool inView(const QWidget* widget) const;
-    // The control after `gone` in the chain that Tab stops at in the same screen, else the nearest
-    // before it; none that only leaves the screen.
-    QWidget* nextInTheScreen(QWidget* gone) const;
     // The controls Tab stops at: the content's, then the sidebar's, each in reading order.
     QList<QWidget*> tabStops() const;
     // The timed notice with an action that holds `widget`, if any.
@@ -57,7 +56,8 @@ private:
     // Runs `check` once the current events are handled (the screen has laid itself out).
     void later(void (MainKeyboard::*check)());
     void landUnlessInTheScreen();
-    void landLostKeyboard();
+    // The screen on show is a place of its own for the design system's successor rule.
+    void markTheScreen();
     void landIfTakenToTheSidebar();
     // Where the sidebar's scrolling lists stand now, and puts them back there.
     QList<std::pair<QPointer<QScrollBar>, int>> sidebarScrolls() const;
@@ -66,8 +66,6 @@ private:
     QPointer<QWidget> view_;
     QPointer<QWidget> sidebar_;
     std::function<QWidget*()> currentScreen_;
-    // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
-    QPointer<QWidget> successor_;
     // Where the screen shown again was left from, until its keyboard is placed.
     QPointer<QWidget> returnTo_;
     // The screen on show when the learner went from the sidebar into a sheet; none for a sheet
@@ -75,11 +73,9 @@ private:
     QPointer<QWidget> sheetFromTheSidebarOver_;
     // The control in the sidebar such a sheet gave the keyboard back to as it went.
     QPointer<QWidget> givenBackBySheet_;
-    // The control that last took the keyboard in the view, and the one after it in its screen
-    // then: its successor should it be deleted with the keyboard.
+    // The control that last took the keyboard in the view.
     // (Compared only, never read: it may be going.)
     const QWidget* focused_ = nullptr;
-    QPointer<QWidget> afterFocused_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
     // The notice Shift+Tab came to from the content's first stop: from it Tab and Shift+Tab go on

@@ -152,6 +152,7 @@ void ensureInstalled()
     detail::installRing(application);
     detail::installWindows(application);
     detail::installParking(application);
+    detail::installSuccessors(application);
     application->installEventFilter(installed);
     // Whatever moves the keyboard while a landing waits (a key, a click, a sheet, the program) is
     // where the learner now works: the landing no longer takes it. A window losing the keyboard

@@ -52,9 +52,10 @@ void ensureInstalled();
 //    only if the keyboard has not moved since it opened (a key, a click, any other focus change):
 //    a load or a reply that ends later never takes it (`landIn`).
 //  - When the control holding the keyboard goes (a pill or toast, a row, a closed sheet or menu, a
-//    part or page replaced), the keyboard goes to that control's successor in the same area: the
-//    one its area names (`setSuccessor`: the opener, the next row, else the list), else the main
-//    control of the nearest area around it that stays; never the window's first control.
+//    part or page replaced, hidden or deleted), the keyboard goes to that control's successor in
+//    the same area as it goes: the one its area names (`setSuccessor`: the opener, the next row,
+//    else the list), else the main control of the nearest area around it that stays, else the
+//    control beside it; never the window's first control.
 //  - News (another device's change, a reply) changes values where they stand and never moves it.
 
 } // namespace sorvel::KeyboardConventions

@@ -365,5 +365,93 @@ TEST_F(KeyboardSuccessors, AControlThatGoesInAPlaceLeavesTheKeyboardInThePlace)
     }
 }
 
+
+// What goes with the keyboard (deleted, or hidden) hands it on as it goes, in that very turn, not
+// once a later turn finds it nowhere: to the successor its area names, else the main control
+// around it, else the control beside it as the learner reads them (after it, else before it),
+// never to the window's first control Qt's Tab chain would come round to, nor into a part being
+// deleted. Beside what a click took away it is unringed, as the click's; else ringed.
+TEST_F(KeyboardSuccessors, WhatGoesWithTheKeyboardHandsItOnInTheSameTurn)
+{
+    enum class How { deleted, hidden, areaDeleted };
+    const struct {
+        const char* name;
+        const char* going; // the control holding the keyboard
+        How how;
+        const char* named; // what the area around it names, if anything
+        const char* landing; // the window's main control, if any
+        bool byAClick;
+        const char* expected;
+    } cases[] = {
+        {"deleted: the control after it", "Going", How::deleted, nullptr, nullptr, false, "B"},
+        {"the last control deleted: the one before it", "Last", How::deleted, nullptr, nullptr, false, "B"},
+        {"the last control hidden: the one before it, not the window's top", "Last", How::hidden, nullptr, nullptr, false, "B"},
+        {"its area deleted: the control after the area", "Going", How::areaDeleted, nullptr, nullptr, false, "Last"},
+        {"deleted, its area naming the successor", "Going", How::deleted, "Top", nullptr, false, "Top"},
+        {"deleted, the window's main control", "Going", How::deleted, nullptr, "A", false, "A"},
+        {"its area deleted, the area naming one inside it", "Going", How::areaDeleted, "B", nullptr, false, "Last"},
+        {"deleted after a click: beside it, unringed", "Going", How::deleted, nullptr, nullptr, true, "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* panel = new QWidget;
+        auto* inPanel = new QVBoxLayout(panel);
+        QMap<QString, SorvelButton*> buttons;
+        const auto button = [&](const char* name, QVBoxLayout* layout) {
+            auto* made = new SorvelButton(name, SorvelSecondaryButtonStyle{});
+            made->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(made);
+            buttons[QString::fromLatin1(name)] = made;
+        };
+        for (const char* name : {"A", "Going", "B"})
+            button(name, inPanel);
+        column->addWidget(panel);
+        button("Last", column);
+        // Made last but standing first: Qt's Tab chain comes round to it after the last control.
+        button("Top", column);
+        column->insertWidget(0, buttons["Top"]);
+        if (c.named)
+            KeyboardConventions::setSuccessor(panel, [&buttons, name = QString::fromLatin1(c.named)] { return buttons[name]; });
+        if (c.landing)
+            KeyboardConventions::markLanding(buttons[QString::fromLatin1(c.landing)]);
+        window.resize(400, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SorvelButton* going = buttons[QString::fromLatin1(c.going)];
+        if (c.byAClick) {
+            QTest::mouseClick(going, Qt::LeftButton);
+        } else {
+            // The learner's last input a key of theirs (one that does nothing here).
+            KeyboardConventions::giveKeyboardWithRing(going);
+            QTest::keyClick(going, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(going->hasFocus());
+        switch (c.how) {
+        case How::deleted:
+            buttons.remove(QString::fromLatin1(c.going));
+            delete going;
+            break;
+        case How::hidden:
+            going->hide();
+            break;
+        case How::areaDeleted:
+            for (const char* name : {"A", "Going", "B"})
+                buttons.remove(QString::fromLatin1(name));
+            delete panel;
+            break;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nowhere"), QString::fromLatin1(c.expected));
+        if (!focus)
+            continue;
+        EXPECT_EQ(KeyboardConventions::hasRing(focus), !c.byAClick);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), focus) << "and it stays there";
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -280,8 +280,12 @@ public:
         // A click took the control holding the keyboard away (a panel's hide button, a row's
         // delete, the screen it was on): what takes the keyboard in its place shows no ring, as a
         // sheet closed by a click gives its opener none, until the learner's next key.
-        const bool handedOnFromAClick = std::exchange(leftFocus_, false) && clickedLast_ && !givenBack && !tabbed
-                                        && reason != Qt::ShortcutFocusReason && leftWindow_ == focused->window() && (!leftControl_ || !leftControl_->isVisible());
+        // So does what takes it from a control that holds it so, the program moving it on (a screen
+        // landing it once what went is gone).
+        const bool leftByAClick = std::exchange(leftFocus_, false) && clickedLast_ && !givenBack && !tabbed
+                                  && reason != Qt::ShortcutFocusReason && leftWindow_ == focused->window()
+                                  && (!leftControl_ || !leftControl_->isVisible() || leftHandedOnByAClick_);
+        const bool handedOnFromAClick = leftByAClick || focused == handingOnUnringed_;
         if (handedOnFromAClick) {
             markClickedInto(focused);
             handedOnByAClick_ = focused;
@@ -382,6 +386,15 @@ public:
         }
     }
 
+    // Hands the keyboard to `control` in place of one the learner's click took away: as the click's.
+    void handOnAfterAClick(QWidget* control)
+    {
+        if (control->hasFocus())
+            return;
+        const QScopedValueRollback<QPointer<QWidget>> handing(handingOnUnringed_, control);
+        control->setFocus(Qt::OtherFocusReason);
+    }
+
     // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard
     // later by the program, it is ringed as any control is.
     void ringWhenFocused(QWidget* control)
@@ -406,6 +419,7 @@ private:
         leftFocus_ = true;
         leftControl_ = focused;
         leftWindow_ = focused->window();
+        leftHandedOnByAClick_ = handedOnByAClick(focused);
     }
 
     void ring(QWidget* target)
@@ -455,12 +469,16 @@ private:
     QPointer<QWidget> handedBackUnringed_;
     // The control a sheet that went by a click gives the keyboard to now.
     QPointer<QWidget> handingBackUnringed_;
+    // The control that takes the keyboard now in place of one a click took away.
+    QPointer<QWidget> handingOnUnringed_;
     // The control a click gave the keyboard, shown without a ring until a key.
     QPointer<QWidget> clickedInto_;
     // The keyboard last left `leftControl_` (none once it is deleted); whether it went is told as
     // the keyboard arrives elsewhere.
     bool leftFocus_ = false;
     QPointer<QWidget> leftControl_;
+    // The control it left had it unringed from one a click took away.
+    bool leftHandedOnByAClick_ = false;
     QPointer<QWidget> leftWindow_;
     // The control that took the keyboard unringed from one a click took away.
     QPointer<QWidget> handedOnByAClick_;
@@ -527,6 +545,12 @@ void handBack(QWidget* control, bool byAClick)
 {
     if (keeper)
         keeper->handBack(control, byAClick);
+}
+
+void handOnAfterAClick(QWidget* control)
+{
+    if (keeper)
+        keeper->handOnAfterAClick(control);
 }
 
 } // namespace detail

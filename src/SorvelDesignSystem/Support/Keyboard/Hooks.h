@@ -29,6 +29,9 @@ void keyPressedOn(QWidget* focus, const QKeyEvent& key);
 bool isModifier(int key);
 // Hands the keyboard to `control` as a sheet that went: unringed when by a click, else ringed.
 void handBack(QWidget* control, bool byAClick);
+// Hands the keyboard to `control` in place of one the learner's click took away: unringed, as
+// the click's, until their next key.
+void handOnAfterAClick(QWidget* control);
 
 // ---- Bringing into view (IntoView.cpp) ----
 // `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
@@ -83,10 +86,16 @@ bool isParkedArea(const QWidget* widget);
 // gave it to itself): it hands it on to its landing or first control; whether it does.
 bool handsOnAsAWhole(QWidget* focused, bool tabbed);
 void setHoldsKeyboard(QWidget* area, bool holds);
+// The keyboard, given to `stand` next, waits there for `area`'s main control to show (landIn).
+void waitForLanding(QWidget* area, QWidget* stand);
 
 // ---- Successors (Successors.cpp) ----
+// A part deleted with the keyboard on it or inside it hands it to its successor as it goes.
+void installSuccessors(QApplication* application);
 // `going` hides with the keyboard on it or inside it: the keyboard goes to its successor.
 void keyboardGoesWith(QWidget* going);
+// `control`, turned off with the keyboard, hands it to its successor (successorOf), ringed.
+void handOnFromTurnedOff(QWidget* control);
 
 // ---- The default button (DefaultButton.cpp) ----
 // Return or Enter on a focused line edit that acts on it: the field has it alone; whether it did.
@@ -105,8 +114,10 @@ bool closedOver(const QWidget* target, Qt::FocusReason reason);
 // ---- Parking (Parking.cpp) ----
 void installParking(QApplication* application);
 // `widget` lost the keyboard: one that keeps it while off and was turned off parks it; one turned
-// off alone otherwise hands it on by the successor rules on the next turn.
+// off otherwise (alone or with a part around it) hands it on by the successor rules once the turn
+// that turned it off is done.
 void parkIfTurnedOff(QWidget* widget);
+
 // `widget` was turned on or off: the control parked, on again, takes the keyboard back.
 void unparkIfOn(QWidget* widget);
 // The keyboard came to `focused` (where Qt put it for a control just turned off, if one was).

@@ -116,6 +116,12 @@ bool handsOnAsAWhole(QWidget* focused, bool tabbed)
 
 void setHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProperty, holds); }
 
+void waitForLanding(QWidget* area, QWidget* stand)
+{
+    landedArea = area;
+    landedFocus = stand;
+}
+
 } // namespace detail
 
 void markLanding(QWidget* control, bool landing) { control->setProperty(landingProperty, landing); }
@@ -132,12 +138,11 @@ void landIn(QWidget* area, QWidget* stand)
             return;
         }
     }
-    landedArea = area;
     // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
     // while it holds none.
-    landedFocus = stand ? stand : firstLandingStop(area);
-    if (!landedFocus)
-        landedFocus = area;
+    if (!stand)
+        stand = firstLandingStop(area);
+    detail::waitForLanding(area, stand ? stand : area);
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
 

@@ -101,10 +101,11 @@ private:
 
 QPointer<ParkedKeyboard> parking;
 
-// A control turned off under the keyboard, not kept for it: Qt has already handed the keyboard to
-// the next control of the window's Tab chain, wherever that is (a toast's Undo, the top of the
-// window). On the next turn it goes by the successor rules instead (the control beside it, else
-// what its areas name), unless it went somewhere on purpose meanwhile.
+// A control turned off under the keyboard, not kept for it (alone, or with a part around it): Qt
+// has already handed the keyboard to the next control of the window's Tab chain, wherever that is
+// (a toast's Undo, the top of the window), or taken it. Once the turn is done (a screen turns off
+// its controls one after another) it goes by the successor rules instead (the control beside it,
+// else what its areas name), unless it went somewhere on purpose meanwhile.
 struct HandingOn {
     QPointer<QWidget> control;
     QPointer<QWidget> qtsPick; // where Qt put the keyboard as the control turned off
@@ -138,10 +139,7 @@ void handOnAsTurnedOff(QWidget* control)
         QWidget* focus = QApplication::focusWidget();
         if (focus && (focus != was.qtsPick || takenAway(focus, control)))
             return;
-        // Ringed: the learner pressed none of it, so only the ring shows where it went.
-        QWidget* next = successorOf(control);
-        if (next && !next->hasFocus())
-            detail::handBack(next, false);
+        detail::handOnFromTurnedOff(control);
     }, Qt::QueuedConnection);
 }
 
@@ -216,7 +214,7 @@ void parkIfTurnedOff(QWidget* widget)
     // A control that keeps the keyboard while it is off lost it by being turned off.
     if (parking && keepsKeyboardWhileOff(widget) && !widget->isEnabled())
         parking->park(widget, hasRing(widget));
-    else if (!widget->isEnabled() && widget->isVisible() && widget->parentWidget() && widget->parentWidget()->isEnabled())
+    else if (!widget->isEnabled() && widget->isVisible())
         handOnAsTurnedOff(widget);
 }
 

@@ -4,7 +4,11 @@
 #include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace sorvel::KeyboardConventions {
 
@@ -14,28 +18,8 @@ constexpr char placeProperty[] = "sorvel.placeOfItsOwn";
 
 bool isPlace(const QWidget* widget) { return widget->property(placeProperty).toBool(); }
 
-// The place of its own around `going` that stays, if any, below the sheet or window it is in.
-QWidget* placeAround(QWidget* going)
-{
-    for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
-        if (qobject_cast<SorvelSheetHost*>(at))
-            return nullptr;
-        if (isPlace(at))
-            return at->isVisible() ? at : nullptr;
-    }
-    return nullptr;
-}
-
-// The place's first Tab stop that stays as `going` goes, where the keyboard waits for the landing;
-// the place itself when it has none.
-QWidget* firstStopOutside(QWidget* place, const QWidget* going)
-{
-    for (QWidget* widget = place->nextInFocusChain(); widget && widget != place; widget = widget->nextInFocusChain())
-        if (place->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && !inNavigation(widget)
-            && widget->isVisible() && widget->isEnabled() && widget != going && !going->isAncestorOf(widget))
-            return widget;
-    return place;
-}
+// The area around `widget`, up to its window.
+QWidget* around(const QWidget* widget) { return widget->isWindow() ? nullptr : widget->parentWidget(); }
 
 // A rule naming what takes the keyboard when the control holding it inside its area goes; a child
 // of that area, so it ends with it.
@@ -59,6 +43,17 @@ bool takesInPlaceOf(const QWidget* control, const QWidget* going)
            && control != going && !going->isAncestorOf(control);
 }
 
+// What a rule on `area` names in place of `going`, if it can take the keyboard.
+QWidget* namedBy(const QWidget* area, const QWidget* going)
+{
+    // (A part that deletes what it holds leaves a gap for each child gone.)
+    for (QObject* child : area->children())
+        if (child && child->objectName() == QLatin1String(SuccessorRule::name))
+            if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, going))
+                return next;
+    return nullptr;
+}
+
 // The first shown, enabled control marked as a landing inside `area` but outside `going`.
 QWidget* landingOutside(QWidget* area, const QWidget* going)
 {
@@ -68,26 +63,134 @@ QWidget* landingOutside(QWidget* area, const QWidget* going)
     return nullptr;
 }
 
-// What takes the keyboard from `focus` as `going` (itself or an area around it) goes: the successor
-// the nearest area names, else the main control of the nearest area around `going` that stays,
-// up to the sheet or window it is in, or the screen that holds the keyboard itself (the quiz while
-// an answer is saved: past it lie the sidebar's landings); none when no area says.
-QWidget* successorFor(QWidget* focus, QWidget* going)
+// Whether a control that goes inside `area` leaves the keyboard in it: a sheet (a screen of its
+// own: the page under it is not where its keyboard goes), a screen that holds the keyboard itself,
+// a place of its own.
+bool keepsItsKeyboard(const QWidget* area)
 {
-    for (QWidget* at = focus; at; at = at->isWindow() ? nullptr : at->parentWidget())
-        for (QObject* child : at->children())
-            if (child->objectName() == QLatin1String(SuccessorRule::name))
-                if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, going))
-                    return next;
-    for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+    return qobject_cast<const SorvelSheetHost*>(area) || holdsKeyboard(area) || isPlace(area);
+}
+
+// The Tab stop beside `going` inside `area` that stays: the first after it as the learner reads
+// them, else the last before it; among the controls that leave the screen or change its place
+// (markNavigation) with `waysOut`, else among the others. An area whose own controls take Tab (a
+// sheet's layer, a page holding a screen) is no stop of its own; a list that draws its rows is one.
+QWidget* stopBeside(QWidget* area, QWidget* going, bool waysOut)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()
+            && takesInPlaceOf(widget, going) && inNavigation(widget) == waysOut)
+            stops << widget;
+    const QList<QWidget*> all = stops;
+    stops.removeIf([&all](const QWidget* stop) {
+        return !qobject_cast<const QAbstractItemView*>(stop)
+               && std::any_of(all.cbegin(), all.cend(), [stop](const QWidget* other) { return other != stop && stop->isAncestorOf(other); });
+    });
+    if (stops.isEmpty())
+        return nullptr;
+    stops = inReadingOrder(stops << going, area);
+    const qsizetype at = stops.indexOf(going);
+    return at + 1 < stops.size() ? stops[at + 1] : stops[at - 1];
+}
+
+// Where the keyboard goes from `going` (hidden, turned off or deleted with it), and how.
+struct Successor {
+    QWidget* control = nullptr;
+    // Beside what went rather than named or its area's main control: after a click that took
+    // `going` away, it takes the keyboard as that click's would (no ring), as a sheet closed by a
+    // click gives its opener none.
+    bool beside = false;
+    // The place that holds the keyboard for its main control still to come, `control` (else the
+    // place itself) standing for it meanwhile.
+    QWidget* place = nullptr;
+};
+
+// Whether `going` is or holds a control marked as its area's main control.
+bool holdsALanding(const QWidget* going)
+{
+    if (isLanding(going))
+        return true;
+    const QList<QWidget*> inside = going->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) { return isLanding(widget); });
+}
+
+// How the control that had the keyboard went.
+enum class Went { hidden, turnedOff, deleted };
+
+// What takes the keyboard from `focus` as `going` (itself or an area around it) goes:
+//  - the successor the nearest area around the keyboard names; for what is deleted, only areas
+//    around it name one (its own rules and those inside it may read what is gone already);
+//  - else the main control of the nearest area around `going` that stays, up to the area that
+//    keeps its keyboard (a sheet, a screen holding it itself, a place) or the window;
+//  - else, in a sheet, a place or the window, the stop beside it in reading order (in a window, a
+//    way out when nothing else is left); a screen holding the
+//    keyboard itself keeps it where its owner puts it (a place around it holds it for what comes
+//    when its control hid);
+//  - a place holds the keyboard for its main control to come when its main control went (what went
+//    held it), or when nothing else is left in it: on the stop beside, else on the place itself; a
+//    sheet with nothing else left holds it on its way out (its Done) for the control that comes.
+// A control turned off is asked about once the turn that turned it off is done (a screen turns off
+// its controls one after another as its work starts): it goes beside it only inside a place; a
+// sheet holds the keyboard for it (SorvelSheetHost) and a window leaves it where Qt put it.
+Successor successorFor(QWidget* focus, QWidget* going, Went went)
+{
+    for (QWidget* at = went == Went::deleted ? around(going) : focus; at; at = around(at))
+        if (QWidget* next = namedBy(at, going))
+            return {next};
+    QWidget* keeps = nullptr;
+    for (QWidget* at = around(going); at && !keeps; at = around(at)) {
         if (QWidget* main = landingOutside(at, going))
-            return main;
-        // A sheet is a screen of its own: the page under it is not where its keyboard goes; nor
-        // is the window around a place where the place's keyboard goes.
-        if (qobject_cast<SorvelSheetHost*>(at) || holdsKeyboard(at) || isPlace(at))
-            break;
+            return {main};
+        if (keepsItsKeyboard(at) || at->isWindow())
+            keeps = at;
     }
-    return nullptr;
+    if (!keeps)
+        return {};
+    if (holdsKeyboard(keeps)) {
+        if (went == Went::turnedOff)
+            return {};
+        for (QWidget* at = keeps; at && !qobject_cast<SorvelSheetHost*>(at); at = around(at))
+            if (isPlace(at) && at->isVisible())
+                return {stopBeside(at, going, false), true, at};
+        return {};
+    }
+    if (went == Went::turnedOff) {
+        if (!isPlace(keeps) || !keeps->isVisible())
+            return {};
+        QWidget* beside = stopBeside(keeps, going, false);
+        return beside ? Successor{beside} : Successor{nullptr, false, keeps};
+    }
+    QWidget* beside = stopBeside(keeps, going, false);
+    if (isPlace(keeps) && keeps->isVisible() && (!beside || holdsALanding(going)))
+        return {beside, true, keeps};
+    // With nothing else left, a sheet holds the keyboard on its way out for what comes (its parts
+    // made again, its read's answer), and a window gives it to its way out.
+    if (!beside && qobject_cast<SorvelSheetHost*>(keeps))
+        return {stopBeside(keeps, going, true), true, keeps};
+    if (!beside && keeps->isWindow())
+        beside = stopBeside(keeps, going, true);
+    return {beside, true};
+}
+
+// The keyboard goes to `next` in place of what went: ringed (the learner pressed none of it, so
+// only the ring shows where it went), but beside what a click took away, which it takes as that
+// click's; a place waiting for its main control holds it meanwhile.
+void handOnTo(const Successor& next)
+{
+    QWidget* stand = next.control ? next.control : next.place;
+    if (!stand)
+        return;
+    const bool asTheClicks = next.beside && lastInputWasAClick();
+    // Recorded before the keyboard moves, so the move does not end the wait.
+    if (next.place)
+        detail::waitForLanding(next.place, stand);
+    if (asTheClicks)
+        detail::handOnAfterAClick(stand);
+    else if (next.place)
+        stand->setFocus(Qt::OtherFocusReason);
+    else
+        detail::handBack(stand, false);
 }
 
 // The nearest control on beside `control` in its row (the buttons of a bar): the first after it in
@@ -112,39 +215,71 @@ QWidget* besideInItsRow(QWidget* control)
     return at > 0 ? stops[at - 1] : nullptr;
 }
 
-// The successor a rule on `control` itself or on its row names (the composer's Send names its
-// field, the quiz's footer what the learner acts on next).
-QWidget* namedByItsRow(QWidget* control)
-{
-    for (QWidget* at : {control, control->parentWidget()})
-        for (QObject* child : at ? at->children() : QObjectList())
-            if (child->objectName() == QLatin1String(SuccessorRule::name))
-                if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, control))
-                    return next;
-    return nullptr;
-}
+// The keyboard in a part that is deleted goes on as the part goes, before its controls do: the
+// focused control and the areas around it are watched for their deletion (Qt tells it before it
+// deletes what a widget holds, with the keyboard still inside).
+class DeletionWatch : public QObject {
+public:
+    explicit DeletionWatch(QApplication* application) : QObject(application)
+    {
+        connect(application, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now)
+                watch(now);
+            // Deleted with the keyboard: Qt has taken it out of the Tab chain already.
+            else if (old && !old->nextInFocusChain() && !insideWhatGoes(old))
+                goesWith(old, old);
+        });
+    }
+
+private:
+    void watch(QWidget* focus)
+    {
+        for (const QMetaObject::Connection& connection : std::as_const(watched_))
+            disconnect(connection);
+        watched_.clear();
+        for (QWidget* at = focus; at; at = around(at))
+            watched_ << connect(at, &QObject::destroyed, this, [this](QObject* gone) {
+                // Still a widget: Qt deletes what it holds only after telling of it.
+                auto* going = static_cast<QWidget*>(gone);
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && going != focus && going->isAncestorOf(focus) && !insideWhatGoes(going)) {
+                    // A window that goes takes its keyboard with it.
+                    if (!going->isWindow())
+                        goesWith(focus, going);
+                    if (focus == QApplication::focusWidget())
+                        going_ = going;
+                }
+            });
+    }
+
+    // Whether `widget` lies in a part being deleted that left the keyboard in it.
+    bool insideWhatGoes(const QWidget* widget) const { return going_ && going_->isAncestorOf(widget); }
+
+    static void goesWith(QWidget* focus, QWidget* going)
+    {
+        if (going->window()->isVisible())
+            handOnTo(successorFor(focus, going, Went::deleted));
+    }
+
+    QList<QMetaObject::Connection> watched_;
+    QPointer<QWidget> going_;
+};
 
 } // namespace
 
 namespace detail {
 
+void installSuccessors(QApplication* application) { new DeletionWatch(application); }
+
 // The keyboard goes to the successor now, before Qt hands it to whatever comes next in the
-// window, ringed: the learner clicked none of it, so only the ring shows where it went (also when
-// what went held it by a click, or its ring went hidden with it). A window that goes, or a page its
-// stack leaves (which lets the keyboard go first), is no such case.
+// window. A window that goes, or a page its stack leaves (which lets the keyboard go first), is no
+// such case.
 void keyboardGoesWith(QWidget* going)
 {
     QWidget* focus = QApplication::focusWidget();
     if (going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
         return;
-    if (QWidget* next = successorFor(focus, going)) {
-        handBack(next, false);
-        return;
-    }
-    // A place whose landing is not there yet (a read still brings it) holds the keyboard for it,
-    // before Qt hands it to the next control of the window, outside the place.
-    if (QWidget* place = placeAround(going))
-        landIn(place, firstStopOutside(place, going));
+    handOnTo(successorFor(focus, going, Went::hidden));
 }
 
 } // namespace detail
@@ -161,7 +296,10 @@ void setSuccessor(QWidget* area, std::function<QWidget*()> successor)
     new SuccessorRule(area, std::move(successor));
 }
 
-QWidget* successorOf(QWidget* gone)
+namespace {
+
+// What takes the keyboard from `gone`, hidden or turned off (successorOf), and how.
+Successor successorOfGone(QWidget* gone)
 {
     // The hidden area it went with, that is the outermost hidden one below its window.
     QWidget* going = gone;
@@ -171,12 +309,30 @@ QWidget* successorOf(QWidget* gone)
     // A control turned off alone in its row (Suspend once nothing is ticked): the learner goes on
     // beside it, unless it or its row names the successor; with nothing beside it on, the areas say.
     if (going == gone && gone->isVisible() && !gone->isEnabled()) {
-        if (QWidget* named = namedByItsRow(gone))
-            return named;
+        for (QWidget* at : {gone, gone->parentWidget()})
+            if (QWidget* named = at ? namedBy(at, gone) : nullptr)
+                return {named};
         if (QWidget* beside = besideInItsRow(gone))
-            return beside;
+            return {beside};
     }
-    return successorFor(gone, going);
+    return successorFor(gone, going, going->isVisible() ? Went::turnedOff : Went::hidden);
 }
+
+} // namespace
+
+QWidget* successorOf(QWidget* gone) { return successorOfGone(gone).control; }
+
+namespace detail {
+
+void handOnFromTurnedOff(QWidget* control)
+{
+    // Ringed: the learner pressed none of it, so only the ring shows where it went.
+    Successor next = successorOfGone(control);
+    next.beside = false;
+    if (!next.control || !next.control->hasFocus())
+        handOnTo(next);
+}
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

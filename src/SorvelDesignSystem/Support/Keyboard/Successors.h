@@ -10,14 +10,19 @@ namespace sorvel::KeyboardConventions {
 // a closed transient's opener, a list's next row. A successor that is not shown and enabled by
 // then is passed over for the next rule out. The rule lives as long as `area`.
 void setSuccessor(QWidget* area, std::function<QWidget*()> successor);
-// What takes the keyboard from `gone` (hidden or turned off while it held it) by those rules;
-// none when no area around it names one. A control turned off alone goes to the control beside it
-// in its row that is on (after it, else before it) before the areas around it are asked, unless a
-// rule on itself or on its row names its successor.
+// What takes the keyboard from `gone` (hidden or turned off while it held it) by those rules: the
+// successor an area around it names, else the main control of the nearest area around it, else
+// the Tab stop beside it as the learner reads them (after it, else before it); none when nothing
+// can take it. A control turned off alone goes to the control beside it in its row that is on
+// (after it, else before it) before the areas around it are asked, unless a rule on itself or on
+// its row names its successor. The keyboard goes so, as it goes, from whatever goes with it:
+// hidden, deleted (Qt tells of a part's deletion before its controls go), or turned off (once the
+// turn that turned it off is done).
 QWidget* successorOf(QWidget* gone);
-// Marks `area` as a place of its own (a workspace's place): a control that goes inside it with the
-// keyboard hands it on inside it, never to a landing of the window around it; with none there yet,
-// the place holds the keyboard for the landing that comes.
+// Marks `area` as a place of its own (a workspace's place, the main view's screen on show): a
+// control that goes inside it with the keyboard hands it on inside it, never to a landing of the
+// window around it; with none there yet, or its main control gone, the place holds the keyboard
+// for the landing that comes.
 void markPlace(QWidget* area);
 
 } // namespace sorvel::KeyboardConventions
