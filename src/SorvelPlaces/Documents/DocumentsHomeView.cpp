@@ -177,8 +177,11 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
         uploadCard_ = new UploadPreparationCard(std::move(card), header_);
         headerSlot_->addItem(new TakesNoRoomWhileBlank(uploadCard_));
     }
-    // With no row left, the keyboard goes to the header's first control.
+    // With no row left, the keyboard goes to the header's first control; so it does from a part of
+    // the header that goes with it (the empty state's Upload as the first file comes, an error
+    // line's), which another part of the header takes the place of.
     rows_->setEmptyStop(header_);
+    KeyboardConventions::setSuccessor(header_, [this] { return KeyboardConventions::firstTabStop(header_); });
 
     const QPointer<DocumentsHomeView> self(this);
     toast_ = new DocumentsScheduleUndoToast({
@@ -202,22 +205,6 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     connect(model_, &DocumentsHomeModel::changed, this, &DocumentsHomeView::modelChanged);
     if (actions_.pendingStore)
         connect(actions_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &DocumentsHomeView::scheduleRender);
-    // A control of the home that goes while it holds the keyboard (a notice's Dismiss, a card that
-    // folds away) hands it to its successor here, not to the top of the window where Qt puts it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-        if (!old || old == this || !isAncestorOf(old) || old->isVisible() || !isVisible())
-            return;
-        QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(old)] {
-            QWidget* now = QApplication::focusWidget();
-            if (!isVisible() || (now && (isAncestorOf(now) || now->window() != window() || SorvelSheetHost::containing(now)))
-                || QApplication::activePopupWidget())
-                return;
-            QWidget* next = KeyboardConventions::firstTabStop(header_) ? KeyboardConventions::firstTabStop(header_)
-                                                                       : KeyboardConventions::firstTabStop(rows_->viewport());
-            if (next)
-                KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
-        }, Qt::QueuedConnection);
-    });
     render();
 }
 

@@ -729,6 +729,52 @@ TEST_F(DocumentsHomeModelTest, TheHeaderKeepsItsUploadButtonAndItsKeyboardAsTheF
     EXPECT_TRUE(KeyboardConventions::hasRing(upload));
 }
 
+// A part of the header that goes with the keyboard (the empty state's "Upload PDFs" as the first
+// file comes in from elsewhere) hands it on as it goes, in that very turn: to the header's first
+// control, the file count's "Upload PDFs" that takes its place, not to whatever Qt's Tab chain has
+// next (the rows made after it) until a later turn moves it.
+TEST_F(DocumentsHomeModelTest, APartOfTheHeaderThatGoesHandsTheKeyboardToTheHeadersFirstControlAsItGoes)
+{
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{}));
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(700, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(processEventsUntil([&] { return testing::shownWidget(QStringLiteral("documents.addMaterials")) != nullptr; }));
+    view.renderNow();
+    QWidget* empty = testing::shownWidget(QStringLiteral("documents.addMaterials"));
+    ASSERT_NE(empty, nullptr);
+    QWidget* emptysUpload = empty->findChild<QWidget*>(QStringLiteral("documents.uploadPDFs"));
+    ASSERT_NE(emptysUpload, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(emptysUpload);
+    ASSERT_TRUE(emptysUpload->hasFocus());
+
+    // Where the keyboard is as the empty state has gone.
+    struct AsItGoes : QObject {
+        QPointer<QWidget> focus;
+        bool went = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::HideToParent && !std::exchange(went, true))
+                focus = QApplication::focusWidget();
+            return false;
+        }
+    } asItGoes;
+    empty->installEventFilter(&asItGoes);
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{pdf("a")}));
+    bool done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    view.renderNow();
+    ASSERT_TRUE(asItGoes.went);
+    QWidget* header = testing::shownWidget(QStringLiteral("documents.header"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(asItGoes.focus.data(), KeyboardConventions::firstTabStop(header))
+        << "the keyboard is on " << (asItGoes.focus ? asItGoes.focus->objectName().toStdString() : std::string("nothing"));
+    EXPECT_EQ(QApplication::focusWidget(), asItGoes.focus.data()) << "and stays there";
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("documents.uploadPDFs"));
+}
+
 // With no upload under way the upload card keeps no room: the header's parts stand one spacing
 // apart, with no empty band under the file count.
 TEST_F(DocumentsHomeModelTest, AnIdleUploadCardLeavesNoBandUnderTheHeader)
