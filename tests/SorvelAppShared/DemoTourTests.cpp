@@ -11,7 +11,7 @@
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"

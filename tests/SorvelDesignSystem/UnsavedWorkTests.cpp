@@ -1,6 +1,6 @@
 // Typing not saved yet, and the question a link asks before it replaces the screens holding it.
 #include "DesignSystemTesting.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"

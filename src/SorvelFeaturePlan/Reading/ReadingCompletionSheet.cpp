@@ -1,7 +1,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"

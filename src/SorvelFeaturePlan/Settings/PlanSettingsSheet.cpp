@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
