@@ -226,6 +226,8 @@ SorvelButton::SorvelButton(const QString& title, LookSource look, QWidget* paren
 {
     setText(title);
     setFocusPolicy(Qt::StrongFocus);
+    // Pressed by Return when focused, checkable or not: it shows no check.
+    KeyboardConventions::markPressedByReturn(this);
     KeyboardConventions::ensureInstalled();
     onThemeChange(this, [this] { refresh(); });
 }
@@ -266,6 +268,16 @@ void SorvelButton::setContent(QWidget* content)
 }
 
 ButtonLook SorvelButton::look() const { return lookSource_(*this); }
+
+KeyboardConventions::RingShape SorvelButton::ringShape() const
+{
+    using Ring = KeyboardConventions::RingShape;
+    const ButtonLook current = look();
+    const auto kind = current.shape.kind == SorvelShape::Kind::capsule ? Ring::Kind::capsule
+                      : current.shape.kind == SorvelShape::Kind::circle ? Ring::Kind::circle
+                                                                         : Ring::Kind::roundedRect;
+    return {kind, current.shape.radius, current.rectangularFill, current.padding, true};
+}
 
 void SorvelButton::refresh()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -78,8 +79,9 @@ struct ButtonLook {
     bool hitsShapeOnly = false;               // clicks outside the shape miss
 };
 
-class SorvelButton : public QAbstractButton {
+class SorvelButton : public QAbstractButton, public KeyboardConventions::RingShaped {
     Q_OBJECT
+    Q_INTERFACES(sorvel::KeyboardConventions::RingShaped)
 public:
     enum class Role { none, destructive, cancel };
     using LookSource = std::function<ButtonLook(const SorvelButton& button)>;
@@ -102,8 +104,8 @@ public:
     bool hasNamedStyle() const { return namedStyle_; }
     // The button Return presses while the focus is inside the button's part of the window and
     // leaves the key unused (KeyboardConventions). It is drawn as it would be without.
-    void setDefault(bool isDefault) { default_ = isDefault; }
-    bool isDefault() const { return default_; }
+    void setDefault(bool isDefault) { KeyboardConventions::markDefault(this, isDefault); }
+    bool isDefault() const { return KeyboardConventions::isDefault(this); }
 
     ButtonLook look() const;
     // Where the label (symbol and title) lies at its natural size, centred in the padding or at
@@ -113,6 +115,9 @@ public:
     // Whether the title is drawn cut short with an ellipsis: a one-line or line-limited label
     // given less room than its title needs.
     bool cutsTitleShort() const;
+
+    // The ring goes round the button's shape, inside its contents margins.
+    KeyboardConventions::RingShape ringShape() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -142,7 +147,6 @@ private:
     Role role_ = Role::none;
     QWidget* content_ = nullptr;
     QPointer<SorvelButtonShadow> shadow_;
-    bool default_ = false;
     bool namedStyle_ = false;
     std::optional<QSizePolicy> lookPolicy_; // the size policy the look last gave
 };

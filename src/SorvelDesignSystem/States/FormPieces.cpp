@@ -76,12 +76,20 @@ SorvelFieldStyle::SorvelFieldStyle(QPlainTextEdit* field, QWidget* parent) : QWi
     follow(field);
 }
 
+KeyboardConventions::RingShape SorvelFieldStyle::ringShape() const
+{
+    KeyboardConventions::RingShape shape;
+    shape.radius = 12;
+    return shape;
+}
+
 void SorvelFieldStyle::follow(QWidget* input)
 {
     input_ = input;
     input->installEventFilter(this);
     setFocusProxy(input);
     setCursor(Qt::IBeamCursor);
+    KeyboardConventions::markRingedAsAWhole(this);
     KeyboardConventions::ensureInstalled();
     focused_ = input->hasFocus();
     onThemeChange(this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
 #include <QWidget>
@@ -21,8 +22,9 @@ void sorvelListBackground(QAbstractScrollArea* list);
 // field has focus. The field's own frame is removed; a click anywhere on the chrome, padding
 // included, goes to the field. A field turned off is drawn faded, its text secondary, so it never
 // looks like one that takes typing.
-class SorvelFieldStyle : public QWidget {
+class SorvelFieldStyle : public QWidget, public KeyboardConventions::RingShaped {
     Q_OBJECT
+    Q_INTERFACES(sorvel::KeyboardConventions::RingShaped)
 public:
     explicit SorvelFieldStyle(QLineEdit* field, QWidget* parent = nullptr);
     explicit SorvelFieldStyle(QPlainTextEdit* field, QWidget* parent = nullptr);
@@ -31,6 +33,8 @@ public:
     // The field inside, of either kind.
     QWidget* input() const { return input_; }
     bool isFocused() const { return focused_; }
+    // The ring goes round the chrome's rounded fill, the field inside it ringed as the chrome.
+    KeyboardConventions::RingShape ringShape() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

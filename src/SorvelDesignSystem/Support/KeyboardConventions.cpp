@@ -1,6 +1,15 @@
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/Keyboard/ArrowRuns.h"
+#include "SorvelDesignSystem/Support/Keyboard/DefaultButton.h"
+#include "SorvelDesignSystem/Support/Keyboard/EscapeAndShiftF10.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Parking.h"
+#include "SorvelDesignSystem/Support/Keyboard/Successors.h"
+#include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+#include "SorvelDesignSystem/Support/Keyboard/Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,12 +44,10 @@ protected:
             break;
         case QEvent::MouseButtonPress:
             detail::followEnds();
-            detail::inputWasAClick();
+            detail::mousePressed(widget);
             detail::endTopHolds(false);
-            if (widget) {
+            if (widget)
                 detail::endLandingWait();
-                detail::pressedOn(widget);
-            }
             break;
         case QEvent::ShortcutOverride:
             // A shortcut may take the key before any widget sees it pressed (Escape leaving a screen).

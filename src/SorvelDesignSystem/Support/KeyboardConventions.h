@@ -1,12 +1,17 @@
 #pragma once
 
-// The one include for the keyboard's rules. Each concern has a file pair of its own under Keyboard/:
-// the ring (FocusRing), Return and Enter (DefaultButton), bringing into view (IntoView), Tab order
-// and one-stop runs of parts (TabOrder), arrow runs (ArrowRuns), landing (Landing), successors
-// (Successors), windows (Windows), parking (Parking), timed notices held (Notices), Escape and Shift+F10 (EscapeAndShiftF10);
-// KeyboardConventions.cpp holds the one application event filter that hands each event to them.
+// The one include for the keyboard's rules, for screens. Each concern has a file pair of its own
+// under Keyboard/, whose header says what it offers the screens and, in its `detail` part, what
+// the event filter and the other rules ask of it: the ring (FocusRing), Return and Enter
+// (DefaultButton), bringing into view (IntoView), Tab order and one-stop runs of parts (TabOrder),
+// arrow runs (ArrowRuns), landing (Landing), successors (Successors), windows (Windows), parking
+// (Parking), timed notices held (Notices), Escape and Shift+F10 (EscapeAndShiftF10). What a
+// control tells the rules about itself is a trait (Traits): the rules lie under the controls and
+// include none of them. KeyboardConventions.cpp holds the one application event filter
+// (EventFilter) that hands each event to them.
 #include "SorvelDesignSystem/Support/Keyboard/ArrowRuns.h"
 #include "SorvelDesignSystem/Support/Keyboard/EscapeAndShiftF10.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
@@ -14,11 +19,12 @@
 #include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 #include "SorvelDesignSystem/Support/Keyboard/Successors.h"
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 namespace sorvel::KeyboardConventions {
 
 // What the keyboard does in every window, installed once on the application by the first control
-// that relies on it (every SorvelButton and field chrome does):
+// that relies on it (ensureInstalled: every SorvelButton and field chrome does):
 //  - a focus ring around the widget that has the keyboard, however it came there (Tab, a shortcut,
 //    a screen or sheet that handed it on, a menu that closed); a click gives the control clicked
 //    into the keyboard without a ring, as the desktop's own controls do, until the learner's next
@@ -26,12 +32,14 @@ namespace sorvel::KeyboardConventions {
 //    (or the control of its name drawn in its place) the keyboard back ringed when the learner
 //    closed it by a key, unringed when by a click; so does whatever takes the keyboard from a
 //    control a click took away (a panel hidden, a row deleted, the screen it was on replaced: the
-//    keyboard goes on without a ring until the learner's next key). A field drawn with SorvelFieldStyle is ringed as a
-//    whole; a control that set a focus place (a list's current row) round that place.
+//    keyboard goes on without a ring until the learner's next key). A field drawn in a chrome
+//    (`markRingedAsAWhole`: SorvelFieldStyle) is ringed as the chrome, a control drawn in a shape of
+//    its own (`RingShaped`) round that shape; a control that set a focus place (a list's current
+//    row) round that place.
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
-//    pressed, not checked: a SorvelButton, a list row's main part), else
-//    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
-//    holds one shown and enabled. A line edit that acts on Return (returnPressed is connected)
+//    pressed, not checked, or marked `markPressedByReturn`: a SorvelButton, a list row's main
+//    part), else the default button (`markDefault`: SorvelButton::setDefault) of the innermost
+//    ancestor of the focus that holds one shown and enabled. A line edit that acts on Return (returnPressed is connected)
 //    keeps it: nothing around it acts on the same key once more.
 //  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab (or the program,
 //    a key, a sheet that went) gives the keyboard in one comes into view whole, as far as it fits,
@@ -43,7 +51,6 @@ namespace sorvel::KeyboardConventions {
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
 //    again (the first web page in it) takes the keyboard back.
-void ensureInstalled();
 
 // ---- Where the keyboard goes: one set of rules for every screen ----
 // A screen is built once and updated in place, so a control that holds the keyboard is never made

@@ -1,7 +1,7 @@
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,8 +31,8 @@ QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size)
     at.setY(std::max(at.y(), inside.top()));
     // A menu of a sheet's control lies over that sheet, moved the least, as far as it fits in it,
     // not over the screen dimmed around it.
-    if (const SorvelSheetHost* host = SorvelSheetHost::containing(anchor); host && host->sheet()) {
-        const QRect sheet = QRect(host->sheet()->mapToGlobal(QPoint(0, 0)), host->sheet()->size()) & inside;
+    if (const QWidget* surface = KeyboardConventions::surfaceOf(KeyboardConventions::layerAround(anchor))) {
+        const QRect sheet = QRect(surface->mapToGlobal(QPoint(0, 0)), surface->size()) & inside;
         if (size.width() <= sheet.width())
             at.setX(std::clamp(at.x(), sheet.left(), sheet.right() + 1 - size.width()));
         if (size.height() <= sheet.height())

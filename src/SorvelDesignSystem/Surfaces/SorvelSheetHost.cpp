@@ -55,7 +55,7 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* s
     // field turned off) or on the scrim would put it on the host, ringing the whole window. So the
     // keyboard stays on the sheet's control that had it.
     setFocusPolicy(Qt::TabFocus);
-    KeyboardConventions::markLayerOverTheWindow(this);
+    KeyboardConventions::markLayerOverTheWindow(this, sheet_);
     window->installEventFilter(this);
     // A sheet as tall as its content grows and shrinks with it.
     sheet_->installEventFilter(this);

@@ -1,7 +1,7 @@
 #include "SorvelDesignSystem/Support/Keyboard/ArrowRuns.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
+#include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,24 +16,9 @@ namespace sorvel::KeyboardConventions {
 namespace {
 
 constexpr char runProperty[] = "sorvel.keyboardRun";
+// The member a run last had (for as long as it lives), and its name.
 constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
-constexpr char runCurrentHolderName[] = "sorvel.keyboardRunCurrentHolder";
-
-// The member a run last had, kept by the run (a child of it) for as long as that member lives.
-class RunCurrent final : public QObject {
-public:
-    using QObject::QObject;
-    QPointer<QWidget> member;
-};
-
-RunCurrent* runCurrentOf(QWidget* run)
-{
-    if (auto* held = run->findChild<QObject*>(QLatin1String(runCurrentHolderName), Qt::FindDirectChildrenOnly))
-        return static_cast<RunCurrent*>(held);
-    auto* made = new RunCurrent(run);
-    made->setObjectName(QLatin1String(runCurrentHolderName));
-    return made;
-}
+constexpr char runCurrentNameProperty[] = "sorvel.keyboardRunCurrentName";
 constexpr char runChoiceHolderName[] = "sorvel.keyboardRunChoice";
 
 // How a run of choices tells the chosen one, kept by the run.
@@ -116,9 +101,9 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
     if (!current) {
         // The very one it last had; else one of its name (made again since), the first when the
         // rows share names.
-        if (QWidget* last = runCurrentOf(run)->member; last && members.contains(last) && takes(last))
+        if (QWidget* last = run->property(runCurrentProperty).value<QPointer<QWidget>>(); last && members.contains(last) && takes(last))
             current = last;
-        const QString name = run->property(runCurrentProperty).toString();
+        const QString name = run->property(runCurrentNameProperty).toString();
         if (!current && !name.isEmpty())
             for (QWidget* member : inReadingOrder(members, run))
                 if (!current && member->objectName() == name && takes(member))
@@ -132,8 +117,8 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
             }
     }
     if (current) {
-        run->setProperty(runCurrentProperty, current->objectName());
-        runCurrentOf(run)->member = current;
+        run->setProperty(runCurrentNameProperty, current->objectName());
+        run->setProperty(runCurrentProperty, QVariant::fromValue(QPointer<QWidget>(current)));
     }
     for (QWidget* member : std::as_const(members))
         member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);

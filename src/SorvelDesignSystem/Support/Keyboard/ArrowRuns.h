@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 // Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
 namespace sorvel::KeyboardConventions {
 
@@ -48,5 +50,21 @@ QWidget* rowsOneTabStopOf(const QWidget* control);
 // conversation the learner just left, listed first), wherever the keyboard is now; nothing when it
 // is no member of a run, or one turned off or hidden.
 void setRunStop(QWidget* member);
+
+// What the keyboard's event filter tells the arrow runs.
+namespace detail {
+
+// A button polished inside a run takes Tab from it only as its current one.
+void runPolished(QWidget* widget);
+// `widget` was turned on or off, shown or hidden: a run it is a member of takes Tab on a member
+// that is on and shown.
+void runMemberTurned(QWidget* widget);
+// The keyboard came to `focused`: a member of a run becomes the run's current one.
+void runFocusIn(QWidget* focused);
+// An arrow key on a member of a run moves the keyboard through the run; on a plain button (in no
+// group) outside a run, or past a run's ends, it does nothing; whether it took the key.
+bool stepInRun(QWidget* focus, const QKeyEvent& key);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

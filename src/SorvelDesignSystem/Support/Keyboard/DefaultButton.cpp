@@ -1,6 +1,6 @@
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/Keyboard/DefaultButton.h"
 
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 
-// Return and Enter that the focused widget leaves unused press the focused button, else the
-// default button nearest the focus.
 namespace sorvel::KeyboardConventions::detail {
 
 namespace {
@@ -54,13 +52,13 @@ bool pressDefault(QWidget* window, const QKeyEvent& key)
     // (a list row's main part, a tool button): a box or a switch keeps Return for the default
     // button, as the desktop's own do.
     if (auto* button = qobject_cast<QAbstractButton*>(focus);
-        button && (qobject_cast<SorvelButton*>(button) || !button->isCheckable()) && usable(button)) {
+        button && (pressedByReturn(button) || !button->isCheckable()) && usable(button)) {
         button->click();
         return true;
     }
     for (QWidget* scope = focus; scope; scope = scope->isWindow() ? nullptr : scope->parentWidget()) {
-        for (SorvelButton* button : scope->findChildren<SorvelButton*>()) {
-            if (button->isDefault() && usable(button)) {
+        for (QAbstractButton* button : scope->findChildren<QAbstractButton*>()) {
+            if (isDefault(button) && usable(button)) {
                 button->click();
                 return true;
             }

@@ -1,7 +1,5 @@
 #include "SorvelDesignSystem/Support/Keyboard/EscapeAndShiftF10.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>

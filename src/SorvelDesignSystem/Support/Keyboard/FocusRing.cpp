@@ -1,10 +1,10 @@
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
+#include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
+#include "SorvelDesignSystem/Support/Keyboard/Windows.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
@@ -111,22 +111,25 @@ protected:
 private:
     QPainterPath shape(const QRectF& ring) const
     {
-        const auto* button = qobject_cast<const SorvelButton*>(target_.data());
-        if (!button)
-            return continuousRoundedRect(ring, qobject_cast<const SorvelFieldStyle*>(target_.data()) ? 12 + ringGap : 8 + ringGap);
+        const RingShape shape = ringShapeOf(target_);
         // A row that fills its box edge to edge has its content at its corners: a wide curve there
         // would run through the first letters.
-        if (button->look().rectangularFill)
+        if (shape.edgeToEdge)
             return continuousRoundedRect(ring, 8);
-        SorvelShape shape = button->look().shape;
-        if (shape.kind == SorvelShape::Kind::roundedRect)
-            shape.radius += ringGap;
-        return shape.path(ring);
+        switch (shape.kind) {
+        case RingShape::Kind::capsule:
+            return capsule(ring);
+        case RingShape::Kind::circle: {
+            QPainterPath circle;
+            const qreal side = std::min(ring.width(), ring.height());
+            circle.addEllipse(QRectF(ring.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+            return circle;
+        }
+        case RingShape::Kind::roundedRect:
+            break;
+        }
+        return continuousRoundedRect(ring, shape.radius + ringGap);
     }
-
-    // What the ring goes round, in the control's own coordinates: a button's shape lies inside its
-    // contents margins, a list's focus is on its current row.
-    static QRect controlRect(const QWidget* target) { return focusPlace(target); }
 
     static QRect ringRect(const QWidget* target, const QRect& control)
     {
@@ -142,17 +145,15 @@ private:
         const auto side = [](qreal inset) { return std::max(ringGap + 1, rowRingRoom + int(ringWidth) - int(inset)); };
         if (!target->property(focusPlaceProperty).toRect().isEmpty())
             return QMargins(side(0), gap, side(0), gap);
-        if (const auto* button = qobject_cast<const SorvelButton*>(target); button && button->look().rectangularFill) {
-            const QMarginsF padding = button->look().padding;
-            return QMargins(side(padding.left()), gap, side(padding.right()), gap);
-        }
+        if (const RingShape shape = ringShapeOf(target); shape.edgeToEdge)
+            return QMargins(side(shape.padding.left()), gap, side(shape.padding.right()), gap);
         return QMargins(gap, gap, gap, gap);
     }
 
     static QWidget* hostFor(QWidget* target)
     {
         QWidget* host = target->parentWidget();
-        QRect ring = ringRect(target, controlRect(target).translated(target->pos()));
+        QRect ring = ringRect(target, focusPlace(target).translated(target->pos()));
         while (!host->isWindow() && !host->rect().contains(ring) && host->parentWidget()
                && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
             ring.translate(host->pos());
@@ -169,7 +170,7 @@ private:
             hide();
             return;
         }
-        const QRect control = controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
+        const QRect control = focusPlace(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
         setGeometry(withinShown(ringRect(target_, control), control));
         show();
         raise();
@@ -225,314 +226,155 @@ private:
 
 // Where the ring shows, and the learner's last input that decides it: a click gives the control
 // clicked into the keyboard without a ring, a key of the learner's shows it.
-class RingKeeper : public QObject {
-public:
-    explicit RingKeeper(QObject* parent) : QObject(parent)
-    {
-        // A control deleted with the keyboard is sent no focus-out.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (old && !now)
-                focusLeaves(old);
-        });
-    }
+struct RingKeeper : QObject {
+    using QObject::QObject;
 
-    void inputWasAClick()
-    {
-        lastKey_ = 0;
-        clickedLast_ = true;
-    }
-
-    void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
-    {
-        lastKey_ = key.key();
-        if (mayBeTheLearners && isTheLearnersKey(key))
-            clickedLast_ = false;
-    }
-
-    void focusArrived(QWidget* focused, Qt::FocusReason reason)
-    {
-        QWidget* target = detail::ringTarget(focused);
-        if (!target->parentWidget() || target->isWindow()) {
-            clearRing();
-            return;
-        }
-        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        // A menu or dialog over the window that went hands the keyboard back as a sheet does: as a
-        // click's after a click, else ringed.
-        const bool afterClosing = givenBack && detail::closedOver(target, reason);
-        if (focused == handingBackUnringed_ || (afterClosing && clickedLast_)) {
-            handedBackUnringed_ = target;
-            markClickedInto(focused);
-            clearRing();
-            return;
-        }
-        if (reason == Qt::MouseFocusReason) {
-            markClickedInto(focused);
-            handedBackUnringed_ = nullptr;
-            leftFocus_ = false;
-            clearRing();
-            return;
-        }
-        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
-        // a Tab key the user pressed counts.
-        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
-        // A click took the control holding the keyboard away (a panel's hide button, a row's
-        // delete, the screen it was on): what takes the keyboard in its place shows no ring, as a
-        // sheet closed by a click gives its opener none, until the learner's next key.
-        // So does what takes it from a control that holds it so, the program moving it on (a screen
-        // landing it once what went is gone).
-        const bool leftByAClick = std::exchange(leftFocus_, false) && clickedLast_ && !givenBack && !tabbed
-                                  && reason != Qt::ShortcutFocusReason && leftWindow_ == focused->window()
-                                  && (!leftControl_ || !leftControl_->isVisible() || leftHandedOnByAClick_);
-        const bool handedOnFromAClick = leftByAClick || focused == handingOnUnringed_;
-        if (handedOnFromAClick) {
-            markClickedInto(focused);
-            handedOnByAClick_ = focused;
-            clearRing();
-            return;
-        }
-        // The window gave the keyboard back (the learner came back to it): it keeps the ring it
-        // had, or its want of one after a click.
-        if (givenBack && !afterClosing && (target == clickedInto_ || (ring_ && ring_->target() == target)))
-            return;
-        clickedInto_ = nullptr;
-        // An area holding the keyboard for the control it waits for is no control of its own (nor
-        // is a sheet's host holding it while the sheet's control is off).
-        if (detail::isParkedArea(target) || qobject_cast<SorvelSheetHost*>(target)) {
-            clearRing();
-            return;
-        }
-        if (detail::handsOnAsAWhole(focused, tabbed)) {
-            clearRing();
-            return;
-        }
-        // In view wherever it came from but the window or a menu giving it back, where the page
-        // stays as the learner left it.
-        if (!givenBack)
-            detail::bringIntoView(target, tabbed);
-        ring(target);
-    }
-
-    void focusLeft(QWidget* focused, Qt::FocusReason reason)
-    {
-        focusLeaves(focused);
-        if (ring_ && ring_->target() == detail::ringTarget(focused) && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::PopupFocusReason)
-            clearRing();
-    }
-
-    // A click on the control that has the keyboard takes its ring, as a click into it would.
-    void pressedOn(QWidget* pressed)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus ? detail::ringTarget(focus) : nullptr;
-        if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
-            return;
-        markClickedInto(focus);
-        handedBackUnringed_ = nullptr;
-        clearRing();
-    }
-
-    // A key of the learner's shows where the keyboard is, also on a control clicked into; what is
-    // typed into a text, and a chord of the program's shortcuts, are no such key.
-    void keyPressedOn(QWidget* focus, const QKeyEvent& key)
-    {
-        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (key.modifiers() & chord || detail::isModifier(key.key()) || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
-            return;
-        if (typesText(focus))
-            return;
-        QWidget* target = detail::ringTarget(focus);
-        if (!target->parentWidget() || target->isWindow() || !target->isVisible())
-            return;
-        clickedInto_ = nullptr;
-        ring(target);
-    }
-
-    FocusRing* shownRing() const { return ring_; }
-
-    bool clickedLast() const { return clickedLast_; }
-    // Unringed as a sheet gone by a click handed it back, and neither clicked into since nor ringed.
-    bool handedBackUnringed(const QWidget* control) const
-    {
-        return control && handedBackUnringed_ && handedBackUnringed_ == detail::ringTarget(const_cast<QWidget*>(control))
-               && clickedInto_ == handedBackUnringed_ && !rings(control);
-    }
-
-    bool handedOnByAClick(const QWidget* control) const
-    {
-        return control && handedOnByAClick_ == control && clickedInto_ == detail::ringTarget(const_cast<QWidget*>(control))
-               && !rings(control);
-    }
-
-    // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
-    // click, as a click into the control would, else ringed.
-    void handBack(QWidget* control, bool byAClick)
-    {
-        if (!byAClick) {
-            if (!control->hasFocus())
-                control->setFocus(Qt::OtherFocusReason);
-            ringWhenFocused(control);
-            return;
-        }
-        if (!control->hasFocus()) {
-            const QScopedValueRollback<QPointer<QWidget>> handing(handingBackUnringed_, control);
-            control->setFocus(Qt::OtherFocusReason);
-        }
-        if (control->hasFocus()) {
-            markClickedInto(control);
-            clearRing();
-        }
-    }
-
-    // Hands the keyboard to `control` in place of one the learner's click took away: as the click's.
-    void handOnAfterAClick(QWidget* control)
-    {
-        if (control->hasFocus())
-            return;
-        const QScopedValueRollback<QPointer<QWidget>> handing(handingOnUnringed_, control);
-        control->setFocus(Qt::OtherFocusReason);
-    }
-
-    // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard
-    // later by the program, it is ringed as any control is.
-    void ringWhenFocused(QWidget* control)
-    {
-        QWidget* target = detail::ringTarget(control);
-        if (!control->hasFocus() || !target->parentWidget() || target->isWindow())
-            return;
-        clickedInto_ = nullptr;
-        ring(target);
-    }
-
-    bool rings(const QWidget* control) const
-    {
-        return ring_ && ring_->isVisible() && control && ring_->target() == detail::ringTarget(const_cast<QWidget*>(control));
-    }
-
-private:
-    void markClickedInto(QWidget* focused) { clickedInto_ = detail::ringTarget(focused); }
-
-    void focusLeaves(QWidget* focused)
-    {
-        leftFocus_ = true;
-        leftControl_ = focused;
-        leftWindow_ = focused->window();
-        leftHandedOnByAClick_ = handedOnByAClick(focused);
-    }
-
-    void ring(QWidget* target)
-    {
-        if (ring_ && ring_->target() == target)
-            return;
-        clearRing();
-        ring_ = new FocusRing(target);
-    }
-
-    void clearRing()
-    {
-        if (ring_)
-            ring_->retire();
-        ring_ = nullptr;
-    }
-
-    static bool typesText(const QWidget* widget)
-    {
-        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-               || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
-    }
-
-    // A key that moves the learner's hands to the keyboard: no chord of the program's shortcuts, no
-    // modifier alone, nothing typed into a text (Escape, Return and Tab there are keys).
-    static bool isTheLearnersKey(const QKeyEvent& key)
-    {
-        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || detail::isModifier(key.key()))
-            return false;
-        switch (key.key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return true;
-        default:
-            return !typesText(QApplication::focusWidget());
-        }
-    }
-
-    QPointer<FocusRing> ring_;
-    int lastKey_ = 0; // the last key pressed, 0 after a click
+    QPointer<FocusRing> ring;
+    int lastKey = 0; // the last key pressed, 0 after a click
     // The learner's last input was a click, not a key of theirs.
-    bool clickedLast_ = false;
+    bool clickedLast = false;
     // The control a sheet that went by a click handed the keyboard back to, until it loses it.
-    QPointer<QWidget> handedBackUnringed_;
+    QPointer<QWidget> handedBackUnringed;
     // The control a sheet that went by a click gives the keyboard to now.
-    QPointer<QWidget> handingBackUnringed_;
+    QPointer<QWidget> handingBackUnringed;
     // The control that takes the keyboard now in place of one a click took away.
-    QPointer<QWidget> handingOnUnringed_;
+    QPointer<QWidget> handingOnUnringed;
     // The control a click gave the keyboard, shown without a ring until a key.
-    QPointer<QWidget> clickedInto_;
-    // The keyboard last left `leftControl_` (none once it is deleted); whether it went is told as
+    QPointer<QWidget> clickedInto;
+    // The keyboard last left `leftControl` (none once it is deleted); whether it went is told as
     // the keyboard arrives elsewhere.
-    bool leftFocus_ = false;
-    QPointer<QWidget> leftControl_;
+    bool leftFocus = false;
+    QPointer<QWidget> leftControl;
+    QPointer<QWidget> leftWindow;
     // The control it left had it unringed from one a click took away.
-    bool leftHandedOnByAClick_ = false;
-    QPointer<QWidget> leftWindow_;
+    bool leftHandedOnByAClick = false;
     // The control that took the keyboard unringed from one a click took away.
-    QPointer<QWidget> handedOnByAClick_;
+    QPointer<QWidget> handedOnByAClick;
 };
 
 QPointer<RingKeeper> keeper;
+
+void markClickedInto(QWidget* focused) { keeper->clickedInto = detail::ringTarget(focused); }
+
+void clearRing()
+{
+    if (keeper->ring)
+        keeper->ring->retire();
+    keeper->ring = nullptr;
+}
+
+void ringRound(QWidget* target)
+{
+    if (keeper->ring && keeper->ring->target() == target)
+        return;
+    clearRing();
+    keeper->ring = new FocusRing(target);
+}
+
+bool rings(const QWidget* control)
+{
+    return keeper && keeper->ring && keeper->ring->isVisible() && control
+           && keeper->ring->target() == detail::ringTarget(const_cast<QWidget*>(control));
+}
+
+void focusLeaves(QWidget* focused)
+{
+    keeper->leftFocus = true;
+    keeper->leftControl = focused;
+    keeper->leftWindow = focused->window();
+    keeper->leftHandedOnByAClick = handedOnByAClick(focused);
+}
+
+// Rings `control` now when it has the keyboard (also one clicked into); given the keyboard later
+// by the program, it is ringed as any control is.
+void ringWhenFocused(QWidget* control)
+{
+    QWidget* target = detail::ringTarget(control);
+    if (!control->hasFocus() || !target->parentWidget() || target->isWindow())
+        return;
+    keeper->clickedInto = nullptr;
+    ringRound(target);
+}
+
+bool typesText(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+           || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+bool isAChord(const QKeyEvent& key)
+{
+    return key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || detail::isModifier(key.key());
+}
+
+// A key that moves the learner's hands to the keyboard: no chord of the program's shortcuts, no
+// modifier alone, nothing typed into a text (Escape, Return and Tab there are keys).
+bool isTheLearnersKey(const QKeyEvent& key)
+{
+    if (isAChord(key))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return !typesText(QApplication::focusWidget());
+    }
+}
 
 } // namespace
 
 namespace detail {
 
-void installRing(QApplication* application) { keeper = new RingKeeper(application); }
-
-void inputWasAClick()
+void installRing(QApplication* application)
 {
-    if (keeper)
-        keeper->inputWasAClick();
+    keeper = new RingKeeper(application);
+    // A control deleted with the keyboard is sent no focus-out.
+    QObject::connect(application, &QApplication::focusChanged, keeper, [](QWidget* old, QWidget* now) {
+        if (old && !now)
+            focusLeaves(old);
+    });
 }
 
-void pressedOn(QWidget* pressed)
+void mousePressed(QWidget* pressed)
 {
-    if (keeper)
-        keeper->pressedOn(pressed);
+    if (!keeper)
+        return;
+    keeper->lastKey = 0;
+    keeper->clickedLast = true;
+    // A click on the control that has the keyboard takes its ring, as a click into it would.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus ? ringTarget(focus) : nullptr;
+    if (!pressed || !target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
+        return;
+    markClickedInto(focus);
+    keeper->handedBackUnringed = nullptr;
+    clearRing();
 }
 
 void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
 {
-    if (keeper)
-        keeper->keyCame(key, mayBeTheLearners);
+    if (!keeper)
+        return;
+    keeper->lastKey = key.key();
+    if (mayBeTheLearners && isTheLearnersKey(key))
+        keeper->clickedLast = false;
 }
 
-QWidget* ringTarget(QWidget* focused)
-{
-    if (focused && qobject_cast<SorvelFieldStyle*>(focused->parentWidget()))
-        return focused->parentWidget();
-    return focused;
-}
-
-void focusArrived(QWidget* focused, Qt::FocusReason reason)
-{
-    if (keeper)
-        keeper->focusArrived(focused, reason);
-}
-
-void focusLeft(QWidget* focused, Qt::FocusReason reason)
-{
-    if (keeper)
-        keeper->focusLeft(focused, reason);
-}
-
+// A key of the learner's shows where the keyboard is, also on a control clicked into; what is
+// typed into a text, and a chord of the program's shortcuts, are no such key.
 void keyPressedOn(QWidget* focus, const QKeyEvent& key)
 {
-    if (keeper)
-        keeper->keyPressedOn(focus, key);
+    if (!keeper || isAChord(key) || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || typesText(focus))
+        return;
+    QWidget* target = ringTarget(focus);
+    if (!target->parentWidget() || target->isWindow() || !target->isVisible())
+        return;
+    keeper->clickedInto = nullptr;
+    ringRound(target);
 }
 
 bool isModifier(int key)
@@ -541,16 +383,92 @@ bool isModifier(int key)
            || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
-void handBack(QWidget* control, bool byAClick)
+void focusArrived(QWidget* focused, Qt::FocusReason reason)
 {
-    if (keeper)
-        keeper->handBack(control, byAClick);
+    if (!keeper)
+        return;
+    RingKeeper& k = *keeper;
+    QWidget* target = ringTarget(focused);
+    if (!target->parentWidget() || target->isWindow()) {
+        clearRing();
+        return;
+    }
+    const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    // A menu or dialog over the window that went hands the keyboard back as a sheet does: as a
+    // click's after a click, else ringed.
+    const bool afterClosing = givenBack && closedOver(target, reason);
+    if (focused == k.handingBackUnringed || (afterClosing && k.clickedLast)) {
+        k.handedBackUnringed = target;
+        markClickedInto(focused);
+        clearRing();
+        return;
+    }
+    if (reason == Qt::MouseFocusReason) {
+        markClickedInto(focused);
+        k.handedBackUnringed = nullptr;
+        k.leftFocus = false;
+        clearRing();
+        return;
+    }
+    // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only a
+    // Tab key the user pressed counts.
+    const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                        && (k.lastKey == Qt::Key_Tab || k.lastKey == Qt::Key_Backtab);
+    // A click took the control holding the keyboard away (a panel's hide button, a row's delete,
+    // the screen it was on): what takes the keyboard in its place shows no ring, as a sheet closed
+    // by a click gives its opener none, until the learner's next key. So does what takes it from a
+    // control that holds it so, the program moving it on (a screen landing it once what went is
+    // gone).
+    const bool leftByAClick = std::exchange(k.leftFocus, false) && k.clickedLast && !givenBack && !tabbed
+                              && reason != Qt::ShortcutFocusReason && k.leftWindow == focused->window()
+                              && (!k.leftControl || !k.leftControl->isVisible() || k.leftHandedOnByAClick);
+    if (leftByAClick || focused == k.handingOnUnringed) {
+        markClickedInto(focused);
+        k.handedOnByAClick = focused;
+        clearRing();
+        return;
+    }
+    // The window gave the keyboard back (the learner came back to it): it keeps the ring it had,
+    // or its want of one after a click.
+    if (givenBack && !afterClosing && (target == k.clickedInto || (k.ring && k.ring->target() == target)))
+        return;
+    k.clickedInto = nullptr;
+    // An area holding the keyboard for the control it waits for is no control of its own (nor is
+    // a sheet's layer holding it while the sheet's control is off).
+    if (isParkedArea(target) || isLayerOverTheWindow(target) || handsOnAsAWhole(focused, tabbed)) {
+        clearRing();
+        return;
+    }
+    // In view wherever it came from but the window or a menu giving it back, where the page stays
+    // as the learner left it.
+    if (!givenBack)
+        bringIntoView(target, tabbed);
+    ringRound(target);
+}
+
+void focusLeft(QWidget* focused, Qt::FocusReason reason)
+{
+    if (!keeper)
+        return;
+    focusLeaves(focused);
+    if (keeper->ring && keeper->ring->target() == ringTarget(focused) && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason)
+        clearRing();
+}
+
+QWidget* ringTarget(QWidget* focused)
+{
+    if (focused && ringedAsAWhole(focused->parentWidget()))
+        return focused->parentWidget();
+    return focused;
 }
 
 void handOnAfterAClick(QWidget* control)
 {
-    if (keeper)
-        keeper->handOnAfterAClick(control);
+    if (!keeper || control->hasFocus())
+        return;
+    const QScopedValueRollback<QPointer<QWidget>> handing(keeper->handingOnUnringed, control);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace detail
@@ -560,8 +478,8 @@ void setFocusPlace(QWidget* control, const QRect& place)
     if (control->property(focusPlaceProperty).toRect() == place)
         return;
     control->setProperty(focusPlaceProperty, place.isEmpty() ? QVariant() : QVariant(place));
-    if (keeper && keeper->shownRing() && keeper->shownRing()->target() == control)
-        keeper->shownRing()->placeChanged();
+    if (keeper && keeper->ring && keeper->ring->target() == control)
+        keeper->ring->placeChanged();
 }
 
 QRect focusPlace(const QWidget* control)
@@ -569,39 +487,56 @@ QRect focusPlace(const QWidget* control)
     const QRect place = control->property(focusPlaceProperty).toRect() & control->rect();
     if (!place.isEmpty())
         return place;
-    return qobject_cast<const SorvelButton*>(control) ? control->contentsRect() : control->rect();
+    return ringShapeOf(control).insideContentsMargins ? control->contentsRect() : control->rect();
 }
 
-QWidget* ringedControl() { return keeper && keeper->shownRing() ? keeper->shownRing()->target() : nullptr; }
+QWidget* ringedControl() { return keeper && keeper->ring ? keeper->ring->target() : nullptr; }
 
-void giveKeyboardWithRing(QWidget* control)
+void giveKeyboardWithRing(QWidget* control) { returnKeyboardToOpener(control, false); }
+
+bool hasRing(const QWidget* control) { return rings(control); }
+
+bool lastInputWasAClick() { return keeper && keeper->clickedLast; }
+
+// Unringed as a sheet gone by a click handed it back, and neither clicked into since nor ringed.
+bool givenBackAfterAClick(const QWidget* control)
 {
-    ensureInstalled();
-    if (keeper)
-        keeper->ringWhenFocused(control);
-    if (control->hasFocus())
-        return;
-    control->setFocus(Qt::OtherFocusReason);
-    // Ringed whatever the learner's last click took away.
-    if (keeper)
-        keeper->ringWhenFocused(control);
+    return keeper && control && keeper->handedBackUnringed
+           && keeper->handedBackUnringed == detail::ringTarget(const_cast<QWidget*>(control))
+           && keeper->clickedInto == keeper->handedBackUnringed && !rings(control);
 }
 
-bool hasRing(const QWidget* control) { return keeper && keeper->rings(control); }
-
-bool lastInputWasAClick() { return keeper && keeper->clickedLast(); }
-
-bool givenBackAfterAClick(const QWidget* control) { return keeper && keeper->handedBackUnringed(control); }
-
-bool handedOnByAClick(const QWidget* control) { return keeper && keeper->handedOnByAClick(control); }
+bool handedOnByAClick(const QWidget* control)
+{
+    return keeper && control && keeper->handedOnByAClick == control
+           && keeper->clickedInto == detail::ringTarget(const_cast<QWidget*>(control)) && !rings(control);
+}
 
 void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {
     ensureInstalled();
-    if (keeper)
-        keeper->handBack(control, byAClick);
-    else if (!control->hasFocus())
+    if (!keeper) {
+        if (!control->hasFocus())
+            control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Ringed: given it now, or when it already had it (also one clicked into).
+    if (!byAClick) {
+        ringWhenFocused(control);
+        if (!control->hasFocus())
+            control->setFocus(Qt::OtherFocusReason);
+        ringWhenFocused(control);
+        return;
+    }
+    // Without a ring, as a click into the control would.
+    if (!control->hasFocus()) {
+        const QScopedValueRollback<QPointer<QWidget>> handing(keeper->handingBackUnringed, control);
         control->setFocus(Qt::OtherFocusReason);
+    }
+    if (control->hasFocus()) {
+        markClickedInto(control);
+        clearRing();
+    }
 }
 
 } // namespace sorvel::KeyboardConventions

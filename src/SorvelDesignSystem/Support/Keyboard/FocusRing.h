@@ -3,6 +3,9 @@
 #include <QRect>
 #include <QWidget>
 
+class QApplication;
+class QKeyEvent;
+
 // The focus ring: round whatever has the keyboard, however it came there, but a click.
 namespace sorvel::KeyboardConventions {
 
@@ -36,5 +39,28 @@ void setFocusPlace(QWidget* control, const QRect& place);
 QRect focusPlace(const QWidget* control);
 // The control the focus ring shows round now; none while no ring shows.
 QWidget* ringedControl();
+
+// What the keyboard's event filter tells the ring, and what the other rules ask of it.
+namespace detail {
+
+void installRing(QApplication* application);
+// A mouse button went down (on `pressed`, when on a widget): the learner's last input is a click,
+// and a click on the control with the keyboard takes its ring.
+void mousePressed(QWidget* pressed);
+// A key came (as a shortcut's override, or pressed): the learner's unless typed or a chord, and
+// unless `mayBeTheLearners` says it cannot be (pressed on no widget).
+void keyCame(const QKeyEvent& key, bool mayBeTheLearners);
+// A key pressed on the focused control shows where the keyboard is.
+void keyPressedOn(QWidget* focus, const QKeyEvent& key);
+bool isModifier(int key);
+void focusArrived(QWidget* focused, Qt::FocusReason reason);
+void focusLeft(QWidget* focused, Qt::FocusReason reason);
+// The control the ring goes round for `focused`: a field's chrome, else the control itself.
+QWidget* ringTarget(QWidget* focused);
+// Hands the keyboard to `control` in place of one the learner's click took away: unringed, as
+// the click's, until their next key.
+void handOnAfterAClick(QWidget* control);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

@@ -1,7 +1,5 @@
 #include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 
 #include <QApplication>
@@ -62,11 +60,20 @@ constexpr int tabRoom = 50;
 // The room the focus ring takes round a control.
 constexpr int ringRoom = 6;
 
+// The scrolling pages `control` lies in, the nearest first.
+QList<QScrollArea*> pagesAround(const QWidget* control)
+{
+    QList<QScrollArea*> pages;
+    for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* page = qobject_cast<QScrollArea*>(w); page && page->widget() && page->widget()->isAncestorOf(control))
+            pages << page;
+    return pages;
+}
+
 void bringIntoViewNow(QWidget* target, int room = tabRoom)
 {
-    for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-        auto* page = qobject_cast<QScrollArea*>(w);
-        if (!page || !page->widget() || !page->widget()->isAncestorOf(target) || isHeldAtTop(page))
+    for (QScrollArea* page : pagesAround(target)) {
+        if (isHeldAtTop(page))
             continue;
         const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
         QSize shown = page->viewport()->size();
@@ -129,9 +136,8 @@ void tabMayLeavePages(QWidget* focus, const QKeyEvent& key)
         int y;
     };
     QList<Place> places;
-    for (QWidget* w = focus->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto* page = qobject_cast<QScrollArea*>(w); page && page->widget() && page->widget()->isAncestorOf(focus))
-            places.append({page, page->horizontalScrollBar()->value(), page->verticalScrollBar()->value()});
+    for (QScrollArea* page : pagesAround(focus))
+        places.append({page, page->horizontalScrollBar()->value(), page->verticalScrollBar()->value()});
     if (places.isEmpty())
         return;
     // Queued before the repaint the scroll asks for: the page never shows moved.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QScrollArea;
 
 // Bringing into view: what the keyboard reaches in a scrolling page comes into view whole.
@@ -33,5 +34,30 @@ void holdWhereItShows(QScrollArea* area);
 // Whether a page around `control` is held (at its top as it opened, or where it shows what the
 // learner must read), the keyboard there unseen.
 bool heldAtTopAround(const QWidget* control);
+
+// What the keyboard's event filter and the ring ask of bringing into view.
+namespace detail {
+
+// `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
+// after Qt's scroll area has moved to its cursor line. Reached by Tab, with the room Qt leaves round
+// it; given the keyboard otherwise (a screen's landing, a successor), only as far as shows its ring,
+// so a page that opens with its control in view stays at its top.
+void bringIntoView(QWidget* target, bool withTabsRoom = true);
+// `moved` moved in its page: the control the learner's own move follows, it or inside it, comes
+// into view again (keepInViewAsItMoves).
+void movedInItsPage(QWidget* moved);
+// The learner's next input ends the following.
+void followEnds();
+// The learner acted (a key, a click, the wheel): a page held at its top as it opened is free to
+// move; a key brings the control holding the keyboard into view.
+void endTopHolds(bool byAKey);
+// Tab or Shift+Tab on `focus`, unseen below the fold of a page held at its top: it only lets the
+// page go and shows the keyboard where it is, ringed.
+bool keyShowsTheUnseenKeyboard(QWidget* focus, const QKeyEvent& key);
+// Tab or Backtab pressed on `focus`: a page it takes the keyboard out of keeps its place (Qt's
+// scroll area brings in the control that had the keyboard there as it goes).
+void tabMayLeavePages(QWidget* focus, const QKeyEvent& key);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

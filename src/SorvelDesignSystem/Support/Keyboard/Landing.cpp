@@ -1,8 +1,8 @@
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 
-#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -104,7 +104,7 @@ bool handsOnAsAWhole(QWidget* focused, bool tabbed)
     // it went; a screen that gave it to itself): it goes on to the page's landing or first
     // control, unless it holds the keyboard on purpose (a run of pages as one stop, a sheet's
     // host while the sheet's control is off). One that is a Tab stop of its own keeps it by Tab.
-    if ((tabbed && (focused->focusPolicy() & Qt::TabFocus)) || holdsKeyboard(focused) || qobject_cast<SorvelSheetHost*>(focused)
+    if ((tabbed && (focused->focusPolicy() & Qt::TabFocus)) || holdsKeyboard(focused) || isLayerOverTheWindow(focused)
         || !firstTabStop(focused))
         return false;
     QMetaObject::invokeMethod(focused, [page = QPointer<QWidget>(focused)] {
@@ -130,13 +130,9 @@ bool isLanding(const QWidget* control) { return control->property(landingPropert
 
 void landIn(QWidget* area, QWidget* stand)
 {
-    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain()) {
-        if (!area->isAncestorOf(widget))
-            continue;
-        if (widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled()) {
-            widget->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (QWidget* main = landingIn(area)) {
+        main->setFocus(Qt::OtherFocusReason);
+        return;
     }
     // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
     // while it holds none.
@@ -155,10 +151,11 @@ void endLandingIn(QWidget* area)
     }, Qt::QueuedConnection);
 }
 
-QWidget* landingIn(QWidget* area)
+QWidget* landingIn(QWidget* area, const QWidget* outside)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
-        if (area->isAncestorOf(widget) && widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled())
+        if (area->isAncestorOf(widget) && isLanding(widget) && widget->isVisible() && widget->isEnabled()
+            && !(outside && (widget == outside || outside->isAncestorOf(widget))))
             return widget;
     return nullptr;
 }

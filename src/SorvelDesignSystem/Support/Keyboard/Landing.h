@@ -13,8 +13,9 @@ namespace sorvel::KeyboardConventions {
 // `landing` false takes the mark back (a run whose one stop moves along marks the stop alone).
 void markLanding(QWidget* control, bool landing = true);
 bool isLanding(const QWidget* control);
-// The first shown, enabled control marked inside `area` (in Tab's order), if any.
-QWidget* landingIn(QWidget* area);
+// The first shown, enabled control marked inside `area` (in Tab's order), if any; with `outside`,
+// one that does not lie in it (a part going).
+QWidget* landingIn(QWidget* area, const QWidget* outside = nullptr);
 // The area opens: the keyboard goes to its main control now, else waits on `stand` (the area's
 // first Tab stop when none, the area itself while it holds none: Tab goes on into its controls,
 // and an area holding the keyboard so shows no ring) and goes to its main control the moment one
@@ -45,5 +46,26 @@ bool holdsKeyboard(const QWidget* area);
 // offers nothing else, so that a Return or Space meant for the screen does not leave it.
 void markNavigation(QWidget* bar);
 bool inNavigation(const QWidget* control);
+
+// What the keyboard's event filter and the other rules ask of landing.
+namespace detail {
+
+// The learner acted (a key, a click): a landing waiting no longer takes the keyboard.
+void endLandingWait();
+// The keyboard moved to `now`: a landing waiting elsewhere ends.
+void landingFocusChanged(QWidget* now);
+// `widget` shows or is enabled: a landing waiting for it, or an area parked for its first control,
+// hands the keyboard on.
+void landingControlShown(QWidget* widget);
+// Whether `widget` is an area holding the keyboard for the control it waits for.
+bool isParkedArea(const QWidget* widget);
+// `focused` took the keyboard as a whole while holding controls (a page shown again, a screen that
+// gave it to itself): it hands it on to its landing or first control; whether it does.
+bool handsOnAsAWhole(QWidget* focused, bool tabbed);
+void setHoldsKeyboard(QWidget* area, bool holds);
+// The keyboard, given to `stand` next, waits there for `area`'s main control to show (landIn).
+void waitForLanding(QWidget* area, QWidget* stand);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Support/Keyboard/Notices.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Successors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,7 +68,7 @@ protected:
             const bool tab = event->type() == QEvent::KeyPress
                              && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
                                  || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
-            if (tab || !isModifierOnly(event)) {
+            if (tab || event->type() != QEvent::KeyPress || !detail::isModifier(static_cast<QKeyEvent*>(event)->key())) {
                 tabbing_ = tab;
                 // A click in the notice is the learner taking its action: the pointer resting on
                 // it holds it no longer (until it comes over it again).
@@ -88,22 +89,6 @@ private:
     bool inWindow(const QObject* watched) const
     {
         return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == notice_->window();
-    }
-
-    static bool isModifierOnly(const QEvent* event)
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        switch (static_cast<const QKeyEvent*>(event)->key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_Meta:
-        case Qt::Key_AltGr:
-            return true;
-        default:
-            return false;
-        }
     }
 
     void tell()

@@ -1,7 +1,10 @@
 #include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Successors.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,117 +16,79 @@ namespace sorvel::KeyboardConventions {
 namespace {
 
 constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
-constexpr char layerProperty[] = "sorvel.layerOverTheWindow";
 
 // The control turned off with the keyboard on it, and where the keyboard waits for it.
-class ParkedKeyboard : public QObject {
-public:
-    using QObject::QObject;
-
-    // The control turned off while it had the keyboard, or handed it back by a sheet that goes: its
-    // area holds the keyboard (Tab goes on from there), and the control takes it back (ringed when
-    // `ringed`) once it is on again, unless the learner moved it meanwhile. `now` for a hand-back,
-    // else (inside the focus change that turned it off) on the next turn.
-    void park(QWidget* control, bool ringed, bool now = false)
-    {
-        // The nearest part around it that is on: a row turned off as a whole holds no keyboard.
-        QWidget* area = control->parentWidget();
-        while (area && !area->isWindow() && !area->isEnabled())
-            area = area->parentWidget();
-        if (!area)
-            return;
-        // A control parked before in another area gives that one its own way back.
-        if (parked_.area && parked_.area != area)
-            detail::setHoldsKeyboard(parked_.area, parked_.areaHeld);
-        const bool held = parked_.area == area ? parked_.areaHeld : holdsKeyboard(area);
-        parked_ = {control, area, ringed, held, now};
-        // The area keeps the keyboard for the control, rather than passing it to its first control.
-        detail::setHoldsKeyboard(area, true);
-        if (now) {
-            area->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
-            if (!area || parked_.area != area)
-                return;
-            parked_.settled = true;
-            // A sheet over the control's window that took the keyboard meanwhile keeps it (one the
-            // control is itself in does not).
-            bool overTheWindow = false;
-            for (const QWidget* at = QApplication::focusWidget(); at && !overTheWindow; at = at->parentWidget())
-                overTheWindow = at->property(layerProperty).toBool() && !at->isAncestorOf(area);
-            if (parked_.control && !parked_.control->isEnabled() && !overTheWindow)
-                area->setFocus(Qt::OtherFocusReason);
-        }, Qt::QueuedConnection);
-    }
-
-    QWidget* waiting() const { return parked_.control; }
-
-    // Whether the keyboard at `focus` still waits for the parked control: nowhere, in its area, or
-    // (until the area takes it on the next turn) wherever Qt moved it as the control turned off,
-    // which is no place the learner chose.
-    bool waitsAt(const QWidget* focus) const { return waitsAt(parked_, focus); }
-
-    void unparkIfOn(QWidget* widget)
-    {
-        if (parked_.control == widget && widget->isEnabled())
-            unpark();
-    }
-
-private:
-    void unpark()
-    {
-        const Parked parked = std::exchange(parked_, {});
-        if (parked.area)
-            detail::setHoldsKeyboard(parked.area, parked.areaHeld);
-        QWidget* focus = QApplication::focusWidget();
-        if (!parked.control || !parked.control->isVisible() || !waitsAt(parked, focus))
-            return;
-        if (parked.ringed)
-            giveKeyboardWithRing(parked.control);
-        else
-            parked.control->setFocus(Qt::OtherFocusReason);
-    }
-
-    struct Parked {
-        QPointer<QWidget> control;
-        QPointer<QWidget> area;
-        bool ringed = false;
-        bool areaHeld = false; // the area held the keyboard on purpose before
-        bool settled = true; // the area has taken the keyboard, or a sheet over the window has
-    };
-    static bool waitsAt(const Parked& parked, const QWidget* focus)
-    {
-        return parked.control && (!focus || focus == parked.area || !parked.settled);
-    }
-    Parked parked_;
+struct Parked {
+    QPointer<QWidget> control;
+    QPointer<QWidget> area;
+    bool ringed = false;
+    bool areaHeld = false; // the area held the keyboard on purpose before
+    bool settled = true; // the area has taken the keyboard, or a sheet over the window has
 };
 
-QPointer<ParkedKeyboard> parking;
+// Parking is on once the keyboard's filter is installed, with the application as its context.
+QPointer<QObject> parking;
+Parked parked;
+
+// Whether `focus` lies in a layer that came over the window (a question, a sheet) that does not
+// hold `under`.
+bool inALayerOver(const QWidget* focus, const QWidget* under)
+{
+    const QWidget* layer = layerAround(focus);
+    return layer && !layer->isAncestorOf(under);
+}
+
+// Whether the keyboard at `focus` still waits for the parked control: nowhere, in its area, or
+// (until the area takes it on the next turn) wherever Qt moved it as the control turned off,
+// which is no place the learner chose.
+bool waitsAt(const Parked& at, const QWidget* focus) { return at.control && (!focus || focus == at.area || !at.settled); }
+
+// The control turned off while it had the keyboard, or handed it back by a sheet that goes: its
+// area holds the keyboard (Tab goes on from there), and the control takes it back (ringed when
+// `ringed`) once it is on again, unless the learner moved it meanwhile. `now` for a hand-back,
+// else (inside the focus change that turned it off) on the next turn.
+void park(QWidget* control, bool ringed, bool now = false)
+{
+    // The nearest part around it that is on: a row turned off as a whole holds no keyboard.
+    QWidget* area = control->parentWidget();
+    while (area && !area->isWindow() && !area->isEnabled())
+        area = area->parentWidget();
+    if (!area || !parking)
+        return;
+    // A control parked before in another area gives that one its own way back.
+    if (parked.area && parked.area != area)
+        detail::setHoldsKeyboard(parked.area, parked.areaHeld);
+    const bool held = parked.area == area ? parked.areaHeld : holdsKeyboard(area);
+    parked = {control, area, ringed, held, now};
+    // The area keeps the keyboard for the control, rather than passing it to its first control.
+    detail::setHoldsKeyboard(area, true);
+    if (now) {
+        area->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QMetaObject::invokeMethod(area, [area = QPointer<QWidget>(area)] {
+        if (!area || parked.area != area)
+            return;
+        parked.settled = true;
+        // A sheet over the control's window that took the keyboard meanwhile keeps it (one the
+        // control is itself in does not).
+        if (parked.control && !parked.control->isEnabled() && !inALayerOver(QApplication::focusWidget(), area))
+            area->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
 
 // A control turned off under the keyboard, not kept for it (alone, or with a part around it): Qt
 // has already handed the keyboard to the next control of the window's Tab chain, wherever that is
 // (a toast's Undo, the top of the window), or taken it. Once the turn is done (a screen turns off
 // its controls one after another) it goes by the successor rules instead (the control beside it,
-// else what its areas name), unless it went somewhere on purpose meanwhile.
+// else what its areas name), unless it went somewhere on purpose meanwhile: into a layer over
+// the window (a question, a sheet) or another window.
 struct HandingOn {
     QPointer<QWidget> control;
     QPointer<QWidget> qtsPick; // where Qt put the keyboard as the control turned off
     bool arrived = false;
 };
 HandingOn handingOn;
-
-// Whether `focus` lies in a layer that came over the window of `control` (a question, a sheet)
-// or in another window: a place the keyboard was taken to on purpose.
-bool takenAway(const QWidget* focus, const QWidget* control)
-{
-    if (focus->window() != control->window())
-        return true;
-    for (const QWidget* at = focus; at; at = at->parentWidget())
-        if (at->property(layerProperty).toBool() && !at->isAncestorOf(control))
-            return true;
-    return false;
-}
 
 void handOnAsTurnedOff(QWidget* control)
 {
@@ -137,7 +102,7 @@ void handOnAsTurnedOff(QWidget* control)
         if (!control || control->isEnabled() || !control->isVisible() || !control->window()->isActiveWindow())
             return;
         QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus != was.qtsPick || takenAway(focus, control)))
+        if (focus && (focus != was.qtsPick || focus->window() != control->window() || inALayerOver(focus, control)))
             return;
         detail::handOnFromTurnedOff(control);
     }, Qt::QueuedConnection);
@@ -163,6 +128,8 @@ void keepFocus(QWidget* window, QWidget* focus, bool ringed)
 
 namespace detail {
 
+void installParking(QApplication* application) { parking = application; }
+
 void windowDeactivated(QWidget* window)
 {
     if (!window->isWindow())
@@ -180,8 +147,8 @@ void turnedOffUnheard(QWidget* widget)
     if (!control || (control != widget && !widget->isAncestorOf(control)))
         return;
     const bool ringed = window->property(keptRingProperty).toBool();
-    if (parking && keepsKeyboardWhileOff(control)) {
-        parking->park(control, ringed);
+    if (keepsKeyboardWhileOff(control)) {
+        park(control, ringed);
         return;
     }
     if (QWidget* next = successorOf(control); next && next != control) {
@@ -207,13 +174,11 @@ void windowGetsTheKeyboardBack(QWidget* window)
         kept->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void installParking(QApplication* application) { parking = new ParkedKeyboard(application); }
-
 void parkIfTurnedOff(QWidget* widget)
 {
     // A control that keeps the keyboard while it is off lost it by being turned off.
-    if (parking && keepsKeyboardWhileOff(widget) && !widget->isEnabled())
-        parking->park(widget, hasRing(widget));
+    if (keepsKeyboardWhileOff(widget) && !widget->isEnabled())
+        park(widget, hasRing(widget));
     else if (!widget->isEnabled() && widget->isVisible())
         handOnAsTurnedOff(widget);
 }
@@ -226,8 +191,17 @@ void keyboardArrived(QWidget* focused)
 
 void unparkIfOn(QWidget* widget)
 {
-    if (parking)
-        parking->unparkIfOn(widget);
+    if (parked.control != widget || !widget->isEnabled())
+        return;
+    const Parked was = std::exchange(parked, {});
+    if (was.area)
+        setHoldsKeyboard(was.area, was.areaHeld);
+    if (!was.control->isVisible() || !waitsAt(was, QApplication::focusWidget()))
+        return;
+    if (was.ringed)
+        giveKeyboardWithRing(was.control);
+    else
+        was.control->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace detail
@@ -238,22 +212,16 @@ void keepKeyboardWhileOff(QWidget* control)
     control->setProperty(keepsWhileOffProperty, true);
 }
 
-void markLayerOverTheWindow(QWidget* layer) { layer->setProperty(layerProperty, true); }
-
 bool keepsKeyboardWhileOff(const QWidget* control) { return control->property(keepsWhileOffProperty).toBool(); }
 
-QWidget* controlWaitingForTheKeyboard() { return parking ? parking->waiting() : nullptr; }
+QWidget* controlWaitingForTheKeyboard() { return parked.control; }
 
-QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus)
-{
-    return parking && parking->waitsAt(focus) ? parking->waiting() : nullptr;
-}
+QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus) { return waitsAt(parked, focus) ? parked.control.data() : nullptr; }
 
 void waitForControl(QWidget* control, bool ringed)
 {
     ensureInstalled();
-    if (parking)
-        parking->park(control, ringed, true);
+    park(control, ringed, true);
 }
 
 } // namespace sorvel::KeyboardConventions

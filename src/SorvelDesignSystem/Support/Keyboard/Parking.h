@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QApplication;
+
 // Parking: a control turned off while the learner works on it keeps the keyboard for when it is on.
 namespace sorvel::KeyboardConventions {
 
@@ -9,8 +11,6 @@ namespace sorvel::KeyboardConventions {
 // keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes
 // it back, its ring with it, once it is on again, unless the learner moved the keyboard meanwhile.
 void keepKeyboardWhileOff(QWidget* control);
-// A sheet's layer over the window: a control waiting for the keyboard leaves it there.
-void markLayerOverTheWindow(QWidget* layer);
 // Whether `control` was marked so: a sheet it opened gives the keyboard back to it, off or on.
 bool keepsKeyboardWhileOff(const QWidget* control);
 // The control turned off while it had the keyboard, which takes it back once on, if any.
@@ -21,5 +21,25 @@ QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus);
 // The keyboard waits beside `control`, off for now (the write its sheet started), and goes to it,
 // ringed when `ringed`, once it is on again, unless the learner moved it meanwhile.
 void waitForControl(QWidget* control, bool ringed);
+
+// What the keyboard's event filter tells parking.
+namespace detail {
+
+void installParking(QApplication* application);
+// `widget` lost the keyboard: one that keeps it while off and was turned off parks it; one turned
+// off otherwise (alone or with a part around it) hands it on by the successor rules once the turn
+// that turned it off is done.
+void parkIfTurnedOff(QWidget* widget);
+// `widget` was turned on or off: the control parked, on again, takes the keyboard back.
+void unparkIfOn(QWidget* widget);
+// The keyboard came to `focused` (where Qt put it for a control just turned off, if one was).
+void keyboardArrived(QWidget* focused);
+// `window` lost or got back the system's keyboard (a dialog over it came or went).
+void windowDeactivated(QWidget* window);
+void windowGetsTheKeyboardBack(QWidget* window);
+// `widget` was turned off: in a window that is not active (its keyboard moved by Qt unheard).
+void turnedOffUnheard(QWidget* widget);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

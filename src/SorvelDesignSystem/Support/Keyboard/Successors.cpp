@@ -1,8 +1,10 @@
 #include "SorvelDesignSystem/Support/Keyboard/Successors.h"
 
-#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -54,21 +56,12 @@ QWidget* namedBy(const QWidget* area, const QWidget* going)
     return nullptr;
 }
 
-// The first shown, enabled control marked as a landing inside `area` but outside `going`.
-QWidget* landingOutside(QWidget* area, const QWidget* going)
-{
-    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
-        if (area->isAncestorOf(widget) && isLanding(widget) && takesInPlaceOf(widget, going))
-            return widget;
-    return nullptr;
-}
-
 // Whether a control that goes inside `area` leaves the keyboard in it: a sheet (a screen of its
 // own: the page under it is not where its keyboard goes), a screen that holds the keyboard itself,
 // a place of its own.
 bool keepsItsKeyboard(const QWidget* area)
 {
-    return qobject_cast<const SorvelSheetHost*>(area) || holdsKeyboard(area) || isPlace(area);
+    return isLayerOverTheWindow(area) || holdsKeyboard(area) || isPlace(area);
 }
 
 // The Tab stop beside `going` inside `area` that stays: the first after it as the learner reads
@@ -132,7 +125,7 @@ enum class Went { hidden, turnedOff, deleted };
 //    sheet with nothing else left holds it on its way out (its Done) for the control that comes.
 // A control turned off is asked about once the turn that turned it off is done (a screen turns off
 // its controls one after another as its work starts): it goes beside it only inside a place; a
-// sheet holds the keyboard for it (SorvelSheetHost) and a window leaves it where Qt put it.
+// sheet holds the keyboard for it on its layer and a window leaves it where Qt put it.
 Successor successorFor(QWidget* focus, QWidget* going, Went went)
 {
     for (QWidget* at = went == Went::deleted ? around(going) : focus; at; at = around(at))
@@ -140,7 +133,7 @@ Successor successorFor(QWidget* focus, QWidget* going, Went went)
             return {next};
     QWidget* keeps = nullptr;
     for (QWidget* at = around(going); at && !keeps; at = around(at)) {
-        if (QWidget* main = landingOutside(at, going))
+        if (QWidget* main = landingIn(at, going))
             return {main};
         if (keepsItsKeyboard(at) || at->isWindow())
             keeps = at;
@@ -150,7 +143,7 @@ Successor successorFor(QWidget* focus, QWidget* going, Went went)
     if (holdsKeyboard(keeps)) {
         if (went == Went::turnedOff)
             return {};
-        for (QWidget* at = keeps; at && !qobject_cast<SorvelSheetHost*>(at); at = around(at))
+        for (QWidget* at = keeps; at && !isLayerOverTheWindow(at); at = around(at))
             if (isPlace(at) && at->isVisible())
                 return {stopBeside(at, going, false), true, at};
         return {};
@@ -166,7 +159,7 @@ Successor successorFor(QWidget* focus, QWidget* going, Went went)
         return {beside, true, keeps};
     // With nothing else left, a sheet holds the keyboard on its way out for what comes (its parts
     // made again, its read's answer), and a window gives it to its way out.
-    if (!beside && qobject_cast<SorvelSheetHost*>(keeps))
+    if (!beside && isLayerOverTheWindow(keeps))
         return {stopBeside(keeps, going, true), true, keeps};
     if (!beside && keeps->isWindow())
         beside = stopBeside(keeps, going, true);
@@ -190,7 +183,7 @@ void handOnTo(const Successor& next)
     else if (next.place)
         stand->setFocus(Qt::OtherFocusReason);
     else
-        detail::handBack(stand, false);
+        giveKeyboardWithRing(stand);
 }
 
 // The nearest control on beside `control` in its row (the buttons of a bar): the first after it in

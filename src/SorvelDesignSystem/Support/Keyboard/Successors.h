@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+class QApplication;
+
 // Successors: where the keyboard goes when the control holding it goes.
 namespace sorvel::KeyboardConventions {
 
@@ -24,5 +26,17 @@ QWidget* successorOf(QWidget* gone);
 // window around it; with none there yet, or its main control gone, the place holds the keyboard
 // for the landing that comes.
 void markPlace(QWidget* area);
+
+// What the keyboard's event filter and parking ask of the successor rule.
+namespace detail {
+
+// A part deleted with the keyboard on it or inside it hands it to its successor as it goes.
+void installSuccessors(QApplication* application);
+// `going` hides with the keyboard on it or inside it: the keyboard goes to its successor.
+void keyboardGoesWith(QWidget* going);
+// `control`, turned off with the keyboard, hands it to its successor (successorOf), ringed.
+void handOnFromTurnedOff(QWidget* control);
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

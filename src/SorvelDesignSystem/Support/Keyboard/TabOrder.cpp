@@ -1,7 +1,7 @@
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
 
-#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 
 #include <QAbstractScrollArea>
 #include <QGridLayout>

@@ -28,4 +28,14 @@ void makeOneTabStop(QWidget* stop, QWidget* inside);
 // by a click only.
 void passTabOver(QWidget* area);
 
+// What the keyboard's event filter and the other rules ask of Tab order.
+namespace detail {
+
+// A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.
+void tabOrderPolished(QWidget* widget);
+// The first shown, enabled control inside `area` that Tab stops on and `also` takes, in Tab's order.
+QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*));
+
+} // namespace detail
+
 } // namespace sorvel::KeyboardConventions
