@@ -190,6 +190,68 @@ if (overview_) {
 CPP
 checks_itself "rows discarded in a loop" "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" Discarded.cpp 4 Kept.cpp
 
+# Surroundings are told, not searched for: nothing of the design system's lower layers (Support,
+# Theme, Icons, Accessibility) includes its controls' folders (a control tells the rules under it
+# what it is by a trait), and no part outside it walks up the widget tree asking each widget for its
+# type (it takes its owner's control or its sheet when it is made). The walks still to be moved,
+# one line each; a line goes as its part is told what it needs.
+upward="$(dirname "${BASH_SOURCE[0]}")/ReachesUpward.pl"
+walks_not_moved=(
+  SorvelFeatureChat/Support/ChatNavigationStack.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionBoardView.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.cpp
+  SorvelFeatureFlashcards/CardRendering/CardHTMLView.cpp
+  SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.cpp
+  SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.cpp
+  SorvelFeaturePlan/PlanHomeView/PlanHomeView.cpp
+  SorvelFeatureSubjects/Library/LibraryListView.cpp
+)
+allowed_or_fail "an include running back up the design system, or a walk up the widget tree by a type (tell the part what it needs)" \
+  walks_not_moved "$(perl "$upward" "$src")"
+# The check itself: each include running up and each walk by a type is found, the sound forms pass.
+mkdir -p "$fixtures/Up/SorvelDesignSystem/Support" "$fixtures/Up/SorvelDesignSystem/Buttons" "$fixtures/Up/SorvelFeatureX"
+cat >"$fixtures/Up/SorvelDesignSystem/Support/Rule.cpp" <<'CPP'
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+  #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+CPP
+cat >"$fixtures/Up/SorvelDesignSystem/Buttons/Button.cpp" <<'CPP'
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up))
+        return area;
+CPP
+cat >"$fixtures/Up/SorvelFeatureX/Walks.cpp" <<'CPP'
+for (QWidget* up = parentWidget(); up && !sheet; up = up->parentWidget())
+    sheet = qobject_cast<PlanSheetView*>(up);
+for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (auto* stack = qobject_cast<ChatNavigationStack*>(w))
+        return stack;
+}
+QWidget* at = this;
+while (at && !at->inherits("sorvel::OcclusionReviewView"))
+    at = at->parentWidget();
+CPP
+cat >"$fixtures/Up/SorvelFeatureX/Told.cpp" <<'CPP'
+// for (QWidget* up = parentWidget(); up; up = up->parentWidget()) qobject_cast<Sheet*>(up);
+for (QWidget* widget = anchor; widget && widget != host_; widget = widget->parentWidget())
+    watch(widget);
+for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+    if (KeyboardConventions::isHeldNotice(at))
+        return at;
+for (QWidget* child : findChildren<QWidget*>())
+    if (auto* button = qobject_cast<QAbstractButton*>(child->parentWidget()))
+        button->setEnabled(false);
+CPP
+found=$(perl "$upward" "$fixtures/Up")
+if [[ $(grep -c 'Support/Rule.cpp:' <<<"$found") != 2 || $(grep -c '/Walks.cpp:' <<<"$found") != 3 \
+  || -n $(grep -e '/Told.cpp:' -e '/Buttons/' <<<"$found") ]]; then
+  echo "FAIL: the check of includes running up and walks by a type found:"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
 # row that goes to the row in its place. A screen keeps no map of its row widgets and picks no
