@@ -22,6 +22,7 @@ namespace sorvel {
 
 class ChangeFollower;
 class CompactSubjectCards;
+class PlanSheetView;
 class DashboardNextTaskBar;
 class DashboardRouting;
 class DashboardViewModel;
@@ -51,7 +52,7 @@ public:
     };
     // The plan panel's subject page and the line under a subject's name; either may be empty.
     struct PlanPanelHost {
-        std::function<QWidget*(const PlannerHomeSubjectSummary& subject)> subjectPlan{};
+        std::function<QWidget*(const PlannerHomeSubjectSummary& subject, PlanSheetView* sheet)> subjectPlan{};
         std::function<QString(const PlannerHomeSubjectSummary& subject)> subjectLine{};
         // The tutor panel of the subject, scoped to the task's file.
         std::function<void(const QString& setId, const std::optional<QString>& fileHash)> askAbout{};

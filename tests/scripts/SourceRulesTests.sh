@@ -192,23 +192,19 @@ checks_itself "rows discarded in a loop" "$(dirname "${BASH_SOURCE[0]}")/Discard
 
 # Surroundings are told, not searched for: nothing of the design system's lower layers (Support,
 # Theme, Icons, Accessibility) includes its controls' folders (a control tells the rules under it
-# what it is by a trait), and no part outside it walks up the widget tree asking each widget for its
-# type (it takes its owner's control or its sheet when it is made). The walks still to be moved,
-# one line each; a line goes as its part is told what it needs.
-upward="$(dirname "${BASH_SOURCE[0]}")/ReachesUpward.pl"
-walks_not_moved=(
-  SorvelFeatureChat/Support/ChatNavigationStack.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionBoardView.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.cpp
-  SorvelFeatureFlashcards/CardRendering/CardHTMLView.cpp
-  SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.cpp
-  SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.cpp
-  SorvelFeaturePlan/PlanHomeView/PlanHomeView.cpp
-  SorvelFeatureSubjects/Library/LibraryListView.cpp
-)
-allowed_or_fail "an include running back up the design system, or a walk up the widget tree by a type (tell the part what it needs)" \
-  walks_not_moved "$(perl "$upward" "$src")"
-# The check itself: each include running up and each walk by a type is found, the sound forms pass.
+# what it is by a trait), no part outside it walks up the widget tree asking each widget for its
+# type (it takes its owner's control or its sheet when it is made; the page it scrolls in is the
+# design system's pageAround), and no owner reaches down for its parts by a feature's type (it
+# keeps those it made, or is told of those its parts make).
+searches="$(dirname "${BASH_SOURCE[0]}")/SearchesByType.pl"
+found=$(perl "$searches" "$src")
+if [[ -n "$found" ]]; then
+  echo "FAIL: an include running back up the design system, or a part searched for by its type (tell the part what it needs)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# The check itself: each include running up, each walk by a type and each reach-down by a feature's
+# type is found, the sound forms pass.
 mkdir -p "$fixtures/Up/SorvelDesignSystem/Support" "$fixtures/Up/SorvelDesignSystem/Buttons" "$fixtures/Up/SorvelFeatureX"
 cat >"$fixtures/Up/SorvelDesignSystem/Support/Rule.cpp" <<'CPP'
 #include "SorvelDesignSystem/Support/Keyboard/Traits.h"
@@ -222,6 +218,10 @@ for (QWidget* up = parentWidget(); up; up = up->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(up))
         return area;
 CPP
+cat >"$fixtures/Up/SorvelFeatureX/Parts.h" <<'CPP'
+class OcclusionQueuePanel final : public QWidget {
+struct ChatActionCard {
+CPP
 cat >"$fixtures/Up/SorvelFeatureX/Walks.cpp" <<'CPP'
 for (QWidget* up = parentWidget(); up && !sheet; up = up->parentWidget())
     sheet = qobject_cast<PlanSheetView*>(up);
@@ -232,6 +232,9 @@ for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWid
 QWidget* at = this;
 while (at && !at->inherits("sorvel::OcclusionReviewView"))
     at = at->parentWidget();
+for (OcclusionQueuePanel* panel : findChildren<OcclusionQueuePanel*>())
+    panel->bringStepIntoView();
+auto* card = holder->findChild<const ChatActionCard *>(QString(), Qt::FindDirectChildrenOnly);
 CPP
 cat >"$fixtures/Up/SorvelFeatureX/Told.cpp" <<'CPP'
 // for (QWidget* up = parentWidget(); up; up = up->parentWidget()) qobject_cast<Sheet*>(up);
@@ -243,11 +246,13 @@ for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
 for (QWidget* child : findChildren<QWidget*>())
     if (auto* button = qobject_cast<QAbstractButton*>(child->parentWidget()))
         button->setEnabled(false);
+for (SorvelButton* button : findChildren<SorvelButton*>())
+    button->setEnabled(false);
 CPP
-found=$(perl "$upward" "$fixtures/Up")
-if [[ $(grep -c 'Support/Rule.cpp:' <<<"$found") != 2 || $(grep -c '/Walks.cpp:' <<<"$found") != 3 \
-  || -n $(grep -e '/Told.cpp:' -e '/Buttons/' <<<"$found") ]]; then
-  echo "FAIL: the check of includes running up and walks by a type found:"
+found=$(perl "$searches" "$fixtures/Up")
+if [[ $(grep -c 'Support/Rule.cpp:' <<<"$found") != 2 || $(grep -c '/Walks.cpp:' <<<"$found") != 5 \
+  || -n $(grep -e '/Told.cpp:' -e '/Buttons/' -e '/Parts.h:' <<<"$found") ]]; then
+  echo "FAIL: the check of includes running up and parts searched for by type found:"
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi

@@ -368,7 +368,7 @@ DashboardView* AppMainView::makeDashboard()
     // task opens the subject's tutor on the task's file.
     const QPointer<AppMainView> self(this);
     dashboard->setPlanPanelHost({
-        .subjectPlan = [weak](const PlannerHomeSubjectSummary& subject) -> QWidget* {
+        .subjectPlan = [weak](const PlannerHomeSubjectSummary& subject, PlanSheetView* sheet) -> QWidget* {
             const auto scope = weak.lock();
             if (!scope)
                 return nullptr;
@@ -377,6 +377,7 @@ DashboardView* AppMainView::makeDashboard()
                                      .setId = subject.subjectId,
                                      .documentsDependencies = dependencies.documentsDependencies,
                                      .presentation = PlanHomePresentation::sheet,
+                                     .sheet = sheet,
                                      .platform = {.model = {.clock = dependencies.clock},
                                                   .reading = {.clock = dependencies.clock}}});
         },

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QImage>
 #include <QPaintEngine>
@@ -467,6 +468,31 @@ QLayout* layoutHolding(const QWidget* widget)
 {
     const QWidget* parent = widget ? widget->parentWidget() : nullptr;
     return parent ? layoutHoldingIn(parent->layout(), widget) : nullptr;
+}
+
+QScrollArea* pageAround(const QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* page = qobject_cast<QScrollArea*>(up); page && page->widget() && page->widget()->isAncestorOf(widget))
+            return page;
+    return nullptr;
+}
+
+bool passWheelToPage(const QWidget* widget, QEvent* wheel)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* page = qobject_cast<QAbstractScrollArea*>(up)) {
+            QCoreApplication::sendEvent(page->viewport(), wheel);
+            return true;
+        }
+    return false;
+}
+
+void turnShadowsOffAbove(QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(up->graphicsEffect()); shadow && shadow->isEnabled())
+            shadow->setEnabled(false);
 }
 
 } // namespace sorvel

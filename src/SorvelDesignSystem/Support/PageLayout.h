@@ -1,6 +1,7 @@
 #pragma once
 
 class QBoxLayout;
+class QEvent;
 class QLayout;
 class QScrollArea;
 class QScrollBar;
@@ -52,5 +53,15 @@ void drawScrollBarInBands(QScrollBar* bar);
 // over a margin that holds nothing. Area and bar keep one value; the area's own bar stays hidden.
 // It is drawn in bands.
 QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name);
+
+// The scrolling page `widget` lies in: the nearest scroll area around it whose page holds it, if
+// any. A part finds the page it scrolls in so, not by a search of its own.
+QScrollArea* pageAround(const QWidget* widget);
+// The wheel over `widget`, a part that keeps none for itself (a card's web page, a calendar's days),
+// scrolls the page it lies in as the wheel does over the rest of it: whether a page took it.
+bool passWheelToPage(const QWidget* widget, QEvent* wheel);
+// `widget` is composed onto the window by the GPU (a web page): a shadow above it, which draws its
+// widget from a picture where such a part is blank, is turned off.
+void turnShadowsOffAbove(QWidget* widget);
 
 } // namespace sorvel

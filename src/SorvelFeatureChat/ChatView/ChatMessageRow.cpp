@@ -366,6 +366,7 @@ void ChatMessageRow::renderPayloadCard()
                     safeModel->cards().decideAction(messageId, actionCard_->card(), tap, std::move(onAnswer), std::move(onError));
             };
             actionCard_ = new ChatActionCard(*proposal, handler, ChatActionCardClock{model.services().clock});
+            host_.actionCardMade(actionCard_);
         } else {
             actionCard_->setCard(*proposal);
         }

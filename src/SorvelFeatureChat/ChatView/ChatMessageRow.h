@@ -45,6 +45,9 @@ public:
     // The option picked on a message's choices card.
     virtual std::optional<QString> selectedChoice(const QString& messageId) const = 0;
     virtual void setSelectedChoice(const QString& messageId, const std::optional<QString>& optionId) = 0;
+    // A row made the card of a suggested change: the host tells it when the app comes back to the
+    // front.
+    virtual void actionCardMade(ChatActionCard* card) = 0;
 };
 
 // One message of the conversation as a bubble: the role, the text (markdown with math for the

@@ -274,8 +274,15 @@ void ChatView::applyContextRequest()
 
 void ChatView::sceneBecameActive()
 {
-    for (ChatActionCard* card : findChildren<ChatActionCard*>())
-        card->sceneBecameActive();
+    for (const QPointer<ChatActionCard>& card : std::as_const(actionCards_))
+        if (card)
+            card->sceneBecameActive();
+}
+
+void ChatView::actionCardMade(ChatActionCard* card)
+{
+    actionCards_.removeAll(nullptr);
+    actionCards_ << card;
 }
 
 void ChatView::refresh()
@@ -535,8 +542,8 @@ void ChatView::openSurface(SubjectTab tab)
 
 void ChatView::dismiss()
 {
-    if (ChatNavigationStack* stack = ChatNavigationStack::containing(this))
-        stack->popTo(this);
+    if (stack_)
+        stack_->popTo(this);
 }
 
 void ChatView::openCitation(const ChatCitation& citation, const QString& setId)
@@ -640,7 +647,7 @@ void ChatView::changeFileChoice(const FileChoiceChange& change)
 
 void ChatView::openNewChat()
 {
-    ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+    ChatNavigationStack* stack = stack_;
     if (!stack) {
         model_->setOpensNewChat(false);
         return;

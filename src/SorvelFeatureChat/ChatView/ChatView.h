@@ -6,6 +6,7 @@
 #include "SorvelFeatureChat/ChatView/ChatViewValues.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QHash>
@@ -33,8 +34,9 @@ struct MotionCurve;
 // screen onto the navigation stack the screen is in. Links from the tutor's text open a PDF page
 // when the host can show one, follow the app's own scheme in the app, open https in the browser,
 // and nothing else.
-class ChatView final : public QWidget, private ChatMessageRowHost {
+class ChatView final : public QWidget, public ChatStackScreen, private ChatMessageRowHost {
     Q_OBJECT
+    Q_INTERFACES(sorvel::ChatStackScreen)
 public:
     struct Inputs {
         ChatFeatureDependencies dependencies;
@@ -96,6 +98,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+public:
+    // The stack it is a screen of, told as the stack takes it: a new chat is pushed there, and it
+    // leaves it for a place of the subject.
+    void placedOn(ChatNavigationStack* stack) override { stack_ = stack; }
+
 private:
     // ChatMessageRowHost
     ChatViewModel& chatModel() override { return *model_; }
@@ -106,6 +113,7 @@ private:
     void openCitation(const ChatCitation& citation, const QString& setId) override;
     std::optional<QString> selectedChoice(const QString& messageId) const override;
     void setSelectedChoice(const QString& messageId, const std::optional<QString>& optionId) override;
+    void actionCardMade(ChatActionCard* card) override;
 
     void refresh();
     void renderMessages();
@@ -141,6 +149,9 @@ private:
     enum class Banner { none, reconnecting, reconnected };
     QVBoxLayout* bannerRow_;
     QPointer<QWidget> banner_;
+    QPointer<ChatNavigationStack> stack_;
+    // The cards of suggested changes its rows made, while they live.
+    QList<QPointer<ChatActionCard>> actionCards_;
     Banner bannerShown_ = Banner::none;
     QScrollArea* scroll_;
     QWidget* empty_;

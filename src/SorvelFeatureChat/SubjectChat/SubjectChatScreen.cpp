@@ -171,7 +171,7 @@ void SubjectChatScreen::setSubjectName(const QString& name)
 
 SubjectChatHistory* SubjectChatScreen::history() const
 {
-    return historySheet_ ? historySheet_->findChild<SubjectChatHistory*>() : nullptr;
+    return historySheet_ ? history_.data() : nullptr;
 }
 
 std::optional<QString> SubjectChatScreen::openConversationId() const
@@ -371,6 +371,7 @@ void SubjectChatScreen::showHistory()
         .onDismiss = {},
     });
     history->setAccessibleName(chatTr("Conversations"));
+    history_ = history;
     // Gone for the screen once dismissed, so that it can be opened again at once.
     historySheet_ = SorvelSheetHost::present(this, history, [self = QPointer(this)] {
         if (self)

@@ -147,6 +147,8 @@ private:
     QWidget* spinner_ = nullptr;
     ChatView* chat_ = nullptr;
     SubjectChatScopeChip* chip_ = nullptr;
+    // The past conversations the history sheet shows, while it does.
+    QPointer<SubjectChatHistory> history_;
     TaskBag tasks_; // last member
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet historySheet_;

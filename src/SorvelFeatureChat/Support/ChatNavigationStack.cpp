@@ -27,6 +27,13 @@ ChatNavigationStack::ChatNavigationStack(QWidget* root, QWidget* parent) : QWidg
     stack_ = new QStackedWidget(this);
     stack_->addWidget(root);
     layout->addWidget(stack_, 1);
+    place(root);
+}
+
+void ChatNavigationStack::place(QWidget* screen)
+{
+    if (auto* onAStack = qobject_cast<ChatStackScreen*>(screen))
+        onAStack->placedOn(this);
 }
 
 void ChatNavigationStack::push(QWidget* screen)
@@ -34,6 +41,7 @@ void ChatNavigationStack::push(QWidget* screen)
     QWidget* focus = QApplication::focusWidget();
     openers_.append(focus && isAncestorOf(focus) ? focus : nullptr);
     stack_->addWidget(screen);
+    place(screen);
     stack_->setCurrentWidget(screen);
     back_->show();
     emit pushed(screen);
@@ -83,14 +91,6 @@ void ChatNavigationStack::popTo(QWidget* screen)
 int ChatNavigationStack::depth() const { return stack_->count(); }
 
 QWidget* ChatNavigationStack::top() const { return stack_->currentWidget(); }
-
-ChatNavigationStack* ChatNavigationStack::containing(const QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* stack = qobject_cast<ChatNavigationStack*>(w))
-            return stack;
-    return nullptr;
-}
 
 } // namespace sorvel
 

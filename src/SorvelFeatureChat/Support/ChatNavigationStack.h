@@ -10,11 +10,21 @@ namespace sorvel {
 
 class SorvelButton;
 
+class ChatNavigationStack;
+
+// A screen of a chat's stack (its root, or one pushed) is told so as the stack takes it: the stack
+// it pushes its own screens onto and leaves from.
+class ChatStackScreen {
+public:
+    virtual ~ChatStackScreen() = default;
+    virtual void placedOn(ChatNavigationStack* stack) = 0;
+};
+
 // Where the chat's screens are pushed: a conversation from the list, a new chat from the chat's
 // toolbar. The top screen fills it; "Back" pops it (and deletes it). The keyboard that was in the
 // screen popped (or on Back) goes back to the control that had it when that screen was pushed
-// (its opener), else to the main control of the screen now on top. Screens find the stack they
-// are in with `containing`.
+// (its opener), else to the main control of the screen now on top. A screen it takes that is a
+// `ChatStackScreen` is told the stack it is on.
 class ChatNavigationStack final : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +38,6 @@ public:
     int depth() const;
     QWidget* top() const;
 
-    static ChatNavigationStack* containing(const QWidget* widget);
-
 signals:
     void changed();
     // `screen` was pushed and is on top.
@@ -38,6 +46,9 @@ signals:
     void popped(QWidget* screen);
 
 private:
+    // Tells `screen` it is on this stack, if it asks to be.
+    void place(QWidget* screen);
+
     QStackedWidget* stack_;
     SorvelButton* back_;
     // For each pushed screen, in order, the control that had the keyboard as it came.
@@ -45,3 +56,5 @@ private:
 };
 
 } // namespace sorvel
+
+Q_DECLARE_INTERFACE(sorvel::ChatStackScreen, "sorvel.ChatStackScreen")

@@ -25,9 +25,16 @@ ChatPopsBeforeUpload::ChatPopsBeforeUpload(ChatFeatureDependencies dependencies,
     setFocusProxy(content_);
 }
 
+void ChatPopsBeforeUpload::placedOn(ChatNavigationStack* stack)
+{
+    stack_ = stack;
+    if (auto* screen = qobject_cast<ChatStackScreen*>(content_))
+        screen->placedOn(stack);
+}
+
 void ChatPopsBeforeUpload::popForUpload()
 {
-    ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+    ChatNavigationStack* stack = stack_;
     if (!stack) {
         // Shown on its own: nothing to leave first.
         if (dependencies_.uploadFile)

@@ -187,8 +187,7 @@ void ChatThreadsView::showEvent(QShowEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, shown] {
-                const ChatNavigationStack* stack = ChatNavigationStack::containing(this);
-                if (stack && stack->top() == this)
+                if (stack_ && stack_->top() == this)
                     pushConversation(shown->conversationId, shown->title);
             },
             Qt::QueuedConnection);
@@ -204,7 +203,7 @@ void ChatThreadsView::openConversation(const std::optional<QString>& conversatio
 
 QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title)
 {
-    ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+    ChatNavigationStack* stack = stack_;
     if (!stack)
         return nullptr;
     const Inputs& in = inputs_;

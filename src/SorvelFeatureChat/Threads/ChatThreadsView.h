@@ -5,6 +5,7 @@
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
 #include <QList>
@@ -27,8 +28,9 @@ class SorvelLazyColumn;
 // subject's chats change; each conversation keeps its row (keyed by its id) while it is listed, so
 // the row holding the keyboard stays, and a row that goes hands the keyboard on by the keyed list's
 // rule (else to "New").
-class ChatThreadsView final : public QWidget {
+class ChatThreadsView final : public QWidget, public ChatStackScreen {
     Q_OBJECT
+    Q_INTERFACES(sorvel::ChatStackScreen)
 public:
     struct Inputs {
         ChatFeatureDependencies dependencies;
@@ -54,6 +56,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+    // The stack it is the root of, told as the stack takes it: its conversations are pushed there.
+    void placedOn(ChatNavigationStack* stack) override { stack_ = stack; }
+
 private:
     class Row;
 
@@ -77,6 +82,7 @@ private:
     bool loadedOnce_ = false;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet confirmation_;
+    QPointer<ChatNavigationStack> stack_;
 };
 
 } // namespace sorvel

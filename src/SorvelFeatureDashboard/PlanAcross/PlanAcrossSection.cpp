@@ -305,9 +305,9 @@ void PlanAcrossSection::renderToast()
 
 void PlanAcrossSection::openSubjectPage(const PlannerHomeSubjectSummary& subject)
 {
-    QWidget* page = push_ && actions_.subjectPlan ? actions_.subjectPlan(subject) : nullptr;
+    QWidget* page = planSheet_ && actions_.subjectPlan ? actions_.subjectPlan(subject, planSheet_) : nullptr;
     if (page) {
-        push_(page, subject.title);
+        planSheet_->push(page, subject.title, {});
         return;
     }
     if (actions_.openSubject)
@@ -388,7 +388,7 @@ PlanAcrossSheet::PlanAcrossSheet(DashboardViewModel* home, const DashboardFeatur
         this);
     // The sheet lies over the dashboard, not over a chat.
     view_->setBackTitle(PlanSheetCopy::backToDashboard());
-    section_->setPush([view = view_](QWidget* page, const QString& title) { view->push(page, title, {}); });
+    section_->setSheet(view_);
     layout->addWidget(view_);
 }
 

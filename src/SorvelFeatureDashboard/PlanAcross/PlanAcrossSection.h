@@ -23,8 +23,9 @@ struct PlanAcrossActions {
     std::function<void(const PlannerHomeSubjectSummary& subject, const PlannerHomeTaskSummary& task)> startTask{};
     std::function<void(const PlannerHomeSubjectSummary& subject)> openSubject{};
     std::function<void(const PlannerTodayItem& item)> askAbout{};
-    // The page of one subject, pushed over the panel.
-    std::function<QWidget*(const PlannerHomeSubjectSummary& subject)> subjectPlan{};
+    // The page of one subject, pushed over the panel onto `sheet`, which it takes for pages of its
+    // own (the book map).
+    std::function<QWidget*(const PlannerHomeSubjectSummary& subject, PlanSheetView* sheet)> subjectPlan{};
     // The line under a subject's name.
     std::function<QString(const PlannerHomeSubjectSummary& subject)> subjectLine{};
 };
@@ -43,7 +44,7 @@ public:
 
     TodayAcrossViewModel* today() const { return today_; }
     // Where an opened subject's page goes (the sheet's own stack); without it the row opens the subject.
-    void setPush(std::function<void(QWidget* page, const QString& title)> push) { push_ = std::move(push); }
+    void setSheet(PlanSheetView* sheet) { planSheet_ = sheet; }
     // Pull to refresh: the planner home, then today.
     void refresh(std::function<void()> done = {});
 
@@ -68,7 +69,7 @@ private:
     DashboardViewModel* home_;
     TodayAcrossViewModel* today_;
     PlanAcrossActions actions_;
-    std::function<void(QWidget*, const QString&)> push_;
+    PlanSheetView* planSheet_ = nullptr;
     SorvelKeyedBox* sections_ = nullptr;
     // The subjects' list while its section shows, and what its rows show.
     QPointer<SorvelLazyColumn> subjectRows_;

@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -32,8 +33,8 @@ bool saving(const OcclusionReviewFigure& figure)
 
 } // namespace
 
-OcclusionBoardView::OcclusionBoardView(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
+OcclusionBoardView::OcclusionBoardView(OcclusionFlowViewModel* viewModel, QString figureId, OcclusionMakeBar* makeBar, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId)), makeBar_(makeBar)
 {
     setObjectName(QStringLiteral("occlusion.board"));
     auto* layout = column(this, 16);
@@ -211,14 +212,14 @@ void OcclusionBoardView::buildArea()
     connect(enlarge_, &SorvelButton::clicked, viewModel_, [model = viewModel_] {
         model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = true; });
     });
-    panel_ = new OcclusionQueuePanel(viewModel_, shown, stacked_);
-    for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), panel_})
+    panel_ = new OcclusionQueuePanel(viewModel_, shown, stacked_, makeBar_);
+    for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), static_cast<QWidget*>(panel_)})
         part->hide();
 }
 
 bool OcclusionBoardView::takeBackOneStep()
 {
-    if (static_cast<OcclusionQueuePanel*>(panel_)->cancel())
+    if (panel_->cancel())
         return true;
     const OcclusionBoardState& board = viewModel_->board();
     if (!stacked_ || !board.figureOpen || board.drawing)
@@ -269,7 +270,7 @@ void OcclusionBoardView::renderArea()
     const bool ringed = (onEnlarge || onCollapse) && KeyboardConventions::hasRing(focus);
     if (arrangedStacked_ != stacked_) {
         arrangedStacked_ = stacked_;
-        for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), panel_})
+        for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), static_cast<QWidget*>(panel_)})
             grid_->removeWidget(part);
         if (!stacked_) {
             grid_->addWidget(figure_, 0, 0, Qt::AlignTop);
@@ -283,7 +284,7 @@ void OcclusionBoardView::renderArea()
             panel_->setMaximumWidth(QWIDGETSIZE_MAX);
             grid_->addWidget(panel_, 3, 0);
         }
-        static_cast<OcclusionQueuePanel*>(panel_)->setCompact(stacked_);
+        panel_->setCompact(stacked_);
     }
     const bool figureShown = !stacked_ || board.figureOpen || board.drawing;
     const bool collapseShown = stacked_ && figureShown && !board.drawing;
@@ -314,11 +315,8 @@ bool OcclusionBoardView::eventFilter(QObject* watched, QEvent* event)
     // each place it gets is brought into view, so the way back is never under the page's edge.
     const auto type = event->type();
     if (watched == collapse_ && collapseToView_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show))
-        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-            if (auto* page = qobject_cast<QScrollArea*>(up); page && page->widget() && page->widget()->isAncestorOf(collapse_)) {
-                page->ensureWidgetVisible(collapse_, 0, 12);
-                break;
-            }
+        if (QScrollArea* page = pageAround(collapse_))
+            page->ensureWidgetVisible(collapse_, 0, 12);
     return QWidget::eventFilter(watched, event);
 }
 

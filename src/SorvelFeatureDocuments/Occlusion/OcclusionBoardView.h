@@ -11,6 +11,8 @@ class QGridLayout;
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class OcclusionMakeBar;
+class OcclusionQueuePanel;
 class SorvelButton;
 class ThemedText;
 
@@ -24,9 +26,13 @@ public:
     // Side by side from this width on; stacked below it.
     static constexpr int regularWidth = 900;
 
-    OcclusionBoardView(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent = nullptr);
+    // `makeBar` is the review's, whose Make the board's panel hands the keyboard to once nothing is
+    // left to check.
+    OcclusionBoardView(OcclusionFlowViewModel* viewModel, QString figureId, OcclusionMakeBar* makeBar, QWidget* parent = nullptr);
 
     bool isStacked() const { return stacked_; }
+    // The panel in which the learner checks the figure's labels.
+    OcclusionQueuePanel* queuePanel() const { return panel_; }
     // Escape's step back: the panel's open editor or picked label, else the enlarged figure; false
     // when there is nothing left to take back.
     bool takeBackOneStep();
@@ -63,7 +69,8 @@ private:
     QWidget* figure_ = nullptr;
     SorvelButton* collapse_ = nullptr;
     SorvelButton* enlarge_ = nullptr;
-    QWidget* panel_ = nullptr;
+    OcclusionMakeBar* makeBar_;
+    OcclusionQueuePanel* panel_ = nullptr;
     std::optional<bool> arrangedStacked_;
     // The figure was enlarged: its Collapse comes into view whole wherever the layout puts it, until
     // the figure closes.

@@ -2,6 +2,7 @@
 
 #include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -16,7 +17,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionLoupe.h"
-#include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
 #include <QCoreApplication>
@@ -339,8 +339,8 @@ QString OcclusionCleanStep::keepTitle(qsizetype cleanCount, qsizetype unticked)
 }
 
 OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact,
-                                         QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), figure_(std::move(figure)), compact_(compact)
+                                         OcclusionMakeBar* makeBar, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), makeBar_(makeBar), figure_(std::move(figure)), compact_(compact)
 {
     setObjectName(QStringLiteral("occlusion.queue"));
     // A click into the panel gives it the keyboard for its keys; Tab passes it by for its controls,
@@ -425,7 +425,7 @@ void OcclusionQueuePanel::render()
     const Content contentBefore = content_;
     // Where the card's buttons are in the scrolling column, before the next label's card comes.
     std::optional<int> anchor;
-    QScrollArea* column = enclosingColumn();
+    QScrollArea* column = pageAround(this);
     if (column && content_ == Content::card && actions_ && actions_->isVisible())
         anchor = actions_->mapTo(column->viewport(), QPoint()).y();
     actions_ = nullptr;
@@ -486,23 +486,12 @@ void OcclusionQueuePanel::render()
         return;
     if (hadFocus || !now) {
         // On the new content's next step, else (nothing left to check here) on the board's: Make.
-        const OcclusionReviewView* review = nullptr;
-        for (QWidget* up = parentWidget(); up && !review; up = up->parentWidget())
-            review = qobject_cast<OcclusionReviewView*>(up);
-        QWidget* make = review && review->makeBar() ? review->makeBar()->makeButton() : nullptr;
+        QWidget* make = makeBar_ ? makeBar_->makeButton() : nullptr;
         if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
             make->setFocus(Qt::OtherFocusReason);
         else if (!(now && isAncestorOf(now) && now->isVisible() && now->isEnabled() && now != parts_->pages->current()))
             KeyboardConventions::landIn(this);
     }
-}
-
-QScrollArea* OcclusionQueuePanel::enclosingColumn() const
-{
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up))
-            return area;
-    return nullptr;
 }
 
 void OcclusionQueuePanel::showEvent(QShowEvent* event)
@@ -523,7 +512,7 @@ void OcclusionQueuePanel::bringStepIntoViewLater()
 
 void OcclusionQueuePanel::bringStepIntoView()
 {
-    QScrollArea* column = enclosingColumn();
+    QScrollArea* column = pageAround(this);
     QWidget* page = parts_->pages->current();
     // A figure that just opened shows its top until the learner acts.
     if (!column || !column->widget() || !page || !page->isVisible() || KeyboardConventions::heldAtTopAround(page))
@@ -553,7 +542,7 @@ void OcclusionQueuePanel::bringStepIntoView()
 
 void OcclusionQueuePanel::keepActionsInPlace(std::optional<int> anchor)
 {
-    QScrollArea* column = enclosingColumn();
+    QScrollArea* column = pageAround(this);
     if (!anchor || !column || content_ != Content::card || !actions_)
         return;
     // The next label's card differs above its buttons (a note, join buttons): the column scrolls

@@ -17,6 +17,7 @@ namespace sorvel {
 
 class OcclusionFlowViewModel;
 class OcclusionLoupe;
+class OcclusionMakeBar;
 class SorvelButton;
 class SorvelKeyedBox;
 class ThemedText;
@@ -59,7 +60,8 @@ public:
     // A swipe past this many points decides the current label.
     static constexpr qreal swipeDistance = 90;
 
-    OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact,
+    // `makeBar` is the review's, whose Make takes the keyboard once nothing is left to check.
+    OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact, OcclusionMakeBar* makeBar,
                         QWidget* parent = nullptr);
     ~OcclusionQueuePanel() override;
 
@@ -105,7 +107,6 @@ private:
     // Opens `field` for the editor `id`: started from `start` whenever that editor opens.
     void openField(QLineEdit* field, const QString& id, const QString& start);
     void submitAnswer();
-    QScrollArea* enclosingColumn() const;
     // Scrolls the column so the card's buttons stand where they stood at `anchor`.
     void keepActionsInPlace(std::optional<int> anchor);
     // A step that comes (the clean step, the first card, an editor) comes into view whole; longer
@@ -115,6 +116,7 @@ private:
     void bringStepIntoViewLater();
 
     OcclusionFlowViewModel* viewModel_;
+    QPointer<OcclusionMakeBar> makeBar_;
     OcclusionReviewFigure figure_;
     bool compact_;
     Content content_ = Content::none;

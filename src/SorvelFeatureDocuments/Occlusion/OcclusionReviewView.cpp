@@ -163,8 +163,8 @@ OcclusionReviewView::OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWid
 
 void OcclusionReviewView::keyPressEvent(QKeyEvent* event)
 {
-    for (OcclusionQueuePanel* panel : findChildren<OcclusionQueuePanel*>())
-        if (panel->isVisible() && panel->takeCardKey(event))
+    for (OcclusionQueuePanel* panel : shownPanels())
+        if (panel->takeCardKey(event))
             return;
     // The board's undo, for the keyboard on the make bar or the rail.
     if (event->matches(QKeySequence::Undo))
@@ -178,15 +178,19 @@ void OcclusionReviewView::keyPressEvent(QKeyEvent* event)
 
 bool OcclusionReviewView::takeBackOneStep()
 {
-    for (OcclusionBoardView* board : findChildren<OcclusionBoardView*>())
-        if (board->isVisible() && board->takeBackOneStep())
+    for (const QPointer<OcclusionBoardView>& board : std::as_const(boards_))
+        if (board && board->isVisible() && board->takeBackOneStep())
             return true;
     return false;
 }
 
-OcclusionMakeBar* OcclusionReviewView::makeBar() const
+QList<OcclusionQueuePanel*> OcclusionReviewView::shownPanels() const
 {
-    return makeBar_;
+    QList<OcclusionQueuePanel*> panels;
+    for (const QPointer<OcclusionBoardView>& board : std::as_const(boards_))
+        if (OcclusionQueuePanel* panel = board ? board->queuePanel() : nullptr; panel && panel->isVisible())
+            panels << panel;
+    return panels;
 }
 
 bool OcclusionReviewView::scrolls() const
@@ -202,8 +206,12 @@ QWidget* OcclusionReviewView::positionPage(const Position& position)
             return new OcclusionWaitView(viewModel_, position.figureId);
         case Position::Kind::split:
             return new OcclusionSplitView(viewModel_, position.figureId);
-        case Position::Kind::board:
-            return new OcclusionBoardView(viewModel_, position.figureId);
+        case Position::Kind::board: {
+            auto* board = new OcclusionBoardView(viewModel_, position.figureId, makeBar_);
+            boards_.removeAll(nullptr);
+            boards_ << board;
+            return board;
+        }
         case Position::Kind::done:
             break;
         }
@@ -237,9 +245,8 @@ void OcclusionReviewView::renderPosition()
     if (anotherFigure) {
         positionFigureId_ = position.figureId;
         KeyboardConventions::holdTopAsItOpens(scroll_, [this] {
-            for (OcclusionQueuePanel* panel : findChildren<OcclusionQueuePanel*>())
-                if (panel->isVisible())
-                    panel->bringStepIntoView();
+            for (OcclusionQueuePanel* panel : shownPanels())
+                panel->bringStepIntoView();
         });
     }
     position_->showPage(next);

@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -12,8 +14,10 @@ namespace sorvel {
 namespace OcclusionViews {
 class Pages;
 }
+class OcclusionBoardView;
 class OcclusionFlowViewModel;
 class OcclusionMakeBar;
+class OcclusionQueuePanel;
 class SorvelKeyedBox;
 
 // The review stage of a run: the figure rail over a scrolling column of notes on skipped figures
@@ -25,7 +29,6 @@ class OcclusionReviewView : public QWidget {
 public:
     explicit OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWidget* parent = nullptr);
 
-    OcclusionMakeBar* makeBar() const;
     // Escape's step back on the board shown; false when there is nothing left to take back.
     bool takeBackOneStep();
     bool scrolls() const;
@@ -41,6 +44,8 @@ private:
     void renderMakeBar();
     // The page of where the review stands, made the first time it is needed.
     QWidget* positionPage(const OcclusionReviewSession::Position& position);
+    // The label panels of the boards it made that show.
+    QList<OcclusionQueuePanel*> shownPanels() const;
 
     OcclusionFlowViewModel* viewModel_;
     std::optional<QString> openNote_;
@@ -53,6 +58,8 @@ private:
     OcclusionViews::Pages* position_ = nullptr;
     QWidget* barHolder_ = nullptr;
     OcclusionMakeBar* makeBar_ = nullptr;
+    // The figures' boards made, while they are kept.
+    QList<QPointer<OcclusionBoardView>> boards_;
 };
 
 } // namespace sorvel

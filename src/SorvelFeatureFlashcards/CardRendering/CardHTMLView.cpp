@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -14,9 +15,7 @@
 #include "SorvelMarkdown/Math/MathSegment.h"
 
 #include <QMouseEvent>
-#include <QAbstractScrollArea>
 #include <QBoxLayout>
-#include <QGraphicsDropShadowEffect>
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -210,23 +209,13 @@ void CardHTMLView::keepShadowsOffThePage()
 {
     // The engine's page is composed onto the window by the GPU; a shadow above it draws its widget
     // from a picture, in which the page is blank: the card showed empty.
-    if (!surface_)
-        return;
-    for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(up->graphicsEffect()); shadow && shadow->isEnabled())
-            shadow->setEnabled(false);
+    if (surface_)
+        turnShadowsOffAbove(this);
 }
 
 bool CardHTMLView::passWheelOn(QEvent* event)
 {
-    if (pageScrolls_ || event->type() != QEvent::Wheel)
-        return false;
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
-            QCoreApplication::sendEvent(area->viewport(), event);
-            return true;
-        }
-    return false;
+    return !pageScrolls_ && event->type() == QEvent::Wheel && passWheelToPage(this, event);
 }
 
 bool CardHTMLView::eventFilter(QObject* watched, QEvent* event)

@@ -384,15 +384,20 @@ bool GenerationFlowView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void GenerationFlowView::setPeekSheet(SorvelPeekSheet* peek)
+{
+    peek_ = peek;
+    render();
+}
+
 void GenerationFlowView::applySize()
 {
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* peek = qobject_cast<SorvelPeekSheet*>(ancestor)) {
-            // A peek sheet's resting height is the presenter's; the sheet only ever asks it to grow.
-            if (wantsLarge())
-                peek->requestDetent(SorvelPeekSheet::Detent::large);
-            return;
-        }
+    if (peek_) {
+        // A peek sheet's resting height is the presenter's; the sheet only ever asks it to grow.
+        if (wantsLarge())
+            peek_->requestDetent(SorvelPeekSheet::Detent::large);
+        return;
+    }
     // Over the learner's window the sheet's host sizes it: only a window of its own is resized.
     QWidget* top = window();
     if (top == this || !top->isWindow() || SorvelSheetHost::containing(this))
@@ -449,13 +454,7 @@ void GenerationFlowView::render()
     do {
         renderAgain_ = false;
         Parts& p = *parts_;
-        const bool inPeek = [this] {
-            for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-                if (qobject_cast<SorvelPeekSheet*>(ancestor))
-                    return true;
-            return false;
-        }();
-        p.bar->setVisible(!inPeek);
+        p.bar->setVisible(!peek_);
         p.title->setText(sheetTitle());
         QWidget* page = p.form;
         switch (state()) {

@@ -12,6 +12,8 @@
 
 namespace sorvel {
 
+class SorvelPeekSheet;
+
 // The generation sheet over its view model (which it takes over): loading, a load failure with
 // Retry, an invitation to upload when no file can be a source, or the form (the recipe, its
 // notices, the customise section, AI strength and submit). Each is a page made once; a change of
@@ -48,6 +50,10 @@ public:
     bool wantsLarge() const;
     // Updates the scope and starts the tool's job; the sheet closes once it has started.
     void submit();
+    // The peek sheet it opens in, told by its presenter as it makes it: the sheet's bar shows its
+    // title (its own bar hides), and the sheet only ever asked to grow, its resting height the
+    // presenter's.
+    void setPeekSheet(SorvelPeekSheet* peek);
 
     QSize sizeHint() const override;
     // It scrolls itself: a sheet around it gives it the room there is, not the height its texts
@@ -86,6 +92,7 @@ private:
 
     GenerationFlowViewModel* viewModel_;
     Options options_;
+    QPointer<SorvelPeekSheet> peek_;
     bool expanded_ = false;
     std::optional<bool> chosenLarge_;
     bool started_ = false;

@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -10,7 +11,6 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QSignalBlocker>
@@ -41,14 +41,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::Wheel)
-            return false;
-        for (QWidget* ancestor = calendar_->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-            if (auto* page = qobject_cast<QAbstractScrollArea*>(ancestor)) {
-                QCoreApplication::sendEvent(page->viewport(), event);
-                return true;
-            }
-        return false;
+        return event->type() == QEvent::Wheel && passWheelToPage(calendar_, event);
     }
 
 private:

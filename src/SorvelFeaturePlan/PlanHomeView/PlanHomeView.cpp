@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/PressHold.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -52,7 +53,7 @@ PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
       onPlanUpdated_(std::move(inputs.onPlanUpdated)),
       subjectActions_(std::move(inputs.subjectActions)), documentsDependencies_(std::move(inputs.documentsDependencies)),
       preparation_(std::move(inputs.preparation)), materialUpload_(std::move(inputs.materialUpload)),
-      presentation_(inputs.presentation), columnPart_(std::make_unique<PlanHomeColumn>(*this)),
+      presentation_(inputs.presentation), sheet_(inputs.sheet), columnPart_(std::make_unique<PlanHomeColumn>(*this)),
       screens_(std::make_unique<PlanHomeScreens>(*this)), bottom_(std::make_unique<PlanHomeBottom>(*this))
 {
     setObjectName(QStringLiteral("plan.home"));
@@ -359,10 +360,7 @@ void PlanHomeView::setPlanView(PlanView view)
     emit planViewChanged();
     if (presentation_ == PlanHomePresentation::sheet && view == PlanView::map && modelsMade()) {
         // In a sheet the map is the sheet's next page, not this screen's content.
-        PlanSheetView* sheet = nullptr;
-        for (QWidget* up = parentWidget(); up && !sheet; up = up->parentWidget())
-            sheet = qobject_cast<PlanSheetView*>(up);
-        PlanBookMapMode::presentDestination(presentation_, sheet,
+        PlanBookMapMode::presentDestination(presentation_, sheet_,
                                             {viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this,
                                             platform_.model.clock, platform_.model.deviceTimeZone, dependencies_.events);
     }

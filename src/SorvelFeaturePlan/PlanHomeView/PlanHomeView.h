@@ -40,6 +40,7 @@ class PlanHomeSheets;
 class PlanHomeViewModel;
 class FocusesViewModel;
 class PlanLaterTodaySection;
+class PlanSheetView;
 class PlanNextTaskBar;
 class SectionHoldsViewModel;
 class SectionMapViewModel;
@@ -98,6 +99,8 @@ public:
         Preparation preparation{};
         MaterialUpload materialUpload{};
         PlanHomePresentation presentation = PlanHomePresentation::tab;
+        // In the sheet presentation, the plan sheet it is a page of: its book map is pushed there.
+        PlanSheetView* sheet = nullptr;
         Platform platform;
     };
 
@@ -240,6 +243,7 @@ private:
     Preparation preparation_;
     MaterialUpload materialUpload_;
     PlanHomePresentation presentation_;
+    QPointer<PlanSheetView> sheet_;
 
     std::unique_ptr<PlanHomeColumn> columnPart_;
     std::unique_ptr<PlanHomeScreens> screens_;

@@ -42,13 +42,14 @@ QString planText(const char* text) { return QCoreApplication::translate("Plan", 
 
 constexpr int sidePadding = 16;
 
-// Places an overlay, through its transition when it has one (it may be on its way in).
-void place(QWidget* item, const QRect& rect)
+// Places an overlay, through its transition (of those made for the overlays) when it has one (it
+// may be on its way in).
+void place(const QList<ReadingTransition*>& transitions, QWidget* item, const QRect& rect)
 {
-    if (auto* transition = item->findChild<ReadingTransition*>(QString(), Qt::FindDirectChildrenOnly))
-        transition->place(rect);
-    else
-        item->setGeometry(rect);
+    for (ReadingTransition* transition : transitions)
+        if (transition->item() == item)
+            return transition->place(rect);
+    item->setGeometry(rect);
 }
 
 } // namespace
@@ -340,7 +341,7 @@ void PdfStudySessionView::layoutOverlays()
             continue;
         const int height = item->heightForWidth(width) > 0 ? item->heightForWidth(width) : item->sizeHint().height();
         const int padding = item == errorBanner_ || item == excerptBar_ ? 16 : bottomPadding;
-        place(item, QRect(sidePadding, bottom - padding - height, width, height));
+        place(transitions_, item, QRect(sidePadding, bottom - padding - height, width, height));
         item->raise();
         if (item == errorBanner_)
             continue;
@@ -352,7 +353,7 @@ void PdfStudySessionView::layoutOverlays()
                                                                       : narrationPanel_->sizeHint().height();
         // A bottom item taller than the padding allows for (a two-line excerpt) still shows whole.
         const int panelBottom = std::min(area.height() - narrationPanelBottomPadding(), itemsTop - 8);
-        place(narrationPanel_, QRect(sidePadding, panelBottom - height, width, height));
+        place(transitions_, narrationPanel_, QRect(sidePadding, panelBottom - height, width, height));
         narrationPanel_->raise();
     }
     reportNarrationPanelTop();

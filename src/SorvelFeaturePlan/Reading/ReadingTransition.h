@@ -29,6 +29,8 @@ public:
     void setArmed(bool armed) { armed_ = armed; }
     // Where a sliding item rests; while it comes in it is placed lower.
     void place(const QRect& rest);
+    // The item it moves.
+    QWidget* item() const { return item_; }
     bool isRunning() const;
 
 protected:

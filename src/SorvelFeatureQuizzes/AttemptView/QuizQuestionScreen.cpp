@@ -411,7 +411,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question)
             // Where the option's reason shows once the answer does.
             QWidget* note = QuizViews::stack(0);
             note->hide();
-            options_.append({option, row, note});
+            options_.append({option, row, note, {}});
             add(list, note);
         }
         parts_.hint = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
@@ -506,18 +506,19 @@ void QuizQuestionScreen::updateInPlace()
     const bool free = !state.isAnswerInFlight;
     const std::optional<QuizQuestion> question = model_->question(rowsQuestionId_);
     if (question) {
-        for (const Option& each : std::as_const(options_)) {
+        for (Option& each : options_) {
             each.row->setState(model_->answers().optionVisualState(each.option, *question));
             each.row->setEnabled(free);
             // The reason shows under its option once the answer does; it holds no control.
             QWidget* holder = each.note;
             const std::optional<QuizOptionNote> note = model_->answers().optionNote(each.option, *question);
-            auto* shown = holder->findChild<QuizOptionReasonNote*>(QString(), Qt::FindDirectChildrenOnly);
+            QuizOptionReasonNote* shown = each.shownNote;
             if (note && (!shown || shown->note() != note)) {
                 delete shown;
                 auto* view = new QuizOptionReasonNote(*note);
                 view->setObjectName(QStringLiteral("quiz.option.note.") + each.option);
                 QuizViews::stackOf(holder)->addWidget(view);
+                each.shownNote = view;
             } else if (!note) {
                 delete shown;
             }

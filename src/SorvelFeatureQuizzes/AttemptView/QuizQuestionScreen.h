@@ -18,6 +18,7 @@ namespace sorvel {
 
 class QuizAttemptFigureView;
 class QuizAttemptViewModel;
+class QuizOptionReasonNote;
 class QuizOptionRow;
 struct QuizQuestion;
 class ThemedText;
@@ -97,6 +98,8 @@ private:
         QString option;
         QuizOptionRow* row = nullptr;
         QWidget* note = nullptr;
+        // The reason shown in `note`, if any.
+        QPointer<QuizOptionReasonNote> shownNote{};
     };
     QList<Option> options_;
     QuizOptionRow* firstRow_ = nullptr;

@@ -1,5 +1,6 @@
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
@@ -323,10 +324,8 @@ void LibraryListView::letTheRoomGo()
 {
     if (!noticeRoom_->isVisibleTo(noticeRoom_->parentWidget()))
         return;
-    QScrollBar* bar = nullptr;
-    for (QWidget* up = parentWidget(); up && !bar; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up))
-            bar = area->verticalScrollBar();
+    QScrollArea* page = pageAround(this);
+    QScrollBar* bar = page ? page->verticalScrollBar() : nullptr;
     const int freed = noticeRoom_->height() + 8;
     if (bar && bar->maximum() > bar->minimum() && bar->value() > bar->maximum() - freed) {
         // The notice's own height, which its hidden bar no longer gives the room.

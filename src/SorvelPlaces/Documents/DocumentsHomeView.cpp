@@ -785,7 +785,9 @@ QWidget* DocumentsHomeView::sheetContent()
             .pendingStore = actions_.pendingStore,
         });
         auto* view = new GenerationFlowView(flow, {.tool = tool});
-        return peek(view->sheetTitle(), view);
+        SorvelPeekSheet* sheet = peek(view->sheetTitle(), view);
+        view->setPeekSheet(sheet);
+        return sheet;
     };
     switch (sheet.kind) {
     case DocumentsSheet::Kind::file:
@@ -834,11 +836,13 @@ QWidget* DocumentsHomeView::sheetContent()
             auto* notice = new OcclusionMadeNotice(made, clock);
             self->madeNotices_->add(notice);
             self->madeNotices_->show();
+            self->madeNoticesShown_.removeAll(nullptr);
+            self->madeNoticesShown_ << notice;
             // The strip keeps no room once the last of its notices goes.
-            connect(notice, &OcclusionMadeNotice::gone, self, [strip = self->madeNotices_] {
-                const QList<OcclusionMadeNotice*> notices = strip->findChildren<OcclusionMadeNotice*>();
-                if (std::all_of(notices.cbegin(), notices.cend(), [](const OcclusionMadeNotice* one) { return one->isGoing(); }))
-                    strip->hide();
+            connect(notice, &OcclusionMadeNotice::gone, self, [self] {
+                const QList<QPointer<OcclusionMadeNotice>>& notices = self->madeNoticesShown_;
+                if (std::all_of(notices.cbegin(), notices.cend(), [](const QPointer<OcclusionMadeNotice>& one) { return !one || one->isGoing(); }))
+                    self->madeNotices_->hide();
             });
         };
         auto* view = new OcclusionFlowView(std::move(flow));

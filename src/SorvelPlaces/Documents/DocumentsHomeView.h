@@ -27,6 +27,7 @@ class DocumentsAllSectionsRow;
 class DocumentsHeader;
 class DocumentsHomeModel;
 class DocumentsScheduleUndoToast;
+class OcclusionMadeNotice;
 class SorvelLazyRowList;
 class SorvelToastSlot;
 class PendingGenerationsStore;
@@ -152,6 +153,8 @@ private:
     UploadPreparationCard* uploadCard_ = nullptr;
     DocumentsScheduleUndoToast* toast_ = nullptr;
     SorvelToastSlot* madeNotices_ = nullptr;
+    // The notices the strip was given, while they live.
+    QList<QPointer<OcclusionMadeNotice>> madeNoticesShown_;
     QList<Item> items_;
     QList<SetFile> shownFiles_;
     // The key of each shown file's row while it is not set aside ("file.<id>").

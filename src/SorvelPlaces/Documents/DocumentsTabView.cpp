@@ -769,6 +769,7 @@ void DocumentsTabView::syncGenerationSheet()
     });
     auto* view = new GenerationFlowView(flow, {.tool = GenerationFlowTool::studyGuide});
     auto* sheet = new SorvelPeekSheet(view->sheetTitle(), std::nullopt, view);
+    view->setPeekSheet(sheet);
     sheet->requestDetent(SorvelPeekSheet::Detent::large);
     const QPointer<DocumentsTabView> self(this);
     generationSheet_ = SorvelSheetHost::present(this, sheet, [self] {

@@ -711,7 +711,9 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                     self->selectTab(SubjectTab::documents);
             };
         auto* view = new GenerationFlowView(flowModel, std::move(options));
-        return peek(view->sheetTitle(), view);
+        SorvelPeekSheet* sheet = peek(view->sheetTitle(), view);
+        view->setPeekSheet(sheet);
+        return sheet;
     }
     case Sheet::addCards: {
         auto* content = new FlashcardAddCardsSheet(

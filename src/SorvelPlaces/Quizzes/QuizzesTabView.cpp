@@ -356,6 +356,7 @@ void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& 
         options.onOpenDocuments = [onSelectTab = inputs_.context.onSelectTab] { onSelectTab(SubjectTab::documents, std::nullopt); };
     auto* view = new GenerationFlowView(model, std::move(options));
     auto* sheet = new SorvelPeekSheet(view->sheetTitle(), std::nullopt, view);
+    view->setPeekSheet(sheet);
     sheet->setObjectName(QStringLiteral("quizzes.generationSheet"));
     sheet->requestDetent(SorvelPeekSheet::Detent::large);
     generation_ = SorvelSheetHost::present(this, sheet);

@@ -1,5 +1,5 @@
 #!/usr/bin/env perl
-# Prints each place in the given source folder (src/) that reaches upward for what it should be
+# Prints each place in the given source folder (src/) that searches by a type for what it should be
 # told, as "path:line: what":
 #  - an include inside the design system that runs back up: a file of its lower layers (Support,
 #    Theme, Icons, Accessibility, which the controls are built on) including one of the controls'
@@ -8,7 +8,10 @@
 #  - a walk up the widget tree by a type outside the design system: a loop stepping to the parent
 #    widget that asks each for its type (qobject_cast, dynamic_cast, inherits). A part that needs its
 #    owner's control or the sheet it lies in takes it when it is made; the page a widget scrolls in
-#    is the design system's to find (pageAround, Support/PageLayout.h).
+#    is the design system's to find (pageAround, Support/PageLayout.h);
+#  - a reach down by a feature's type outside the design system: findChild or findChildren of a
+#    class a feature, a place or the app shell declares. An owner keeps the parts it made, or is told
+#    of those its parts make.
 use strict;
 use warnings;
 use File::Find;
@@ -67,6 +70,21 @@ sub checkWalks {
     }
 }
 
+# The classes the features, the places and the app shell declare, by name.
+my %featureType;
+find({ wanted => sub {
+    return unless /\.h$/ && -f && $File::Find::name !~ m{/SorvelDesignSystem(?:Core)?/};
+    open(my $in, '<', $_) or return;
+    while (<$in>) { $featureType{$1} = 1 if /^\s*(?:class|struct)\s+(\w+)(?:\s+final)?\s*(?::|\{)/; }
+} }, $src);
+
+sub checkReachDowns {
+    my ($path, $text) = @_;
+    while ($text =~ /\bfindChild(?:ren)?\s*<\s*(?:const\s+)?(\w+)\s*\*\s*>/g) {
+        push @found, "$path:" . lineOf($text, $-[0]) . ": reaches down by $1" if $featureType{$1};
+    }
+}
+
 sub check {
     my ($path) = @_;
     open(my $in, '<', $path) or die "$path: $!";
@@ -80,6 +98,7 @@ sub check {
         return;
     }
     checkWalks($path, $text);
+    checkReachDowns($path, $text);
 }
 
 find({ wanted => sub { check($File::Find::name) if /\.(?:cpp|h)$/ && -f }, no_chdir => 1 }, $src);
