@@ -16,7 +16,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

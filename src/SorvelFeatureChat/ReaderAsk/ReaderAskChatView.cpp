@@ -18,7 +18,7 @@
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 
 #include <QApplication>
 #include <QAction>

@@ -17,7 +17,7 @@
 #include "SorvelFeatureSettings/Support/SupportMessageRow.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
