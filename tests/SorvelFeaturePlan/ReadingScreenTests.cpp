@@ -5,7 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Support/UnsavedWork.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include <QKeyEvent>
 #include <QLabel>
