@@ -48,6 +48,15 @@ TEST(StudyStreakCardModel, TheWeekRunsMondayToSundayAroundTheSummarysToday)
     EXPECT_EQ(wednesday[0], (Cell{.label = "Mon", .initial = "M"}));
     EXPECT_EQ(wednesday[6], (Cell{.label = "Sun", .initial = "S"}));
     EXPECT_EQ(marks(wednesday), "..T....");
+    // Without a language in the environment the week still reads in letters, not Qt's digits.
+    const QList<Cell> plain = StudyStreakCardModel::makeWeek(activity("2025-03-12"), QLocale::c());
+    ASSERT_EQ(plain.size(), 7);
+    QStringList initials;
+    for (const Cell& cell : plain)
+        initials.append(cell.initial);
+    EXPECT_EQ(initials.join(u' '), "M T W T F S S");
+    EXPECT_EQ(plain[2].label, "Wed");
+    EXPECT_EQ(StudyStreakCardModel::makeWeek(activity("2025-03-12"), QLocale(QLocale::German))[1].label, "Di");
 
     const struct {
         const char* name;

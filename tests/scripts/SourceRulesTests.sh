@@ -420,8 +420,9 @@ if [[ -n "$found" ]]; then
 fi
 # Dates: a day is written for the learner by LocaleText's dates alone (the locale's pattern for a
 # long, short or weekday date, and its pickers' format), so two screens never write one day two ways.
-# Machine forms ("yyyy-MM-dd" keys, log stamps) name no month or weekday and pass.
-handMadeDate='"[^"]*\b(MMM|MMMM|ddd|dddd|EEE|EEEE|MMMd|yMMMd|MMMEd|dd/MM|MM/dd|d/M|M/d)\b[^"]*"|setDisplayFormat\(|(date|dateTime)Format\(QLocale|Qt::(TextDate|RFC2822Date)'
+# Machine forms ("yyyy-MM-dd" keys, log stamps) name no month or weekday and pass. Qt's own day and
+# month names fail too: its "C" locale writes the narrow weekdays as digits.
+handMadeDate='"[^"]*\b(MMM|MMMM|ddd|dddd|EEE|EEEE|MMMd|yMMMd|MMMEd|dd/MM|MM/dd|d/M|M/d)\b[^"]*"|setDisplayFormat\(|(date|dateTime)Format\(QLocale|Qt::(TextDate|RFC2822Date)|\b(standalone)?([dD]ay|[mM]onth)Name\('
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$handMadeDate" "$src" \
   | grep -vE '^[^:]+:[0-9]+: *//' \
   | grep -v -e '/SorvelDomain/Foundation/LocaleText.cpp:' -e '/SorvelDesignSystem/Controls/SorvelCalendar.cpp:')

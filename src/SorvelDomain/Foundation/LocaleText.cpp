@@ -188,7 +188,7 @@ QString timeOfDay(const QDateTime& instant, const QTimeZone& zone, const QLocale
     return fromIcu(text);
 }
 
-QStringList weekdayNames(const QLocale& locale, bool standalone)
+QStringList weekdayNames(const QLocale& locale, bool standalone, WeekdayWidth width)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(icuLocale(locale), status);
@@ -198,7 +198,9 @@ QStringList weekdayNames(const QLocale& locale, bool standalone)
     int32_t count = 0;
     const icu::UnicodeString* list = symbols.getWeekdays(
         count, standalone ? icu::DateFormatSymbols::STANDALONE : icu::DateFormatSymbols::FORMAT,
-        icu::DateFormatSymbols::WIDE);
+        width == WeekdayWidth::Narrow        ? icu::DateFormatSymbols::NARROW
+        : width == WeekdayWidth::Abbreviated ? icu::DateFormatSymbols::ABBREVIATED
+                                             : icu::DateFormatSymbols::WIDE);
     // ICU's list is indexed by its calendar fields: entry 0 is empty and Sunday is 1.
     for (int32_t i = 1; i < count; ++i)
         names.append(fromIcu(list[i]));

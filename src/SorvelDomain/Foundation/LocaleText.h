@@ -37,9 +37,11 @@ QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLoca
 // German), in `zone`: the one form of a shown clock time, the same as dateAndTime's.
 QString timeOfDay(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale);
 
-// The wide weekday names of the locale, Sunday first: the stand-alone forms (labels) or the forms
-// used inside a sentence.
-QStringList weekdayNames(const QLocale& locale, bool standalone);
+// The weekday names of the locale, Sunday first: the stand-alone forms (labels) or the forms used
+// inside a sentence; wide ("Monday"), abbreviated ("Mon") or narrow ("M"). Qt's own names are not
+// used: its "C" locale (no language in the environment) gives digits for the narrow ones.
+enum class WeekdayWidth { Wide, Abbreviated, Narrow };
+QStringList weekdayNames(const QLocale& locale, bool standalone, WeekdayWidth width = WeekdayWidth::Wide);
 
 // The fraction as a whole percent in the locale; halves round away from zero; a fraction that is
 // not a finite number gives "–".

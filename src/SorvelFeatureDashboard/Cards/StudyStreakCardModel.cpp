@@ -65,14 +65,18 @@ QList<StudyStreakCardModel::WeekCell> StudyStreakCardModel::makeWeek(const std::
         streakStart = today->addDays(-back);
     }
 
+    const QStringList labels = LocaleText::weekdayNames(calendar, true, LocaleText::WeekdayWidth::Abbreviated);
+    const QStringList initials = LocaleText::weekdayNames(calendar, true, LocaleText::WeekdayWidth::Narrow);
+    // The names run from Sunday, the week from Monday.
+    const auto named = [](const QStringList& names, int i) { return names.value((i + 1) % 7); };
     QList<WeekCell> week;
     for (int i = 0; i < 7; ++i) {
         const QDate day = weekStart.addDays(i);
         if (!day.isValid())
             continue;
         WeekCell cell;
-        cell.label = calendar.dayName(i + 1, QLocale::ShortFormat);
-        cell.initial = calendar.dayName(i + 1, QLocale::NarrowFormat);
+        cell.label = named(labels, i);
+        cell.initial = named(initials, i);
         cell.active = activeByKey.value(DayKeys::key(day), false);
         cell.free = day < *today && streakStart && day >= *streakStart && !cell.active;
         cell.isToday = day == *today;

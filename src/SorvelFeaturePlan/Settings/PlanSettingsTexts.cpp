@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsTexts.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
+
 #include <QCoreApplication>
 
 namespace sorvel::PlanSettingsTexts {
@@ -155,8 +157,7 @@ QString weekdayName(qint64 weekday, const QLocale& locale)
 {
     if (weekday < 0 || weekday > 6)
         return QString::number(weekday);
-    // Qt counts Monday as 1 and Sunday as 7.
-    return locale.standaloneDayName(weekday == 0 ? 7 : int(weekday), QLocale::LongFormat);
+    return LocaleText::weekdayNames(locale, true).value(int(weekday), QString::number(weekday));
 }
 
 } // namespace sorvel::PlanSettingsTexts
