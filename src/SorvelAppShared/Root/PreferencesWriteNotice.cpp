@@ -2,6 +2,7 @@
 
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/Task.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,12 +20,10 @@ PreferencesWriteNotice::PreferencesWriteNotice(QWidget* parent) : QWidget(parent
     hide();
     // Writes come from any thread; what they say is taken on this one, while the strip lives.
     observation_ = PreferencesFile::observeWrites([notice = QPointer(this)](const QString& filePath, bool written) {
-        QMetaObject::invokeMethod(
-            qApp, [notice, filePath, written] {
-                if (notice)
-                    notice->heard(filePath, written);
-            },
-            Qt::QueuedConnection);
+        postCall(qApp, [notice, filePath, written] {
+            if (notice)
+                notice->heard(filePath, written);
+        });
     });
 }
 
