@@ -13,7 +13,17 @@ SorvelKeyedBox::SorvelKeyedBox(Qt::Orientation orientation, QWidget* parent) : Q
     else
         layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
+    // on by the same rule.
+    successorRule_ = KeyedRows::nameSuccessors(this, [this](QWidget* going) {
+        return KeyedRows::successorIn(
+            this, going, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); },
+            [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_);
+    });
 }
+
+// The rule goes first: the rows, deleted after, would ask it of keys gone.
+SorvelKeyedBox::~SorvelKeyedBox() { delete successorRule_; }
 
 void SorvelKeyedBox::setSpacing(int spacing) { layout_->setSpacing(spacing); }
 
@@ -52,8 +62,7 @@ void SorvelKeyedBox::setRows(QList<QString> keys, MakeRow make, UpdateRow update
     rows_ = std::move(rows);
     // Shown now, as the layout would a turn later, so the keyboard can go to a new row at once.
     for (QWidget* row : std::as_const(fresh))
-        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            row->show();
+        KeyedRows::showMade(row);
     if (holder)
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_, inItsPlace);
     for (QWidget* row : std::as_const(gone))

@@ -23,6 +23,7 @@ class SorvelKeyedBox : public QWidget {
     Q_OBJECT
 public:
     explicit SorvelKeyedBox(Qt::Orientation orientation = Qt::Vertical, QWidget* parent = nullptr);
+    ~SorvelKeyedBox() override;
 
     void setSpacing(int spacing);
     // How each row stands in the box: its stretch along it and its alignment across it.
@@ -50,6 +51,7 @@ private:
     Qt::Alignment alignment_;
     QPointer<QWidget> emptyStop_;
     std::optional<KeyedRows::InItsPlace> inItsPlace_;
+    QPointer<QObject> successorRule_;
 };
 
 } // namespace sorvel

@@ -4,7 +4,19 @@
 
 namespace sorvel {
 
-SorvelKeyedLayer::SorvelKeyedLayer(QWidget* parent) : QWidget(parent) {}
+SorvelKeyedLayer::SorvelKeyedLayer(QWidget* parent) : QWidget(parent)
+{
+    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
+    // on by the same rule.
+    successorRule_ = KeyedRows::nameSuccessors(this, [this](QWidget* going) {
+        return KeyedRows::successorIn(
+            this, going, keys_, [this](const QWidget* row) { return rows_.indexOf(const_cast<QWidget*>(row)); },
+            [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_);
+    });
+}
+
+// The rule goes first: the rows, deleted after, would ask it of keys gone.
+SorvelKeyedLayer::~SorvelKeyedLayer() { delete successorRule_; }
 
 void SorvelKeyedLayer::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
 {
@@ -27,8 +39,7 @@ void SorvelKeyedLayer::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     }
     rows_ = std::move(rows);
     for (QWidget* row : std::as_const(fresh))
-        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            row->show();
+        KeyedRows::showMade(row);
     if (holder)
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool) { return rows_[index]; }, emptyStop_, inItsPlace);
     for (QWidget* row : std::as_const(gone))

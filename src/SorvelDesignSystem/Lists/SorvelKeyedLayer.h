@@ -20,6 +20,7 @@ class SorvelKeyedLayer : public QWidget {
     Q_OBJECT
 public:
     explicit SorvelKeyedLayer(QWidget* parent = nullptr);
+    ~SorvelKeyedLayer() override;
 
     // Shows these keys (unique), a new key's row made by `make`, a row whose key stays brought up
     // to date by `update`, by the keyed rows' contract. A row whose key goes is hidden and deleted
@@ -40,6 +41,7 @@ private:
     QHash<QString, QWidget*> made_;
     QPointer<QWidget> emptyStop_;
     std::optional<KeyedRows::InItsPlace> inItsPlace_;
+    QPointer<QObject> successorRule_;
 };
 
 } // namespace sorvel

@@ -59,6 +59,9 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
     // Unringed only where the learner's click put it: one a sheet gone by a click handed back goes
     // on ringed, as the program moves it.
     const bool ringed = KeyboardConventions::hasRing(focus) || KeyboardConventions::givenBackAfterAClick(focus);
+    // The row holding the keyboard for a control of its own turned off: that control holds it.
+    if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && row->isAncestorOf(waiting))
+        return Holder{keys[index], index, container->window(), row, waiting, ringed, true};
     return Holder{keys[index], index, container->window(), row, focus, ringed, KeyboardConventions::keepsKeyboardWhileOff(focus)};
 }
 
@@ -99,6 +102,14 @@ qsizetype placeAfter(qsizetype index, const QList<QString>& oldKeys, const QHash
 
 } // namespace
 
+bool hiddenOnPurpose(const QWidget* row) { return row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide); }
+
+void showMade(QWidget* row)
+{
+    if (!hiddenOnPurpose(row))
+        row->show();
+}
+
 QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
 {
     QHash<QString, qsizetype> places;
@@ -118,6 +129,34 @@ std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& ol
     return newKeys[std::min(place, newKeys.size() - 1)];
 }
 
+QWidget* successorIn(QWidget* container, QWidget* going, const QList<QString>& keys,
+                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop)
+{
+    if (!going || going == container || !container->isAncestorOf(going))
+        return nullptr;
+    QWidget* row = going;
+    while (row && row->parentWidget() != container)
+        row = row->parentWidget();
+    const qsizetype index = row ? indexOf(row) : -1;
+    if (index < 0 || index >= keys.size())
+        return nullptr;
+    const auto takesInPlace = [going](QWidget* control) { return control && control != going && !going->isAncestorOf(control); };
+    for (qsizetype i = index; i < keys.size(); ++i)
+        if (QWidget* next = mainControlOf(rowAt(i, true)); takesInPlace(next))
+            return next;
+    for (qsizetype i = index - 1; i >= 0; --i)
+        if (QWidget* next = mainControlOf(rowAt(i, true)); takesInPlace(next))
+            return next;
+    if (!emptyStop)
+        return nullptr;
+    return takes(emptyStop) ? emptyStop : KeyboardConventions::landingStopIn(emptyStop);
+}
+
+QObject* nameSuccessors(QWidget* container, std::function<QWidget*(QWidget* going)> successor)
+{
+    return KeyboardConventions::setSuccessor(container, std::move(successor));
+}
+
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
             QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace)
 {
@@ -127,10 +166,15 @@ void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QSt
         at = places.value(inItsPlace->coming, -1);
     const bool stays = at >= 0 && holder.row && rowAt(at, false) == holder.row.data();
     if (stays) {
-        if (holds(holder.row, holder.window ? holder.window->focusWidget() : nullptr))
+        // Kept, or moved on inside the row by its update on purpose. Qt's own move, from a control
+        // the update turned off or hid to the next one in the row, is no choice: the rule decides,
+        // ringed as it was.
+        if (QWidget* now = holder.window ? holder.window->focusWidget() : nullptr;
+            holds(holder.row, now) && (now == holder.focus.data() || takes(holder.focus)))
             return;
-        // Turned off with the keyboard on it, it takes the keyboard back once on again.
-        if (holder.waitsWhileOff && holds(holder.row, holder.focus) && !holder.focus->isEnabled())
+        // Turned off with the keyboard on it, it takes the keyboard back once on again (hidden, it
+        // is gone from the learner's sight, and the rule decides).
+        if (holder.waitsWhileOff && holds(holder.row, holder.focus) && !holder.focus->isEnabled() && holder.focus->isVisible())
             return;
     }
     const qsizetype place = at >= 0 ? at : placeAfter(holder.index, oldKeys, places);

@@ -74,6 +74,15 @@ struct InItsPlace {
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
             QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace = std::nullopt);
 
+// Where the keyboard goes when `going` (a row's control, or the row) goes outside a change of the
+// rows, turned off or hidden by its owner: by the same rule, from the row it lies in, whose own main
+// control comes first. None when `going` is no part of a row (the list going, or what is around it).
+QWidget* successorIn(QWidget* container, QWidget* going, const QList<QString>& keys,
+                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop);
+// Names that rule as the successor of what goes inside `container` (KeyboardConventions::setSuccessor);
+// the rule returned ends with the list (its owner deletes it as it goes).
+QObject* nameSuccessors(QWidget* container, std::function<QWidget*(QWidget* going)> successor);
+
 // The key whose row stands in the place of `key`'s once the keys change from `oldKeys` to
 // `newKeys`: itself when it stays, else the row now in its place, else the one before; none when no
 // row is left. A list that draws its rows keeps the row the keyboard is on by it.
@@ -93,6 +102,11 @@ struct Matched {
 Matched matchRows(const QList<QString>& keys, QHash<QString, QWidget*> made, const UpdateRow& update);
 // Each key's place in `keys`.
 QHash<QString, qsizetype> placesOf(const QList<QString>& keys);
+// Whether `row` was hidden on purpose, by its `make` or its update (a row a search leaves out): a
+// keyed piece leaves it hidden and gives it no room.
+bool hiddenOnPurpose(const QWidget* row);
+// Shows a row just made as it is placed, unless its `make` hid it.
+void showMade(QWidget* row);
 
 } // namespace KeyedRows
 

@@ -16,8 +16,11 @@ namespace sorvel {
 
 namespace {
 
+// A row hidden on purpose takes no room.
 int measure(QWidget* row, int width)
 {
+    if (KeyedRows::hiddenOnPurpose(row))
+        return 0;
     const int forWidth = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
     return std::max(1, forWidth > 0 ? forWidth : row->sizeHint().height());
 }
@@ -34,6 +37,29 @@ SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFil
     connect(marginFill_, &QTimer::timeout, this, [this] { fill(true); });
     // The keyboard walks the rows not made yet too (Home and End, an arrow past the made ones).
     KeyboardConventions::walksRowsNotYetMade(this, [this](const QWidget* from, bool forward) { return rowBeside(from, forward); });
+    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
+    // on by the same rule.
+    successorRule_ = KeyedRows::nameSuccessors(this, [this](QWidget* going) {
+        return KeyedRows::successorIn(
+            this, going, keys_,
+            [this](const QWidget* row) {
+                const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
+                return at == rows_.cend() ? qsizetype(-1) : qsizetype(at - rows_.cbegin());
+            },
+            [this](qsizetype index, bool make) { return rowFor(index, make); }, emptyStop_);
+    });
+}
+
+// The rule goes first: the rows, deleted after, would ask it of keys gone.
+SorvelLazyColumn::~SorvelLazyColumn() { delete successorRule_; }
+
+QWidget* SorvelLazyColumn::rowFor(qsizetype index, bool make)
+{
+    if (!rows_[size_t(index)] && make) {
+        makeRow(index);
+        relayout();
+    }
+    return rows_[size_t(index)];
 }
 
 void SorvelLazyColumn::setSpacing(int spacing)
@@ -120,13 +146,8 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     else if (!again.isEmpty())
         relayout();
     if (holder)
-        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) -> QWidget* {
-            if (!rows_[size_t(index)] && make) {
-                makeRow(index);
-                relayout();
-            }
-            return rows_[size_t(index)];
-        }, emptyStop_, inItsPlace);
+        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowFor(index, make); }, emptyStop_,
+                          inItsPlace);
     for (QWidget* row : std::as_const(gone))
         discardWidget(row);
     if (!area_)
@@ -253,7 +274,7 @@ void SorvelLazyColumn::makeRow(qsizetype index)
     heights_[size_t(index)] = measure(row, width);
     // Placed before it is shown, a new row lays itself out once, at the size it keeps.
     row->setGeometry(0, tops_.empty() ? 0 : tops_[size_t(index)], width, heights_[size_t(index)]);
-    row->show();
+    KeyedRows::showMade(row);
 }
 
 void SorvelLazyColumn::fill(bool withMargin)
@@ -373,6 +394,8 @@ bool SorvelLazyColumn::relayout()
             continue;
         if (width > 0)
             heights_[i] = measure(row, width);
+        if (KeyedRows::hiddenOnPurpose(row))
+            continue;
         measuredSum += heights_[i];
         ++measured;
         minimumWidth = std::max(minimumWidth, row->minimumSizeHint().width());
@@ -388,7 +411,7 @@ bool SorvelLazyColumn::relayout()
         if (!rows_[i])
             heights_[i] = estimate_;
         tops_[i] = y;
-        y += heights_[i] + (i + 1 < count ? spacing_ : 0);
+        y += heights_[i] + (i + 1 < count && heights_[i] > 0 ? spacing_ : 0);
     }
     tops_[count] = y;
     if (width > 0)

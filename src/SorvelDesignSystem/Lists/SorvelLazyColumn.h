@@ -37,6 +37,7 @@ public:
     using Factory = MakeRow;
 
     explicit SorvelLazyColumn(QWidget* parent = nullptr);
+    ~SorvelLazyColumn() override;
 
     void setSpacing(int spacing);
     // While the scroll area is at its end, the end stays in view and its rows are made first (a
@@ -89,6 +90,8 @@ private:
     // The rows in the viewport, and with `withMargin` those within half a viewport of it.
     void fill(bool withMargin);
     void makeRow(qsizetype index);
+    // The row at `index`, made first with `make` when it is not yet.
+    QWidget* rowFor(qsizetype index, bool make);
     void makeAll();
     // The row after (or before) the one holding `from`, made now when it is not yet; with no
     // `from`, the first (or the last); none past the ends.
@@ -130,6 +133,7 @@ private:
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
     QTimer* marginFill_ = nullptr;
+    QPointer<QObject> successorRule_;
 };
 
 } // namespace sorvel

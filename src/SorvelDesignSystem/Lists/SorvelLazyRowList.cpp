@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include <QApplication>
@@ -33,6 +34,14 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
         if (now && viewport()->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
             bringControlIntoView(now);
     });
+    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
+    // on by the same rule.
+    successorRule_ = KeyedRows::nameSuccessors(viewport(), [this](QWidget* going) {
+        return painted_ ? nullptr
+                        : KeyedRows::successorIn(
+                            viewport(), going, keys_, [this](const QWidget* row) { return indexOfRow(row); },
+                            [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_);
+    });
 }
 
 void SorvelLazyRowList::bringControlIntoView(QWidget* control)
@@ -54,6 +63,8 @@ void SorvelLazyRowList::bringControlIntoView(QWidget* control)
 // Widget rows go with the viewport; painted rows are the list's own.
 SorvelLazyRowList::~SorvelLazyRowList()
 {
+    // The rule goes first: the rows, deleted after, would ask it of keys gone.
+    delete successorRule_;
     for (const Made& row : std::as_const(live_))
         delete row.painted;
 }
@@ -90,9 +101,11 @@ void SorvelLazyRowList::setPaintedRows(QList<QString> keys, PaintedFactory facto
         std::move(refresh), true);
 }
 
+// A widget row may be running a handler of its own as it goes (a control of it turned off hands the
+// keyboard on, which scrolls it far away): it is hidden and deleted later.
 void SorvelLazyRowList::drop(const Made& row)
 {
-    delete row.widget;
+    discardWidget(row.widget);
     delete row.painted;
 }
 
@@ -110,12 +123,15 @@ qsizetype SorvelLazyRowList::indexOfRow(const QWidget* row) const
 std::optional<qsizetype> SorvelLazyRowList::indexHoldingTheKeyboard() const
 {
     QWidget* focus = window()->focusWidget();
-    if (painted_ || !focus || !viewport()->isAncestorOf(focus))
+    // A control of a row turned off while it had the keyboard holds it while it waits for it.
+    if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && viewport()->isAncestorOf(waiting))
+        focus = waiting;
+    if (painted_ || !focus || focus == viewport() || !viewport()->isAncestorOf(focus))
         return std::nullopt;
     QWidget* row = focus;
-    while (row->parentWidget() != viewport())
+    while (row && row->parentWidget() != viewport())
         row = row->parentWidget();
-    const qsizetype index = row == header_ ? -1 : indexOfRow(row);
+    const qsizetype index = !row || row == header_ ? -1 : indexOfRow(row);
     return index < 0 ? std::nullopt : std::optional(index);
 }
 
@@ -138,7 +154,7 @@ QWidget* SorvelLazyRowList::rowAt(qsizetype index, bool make)
     const int width = std::max(1, viewport()->width() - 2 * padding);
     heights_[std::size_t(index)] = measure(row, width);
     row.widget->setGeometry(padding, rowTop(index) - verticalScrollBar()->value(), width, heights_[std::size_t(index)]);
-    row.widget->show();
+    KeyedRows::showMade(row.widget);
     live_.insert(key, row);
     outside_.append(index);
     return row.widget;
@@ -249,6 +265,9 @@ int SorvelLazyRowList::measure(const Made& row, int width) const
 {
     if (row.painted)
         return std::max(1, row.painted->heightForWidth(width));
+    // A row hidden on purpose takes no room.
+    if (KeyedRows::hiddenOnPurpose(row.widget))
+        return 0;
     const int forWidth = row.widget->hasHeightForWidth() ? row.widget->heightForWidth(width) : -1;
     return std::max(1, forWidth > 0 ? forWidth : row.widget->sizeHint().height());
 }
@@ -316,10 +335,12 @@ void SorvelLazyRowList::relayout()
             if (made && row.widget) {
                 // Placed before it is shown, a new row lays itself out once, at the size it keeps.
                 row.widget->setGeometry(padding, bottom - scroll, width, height);
-                row.widget->show();
+                KeyedRows::showMade(row.widget);
             }
-            measuredSum += height;
-            ++measuredCount;
+            if (height > 0) {
+                measuredSum += height;
+                ++measuredCount;
+            }
             if (height != heights_[std::size_t(i)]) {
                 heights_[std::size_t(i)] = height;
                 resized = true;

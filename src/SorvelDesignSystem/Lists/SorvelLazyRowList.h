@@ -147,6 +147,7 @@ private:
     QList<qsizetype> outside_;
     QPointer<QWidget> emptyStop_;
     std::optional<KeyedRows::InItsPlace> inItsPlace_;
+    QPointer<QObject> successorRule_;
     std::optional<QString> reportedTop_;
     std::optional<QString> currentKey_;
     // The anchor row's key, and its index while keys_ holds it.

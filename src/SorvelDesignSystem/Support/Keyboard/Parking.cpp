@@ -53,6 +53,9 @@ void park(QWidget* control, bool ringed, bool now = false)
     QWidget* area = control->parentWidget();
     while (area && !area->isWindow() && !area->isEnabled())
         area = area->parentWidget();
+    // What takes the keyboard for it (a scroll area for its viewport) is the one that holds it.
+    while (area && area->focusProxy())
+        area = area->focusProxy();
     if (!area || !parking)
         return;
     // A control parked before in another area gives that one its own way back.
@@ -76,6 +79,23 @@ void park(QWidget* control, bool ringed, bool now = false)
             area->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
 }
+
+// The area holding the keyboard for the control waiting, turned off itself: the control keeps
+// waiting, further out. Qt passes the keyboard on through a control inside the area as it goes,
+// which the learner never worked: that one does not wait in its place.
+QPointer<QWidget> passingThrough;
+
+bool areaTurnedOff(QWidget* widget)
+{
+    if (!parked.control || parked.area != widget || widget->isEnabled() || parked.control->isEnabled())
+        return false;
+    passingThrough = widget;
+    park(parked.control, parked.ringed);
+    QMetaObject::invokeMethod(parking, [] { passingThrough = nullptr; }, Qt::QueuedConnection);
+    return true;
+}
+
+bool passesThrough(const QWidget* widget) { return passingThrough && passingThrough->isAncestorOf(widget); }
 
 // A control turned off under the keyboard, not kept for it (alone, or with a part around it): Qt
 // has already handed the keyboard to the next control of the window's Tab chain, wherever that is
@@ -176,6 +196,8 @@ void windowGetsTheKeyboardBack(QWidget* window)
 
 void parkIfTurnedOff(QWidget* widget)
 {
+    if (parking && (areaTurnedOff(widget) || passesThrough(widget)))
+        return;
     // A control that keeps the keyboard while it is off lost it by being turned off.
     if (keepsKeyboardWhileOff(widget) && !widget->isEnabled())
         park(widget, hasRing(widget));

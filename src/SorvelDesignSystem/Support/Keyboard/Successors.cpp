@@ -28,14 +28,14 @@ QWidget* around(const QWidget* widget) { return widget->isWindow() ? nullptr : w
 class SuccessorRule : public QObject {
 public:
     static constexpr char name[] = "sorvel.successorRule";
-    SuccessorRule(QWidget* area, std::function<QWidget*()> successor) : QObject(area), successor_(std::move(successor))
+    SuccessorRule(QWidget* area, std::function<QWidget*(QWidget* going)> successor) : QObject(area), successor_(std::move(successor))
     {
         setObjectName(QString::fromLatin1(name));
     }
-    QWidget* successor() const { return successor_ ? successor_() : nullptr; }
+    QWidget* successor(QWidget* going) const { return successor_ ? successor_(going) : nullptr; }
 
 private:
-    std::function<QWidget*()> successor_;
+    std::function<QWidget*(QWidget* going)> successor_;
 };
 
 // Whether `control` can take the keyboard in place of what goes with `going`.
@@ -46,12 +46,12 @@ bool takesInPlaceOf(const QWidget* control, const QWidget* going)
 }
 
 // What a rule on `area` names in place of `going`, if it can take the keyboard.
-QWidget* namedBy(const QWidget* area, const QWidget* going)
+QWidget* namedBy(const QWidget* area, QWidget* going)
 {
     // (A part that deletes what it holds leaves a gap for each child gone.)
     for (QObject* child : area->children())
         if (child && child->objectName() == QLatin1String(SuccessorRule::name))
-            if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, going))
+            if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(going); takesInPlaceOf(next, going))
                 return next;
     return nullptr;
 }
@@ -285,8 +285,13 @@ void markPlace(QWidget* area)
 
 void setSuccessor(QWidget* area, std::function<QWidget*()> successor)
 {
+    setSuccessor(area, [successor = std::move(successor)](QWidget*) { return successor ? successor() : nullptr; });
+}
+
+QObject* setSuccessor(QWidget* area, std::function<QWidget*(QWidget* going)> successor)
+{
     ensureInstalled();
-    new SuccessorRule(area, std::move(successor));
+    return new SuccessorRule(area, std::move(successor));
 }
 
 namespace {

@@ -12,6 +12,10 @@ namespace sorvel::KeyboardConventions {
 // a closed transient's opener, a list's next row. A successor that is not shown and enabled by
 // then is passed over for the next rule out. The rule lives as long as `area`.
 void setSuccessor(QWidget* area, std::function<QWidget*()> successor);
+// The same, told what goes (the control turned off or hidden, or the part around it that went
+// with it): a list names the row in the place of the row it lies in. The rule is the object
+// returned, a child of `area`; deleting it ends it sooner.
+QObject* setSuccessor(QWidget* area, std::function<QWidget*(QWidget* going)> successor);
 // What takes the keyboard from `gone` (hidden or turned off while it held it) by those rules: the
 // successor an area around it names, else the main control of the nearest area around it, else
 // the Tab stop beside it as the learner reads them (after it, else before it); none when nothing

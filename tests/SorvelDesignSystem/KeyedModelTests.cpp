@@ -1,0 +1,168 @@
+#include "DesignSystemTesting.h"
+#include "KeyedPieceTester.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+// Every keyed piece driven as a model by the one tester (KeyedPieceTester.h): a fixed seed here, as
+// many fresh ones as SORVEL_MODEL_SEEDS says.
+namespace sorvel::keyed_model_tests {
+namespace {
+
+using testing::KeyedPieceAdapter;
+using testing::KeyedPieceTester;
+using testing::ModelRecord;
+
+using KeyedModelTest = testing::DesignSystemTest;
+
+// The steps of one seed in CI: enough for each piece to meet every kind of step many times over,
+// few enough for the suite to stay quick. Each piece runs the few seeds that, within those steps,
+// meet every fault the model has found in it (with the fault back, one of them fails).
+constexpr int stepsInCi = 1500;
+
+// A list keyed by the current index-based front: the records are kept for its `make` and `update`.
+template <class List>
+class ListAdapter : public KeyedPieceAdapter {
+public:
+    ListAdapter(List* list, std::string name) : list_(list), name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    QWidget* piece() const override { return list_; }
+    void setRecords(const QList<ModelRecord>& records, const Make& make, const Update& update) override
+    {
+        records_ = records;
+        QList<QString> keys;
+        for (const ModelRecord& record : records)
+            keys.append(record.key);
+        list_->setRows(
+            keys, [this, make](qsizetype index) { return make(records_[index]); },
+            [this, update](QWidget* row, qsizetype index) { return update(row, records_[index]); });
+        placed();
+    }
+    void handOnTo(const QString& going, const QString& coming) override { list_->handOnTo(going, coming); }
+    QList<QString> keys() const override { return list_->keys(); }
+    QWidget* rowOf(const QString& key) const override { return list_->rowWidget(key); }
+    QList<QWidget*> placesInside() const override { return {list_}; }
+
+protected:
+    // After the rows changed, as an owner who places them does.
+    virtual void placed() {}
+
+    List* list_;
+
+private:
+    std::string name_;
+    QList<ModelRecord> records_;
+};
+
+// A box of rows one under another.
+class BoxAdapter final : public ListAdapter<SorvelKeyedBox> {
+public:
+    explicit BoxAdapter(const KeyedPieceTester::Window& window) : ListAdapter(new SorvelKeyedBox(Qt::Vertical), "a keyed box")
+    {
+        window.area->layout()->addWidget(list_);
+        static_cast<QVBoxLayout*>(window.area->layout())->addStretch(1);
+        list_->setEmptyStop(window.emptyStop);
+    }
+};
+
+// A layer whose owner places its rows one under another, as they come.
+class LayerAdapter final : public ListAdapter<SorvelKeyedLayer> {
+public:
+    explicit LayerAdapter(const KeyedPieceTester::Window& window) : ListAdapter(new SorvelKeyedLayer, "a keyed layer")
+    {
+        list_->setMinimumHeight(200);
+        window.area->layout()->addWidget(list_);
+        list_->setEmptyStop(window.emptyStop);
+    }
+
+protected:
+    void placed() override
+    {
+        for (qsizetype i = 0; i < list_->rows().size(); ++i)
+            list_->rows()[i]->setGeometry(0, int(i) * 44, 360, 40);
+    }
+};
+
+// A lazy column among other parts of a page that scrolls.
+class ColumnAdapter final : public ListAdapter<SorvelLazyColumn> {
+public:
+    explicit ColumnAdapter(const KeyedPieceTester::Window& window) : ListAdapter(new SorvelLazyColumn, "a lazy column in a scroll area")
+    {
+        page_->setWidgetResizable(true);
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("page"));
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        above_->setObjectName(QStringLiteral("above"));
+        stack->addWidget(above_);
+        stack->addWidget(list_);
+        stack->addStretch(1);
+        page_->setWidget(content);
+        window.area->layout()->addWidget(page_);
+        list_->setEmptyStop(window.emptyStop);
+    }
+    QList<QWidget*> placesInside() const override { return {list_, page_->viewport(), page_->widget(), above_}; }
+    void scrollTo(double fraction) override
+    {
+        QScrollBar* bar = page_->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * fraction));
+    }
+
+private:
+    QScrollArea* page_ = new QScrollArea;
+    SorvelButton* above_ = new SorvelButton(QStringLiteral("above"), SorvelSecondaryButtonStyle{});
+};
+
+// A row list with a header of its own, which holds a control.
+class RowListAdapter final : public ListAdapter<SorvelLazyRowList> {
+public:
+    explicit RowListAdapter(const KeyedPieceTester::Window& window) : ListAdapter(new SorvelLazyRowList, "a lazy row list")
+    {
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("header"));
+        auto* line = new QVBoxLayout(header);
+        headerControl_->setObjectName(QStringLiteral("header.control"));
+        line->addWidget(headerControl_);
+        list_->setHeader(header);
+        window.area->layout()->addWidget(list_);
+        list_->setEmptyStop(window.emptyStop);
+    }
+    QList<QWidget*> placesInside() const override { return {list_, list_->viewport(), list_->header(), headerControl_}; }
+    void scrollTo(double fraction) override
+    {
+        QScrollBar* bar = list_->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * fraction));
+    }
+
+private:
+    SorvelButton* headerControl_ = new SorvelButton(QStringLiteral("header"), SorvelSecondaryButtonStyle{});
+};
+
+template <class Adapter>
+void runModel(const QList<quint64>& fixedSeeds)
+{
+    for (const quint64 seed : KeyedPieceTester::seeds(fixedSeeds))
+        if (!KeyedPieceTester::run([](const KeyedPieceTester::Window& window) { return std::make_unique<Adapter>(window); }, seed,
+                                   KeyedPieceTester::steps(stepsInCi))
+            && !qEnvironmentVariableIsSet("SORVEL_MODEL_ALL"))
+            return;
+}
+
+TEST_F(KeyedModelTest, AKeyedBoxKeepsItsRowsAndTheKeyboardByTheRule) { runModel<BoxAdapter>({10, 12, 21}); }
+
+TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runModel<LayerAdapter>({10, 12, 21}); }
+
+TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({1, 22}); }
+
+TEST_F(KeyedModelTest, ALazyRowListKeepsItsRowsAndTheKeyboardByTheRule) { runModel<RowListAdapter>({1, 2, 7, 12}); }
+
+} // namespace
+} // namespace sorvel::keyed_model_tests
