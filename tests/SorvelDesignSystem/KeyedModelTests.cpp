@@ -4,6 +4,8 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedStack.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
@@ -20,6 +22,7 @@ namespace {
 using testing::KeyedPieceAdapter;
 using testing::KeyedPieceTester;
 using testing::ModelRecord;
+using testing::ModelRow;
 
 using KeyedModelTest = testing::DesignSystemTest;
 
@@ -42,8 +45,8 @@ public:
         for (const ModelRecord& record : records)
             keys.append(record.key);
         list_->setRows(
-            keys, [this, make](qsizetype index) { return make(records_[index]); },
-            [this, update](QWidget* row, qsizetype index) { return update(row, records_[index]); });
+            keys, [this, make](qsizetype index) -> QWidget* { return make(records_[index]); },
+            [this, update](QWidget* row, qsizetype index) { return update(*static_cast<ModelRow*>(row), records_[index]); });
         placed();
     }
     void handOnTo(const QString& going, const QString& coming) override { list_->handOnTo(going, coming); }
@@ -146,6 +149,56 @@ private:
     SorvelButton* headerControl_ = new SorvelButton(QStringLiteral("header"), SorvelSecondaryButtonStyle{});
 };
 
+// A piece on the typed front: the records themselves, keyed by their key.
+template <class Piece>
+class TypedAdapter : public KeyedPieceAdapter {
+public:
+    TypedAdapter(Piece* piece, std::string name) : piece_(piece), name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    QWidget* piece() const override { return piece_; }
+    void setRecords(const QList<ModelRecord>& records, const Make& make, const Update& update) override
+    {
+        piece_->setRows(
+            records, [](const ModelRecord& record) { return record.key; }, [make](const ModelRecord& record) { return make(record); },
+            [update](ModelRow& row, const ModelRecord& record) { return update(row, record); });
+    }
+    void handOnTo(const QString& going, const QString& coming) override { piece_->handOnTo(going, coming); }
+    QList<QString> keys() const override { return piece_->keys(); }
+    QWidget* rowOf(const QString& key) const override { return piece_->template row<ModelRow>(key); }
+    QList<QWidget*> placesInside() const override { return {piece_}; }
+
+protected:
+    Piece* piece_;
+
+private:
+    std::string name_;
+};
+
+// Pushed screens: the last one shows.
+class StackAdapter final : public TypedAdapter<SorvelKeyedStack> {
+public:
+    explicit StackAdapter(const KeyedPieceTester::Window& window) : TypedAdapter(new SorvelKeyedStack, "a keyed stack")
+    {
+        piece_->setShowsLast(true);
+        window.area->layout()->addWidget(piece_);
+        piece_->setEmptyStop(window.emptyStop);
+    }
+    bool shows(const QList<ModelRecord>& listed, qsizetype index) const override { return index == listed.size() - 1; }
+    bool ownerHidesRows() const override { return false; }
+};
+
+// One part at a time.
+class SlotAdapter final : public TypedAdapter<SorvelKeyedSlot> {
+public:
+    explicit SlotAdapter(const KeyedPieceTester::Window& window) : TypedAdapter(new SorvelKeyedSlot, "a keyed slot")
+    {
+        window.area->layout()->addWidget(piece_);
+        static_cast<QVBoxLayout*>(window.area->layout())->addStretch(1);
+        piece_->setEmptyStop(window.emptyStop);
+    }
+    int mostRecords() const override { return 1; }
+};
+
 template <class Adapter>
 void runModel(const QList<quint64>& fixedSeeds)
 {
@@ -161,6 +214,10 @@ TEST_F(KeyedModelTest, AKeyedBoxKeepsItsRowsAndTheKeyboardByTheRule) { runModel<
 TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runModel<LayerAdapter>({10, 12, 21}); }
 
 TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({1, 22}); }
+
+TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({1}); }
+
+TEST_F(KeyedModelTest, AKeyedSlotKeepsItsPartAndTheKeyboardByTheRule) { runModel<SlotAdapter>({1}); }
 
 TEST_F(KeyedModelTest, ALazyRowListKeepsItsRowsAndTheKeyboardByTheRule) { runModel<RowListAdapter>({1, 2, 7, 12}); }
 

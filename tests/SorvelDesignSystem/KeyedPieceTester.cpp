@@ -43,8 +43,6 @@ ModelRow::ModelRow(const ModelRecord& record) : key_(record.key), kind_(record.k
             KeyboardConventions::markLanding(more_);
     }
     // Made hidden, it stays hidden until its update shows it; made shown, it is shown as it is placed.
-    if (record.hidden)
-        hide();
     apply(record);
 }
 
@@ -56,9 +54,10 @@ void ModelRow::apply(const ModelRecord& record)
         open_->setEnabled(!record.openOff);
     if (more_)
         more_->setEnabled(!record.moreOff);
-    if (record.hidden)
+    // Shown again only where its record hid it: a stack hides the pages it does not show.
+    if (record.hidden && !std::exchange(hiddenByRecord_, true))
         hide();
-    else if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+    else if (!record.hidden && std::exchange(hiddenByRecord_, false))
         show();
 }
 
@@ -378,7 +377,7 @@ private:
                 return {Expected::Kind::untouched, {}, {}, "its row stays and still takes it"};
             const bool offNow = record.off || (was.part == Part::open && record.openOff) || (was.part == Part::more && record.moreOff);
             if (record.keepsWhileOff && was.part != Part::other && !(was.part == Part::row && record.kind != ModelRecord::Kind::self)
-                && offNow && !record.hidden)
+                && offNow && !record.hidden && piece_->shows(listed, stays))
                 return {Expected::Kind::parked, record.key, was.holding->objectName(), "turned off, it waits for its control"};
         }
         qsizetype place = at;
@@ -502,7 +501,7 @@ private:
                       : kind < 16 ? ModelRecord::Kind::self
                                   : ModelRecord::Kind::bare;
         record.keepsWhileOff = chance(0.3);
-        record.hidden = chance(0.05);
+        record.hidden = chance(0.05) && piece_->ownerHidesRows();
         return record;
     }
 
@@ -572,7 +571,7 @@ private:
             piece_->handOnTo(inItsPlace->first, inItsPlace->second);
         const QList<ModelRecord> oldRecords = std::exchange(records_, records);
         piece_->setRecords(given, [this](const ModelRecord& record) { return make(record); },
-                           [this, refused](QWidget* row, const ModelRecord& record) { return update(row, record, refused); });
+                           [this, refused](ModelRow& row, const ModelRecord& record) { return update(row, record, refused); });
         if (failed_)
             return;
         if (const auto wrong = misplaced(was, expect, false))
@@ -583,23 +582,22 @@ private:
         checkInvariants();
     }
 
-    QWidget* make(const ModelRecord& record)
+    ModelRow* make(const ModelRecord& record)
     {
         auto* row = new ModelRow(record);
         made_.append(row);
         return row;
     }
 
-    bool update(QWidget* widget, const ModelRecord& record, const QSet<QString>& refused)
+    bool update(ModelRow& row, const ModelRecord& record, const QSet<QString>& refused)
     {
-        auto* row = dynamic_cast<ModelRow*>(widget);
-        if (!row || row->key() != record.key) {
-            fail("the update of " + text(record.key) + " was given " + describe(widget));
+        if (row.key() != record.key) {
+            fail("the update of " + text(record.key) + " was given " + describe(&row));
             return true;
         }
         if (refused.contains(record.key))
             return false;
-        row->apply(record);
+        row.apply(record);
         return true;
     }
 
@@ -688,9 +686,9 @@ private:
         const int most = piece_->mostRecords();
         const int choice = records.isEmpty() ? pick(2) : pick(99);
         if (choice < 14) {
-            const int count = 1 + pick(std::min(3, std::max(0, most - int(records.size()))));
             if (records.size() >= most)
                 return change("a refresh", records);
+            const int count = std::min(int(most - records.size()), 1 + pick(std::min(3, int(most - records.size()))));
             for (int i = 0; i < count; ++i) {
                 ModelRecord record = freshRecord();
                 const qsizetype at = pick(int(records.size()));
@@ -746,6 +744,8 @@ private:
         }
         if (choice < 60) {
             ModelRecord& record = records[someRecord(records)];
+            if (!piece_->ownerHidesRows())
+                return change("a refresh", records);
             record.hidden = !record.hidden;
             return change("a row hidden or shown by its update: " + text(record.key), records);
         }

@@ -60,6 +60,7 @@ private:
     QString key_;
     ModelRecord::Kind kind_;
     int version_ = 0;
+    bool hiddenByRecord_ = false;
     QWidget* open_ = nullptr;
     QWidget* more_ = nullptr;
 };
@@ -67,8 +68,8 @@ private:
 // A keyed piece as the tester sees it.
 class KeyedPieceAdapter {
 public:
-    using Make = std::function<QWidget*(const ModelRecord& record)>;
-    using Update = std::function<bool(QWidget* row, const ModelRecord& record)>;
+    using Make = std::function<ModelRow*(const ModelRecord& record)>;
+    using Update = std::function<bool(ModelRow& row, const ModelRecord& record)>;
 
     virtual ~KeyedPieceAdapter() = default;
     virtual std::string name() const = 0;
@@ -100,6 +101,8 @@ public:
     virtual void fold(const QString& key, bool folded);
     // The most records a run holds.
     virtual int mostRecords() const { return 24; }
+    // Whether an owner hides a row itself (a stack shows and hides its pages: its owner does not).
+    virtual bool ownerHidesRows() const { return true; }
 };
 
 // Runs the model over a piece made anew for each seed.

@@ -10,15 +10,16 @@
 
 namespace sorvel {
 
-// The one contract of the keyed lists (SorvelLazyColumn, SorvelLazyRowList): `setRows(keys, make,
-// update)` shows one row per key (the keys unique), in the keys' order.
-//  - A key that is new gets its row from `make(index)`, when the row is first needed (a lazy list
+// The one contract of the keyed pieces (SorvelKeyedPiece.h, which runs it, and every piece on it):
+// `setRows(records, keyOf, make, update)` shows one row per record, keyed by `keyOf` (the keys
+// unique), in the records' order.
+//  - A key that is new gets its row from `make(record)`, when the row is first needed (a lazy list
 //    makes a row as it comes into view).
-//  - A key that stays keeps its row: a reorder moves the row, and `update(row, index)` brings it up
-//    to date through its setters. `update` may refuse (false) when the row cannot show what its key
-//    holds now (a row of another kind under the same key): the row is made again by `make` in its
-//    place. Without `update` a row that stays is kept as it is (its owner updates it, or it shows
-//    only what its key names).
+//  - A key that stays keeps its row: a reorder moves the row, and `update(row, record)` brings it
+//    up to date through its setters. `update` may refuse (false) when the row cannot show what its
+//    key holds now (a row of another kind under the same key): the row is made again by `make` in
+//    its place. Without `update` a row that stays is kept as it is (its owner updates it, or it
+//    shows only what its key names).
 //  - A key that goes takes its row: hidden and deleted, never made again for another key.
 // The keyboard in the list goes by one rule, decided in `setRows` from the old and the new keys,
 // not from which hide, deletion, layout or read comes first:
@@ -36,8 +37,10 @@ namespace sorvel {
 //  - A control that keeps the keyboard while it is off (KeyboardConventions::keepKeyboardWhileOff)
 //    keeps it through its row's update.
 //  - The keyboard anywhere outside the list's rows is never moved.
-// A screen hands the list its keys, `make` and `update` and nothing more: it keeps no map of its
-// row widgets and never picks a successor itself.
+//  - A row's control its owner turns off or hides between two changes goes by the same rule.
+// A screen hands the piece its records, `make` and `update` and nothing more: it keeps no map of its
+// row widgets and never picks a successor itself. The functions below are the rule's steps, which
+// SorvelKeyedPiece runs in this order for every piece.
 using MakeRow = std::function<QWidget*(qsizetype index)>;
 using UpdateRow = std::function<bool(QWidget* row, qsizetype index)>;
 

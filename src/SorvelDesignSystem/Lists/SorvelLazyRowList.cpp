@@ -19,7 +19,7 @@ constexpr int padding = 24;
 
 } // namespace
 
-SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(parent)
+SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(parent), SorvelKeyedPiece(viewport())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,14 +33,6 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && viewport()->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
             bringControlIntoView(now);
-    });
-    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
-    // on by the same rule.
-    successorRule_ = KeyedRows::nameSuccessors(viewport(), [this](QWidget* going) {
-        return painted_ ? nullptr
-                        : KeyedRows::successorIn(
-                            viewport(), going, keys_, [this](const QWidget* row) { return indexOfRow(row); },
-                            [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_);
     });
 }
 
@@ -64,9 +56,8 @@ void SorvelLazyRowList::bringControlIntoView(QWidget* control)
 SorvelLazyRowList::~SorvelLazyRowList()
 {
     // The rule goes first: the rows, deleted after, would ask it of keys gone.
-    delete successorRule_;
-    for (const Made& row : std::as_const(live_))
-        delete row.painted;
+    retireSuccessorRule();
+    qDeleteAll(painted_);
 }
 
 void SorvelLazyRowList::setHeader(QWidget* header)
@@ -80,44 +71,29 @@ void SorvelLazyRowList::setHeader(QWidget* header)
     relayout();
 }
 
-void SorvelLazyRowList::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
-{
-    // Without an update, a row that stays is kept as it is.
-    Refresh refresh = [update = std::move(update)](const Made& row, qsizetype index) {
-        return row.widget && (!update || update(row.widget, index));
-    };
-    replaceRows(
-        std::move(keys), [make = std::move(make)](qsizetype index) { return Made{make(index), nullptr}; }, std::move(refresh),
-        false);
-}
-
 void SorvelLazyRowList::setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse)
 {
-    Refresh refresh;
-    if (reuse)
-        refresh = [reuse = std::move(reuse)](const Made& row, qsizetype index) { return row.painted && reuse(*row.painted, index); };
-    replaceRows(
-        std::move(keys), [factory = std::move(factory)](qsizetype index) { return Made{nullptr, factory(index).release()}; },
-        std::move(refresh), true);
+    // Rows that were widgets go first: a list draws its rows or holds widget rows, not both.
+    if (!drawsRows_)
+        for (qsizetype i = 0; i < this->keys().size(); ++i)
+            dropRow(i);
+    paintedFactory_ = std::move(factory);
+    paintedReuse_ = std::move(reuse);
+    paintedChange_ = true;
+    replaceRows(std::move(keys), {}, {});
 }
 
-// A widget row may be running a handler of its own as it goes (a control of it turned off hands the
-// keyboard on, which scrolls it far away): it is hidden and deleted later.
-void SorvelLazyRowList::drop(const Made& row)
+bool SorvelLazyRowList::isMade(qsizetype index) const
 {
-    discardWidget(row.widget);
-    delete row.painted;
+    return drawsRows_ ? painted_.contains(keys()[index]) : madeRow(index) != nullptr;
 }
 
-qsizetype SorvelLazyRowList::indexOfRow(const QWidget* row) const
+void SorvelLazyRowList::dropMade(qsizetype index)
 {
-    for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
-        if (live_.value(keys_[i]).widget == row)
-            return i;
-    for (qsizetype i : outside_)
-        if (live_.value(keys_[i]).widget == row)
-            return i;
-    return -1;
+    if (drawsRows_)
+        delete painted_.take(keys()[index]);
+    else
+        dropRow(index);
 }
 
 std::optional<qsizetype> SorvelLazyRowList::indexHoldingTheKeyboard() const
@@ -126,150 +102,126 @@ std::optional<qsizetype> SorvelLazyRowList::indexHoldingTheKeyboard() const
     // A control of a row turned off while it had the keyboard holds it while it waits for it.
     if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && viewport()->isAncestorOf(waiting))
         focus = waiting;
-    if (painted_ || !focus || focus == viewport() || !viewport()->isAncestorOf(focus))
-        return std::nullopt;
-    QWidget* row = focus;
-    while (row && row->parentWidget() != viewport())
-        row = row->parentWidget();
-    const qsizetype index = !row || row == header_ ? -1 : indexOfRow(row);
+    const qsizetype index = drawsRows_ ? -1 : indexOfRow(focus);
     return index < 0 ? std::nullopt : std::optional(index);
 }
 
 QWidget* SorvelLazyRowList::rowAt(qsizetype index, bool make)
 {
-    if (painted_ || index < 0 || index >= keys_.size())
+    if (drawsRows_ || index < 0 || index >= keys().size())
         return nullptr;
-    const QString& key = keys_[index];
-    if (const auto found = live_.constFind(key); found != live_.cend())
-        return found->widget;
-    if (!make || !make_)
-        return nullptr;
-    const Made row = make_(index);
-    if (!row.widget) {
-        drop(row);
-        return nullptr;
-    }
-    row.widget->setParent(viewport());
-    row.widget->ensurePolished();
+    if (QWidget* row = madeRow(index); row || !make)
+        return row;
+    // Made away from the viewport, where its key stands, for the keyboard.
+    QWidget* row = makeRow(index);
     const int width = std::max(1, viewport()->width() - 2 * padding);
-    heights_[std::size_t(index)] = measure(row, width);
-    row.widget->setGeometry(padding, rowTop(index) - verticalScrollBar()->value(), width, heights_[std::size_t(index)]);
-    KeyedRows::showMade(row.widget);
-    live_.insert(key, row);
+    heights_[std::size_t(index)] = measure(index, width);
+    row->setGeometry(padding, rowTop(index) - verticalScrollBar()->value(), width, heights_[std::size_t(index)]);
+    KeyedRows::showMade(row);
     outside_.append(index);
-    return row.widget;
+    return row;
 }
 
-void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted)
+void SorvelLazyRowList::aboutToChangeRows() { keysBefore_ = keys(); }
+
+void SorvelLazyRowList::placeRows(const Change& change)
 {
-    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
-    // Where the keyboard is, before any row moves, changes or goes.
-    const std::optional<KeyedRows::Holder> holder =
-        painted_ ? std::nullopt : KeyedRows::holderIn(viewport(), keys_, [this](const QWidget* row) { return indexOfRow(row); });
-    const QList<QString> oldKeys = holder ? keys_ : QList<QString>();
-    // Typing into a search mostly narrows the list: the rows on screen stay. The new keys are read
-    // once, for the few made rows and the anchor; a list of thousands is not indexed for them.
-    QHash<QString, qsizetype> sought; // made rows by key, with their old index
-    if (refresh && painted == painted_) {
-        for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
-            sought.insert(keys_[i], i);
-        for (qsizetype i : std::as_const(outside_))
-            sought.insert(keys_[i], i);
+    const bool painted = std::exchange(paintedChange_, false);
+    const QList<QString>& keys = this->keys();
+    std::vector<int> heights(std::size_t(keys.size()), estimate_);
+    if (painted) {
+        // The rows drawn before, matched to the new keys: kept when `reuse` brings one up to date.
+        QHash<QString, PaintedRow*> kept;
+        if (drawsRows_ && paintedReuse_) {
+            QHash<QString, qsizetype> old;
+            for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
+                old.insert(keysBefore_[i], i);
+            for (qsizetype i : std::as_const(outside_))
+                old.insert(keysBefore_[i], i);
+            for (auto at = painted_.begin(); at != painted_.end();) {
+                const qsizetype index = placeOf(at.key());
+                if (index >= 0 && paintedReuse_(**at, index)) {
+                    heights[std::size_t(index)] = heights_[std::size_t(old.value(at.key()))];
+                    kept.insert(at.key(), at.value());
+                    at = painted_.erase(at);
+                } else {
+                    ++at;
+                }
+            }
+        }
+        qDeleteAll(painted_);
+        painted_ = std::move(kept);
+    } else {
+        qDeleteAll(std::exchange(painted_, {}));
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            if (change.from[i] >= 0 && madeRow(i))
+                heights[std::size_t(i)] = heights_[std::size_t(change.from[i])];
     }
-    // The rows that go: dropped once the keyboard has left them.
-    QList<Made> gone;
-    QList<qsizetype> keptIndexes;
-    QHash<QString, Made> kept;
-    std::vector<std::pair<qsizetype, int>> keptHeights; // by new index
     std::optional<qsizetype> anchorIndex;
-    const qsizetype wanted = sought.size() + (anchorKey_ ? 1 : 0);
-    qsizetype found = 0;
-    for (qsizetype i = 0; i < keys.size() && found < wanted; ++i) {
-        const QString& key = keys[i];
-        if (anchorKey_ && !anchorIndex && key == *anchorKey_) {
-            anchorIndex = i;
-            ++found;
-        }
-        const auto old = sought.constFind(key);
-        if (old == sought.cend())
-            continue;
-        const Made row = live_.take(key);
-        if (refresh(row, i)) {
-            kept.insert(key, row);
-            keptIndexes.append(i);
-            keptHeights.emplace_back(i, heights_[std::size_t(old.value())]);
-        } else {
-            gone.append(row);
-        }
-        sought.erase(old);
-        ++found;
-    }
+    if (anchorKey_)
+        if (const qsizetype at = placeOf(*anchorKey_); at >= 0)
+            anchorIndex = at;
     // The anchor row may be missing from one refresh (its section reloading, a row redrawn under
     // another key): the nearest row above it that stays, or else below it, holds the place until the
     // anchor comes back, so what is on screen stays where it is instead of the list jumping to the top.
     std::optional<StandIn> standIn;
     const std::optional<qsizetype> place = anchorIndex_ ? anchorIndex_ : standIn_ ? std::optional(standIn_->index) : std::nullopt;
-    if (anchorKey_ && !anchorIndex && place && tops_.size() == std::size_t(keys_.size()) + 1) {
-        QHash<QString, qsizetype> indexOf;
-        indexOf.reserve(keys.size());
-        for (qsizetype i = keys.size(); i-- > 0;)
-            indexOf.insert(keys[i], i);
+    if (anchorKey_ && !anchorIndex && place && tops_.size() == std::size_t(keysBefore_.size()) + 1) {
         const int value = anchoredValue();
         const auto hold = [&](qsizetype old) {
-            const auto found = indexOf.constFind(keys_[old]);
-            if (found != indexOf.cend())
-                standIn = StandIn{found.value(), value - rowTop(old)};
+            if (const qsizetype at = placeOf(keysBefore_[old]); at >= 0)
+                standIn = StandIn{at, value - rowTop(old)};
             return bool(standIn);
         };
         // From the row holding the place now (a stand-in may stay) upwards, then below it.
         qsizetype old = *place;
         while (old >= 0 && !hold(old))
             --old;
-        for (old = *place + 1; !standIn && old < keys_.size(); ++old)
+        for (old = *place + 1; !standIn && old < keysBefore_.size(); ++old)
             hold(old);
     }
-    for (const Made& row : std::as_const(live_))
-        gone.append(row);
-    live_ = std::move(kept);
     liveBegin_ = liveEnd_ = 0;
     // Until the layout places them, the rows kept stand away from any viewport.
-    outside_ = std::move(keptIndexes);
+    outside_.clear();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (painted ? painted_.contains(keys[i]) : madeRow(i) != nullptr)
+            outside_.append(i);
     if (currentKey_)
-        currentKey_ = KeyedRows::keyInPlaceOf(*currentKey_, keys_, keys);
-    keys_ = std::move(keys);
-    make_ = std::move(make);
-    painted_ = painted;
+        currentKey_ = KeyedRows::keyInPlaceOf(*currentKey_, keysBefore_, keys);
+    keysBefore_.clear();
+    drawsRows_ = painted;
     anchorIndex_ = anchorIndex;
     standIn_ = standIn;
-    heights_.assign(keys_.size(), estimate_);
-    for (const auto& [index, height] : keptHeights)
-        heights_[std::size_t(index)] = height;
+    heights_ = std::move(heights);
     relayout();
     // A list that draws its rows and holds the keyboard is on one of them: rows that come after it
     // took the keyboard (a read answering once the screen opened) put it on the row at the top,
     // where the learner was, not on the list as a whole.
-    if (painted_ && !currentKey_ && !keys_.isEmpty() && hasFocus())
-        currentKey_ = topKey().value_or(keys_.first());
-    if (holder) {
-        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); },
-                          emptyStop_, inItsPlace);
-        // A row made away from the viewport for the keyboard has its height now.
-        if (!outside_.isEmpty())
-            relayout();
-    }
-    for (const Made& row : std::as_const(gone))
-        drop(row);
+    if (drawsRows_ && !currentKey_ && !keys.isEmpty() && hasFocus())
+        currentKey_ = topKey().value_or(keys.first());
 }
 
-int SorvelLazyRowList::measure(const Made& row, int width) const
+void SorvelLazyRowList::rowsChanged()
 {
-    if (row.painted)
-        return std::max(1, row.painted->heightForWidth(width));
+    // A row made away from the viewport for the keyboard has its height now.
+    if (!outside_.isEmpty())
+        relayout();
+}
+
+int SorvelLazyRowList::measure(QWidget* row, int width) const
+{
     // A row hidden on purpose takes no room.
-    if (KeyedRows::hiddenOnPurpose(row.widget))
+    if (KeyedRows::hiddenOnPurpose(row))
         return 0;
-    const int forWidth = row.widget->hasHeightForWidth() ? row.widget->heightForWidth(width) : -1;
-    return std::max(1, forWidth > 0 ? forWidth : row.widget->sizeHint().height());
+    const int forWidth = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
+    return std::max(1, forWidth > 0 ? forWidth : row->sizeHint().height());
+}
+
+int SorvelLazyRowList::measure(qsizetype index, int width) const
+{
+    if (drawsRows_)
+        return std::max(1, painted_.value(keys()[index])->heightForWidth(width));
+    return measure(madeRow(index), width);
 }
 
 void SorvelLazyRowList::relayout()
@@ -280,17 +232,18 @@ void SorvelLazyRowList::relayout()
     catchUpHeaderLayouts();
     const int width = std::max(1, viewport()->width() - 2 * padding);
     const int viewHeight = viewport()->height();
-    const int headerHeight = header_ ? measure({header_, nullptr}, width) : 0;
+    const int headerHeight = header_ ? measure(header_, width) : 0;
     // Scrolled far away, the row holding the keyboard stays made.
     const std::optional<qsizetype> holding = indexHoldingTheKeyboard();
+    const QList<QString>& keys = this->keys();
     for (int pass = 0; pass < 3; ++pass) {
-        tops_.resize(keys_.size() + 1);
+        tops_.resize(keys.size() + 1);
         int y = padding + headerHeight;
         for (std::size_t i = 0; i < heights_.size(); ++i) {
             tops_[i] = y;
             y += heights_[i];
         }
-        tops_[keys_.size()] = y;
+        tops_[keys.size()] = y;
         const int total = y + padding;
         verticalScrollBar()->setPageStep(viewHeight);
         verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
@@ -308,9 +261,8 @@ void SorvelLazyRowList::relayout()
         const int keepHigh = scroll + viewHeight + keep;
         const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, low) - tops_.begin();
         qsizetype begin = std::max<qsizetype>(0, first - 1);
-        while (begin > 0 && live_.contains(keys_[begin - 1]) && tops_[std::size_t(begin)] > scroll - keep)
+        while (begin > 0 && isMade(begin - 1) && tops_[std::size_t(begin)] > scroll - keep)
             --begin;
-        QHash<QString, Made> kept;
         bool resized = false;
         int measuredSum = 0;
         int measuredCount = 0;
@@ -319,23 +271,18 @@ void SorvelLazyRowList::relayout()
         // estimate learnt from rows of another kind (a few short lines before the files came)
         // would make twice the rows that fit, only to drop them again.
         int bottom = tops_[std::size_t(begin)];
-        for (; i < keys_.size() && (bottom < high || (bottom < keepHigh && live_.contains(keys_[i]))); ++i) {
-            const QString& key = keys_[i];
-            Made row = live_.take(key);
-            const bool made = !row;
-            if (made) {
-                row = make_(i);
-                if (row.widget) {
-                    row.widget->setParent(viewport());
-                    row.widget->ensurePolished();
-                }
-            }
-            kept.insert(key, row);
-            const int height = measure(row, width);
-            if (made && row.widget) {
+        for (; i < keys.size() && (bottom < high || (bottom < keepHigh && isMade(i))); ++i) {
+            const bool made = !isMade(i);
+            QWidget* widget = nullptr;
+            if (made && drawsRows_)
+                painted_.insert(keys[i], paintedFactory_(i).release());
+            else if (made)
+                widget = makeRow(i);
+            const int height = measure(i, width);
+            if (widget) {
                 // Placed before it is shown, a new row lays itself out once, at the size it keeps.
-                row.widget->setGeometry(padding, bottom - scroll, width, height);
-                KeyedRows::showMade(row.widget);
+                widget->setGeometry(padding, bottom - scroll, width, height);
+                KeyedRows::showMade(widget);
             }
             if (height > 0) {
                 measuredSum += height;
@@ -347,16 +294,24 @@ void SorvelLazyRowList::relayout()
             }
             bottom += height;
         }
+        // The rows made outside the band go, but the one holding the keyboard.
         outside_.clear();
-        if (holding && (*holding < begin || *holding >= i))
-            if (const auto held = live_.find(keys_[*holding]); held != live_.end()) {
-                kept.insert(held.key(), held.value());
-                live_.erase(held);
-                outside_.append(*holding);
-            }
-        for (const Made& row : std::as_const(live_))
-            drop(row);
-        live_ = std::move(kept);
+        const auto keepOrDrop = [&](qsizetype index) {
+            if (index >= begin && index < i)
+                return;
+            if (holding == index)
+                outside_.append(index);
+            else
+                dropMade(index);
+        };
+        if (drawsRows_) {
+            for (const QString& key : painted_.keys())
+                keepOrDrop(placeOf(key));
+        } else {
+            for (qsizetype at = 0; at < keys.size(); ++at)
+                if (madeRow(at))
+                    keepOrDrop(at);
+        }
         liveBegin_ = begin;
         liveEnd_ = i;
         if (measuredCount > 0) {
@@ -377,15 +332,16 @@ void SorvelLazyRowList::relayout()
     const int scroll = verticalScrollBar()->value();
     if (header_)
         header_->setGeometry(padding, padding - scroll, width, headerHeight);
-    for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
-        if (QWidget* widget = live_.value(keys_[i]).widget)
-            widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
+    if (!drawsRows_) {
+        for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
+            if (QWidget* widget = madeRow(i))
+                widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
+        for (qsizetype i : std::as_const(outside_))
+            if (QWidget* widget = madeRow(i))
+                widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     }
-    for (qsizetype i : std::as_const(outside_))
-        if (QWidget* widget = live_.value(keys_[i]).widget)
-            widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     laying_ = false;
-    if (painted_)
+    if (drawsRows_)
         viewport()->update();
     rowsLaidOut();
     showScrollBarNow();
@@ -439,30 +395,30 @@ void SorvelLazyRowList::rememberAnchor()
     const int scroll = verticalScrollBar()->value();
     standIn_.reset();
     anchorIndex_ = topIndex();
-    anchorKey_ = anchorIndex_ ? std::optional(keys_[*anchorIndex_]) : std::nullopt;
+    anchorKey_ = anchorIndex_ ? std::optional(keys()[*anchorIndex_]) : std::nullopt;
     anchorOffset_ = anchorIndex_ ? scroll - rowTop(*anchorIndex_) : scroll;
 }
 
 std::optional<qsizetype> SorvelLazyRowList::topIndex() const
 {
-    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1)
+    if (keys().isEmpty() || tops_.size() != std::size_t(keys().size()) + 1)
         return std::nullopt;
     const int scroll = verticalScrollBar()->value();
     if (scroll < tops_[0])
         return std::nullopt;
     const auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, scroll) - tops_.begin();
-    return std::clamp<qsizetype>(after - 1, 0, keys_.size() - 1);
+    return std::clamp<qsizetype>(after - 1, 0, keys().size() - 1);
 }
 
 std::optional<QString> SorvelLazyRowList::topKey() const
 {
     const std::optional<qsizetype> index = topIndex();
-    return index ? std::optional(keys_[*index]) : std::nullopt;
+    return index ? std::optional(keys()[*index]) : std::nullopt;
 }
 
 void SorvelLazyRowList::scrollToKey(const QString& key)
 {
-    const qsizetype index = keys_.indexOf(key);
+    const qsizetype index = keys().indexOf(key);
     if (index < 0)
         return;
     anchorKey_ = key;
@@ -474,16 +430,10 @@ void SorvelLazyRowList::scrollToKey(const QString& key)
 
 std::optional<qsizetype> SorvelLazyRowList::madeIndexOf(const QString& key) const
 {
-    if (!live_.contains(key))
+    const qsizetype index = placeOf(key);
+    if (index < 0 || !isMade(index))
         return std::nullopt;
-    const auto begin = keys_.cbegin() + liveBegin_;
-    const auto found = std::find(begin, keys_.cbegin() + liveEnd_, key);
-    if (found != keys_.cbegin() + liveEnd_)
-        return found - keys_.cbegin();
-    for (qsizetype i : outside_)
-        if (keys_[i] == key)
-            return i;
-    return std::nullopt;
+    return index;
 }
 
 QRect SorvelLazyRowList::rowRect(const QString& key) const
@@ -498,7 +448,7 @@ QRect SorvelLazyRowList::rowRect(const QString& key) const
 std::optional<qsizetype> SorvelLazyRowList::madeRowAt(const QPoint& point) const
 {
     const int y = point.y() + verticalScrollBar()->value();
-    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1 || y < tops_[0] || y >= tops_[keys_.size()])
+    if (keys().isEmpty() || tops_.size() != std::size_t(keys().size()) + 1 || y < tops_[0] || y >= tops_[keys().size()])
         return std::nullopt;
     const qsizetype index = std::upper_bound(tops_.begin(), tops_.end() - 1, y) - tops_.begin() - 1;
     if (index < liveBegin_ || index >= liveEnd_)
@@ -529,8 +479,8 @@ void SorvelLazyRowList::paintRows(QPaintEvent* event)
     const int scroll = verticalScrollBar()->value();
     const int width = std::max(1, viewport()->width() - 2 * padding);
     for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
-        const QString& key = keys_[i];
-        const PaintedRow* row = live_.value(key).painted;
+        const QString& key = keys()[i];
+        const PaintedRow* row = painted_.value(key);
         const QRect rect(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
         if (row && rect.intersects(event->rect()))
             paintRow(painter, key, *row, rect);
@@ -564,9 +514,9 @@ bool SorvelLazyRowList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest)
         relayout();
-    if (event->type() == QEvent::Paint && !keys_.isEmpty())
+    if (event->type() == QEvent::Paint && !keys().isEmpty())
         rowsPaintedOnce_ = true;
-    if (event->type() == QEvent::Paint && painted_) {
+    if (event->type() == QEvent::Paint && drawsRows_) {
         paintRows(static_cast<QPaintEvent*>(event));
         return true;
     }

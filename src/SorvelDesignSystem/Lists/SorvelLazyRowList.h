@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedPiece.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -24,10 +24,10 @@ namespace sorvel {
 // estimated from those that were. The key of the row at the top is the scroll anchor: the place
 // scrolled to stays with that row while rows come and go or come back in another order, heights are
 // learnt and the header changes height, until the learner scrolls again; while a refresh leaves the
-// anchor row out, the nearest row that stays holds what is on screen where it is. Widget rows keep
-// the keyed rows' contract and their keyboard rule (SorvelKeyedRows.h); the row holding the
-// keyboard is kept while it is scrolled far away.
-class SorvelLazyRowList : public QAbstractScrollArea {
+// anchor row out, the nearest row that stays holds what is on screen where it is. A keyed piece
+// (SorvelKeyedPiece.h): widget rows keep the keyed rows' contract and their keyboard rule; the row
+// holding the keyboard is kept while it is scrolled far away.
+class SorvelLazyRowList : public QAbstractScrollArea, public SorvelKeyedPiece {
     Q_OBJECT
 public:
     // One row drawn by the list, for the list's width.
@@ -38,8 +38,6 @@ public:
         virtual void paint(QPainter& painter, const QRect& rect) const = 0;
     };
 
-    using Factory = MakeRow;
-    using Reuse = UpdateRow;
     using PaintedFactory = std::function<std::unique_ptr<PaintedRow>(qsizetype index)>;
     using PaintedReuse = std::function<bool(PaintedRow& row, qsizetype index)>;
 
@@ -49,32 +47,24 @@ public:
     // Replaces the header (owned from then on).
     void setHeader(QWidget* header);
     QWidget* header() const { return header_; }
-    // Shows these keys, made by `make` as they come into view, a made row whose key stays brought
-    // up to date by `update` and kept with its height, by the keyed rows' contract.
-    void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
-    // Where the keyboard goes when the row holding it goes and no row is left to take it.
-    void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
-    // The next `setRows` takes `going` away and `coming` stands in its place: the keyboard on
-    // going's row goes to coming's (an editor and what it made).
-    void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
-    // The same with rows the list paints: a made row whose key stays is kept when `reuse` brings it
-    // up to date; every other made row goes.
+    // `setRows` (SorvelKeyedPiece) shows widget rows, made as they come into view, a made row
+    // whose key stays brought up to date and kept with its height. `setPaintedRows` shows rows the
+    // list paints: a made row whose key stays is kept when `reuse` brings it up to date; every
+    // other made row goes.
     void setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse = {});
-    const QList<QString>& keys() const { return keys_; }
-    // The row of that key while it exists.
-    QWidget* rowWidget(const QString& key) const { return live_.value(key).widget; }
-    PaintedRow* paintedRow(const QString& key) const { return live_.value(key).painted; }
+    // The row of that key while it is made.
+    PaintedRow* paintedRow(const QString& key) const { return painted_.value(key); }
     // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
-    bool drawsRows() const { return painted_; }
+    bool drawsRows() const { return drawsRows_; }
     // The row the keyboard is on among the rows the list draws (its owner moves it with the arrows);
     // none until one is set, or until rows come while the list holds the keyboard (then the top
     // one). When its key goes it moves to the row now in its place, else the one
     // before, by the keyed rows' rule; none once no row is left.
     const std::optional<QString>& currentKey() const { return currentKey_; }
     void setCurrentKey(std::optional<QString> key) { currentKey_ = std::move(key); }
-    qsizetype liveRowCount() const { return live_.size(); }
+    qsizetype liveRowCount() const { return drawsRows_ ? painted_.size() : madeCount(); }
     // The keys of the made rows around the viewport, in list order.
-    QList<QString> liveKeys() const { return keys_.mid(liveBegin_, liveEnd_ - liveBegin_); }
+    QList<QString> liveKeys() const { return keys().mid(liveBegin_, liveEnd_ - liveBegin_); }
     // Where the row of that key is in the viewport; empty while it is not made.
     QRect rowRect(const QString& key) const;
     std::optional<QString> topKey() const;
@@ -101,22 +91,16 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
-    // A made row: a widget, or a row the list paints (owned).
-    struct Made {
-        QWidget* widget = nullptr;
-        PaintedRow* painted = nullptr;
-        explicit operator bool() const { return widget || painted; }
-    };
-    using Make = std::function<Made(qsizetype index)>;
-    using Refresh = std::function<bool(const Made& row, qsizetype index)>;
+    void placeRows(const Change& change) override;
+    // The made row at `index`, made now (away from the viewport) when it is not yet.
+    QWidget* rowAt(qsizetype index, bool make) override;
+    void aboutToChangeRows() override;
+    void rowsChanged() override;
 
-    void replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted);
-    static void drop(const Made& row);
-    // The made row at `index`, made now (away from the viewport) with `make` when it is not yet.
-    QWidget* rowAt(qsizetype index, bool make);
-    // The index of that made row (a child of the viewport), -1 when it is none.
-    qsizetype indexOfRow(const QWidget* row) const;
+private:
+    // Whether the row at `index` is made (a widget, or a row the list draws), and drops it.
+    bool isMade(qsizetype index) const;
+    void dropMade(qsizetype index);
     // The index of the made row holding the keyboard, if any.
     std::optional<qsizetype> indexHoldingTheKeyboard() const;
     int rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
@@ -127,27 +111,29 @@ private:
     int anchoredValue() const;
     void rememberAnchor();
     void catchUpHeaderLayouts();
-    int measure(const Made& row, int width) const;
+    int measure(QWidget* row, int width) const;
+    int measure(qsizetype index, int width) const;
     void paintRows(QPaintEvent* event);
     void reportTop();
     void showScrollBarNow();
 
     QWidget* header_ = nullptr;
-    QList<QString> keys_;
-    Make make_;
-    bool painted_ = false;
+    // The rows the list draws, and their making: in use while `drawsRows_`; widget rows are the
+    // piece's own.
+    QHash<QString, PaintedRow*> painted_;
+    PaintedFactory paintedFactory_;
+    PaintedReuse paintedReuse_;
+    bool drawsRows_ = false;
+    bool paintedChange_ = false;
+    QList<QString> keysBefore_;
     std::vector<int> heights_;
     std::vector<int> tops_;
     int estimate_ = 72;
-    QHash<QString, Made> live_;
-    // The rows in live_ are those of keys_[liveBegin_, liveEnd_), and those of outside_: made away
+    // The made rows are those of keys()[liveBegin_, liveEnd_), and those of outside_: made away
     // from the viewport, the one holding the keyboard (and, as it is handed on, the one it goes to).
     qsizetype liveBegin_ = 0;
     qsizetype liveEnd_ = 0;
     QList<qsizetype> outside_;
-    QPointer<QWidget> emptyStop_;
-    std::optional<KeyedRows::InItsPlace> inItsPlace_;
-    QPointer<QObject> successorRule_;
     std::optional<QString> reportedTop_;
     std::optional<QString> currentKey_;
     // The anchor row's key, and its index while keys_ holds it.
