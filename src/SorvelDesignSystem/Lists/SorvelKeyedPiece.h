@@ -17,6 +17,22 @@
 
 namespace sorvel {
 
+namespace keyed_detail {
+
+// The row type an update function takes as its first parameter.
+template <class F>
+struct RowOf : RowOf<decltype(&F::operator())> {};
+template <class C, class R, class Row, class... Rest>
+struct RowOf<R (C::*)(Row&, Rest...) const> {
+    using type = Row;
+};
+template <class C, class R, class Row, class... Rest>
+struct RowOf<R (C::*)(Row&, Rest...)> {
+    using type = Row;
+};
+
+} // namespace keyed_detail
+
 // What every keyed piece is (SorvelKeyedBox, SorvelKeyedLayer, SorvelLazyColumn and its tree,
 // SorvelLazyRowList, SorvelKeyedStack, SorvelKeyedSlot): it holds the keys, the rows made for them,
 // the stop for when no row is left and the key that comes in the place of one that goes, and on
@@ -47,12 +63,61 @@ public:
         requires std::is_invocable_r_v<QString, KeyOf&, const std::ranges::range_value_t<Records>&>
                  && std::is_invocable_v<Make&, const std::ranges::range_value_t<Records>&>
     void setRows(const Records& records, KeyOf keyOf, Make make);
+    // The update of a piece whose rows are of several types (a section of each kind): each of
+    // `updates` takes the row as its own type and the record; a row goes to the one that takes its
+    // type (what it returns, when it returns, says whether the row could be brought up to date),
+    // and a row of a type none takes is kept as it is.
+    template <class... Updates>
+    static auto updateByType(Updates... updates)
+    {
+        return [updates...](QWidget& row, const auto& record) {
+            bool taken = false;
+            bool kept = true;
+            const auto tryOne = [&](const auto& update) {
+                using Row = typename keyed_detail::RowOf<std::remove_cvref_t<decltype(update)>>::type;
+                if (taken)
+                    return;
+                if (auto* typed = dynamic_cast<Row*>(&row)) {
+                    taken = true;
+                    if constexpr (std::is_void_v<decltype(update(*typed, record))>)
+                        update(*typed, record);
+                    else
+                        kept = bool(update(*typed, record));
+                }
+            };
+            (tryOne(updates), ...);
+            return kept;
+        };
+    }
+
+    // A `keyOf` for records that may repeat a key (the same citation twice): each key is numbered
+    // by how many records before it gave the same one ("<key>#0", "<key>#1"), so each repeat keeps
+    // a row of its own. Made anew for each change of the rows.
+    template <class KeyOf>
+    static auto numberingRepeats(KeyOf keyOf)
+    {
+        return [keyOf = std::move(keyOf), seen = std::make_shared<QHash<QString, int>>()](const auto& record) -> QString {
+            const QString key = keyOf(record);
+            return key + u'#' + QString::number((*seen)[key]++);
+        };
+    }
+
+    // A `keyOf` keying each record by its place ("0", "1", ...): a row shows whatever record comes
+    // at its place (the lines of a card). Made anew for each change of the rows.
+    static auto byPlace()
+    {
+        return [place = qsizetype(0)](const auto&) mutable -> QString { return QString::number(place++); };
+    }
+
     // By place among the keys (unique): `make(index)`, `update(row, index)`. The front of the
     // callers not moved to the records yet.
     void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {})
     {
         replaceRows(std::move(keys), std::move(make), std::move(update));
     }
+
+    // Every row goes.
+    void clearRows() { replaceRows({}, {}, {}); }
 
     // Where the keyboard goes when the row holding it goes and no row is left to take it.
     void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
@@ -149,6 +214,8 @@ void SorvelKeyedPiece::setRows(const Records& records, KeyOf keyOf, Make make, U
     using Row = std::remove_pointer_t<std::invoke_result_t<Make&, const Record&>>;
     static_assert(std::is_base_of_v<QWidget, Row>, "make returns the row it made");
     static_assert(std::is_invocable_v<Update&, Row&, const Record&>, "update takes the row as make returns it, and its record");
+    // A key built by `+` is a QStringBuilder, which may point at what keyOf made and let go.
+    static_assert(std::is_same_v<std::invoke_result_t<KeyOf&, const Record&>, QString>, "keyOf returns a QString (write -> QString)");
     // The records are kept for the rows made later (a lazy piece makes them as they come into view).
     auto kept = std::make_shared<std::vector<Record>>(std::ranges::begin(records), std::ranges::end(records));
     QList<QString> keys;

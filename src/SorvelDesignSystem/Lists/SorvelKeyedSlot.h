@@ -28,7 +28,7 @@ public:
     {
         setRows(record ? QList<Record>{*record} : QList<Record>{}, std::move(keyOf), std::move(make));
     }
-    void clear() { setRows(QList<QString>{}, {}); }
+    void clear() { clearRows(); }
     QWidget* part() const { return madeRows().isEmpty() ? nullptr : madeRows().first(); }
     template <class Part>
     Part* part() const

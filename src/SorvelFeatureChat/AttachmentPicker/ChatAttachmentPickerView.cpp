@@ -329,19 +329,14 @@ void ChatAttachmentPickerView::render()
 
     const QList<SetFile>& pdfs = model_->pdfs();
     noPdfs_->setVisible(pdfs.isEmpty() && !loading);
-    QList<QString> pdfKeys;
-    for (const SetFile& file : pdfs)
-        pdfKeys << file.id;
-    const auto setPdf = [this](QWidget* row, qsizetype index) {
-        const SetFile& file = model_->pdfs().at(index);
-        static_cast<PdfRow*>(row)->set(file, file.ingestStatus(inputs_.dependencies.isReadingFile(inputs_.setId, file.id)));
-        return true;
+    const auto setPdf = [this](PdfRow& row, const SetFile& file) {
+        row.set(file, file.ingestStatus(inputs_.dependencies.isReadingFile(inputs_.setId, file.id)));
     };
     setChatRows(
-        pdfs_, pdfKeys,
-        [this, setPdf](qsizetype index) -> QWidget* {
-            auto* row = new PdfRow([this](const SetFile& file) { openPdf(file); });
-            setPdf(row, index);
+        pdfs_, pdfs, [](const SetFile& file) { return file.id; },
+        [this, setPdf](const SetFile& file) {
+            auto* row = new PdfRow([this](const SetFile& opened) { openPdf(opened); });
+            setPdf(*row, file);
             return row;
         },
         setPdf);
@@ -349,24 +344,17 @@ void ChatAttachmentPickerView::render()
     const QList<SetDocumentListItem> documents = inputs_.showNotes ? model_->documents() : QList<SetDocumentListItem>();
     notesHeader_->setVisible(inputs_.showNotes);
     noNotes_->setVisible(inputs_.showNotes && documents.isEmpty() && !loading);
-    QList<QString> noteKeys;
-    for (const SetDocumentListItem& document : documents)
-        noteKeys << document.id;
-    const auto setNote = [this](QWidget* row, qsizetype index) {
-        static_cast<NoteRow*>(row)->set(model_->documents().at(index));
-        return true;
-    };
     setChatRows(
-        notes_, noteKeys,
-        [this, setNote](qsizetype index) -> QWidget* {
+        notes_, documents, [](const SetDocumentListItem& document) { return document.id; },
+        [this](const SetDocumentListItem& note) {
             auto* row = new NoteRow([this](const SetDocumentListItem& document) {
                 choose(ChatAttachment{ChatAttachment::SetDocument{document.fileHash.value_or(QString()), document.id,
                                                                    document.displayTitle()}});
             });
-            setNote(row, index);
+            row->set(note);
             return row;
         },
-        setNote);
+        [](NoteRow& row, const SetDocumentListItem& note) { row.set(note); });
 }
 
 void ChatAttachmentPickerView::openPdf(const SetFile& file)

@@ -130,17 +130,10 @@ void ChatPdfChapterPickerView::render()
     loadingLine_->setVisible(loading_);
     error_->setText(errorMessage_.value_or(QString()));
     error_->setVisible(errorMessage_.has_value());
-    QList<QString> keys;
-    for (const PdfChapter& chapter : std::as_const(chapters_))
-        keys << chapter.id;
-    const auto set = [this](QWidget* row, qsizetype index) {
-        static_cast<ChapterRow*>(row)->set(chapters_.at(index));
-        return true;
-    };
     rows_->setRows(
-        keys,
-        [this, set](qsizetype index) -> QWidget* {
-            auto* row = new ChapterRow([this, id = chapters_.at(index).id] {
+        chapters_, [](const PdfChapter& chapter) { return chapter.id; },
+        [this](const PdfChapter& shown) {
+            auto* row = new ChapterRow([this, id = shown.id] {
                 const auto chapter = std::find_if(chapters_.cbegin(), chapters_.cend(), [&](const PdfChapter& one) { return one.id == id; });
                 if (chapter == chapters_.cend())
                     return;
@@ -148,10 +141,10 @@ void ChatPdfChapterPickerView::render()
                     .fileHash = inputs_.file.id, .chapterId = chapter->id, .outlineSource = QStringLiteral("toc"),
                     .label = chapter->title, .startPage = chapter->startPage, .endPage = chapter->endPage}});
             });
-            set(row, index);
+            row->set(shown);
             return row;
         },
-        set);
+        [](ChapterRow& row, const PdfChapter& chapter) { row.set(chapter); });
 }
 
 } // namespace sorvel

@@ -65,19 +65,18 @@ private:
 
 // A footer row's key: its kind, and for notes their place among the notes, so a row of the same
 // key is always of the same kind and is set in place.
-QList<QString> footerKeys(const QList<ChatActionCardPresentation::Row>& rows)
+// The footer's rows keyed by what each is, the notes by their place among the notes.
+auto footerKey()
 {
-    QList<QString> keys;
-    int notes = 0;
-    for (const ChatActionCardPresentation::Row& row : rows)
-        keys << std::visit(Overloaded{
-                               [&notes](const ChatActionCardPresentation::Note&) { return QStringLiteral("note.%1").arg(notes++); },
-                               [](const ChatActionCardPresentation::Row::Status&) { return QStringLiteral("status"); },
-                               [](const ChatActionCardPresentation::Row::Progress&) { return QStringLiteral("progress"); },
-                               [](Action action) { return QStringLiteral("action.%1").arg(int(action)); },
-                           },
-                           row.value);
-    return keys;
+    return [notes = 0](const ChatActionCardPresentation::Row& row) mutable {
+        return std::visit(Overloaded{
+                              [&notes](const ChatActionCardPresentation::Note&) { return QStringLiteral("note.%1").arg(notes++); },
+                              [](const ChatActionCardPresentation::Row::Status&) { return QStringLiteral("status"); },
+                              [](const ChatActionCardPresentation::Row::Progress&) { return QStringLiteral("progress"); },
+                              [](Action action) { return QStringLiteral("action.%1").arg(int(action)); },
+                          },
+                          row.value);
+    };
 }
 
 } // namespace
@@ -177,18 +176,44 @@ void ChatActionCard::render()
         turnChatControlsOff(controls);
     }
     body_->set(p.details, onChoice);
-    const QList<ChatActionCardPresentation::Row> rows = p.rows();
-    footerRows_ = rows;
-    const auto update = [this](QWidget* row, qsizetype index) {
-        setRowView(row, footerRows_.at(index));
-        return true;
-    };
+    using Row = ChatActionCardPresentation::Row;
+    const auto update = SorvelKeyedPiece::updateByType(
+        [](ThemedText& text, const Row& row) {
+            std::visit(Overloaded{
+                           [&text](const ChatActionCardPresentation::Note& note) {
+                               text.setText(note.text);
+                               text.setColor(note.tone == Tone::caution    ? Colors::warningText()
+                                             : note.tone == Tone::critical ? Colors::dangerText()
+                                                                           : Colors::textSecondary());
+                           },
+                           [&text](const Row::Status& status) { text.setText(status.text); },
+                           [](const auto&) {},
+                       },
+                       row.value);
+        },
+        [this](ProgressBar& bar, const Row& row) {
+            if (const auto* progress = std::get_if<Row::Progress>(&row.value)) {
+                bar.set(progress->done, progress->total);
+                bar.setAccessibleDescription(rendered_->status.value_or(QString()));
+            }
+        },
+        [this](SorvelButton& button, const Row& row) {
+            const auto* action = std::get_if<Action>(&row.value);
+            if (!action)
+                return;
+            if (*action == Action::confirm)
+                button.setAccessibleDescription(rendered_->needsPick ? pickOneText() : QString());
+            if (*action == Action::cancel)
+                button.setEnabled(!busy_);
+            else
+                setChatButtonWorking(&button, busy_);
+        });
     setChatRows(
-        footer_, footerKeys(rows),
-        [this, update](qsizetype index) -> QWidget* {
-            QWidget* row = rowView(footerRows_.at(index));
-            update(row, index);
-            return row;
+        footer_, p.rows(), footerKey(),
+        [this, update](const Row& row) {
+            QWidget* view = rowView(row);
+            update(*view, row);
+            return view;
         },
         update);
 }
@@ -248,36 +273,6 @@ QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row)
             },
         },
         row.value);
-}
-
-void ChatActionCard::setRowView(QWidget* view, const ChatActionCardPresentation::Row& row)
-{
-    std::visit(Overloaded{
-                   [view](const ChatActionCardPresentation::Note& note) {
-                       auto* text = static_cast<ThemedText*>(view);
-                       text->setText(note.text);
-                       text->setColor(note.tone == Tone::caution    ? Colors::warningText()
-                                      : note.tone == Tone::critical ? Colors::dangerText()
-                                                                    : Colors::textSecondary());
-                   },
-                   [view](const ChatActionCardPresentation::Row::Status& status) {
-                       static_cast<ThemedText*>(view)->setText(status.text);
-                   },
-                   [this, view](const ChatActionCardPresentation::Row::Progress& progress) {
-                       static_cast<ProgressBar*>(view)->set(progress.done, progress.total);
-                       view->setAccessibleDescription(rendered_->status.value_or(QString()));
-                   },
-                   [this, view](Action action) {
-                       auto* button = static_cast<SorvelButton*>(view);
-                       if (action == Action::confirm)
-                           button->setAccessibleDescription(rendered_->needsPick ? pickOneText() : QString());
-                       if (action == Action::cancel)
-                           button->setEnabled(!busy_);
-                       else
-                           setChatButtonWorking(button, busy_);
-                   },
-               },
-               row.value);
 }
 
 void ChatActionCard::confirm()

@@ -58,9 +58,8 @@ private:
     void confirm();
     void send(const ChatActionTap& tap);
     void finish(const std::optional<QString>& error);
-    // A footer row's view, made once for its key; `setRowView` sets the row's values on it.
+    // A footer row's view, made once for its key; the footer's update sets the row's values on it.
     QWidget* rowView(const ChatActionCardPresentation::Row& row);
-    void setRowView(QWidget* view, const ChatActionCardPresentation::Row& row);
 
     ChatActionProposal card_;
     ChatActionDecisionHandler onDecision_;
@@ -71,7 +70,6 @@ private:
     std::optional<ChatActionCardPresentation> rendered_;
     bool renderedBusy_ = false;
     ChatCardShell* shell_;
-    QList<ChatActionCardPresentation::Row> footerRows_;
     ChatActionCardBody* body_;
     SorvelKeyedBox* footer_;
     ChatActionCardTime* time_;

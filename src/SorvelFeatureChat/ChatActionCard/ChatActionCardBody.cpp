@@ -20,14 +20,6 @@ using Option = ChatActionCardPresentation::Details::Option;
 namespace {
 
 // Lines and items have no ids of their own: they are kept by their place.
-QList<QString> placeKeys(qsizetype count)
-{
-    QList<QString> keys;
-    for (qsizetype i = 0; i < count; ++i)
-        keys << QString::number(i);
-    return keys;
-}
-
 void setLine(ThemedText* text, const ChatActionProposal::Line& line)
 {
     const bool warning = line.tone == QStringLiteral("warning");
@@ -172,51 +164,37 @@ void ChatActionCardBody::set(const ChatActionCardPresentation::Details& details,
     onChoice_ = std::move(onChoice);
     title_->setText(details_.title);
 
-    const auto updateLine = [this](QWidget* row, qsizetype index) {
-        setLine(static_cast<ThemedText*>(row), details_.lines.at(index));
-        return true;
-    };
     setChatRows(
-        lines_, placeKeys(details_.lines.size()),
-        [this, updateLine](qsizetype index) -> QWidget* {
+        lines_, details_.lines, SorvelKeyedPiece::byPlace(),
+        [this](const ChatActionProposal::Line& line) {
             auto* text = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textPrimary(), this);
-            updateLine(text, index);
+            setLine(text, line);
             return text;
         },
-        updateLine);
+        [](ThemedText& text, const ChatActionProposal::Line& line) { setLine(&text, line); });
 
-    const auto updateItem = [this](QWidget* row, qsizetype index) {
-        static_cast<ItemRow*>(row)->set(details_.items.at(index));
-        return true;
-    };
     setChatRows(
-        itemRows_, placeKeys(details_.items.size()),
-        [updateItem](qsizetype index) -> QWidget* {
+        itemRows_, details_.items, SorvelKeyedPiece::byPlace(),
+        [](const ChatActionProposal::Item& item) {
             auto* row = new ItemRow;
-            updateItem(row, index);
+            row->set(item);
             return row;
         },
-        updateItem);
+        [](ItemRow& row, const ChatActionProposal::Item& item) { row.set(item); });
     items_->setVisible(!details_.items.isEmpty());
 
     prompt_->setText(details_.prompt.value_or(QString()));
     prompt_->setVisible(details_.prompt.has_value());
     const QList<Option> options = details_.prompt ? details_.options : QList<Option>();
-    QList<QString> keys;
-    for (const Option& option : options)
-        keys << option.id;
-    const auto updateOption = [this](QWidget* row, qsizetype index) {
-        static_cast<OptionRow*>(row)->set(details_.options.at(index), bool(onChoice_));
-        return true;
-    };
+    const auto updateOption = [this](OptionRow& row, const Option& option) { row.set(option, bool(onChoice_)); };
     setChatRows(
-        options_, keys,
-        [this, updateOption](qsizetype index) -> QWidget* {
+        options_, options, [](const Option& option) { return option.id; },
+        [this, updateOption](const Option& option) {
             auto* row = new OptionRow([this](const QString& id) {
                 if (onChoice_)
                     onChoice_(id);
             });
-            updateOption(row, index);
+            updateOption(*row, option);
             return row;
         },
         updateOption);

@@ -150,22 +150,15 @@ void AssessmentProposalCard::render()
     tokensHolder_->setVisible(tokens_ != nullptr);
     line(summary_, p.summary());
 
-    const QStringList items = p.items().mid(0, shownItems);
-    QList<QString> itemKeys;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        itemKeys << QString::number(i);
-    const auto setItem = [items](QWidget* row, qsizetype index) {
-        static_cast<ThemedText*>(row)->setText(chatTr("• %1").arg(items.at(index)));
-        return true;
-    };
+    const auto setItem = [](ThemedText& line, const QString& item) { line.setText(chatTr("• %1").arg(item)); };
     setChatRows(
-        items_, itemKeys,
-        [setItem](qsizetype index) -> QWidget* {
+        items_, p.items().mid(0, shownItems), SorvelKeyedPiece::byPlace(),
+        [setItem](const QString& text) {
             auto* item = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
             item->setObjectName(QStringLiteral("chat.assessment.item"));
             item->setMaximumLines(1);
             item->setWrap(false);
-            setItem(item, index);
+            setItem(*item, text);
             return item;
         },
         setItem);
@@ -178,26 +171,22 @@ void AssessmentProposalCard::render()
     line(pathwayMessage_, when(picksPathway, p.message().value_or(chatTr("This exam blueprint needs a pathway before it can be generated."))));
     const QList<ChatUiAssessmentProposal::PathwayOption> options =
         picksPathway ? p.pathwayOptions() : QList<ChatUiAssessmentProposal::PathwayOption>();
-    QList<QString> pathwayKeys;
-    for (const auto& option : options)
-        pathwayKeys << option.id;
-    const auto setPathway = [this, options](QWidget* row, qsizetype index) {
-        auto* button = static_cast<SorvelButton*>(row);
-        button->setText(options.at(index).name);
-        button->setEnabled(!busy_);
-        return true;
+    using Pathway = ChatUiAssessmentProposal::PathwayOption;
+    const auto setPathway = [this](SorvelButton& button, const Pathway& option) {
+        button.setText(option.name);
+        button.setEnabled(!busy_);
     };
     setChatRows(
-        pathways_, pathwayKeys,
-        [this, options, setPathway](qsizetype index) -> QWidget* {
+        pathways_, options, [](const Pathway& option) { return option.id; },
+        [this, setPathway](const Pathway& option) {
             auto* button = new SorvelButton(QString(), SorvelSecondaryButtonStyle{});
-            button->setObjectName(QStringLiteral("chat.assessment.pathway.") + options.at(index).id);
+            button->setObjectName(QStringLiteral("chat.assessment.pathway.") + option.id);
             KeyboardConventions::keepKeyboardWhileOff(button);
-            connect(button, &QAbstractButton::clicked, this, [this, id = options.at(index).id] {
+            connect(button, &QAbstractButton::clicked, this, [this, id = option.id] {
                 decide(inputs_.onPickPathway ? std::function<void(Done)>([this, id](Done done) { inputs_.onPickPathway(id, done); })
                                              : std::function<void(Done)>());
             });
-            setPathway(button, index);
+            setPathway(*button, option);
             return button;
         },
         setPathway);

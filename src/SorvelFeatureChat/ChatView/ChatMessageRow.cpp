@@ -240,14 +240,11 @@ void ChatMessageRow::renderAttachments()
         return;
     shownAttachments_ = attachments;
     const QList<ChatAttachment> shown = attachments.value_or(QList<ChatAttachment>());
-    QList<QString> keys;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        keys.append(QString::number(i));
     ChatViewModel& model = host_.chatModel();
+    // Keyed by place: each preview shows the attachment at its place, made again when it changes.
     attachmentChips_->setRows(
-        keys,
-        [shown, model = QPointer<ChatViewModel>(&model)](qsizetype index) -> QWidget* {
-            const ChatAttachment& attachment = shown.at(index);
+        shown, [place = 0](const ChatAttachment&) mutable { return QString::number(place++); },
+        [model = QPointer<ChatViewModel>(&model)](const ChatAttachment& attachment) {
             return new ChatAttachmentPreview({.attachment = attachment, .imageURL = model ? model->photos().imageURL(attachment) : std::nullopt,
                                               .compact = false,
                                               .loadImage = [model](const QString& hash) {
@@ -256,7 +253,7 @@ void ChatMessageRow::renderAttachments()
                                               },
                                               .fetcher = model ? model->services().imageFetcher : nullptr});
         },
-        [shown](QWidget* row, qsizetype index) { return static_cast<ChatAttachmentPreview*>(row)->attachment() == shown.at(index); });
+        [](ChatAttachmentPreview& preview, const ChatAttachment& attachment) { return preview.attachment() == attachment; });
     attachments_->setVisible(!shown.isEmpty());
 }
 
@@ -311,15 +308,13 @@ void ChatMessageRow::renderCitations()
     if (!shown.isEmpty())
         citations_->show();
     citationChips_->setRows(
-        citationKeys(shown),
-        [this, shown, subjectOf, labelOf](qsizetype index) -> QWidget* {
-            const ChatCitation& citation = shown.at(index);
+        shown, SorvelKeyedPiece::numberingRepeats(citationKey),
+        [this, subjectOf, labelOf](const ChatCitation& citation) {
             return new CitationRow(citation, labelOf(citation), subjectOf(citation),
                                    [this](const ChatCitation& cited, const QString& setId) { host_.openCitation(cited, setId); });
         },
-        [shown, subjectOf, labelOf](QWidget* row, qsizetype index) {
-            const ChatCitation& citation = shown.at(index);
-            return static_cast<CitationRow*>(row)->shows(citation, labelOf(citation), subjectOf(citation));
+        [subjectOf, labelOf](CitationRow& row, const ChatCitation& citation) {
+            return row.shows(citation, labelOf(citation), subjectOf(citation));
         });
     citations_->setVisible(!shown.isEmpty());
 }
@@ -519,21 +514,13 @@ void ChatMessageRow::renderChoices(const ChatUiPayload::Choices& choices)
         column->addWidget(choiceRows_);
         choicesCard_ = card;
     }
-    QList<QString> keys;
-    QHash<QString, int> alike;
-    for (const ChatUiChoiceOption& option : choices.options)
-        keys << option.id + u'#' + QString::number(alike[option.id]++);
-    const std::optional<QString> picked = inputs_.selectedChoice;
-    const auto set = [options = choices.options, picked](QWidget* row, qsizetype index) {
-        static_cast<ChoiceRow*>(row)->set(options.at(index), picked);
-        return true;
-    };
+    const auto set = [picked = inputs_.selectedChoice](ChoiceRow& row, const ChatUiChoiceOption& option) { row.set(option, picked); };
     choiceRows_->setRows(
-        keys,
-        [this, set](qsizetype index) -> QWidget* {
+        choices.options, SorvelKeyedPiece::numberingRepeats([](const ChatUiChoiceOption& option) { return option.id; }),
+        [this, set](const ChatUiChoiceOption& option) {
             auto* row = new ChoiceRow([this](const QString& id) { return inputs_.selectedChoice == id; },
                                       [this](const QString& id) { choose(id); });
-            set(row, index);
+            set(*row, option);
             return row;
         },
         set);

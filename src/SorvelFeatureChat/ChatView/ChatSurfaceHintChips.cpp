@@ -58,12 +58,7 @@ ChatSurfaceHintChips::ChatSurfaceHintChips(const std::optional<QList<ChatSurface
 void ChatSurfaceHintChips::setHints(const std::optional<QList<ChatSurfaceHint>>& hints)
 {
     // Each place once, so the place a chip opens is its key.
-    const QList<ChatSurfaceHintChip> shown = chips(hints);
-    QList<QString> keys;
-    for (const ChatSurfaceHintChip& chip : shown)
-        keys << chip.identifier;
-    chips_->setRows(keys, [this, shown](qsizetype index) -> QWidget* {
-        const ChatSurfaceHintChip& chip = shown.at(index);
+    chips_->setRows(chips(hints), [](const ChatSurfaceHintChip& chip) { return chip.identifier; }, [this](const ChatSurfaceHintChip& chip) {
         auto* button = new SorvelButton(chip.label, [](const SorvelButton&) {
             ButtonLook look;
             look.textStyle = Theme::Typography::TextStyle::caption;

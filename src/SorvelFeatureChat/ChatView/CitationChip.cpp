@@ -80,19 +80,13 @@ CitationButton::CitationButton(const ChatCitation& citation, const std::optional
     });
 }
 
-QList<QString> citationKeys(const QList<ChatCitation>& citations)
+QString citationKey(const ChatCitation& citation)
 {
-    QList<QString> keys;
-    QHash<QString, int> alike;
-    for (const ChatCitation& citation : citations) {
-        const QString at = QStringLiteral("%1:%2:%3:%4")
-                               .arg(citation.fileHash)
-                               .arg(citation.pageStart)
-                               .arg(citation.pageEnd)
-                               .arg(citation.chunkId.value_or(QString()));
-        keys << at + u'#' + QString::number(alike[at]++);
-    }
-    return keys;
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(citation.fileHash)
+        .arg(citation.pageStart)
+        .arg(citation.pageEnd)
+        .arg(citation.chunkId.value_or(QString()));
 }
 
 } // namespace sorvel

@@ -40,8 +40,9 @@ private:
     std::optional<QString> fileName_;
 };
 
-// The keys of citations in a keyed list: what each points at, and its place among those alike, so
-// a citation that comes or goes leaves the others' chips as they are.
-QList<QString> citationKeys(const QList<ChatCitation>& citations);
+// The key of a citation in a keyed list: what it points at (numbered by its place among those alike,
+// `SorvelKeyedPiece::numberingRepeats`), so a citation that comes or goes leaves the others' chips
+// as they are.
+QString citationKey(const ChatCitation& citation);
 
 } // namespace sorvel

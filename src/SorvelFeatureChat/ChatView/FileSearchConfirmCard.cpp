@@ -354,20 +354,14 @@ void FileSearchConfirmCard::renderOpen()
 
     const QSet<QString> selection = effectiveSelection();
     const QList<ChatUiFileChoice::Option> options = inputs_.choice.options();
-    QList<QString> ids;
-    for (const ChatUiFileChoice::Option& option : options)
-        ids << option.id();
-    const auto set = [&options, &selection](QWidget* row, qsizetype index) {
-        const ChatUiFileChoice::Option& option = options.at(index);
-        static_cast<FileRow*>(row)->set(option, selection.contains(option.id()));
-        return true;
-    };
+    using Option = ChatUiFileChoice::Option;
+    const auto set = [selection](FileRow& row, const Option& option) { row.set(option, selection.contains(option.id())); };
     setChatRows(
-        rows_, ids,
-        [this, set](qsizetype index) -> QWidget* {
+        rows_, options, [](const Option& option) { return option.id(); },
+        [this, set](const Option& option) {
             auto* row = new FileRow([this](const QString& id) { return effectiveSelection().contains(id); },
                                     [this](const QString& id) { toggle(id); });
-            set(row, index);
+            set(*row, option);
             return row;
         },
         set);

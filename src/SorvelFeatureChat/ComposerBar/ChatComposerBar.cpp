@@ -219,7 +219,7 @@ namespace {
 // place among the chips.
 class AttachmentChip final : public ChatPanel {
 public:
-    AttachmentChip(ChatAttachmentPreview* preview, std::function<void()> onRemove)
+    AttachmentChip(ChatAttachmentPreview* preview, std::function<void(const AttachmentChip& chip)> onRemove)
         : ChatPanel(Colors::surfaceMuted(), std::nullopt, -1), preview_(preview)
     {
         auto* row = new QHBoxLayout(this);
@@ -227,7 +227,7 @@ public:
         row->setSpacing(6);
         row->addWidget(preview_);
         remove_ = chatRemoveButton(chatTr("Remove attachment"), QString());
-        connect(remove_, &QAbstractButton::clicked, this, std::move(onRemove));
+        connect(remove_, &QAbstractButton::clicked, this, [this, onRemove = std::move(onRemove)] { onRemove(*this); });
         row->addWidget(remove_);
     }
 
@@ -243,18 +243,12 @@ private:
     SorvelButton* remove_;
 };
 
-// Each attachment's key: what it attaches, and which of equal ones it is.
-QList<QString> attachmentKeys(const QList<ChatAttachment>& attachments)
+// An attachment's key: what it attaches (numbered by which of equal ones it is).
+QString attachmentKey(const ChatAttachment& attachment)
 {
-    QList<QString> keys;
-    QHash<QString, int> seen;
-    for (const ChatAttachment& attachment : attachments) {
-        QJsonObject wrapped;
-        wrapped.insert(QStringLiteral("a"), attachment.toJson());
-        const QString what = QString::fromUtf8(QJsonDocument(wrapped).toJson(QJsonDocument::Compact));
-        keys << what + QLatin1Char('#') + QString::number(seen[what]++);
-    }
-    return keys;
+    QJsonObject wrapped;
+    wrapped.insert(QStringLiteral("a"), attachment.toJson());
+    return QString::fromUtf8(QJsonDocument(wrapped).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -262,16 +256,21 @@ QList<QString> attachmentKeys(const QList<ChatAttachment>& attachments)
 void ChatComposerBar::rebuildChips()
 {
     ChatViewModel* model = inputs_.viewModel;
-    const QList<ChatAttachment> attachments = model->screenState().attachments;
-    const QList<QString> keys = attachmentKeys(attachments);
-    const auto set = [model, attachments](QWidget* chip, qsizetype index) {
-        static_cast<AttachmentChip*>(chip)->set(index, model->photos().imageURL(attachments[index]));
-        return true;
+    // Each chip named by its place among the attachments.
+    struct Placed {
+        qsizetype place;
+        ChatAttachment attachment;
+    };
+    QList<Placed> attachments;
+    for (const ChatAttachment& attachment : model->screenState().attachments)
+        attachments.append({attachments.size(), attachment});
+    const auto set = [model](AttachmentChip& chip, const Placed& placed) {
+        chip.set(placed.place, model->photos().imageURL(placed.attachment));
     };
     chips_->setRows(
-        keys,
-        [this, model, attachments, keys, set](qsizetype index) -> QWidget* {
-            const ChatAttachment& attachment = attachments[index];
+        attachments, SorvelKeyedPiece::numberingRepeats([](const Placed& placed) { return attachmentKey(placed.attachment); }),
+        [this, model, set](const Placed& placed) {
+            const ChatAttachment& attachment = placed.attachment;
             auto* preview = new ChatAttachmentPreview({.attachment = attachment, .imageURL = model->photos().imageURL(attachment),
                                                        .compact = true,
                                                        .loadImage = [model = QPointer<ChatViewModel>(model)](const QString& hash) {
@@ -279,16 +278,17 @@ void ChatComposerBar::rebuildChips()
                                                                model->photos().loadImageURL(hash);
                                                        },
                                                        .fetcher = model->services().imageFetcher});
-            auto* chip = new AttachmentChip(preview, [this, model, key = keys[index]] {
+            auto* chip = new AttachmentChip(preview, [this, model](const AttachmentChip& removed) {
                 // The chip's place now, which a chip removed before it has moved.
-                const qsizetype place = chips_->keys().indexOf(key);
+                const std::optional<QString> key = chips_->keyOf(&removed);
+                const qsizetype place = key ? chips_->keys().indexOf(*key) : -1;
                 QList<ChatAttachment> list = model->screenState().attachments;
                 if (place >= 0 && place < list.size()) {
                     list.removeAt(place);
                     model->setAttachments(list);
                 }
             });
-            set(chip, index);
+            set(*chip, placed);
             return chip;
         },
         set);
@@ -303,9 +303,10 @@ void ChatComposerBar::refresh()
         rebuildChips();
     } else {
         // A URL learnt since: the tiles take it.
-        const QList<QWidget*>& chips = chips_->rows();
-        for (qsizetype i = 0; i < chips.size() && i < state.attachments.size(); ++i)
-            static_cast<AttachmentChip*>(chips[i])->set(i, model->photos().imageURL(state.attachments[i]));
+        const QList<QString>& keys = chips_->keys();
+        for (qsizetype i = 0; i < keys.size() && i < state.attachments.size(); ++i)
+            if (auto* chip = chips_->row<AttachmentChip>(keys[i]))
+                chip->set(i, model->photos().imageURL(state.attachments[i]));
     }
     chipsArea_->setVisible(!state.attachments.isEmpty());
     if (!state.attachments.isEmpty())

@@ -245,21 +245,20 @@ void ReaderAnswerMessageRow::render()
     showIn(textPlace_, answer && !typing ? markdown_.data() : nullptr);
 
     const QList<ChatCitation> citations = answer ? message.citations.value_or(QList<ChatCitation>()) : QList<ChatCitation>();
-    const auto sameCitation = [citations](QWidget* row, qsizetype index) {
-        return static_cast<CitationButton*>(row)->citation() == citations.at(index);
-    };
-    const auto makeChip = [this, citations](qsizetype index) -> QWidget* {
-        auto* chip = new CitationButton(citations.at(index), std::nullopt, [onCitation = inputs_.onCitation, citation = citations.at(index)] {
-            if (onCitation)
-                onCitation(citation);
-        });
-        chip->setObjectName(QStringLiteral("reader.answer.citation"));
-        return chip;
-    };
     // Shown before its chips change, so the keyboard of a chip that goes can pass to a new one.
     if (!citations.isEmpty())
         citations_->show();
-    chips_->setRows(citationKeys(citations), makeChip, sameCitation);
+    chips_->setRows(
+        citations, SorvelKeyedPiece::numberingRepeats(citationKey),
+        [this](const ChatCitation& citation) {
+            auto* chip = new CitationButton(citation, std::nullopt, [onCitation = inputs_.onCitation, citation] {
+                if (onCitation)
+                    onCitation(citation);
+            });
+            chip->setObjectName(QStringLiteral("reader.answer.citation"));
+            return chip;
+        },
+        [](CitationButton& chip, const ChatCitation& citation) { return chip.citation() == citation; });
     citations_->setVisible(!citations.isEmpty());
     // As tall as its chips: read from them, since the strip's layout takes a new chip only a turn later.
     int height = 0;

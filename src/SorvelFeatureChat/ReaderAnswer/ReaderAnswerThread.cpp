@@ -359,15 +359,11 @@ void ReaderAnswerThread::refresh()
 void ReaderAnswerThread::renderRows()
 {
     const QList<ChatMessage> visible = visibleMessages(model_->screenState().messages, inputs_.session->presentation());
-    QList<QString> keys;
-    keys.reserve(visible.size());
-    for (const ChatMessage& message : visible)
-        keys.append(message.id);
     list_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
+        visible, [](const ChatMessage& message) { return message.id; },
+        [this](const ChatMessage& message) {
             return new ReaderAnswerMessageRow({
-                .message = visible[index],
+                .message = message,
                 .viewModel = model_.get(),
                 .onCitation = [self = QPointer(this)](const ChatCitation& citation) {
                     if (self)
@@ -379,17 +375,14 @@ void ReaderAnswerThread::renderRows()
                 },
             });
         },
-        [&](QWidget* row, qsizetype index) {
-            static_cast<ReaderAnswerMessageRow*>(row)->setMessage(visible[index]);
-            return true;
-        });
+        [](ReaderAnswerMessageRow& row, const ChatMessage& message) { row.setMessage(message); });
     // No room and no spacing without a message: the compact card is as tall as what it shows.
-    list_->setVisible(!keys.isEmpty());
+    list_->setVisible(!visible.isEmpty());
 }
 
 ReaderAnswerMessageRow* ReaderAnswerThread::row(const QString& messageId) const
 {
-    return static_cast<ReaderAnswerMessageRow*>(list_->rowWidget(messageId));
+    return list_->row<ReaderAnswerMessageRow>(messageId);
 }
 
 void ReaderAnswerThread::placeParts()

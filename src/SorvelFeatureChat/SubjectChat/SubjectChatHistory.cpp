@@ -202,17 +202,12 @@ void SubjectChatHistory::render()
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
     empty_->setVisible(visible.isEmpty() && !model_->isLoading());
-    QList<QString> keys;
-    for (const ChatThread& thread : visible)
-        keys << thread.id;
-    const auto set = [this, visible](QWidget* row, qsizetype index) {
-        static_cast<ConversationRow*>(row)->set(visible[index], inputs_.openId && *inputs_.openId == visible[index].id);
-        return true;
+    const auto set = [this](ConversationRow& row, const ChatThread& thread) {
+        row.set(thread, inputs_.openId && *inputs_.openId == thread.id);
     };
     rows_->setRows(
-        keys,
-        [this, visible, set](qsizetype index) -> QWidget* {
-            const ChatThread thread = visible[index];
+        visible, [](const ChatThread& thread) { return thread.id; },
+        [this, set](const ChatThread& thread) {
             auto* row = new ConversationRow(
                 [this, thread] {
                     dismiss();
@@ -220,7 +215,7 @@ void SubjectChatHistory::render()
                         inputs_.onOpen(thread);
                 },
                 [this, thread] { askToDelete(thread); });
-            set(row, index);
+            set(*row, thread);
             return row;
         },
         set);

@@ -150,15 +150,6 @@ void turnChatControlsOff(const QList<QWidget*>& controls)
     setChatControlsEnabled(off);
 }
 
-void setChatRows(SorvelKeyedBox* box, QList<QString> keys, MakeRow make, UpdateRow update)
-{
-    const bool any = !keys.isEmpty();
-    if (any)
-        box->show();
-    box->setRows(std::move(keys), std::move(make), std::move(update));
-    box->setVisible(any);
-}
-
 void showChatLayout(QLayout* layout)
 {
     for (int i = 0; i < layout->count(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
@@ -62,10 +62,18 @@ void setChatControlsEnabled(const QList<std::pair<QWidget*, bool>>& controls);
 // All of them off, as a decision is sent.
 void turnChatControlsOff(const QList<QWidget*>& controls);
 
-// Sets a keyed box's rows; the box stands in its layout only while it has rows, so an empty one
-// adds no spacing. It is shown before its rows change, so the keyboard of a row that goes can pass
-// to a new one.
-void setChatRows(SorvelKeyedBox* box, QList<QString> keys, MakeRow make, UpdateRow update);
+// Sets a keyed box's rows (SorvelKeyedPiece::setRows); the box stands in its layout only while it
+// has rows, so an empty one adds no spacing. It is shown before its rows change, so the keyboard of
+// a row that goes can pass to a new one.
+template <class Records, class KeyOf, class Make, class Update>
+void setChatRows(SorvelKeyedBox* box, const Records& records, KeyOf keyOf, Make make, Update update)
+{
+    const bool any = !std::ranges::empty(records);
+    if (any)
+        box->show();
+    box->setRows(records, std::move(keyOf), std::move(make), std::move(update));
+    box->setVisible(any);
+}
 
 // Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
 // so what was rebuilt can be used at once (nested layouts included). Widgets a parent not yet

@@ -10,6 +10,7 @@
 #include "SorvelFeatureDashboard/Cards/DashboardText.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -125,16 +126,16 @@ GenerationProgressWidget::GenerationProgressWidget(const QList<ProcessingGenerat
 
 void GenerationProgressWidget::setGenerations(const QList<ProcessingGeneration>& generations)
 {
-    const QList<ProcessingGeneration> running = shown(generations);
-    QList<QString> keys;
+    // One row per job, the first of a repeated id.
     QList<ProcessingGeneration> listed;
-    for (const ProcessingGeneration& generation : running)
-        if (!keys.contains(generation.id)) {
-            keys << generation.id;
+    QSet<QString> ids;
+    for (const ProcessingGeneration& generation : shown(generations))
+        if (!ids.contains(generation.id)) {
+            ids.insert(generation.id);
             listed << generation;
         }
-    setVisible(!keys.isEmpty());
-    if (keys.isEmpty() && !rows_)
+    setVisible(!listed.isEmpty());
+    if (listed.isEmpty() && !rows_)
         return;
     // The header and the group are made with the first job that runs.
     if (!rows_) {
@@ -144,15 +145,14 @@ void GenerationProgressWidget::setGenerations(const QList<ProcessingGeneration>&
         group->addRow(rows_);
         layout()->addWidget(group);
     }
-    const auto set = [running = listed](QWidget* row, qsizetype index) {
-        static_cast<GenerationRow*>(row)->set(running.at(index));
-        return true;
-    };
-    rows_->setRows(keys, [set](qsizetype index) {
-        auto* row = new GenerationRow;
-        set(row, index);
-        return row;
-    }, set);
+    rows_->setRows(
+        listed, [](const ProcessingGeneration& generation) { return generation.id; },
+        [](const ProcessingGeneration& generation) {
+            auto* row = new GenerationRow;
+            row->set(generation);
+            return row;
+        },
+        [](GenerationRow& row, const ProcessingGeneration& generation) { row.set(generation); });
 }
 
 } // namespace sorvel

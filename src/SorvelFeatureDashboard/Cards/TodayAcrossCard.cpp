@@ -239,36 +239,28 @@ void TodayAcrossCard::setModel(const TodayAcrossModel& model)
     });
     // The tasks keyed by task, the divider before the first task past the cap: a task that stays
     // is set in place, and the keyboard on one that goes goes on to the row in its place.
-    const QString cutKey = QStringLiteral("cut");
-    QList<QString> keys;
-    QList<qsizetype> rowOf; // each key's row of the model; -1 for the divider
-    keys.reserve(model.rows.size() + 1);
-    rowOf.reserve(model.rows.size() + 1);
+    // Each line is a task, or the divider (none).
+    using Line = std::optional<TodayAcrossModel::Row>;
+    QList<Line> lines;
+    lines.reserve(model.rows.size() + 1);
     bool cutPlaced = false;
-    for (qsizetype i = 0; i < model.rows.size(); ++i) {
-        if (model.rows[i].startsOverflow && !std::exchange(cutPlaced, true)) {
-            keys.append(cutKey);
-            rowOf.append(-1);
-        }
-        keys.append(QStringLiteral("task:") + model.rows[i].item.taskId);
-        rowOf.append(i);
+    for (const TodayAcrossModel::Row& row : model.rows) {
+        if (row.startsOverflow && !std::exchange(cutPlaced, true))
+            lines.append(std::nullopt);
+        lines.append(row);
     }
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            if (rowOf[index] >= 0)
-                return new TodayAcrossRow(model.rows[rowOf[index]], &inputs_, rows_);
+        lines, [](const Line& line) -> QString { return line ? QStringLiteral("task:") + line->item.taskId : QStringLiteral("cut"); },
+        [this](const Line& line) -> QWidget* {
+            if (line)
+                return new TodayAcrossRow(*line, &inputs_, rows_);
             auto* cut = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), rows_);
             cut->setObjectName(QStringLiteral("dashboard.today.cut"));
             cut->setContentsMargins(16, 6, 16, 6);
             cut->setAccessibleDescription(localized("Heading"));
             return cut;
         },
-        [&](QWidget* row, qsizetype index) {
-            if (rowOf[index] >= 0)
-                static_cast<TodayAcrossRow*>(row)->set(model.rows[rowOf[index]]);
-            return true;
-        });
+        SorvelKeyedPiece::updateByType([](TodayAcrossRow& row, const Line& line) { row.set(*line); }));
     QList<QWidget*> order{rows_};
     for (ThemedText* line : {anyOrder_, truncated_})
         if (line)

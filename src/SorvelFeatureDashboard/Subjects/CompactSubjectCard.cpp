@@ -468,15 +468,11 @@ void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
 // The tasks' rows in `box`, each kept while its task is listed and set again in place.
 void CompactSubjectCard::setTaskRows(SorvelKeyedBox* box, const QList<PlannerHomeTaskSummary>& tasks)
 {
-    QList<QString> keys;
-    keys.reserve(tasks.size());
-    for (const PlannerHomeTaskSummary& task : tasks)
-        keys.append(task.id);
     box->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new TaskRow(tasks[index]);
-            connect(row, &QAbstractButton::clicked, this, [this, id = tasks[index].id] {
+        tasks, [](const PlannerHomeTaskSummary& task) { return task.id; },
+        [this](const PlannerHomeTaskSummary& task) {
+            auto* row = new TaskRow(task);
+            connect(row, &QAbstractButton::clicked, this, [this, id = task.id] {
                 const QList<PlannerHomeTaskSummary> listed = subject_.todoTasks();
                 const auto it = std::find_if(listed.cbegin(), listed.cend(),
                                              [&](const PlannerHomeTaskSummary& each) { return each.id == id; });
@@ -485,10 +481,7 @@ void CompactSubjectCard::setTaskRows(SorvelKeyedBox* box, const QList<PlannerHom
             });
             return row;
         },
-        [&](QWidget* row, qsizetype index) {
-            static_cast<TaskRow*>(row)->set(tasks[index]);
-            return true;
-        });
+        [](TaskRow& row, const PlannerHomeTaskSummary& task) { row.set(task); });
 }
 
 void CompactSubjectCard::hideEvent(QHideEvent* event)

@@ -252,21 +252,15 @@ void CurrentFocusPicker::render()
         for (const OnboardingPlanPreview::Part& part : choice.parts)
             listed.append({{.fileHash = choice.fileHash, .start = part.pageStart, .end = part.pageEnd}, part.title, pageRangeText(part)});
     }
-    QList<QString> keys;
-    keys.reserve(listed.size());
-    for (const Shown& row : listed)
-        keys.append(memberKey(row.member));
-    const auto update = [&](QWidget* row, qsizetype index) {
-        const Shown& each = listed[index];
-        static_cast<FocusRow*>(row)->set(each.title, each.pages, focus && focus->containsMember(each.member));
-        return true;
+    const auto update = [&](FocusRow& row, const Shown& each) {
+        row.set(each.title, each.pages, focus && focus->containsMember(each.member));
     };
     list_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new FocusRow(listed[index].pages.has_value());
-            connect(row->card(), &QAbstractButton::clicked, this, [this, member = listed[index].member] { toggle(member); });
-            update(row, index);
+        listed, [](const Shown& each) { return memberKey(each.member); },
+        [&](const Shown& each) {
+            auto* row = new FocusRow(each.pages.has_value());
+            connect(row->card(), &QAbstractButton::clicked, this, [this, member = each.member] { toggle(member); });
+            update(*row, each);
             return row;
         },
         update);
@@ -331,9 +325,10 @@ void CurrentFocusPicker::openSheet()
 QList<OnboardingChoiceCard*> CurrentFocusPicker::rows() const
 {
     QList<OnboardingChoiceCard*> cards;
-    cards.reserve(list_->rows().size());
-    for (QWidget* row : list_->rows())
-        cards.append(static_cast<FocusRow*>(row)->card());
+    cards.reserve(list_->keys().size());
+    for (const QString& key : list_->keys())
+        if (auto* row = list_->row<FocusRow>(key))
+            cards.append(row->card());
     return cards;
 }
 

@@ -525,21 +525,15 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
     loadingRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::loading);
     unavailableRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::unavailable);
     const QList<SectionMapGroup> shown = loaded ? groups_ : QList<SectionMapGroup>{};
-    QList<QString> hashes;
-    for (const SectionMapGroup& group : shown)
-        hashes.append(group.fileHash);
     fileRows_->setRows(
-        hashes,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new FocusChecklistRow(shown[index].fileHash);
-            connect(row->file, &QAbstractButton::clicked, this, [this, hash = shown[index].fileHash] { toggleFile(hash); });
-            showFile(row, shown[index], draft);
+        shown, [](const SectionMapGroup& group) { return group.fileHash; },
+        [&](const SectionMapGroup& group) {
+            auto* row = new FocusChecklistRow(group.fileHash);
+            connect(row->file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
+            showFile(row, group, draft);
             return row;
         },
-        [&](QWidget* row, qsizetype index) {
-            showFile(static_cast<FocusChecklistRow*>(row), shown[index], draft);
-            return true;
-        });
+        [&](FocusChecklistRow& row, const SectionMapGroup& group) { showFile(&row, group, draft); });
 }
 
 void FocusEditorSheet::showFile(FocusChecklistRow* row, const SectionMapGroup& group, const FocusEditorDraft& draft)

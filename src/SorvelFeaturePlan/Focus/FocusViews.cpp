@@ -132,31 +132,27 @@ void FocusBar::rebuild()
                              : focusTr("Everything, in order",
                                        "Chip shown when there are no focuses: the plan reads every file in book order"));
     everything_->setVisible(focuses.isEmpty());
-    // The add chip stands last, under a key no focus chip has.
-    QList<QString> keys;
-    for (const StudyFocus& focus : focuses)
-        keys.append(QStringLiteral("focus.") + focus.id);
-    keys.append(QStringLiteral("add"));
-    const auto show = [this, &focuses](QWidget* row, qsizetype index) {
-        if (index < focuses.size()) {
-            auto* button = static_cast<SorvelButton*>(row);
-            button->setText(FocusPace::chipText(focuses.at(index), calendar_));
-            button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focuses.at(index).title));
-        }
-        return true;
+    // The add chip stands last (none), under a key no focus chip has.
+    QList<std::optional<StudyFocus>> chips(focuses.cbegin(), focuses.cend());
+    chips.append(std::nullopt);
+    const auto show = [this](SorvelButton& button, const std::optional<StudyFocus>& focus) {
+        if (!focus)
+            return;
+        button.setText(FocusPace::chipText(*focus, calendar_));
+        button.setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focus->title));
     };
     chipRow_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            if (index == focuses.size())
+        chips, [](const std::optional<StudyFocus>& focus) { return focus ? QStringLiteral("focus.") + focus->id : QStringLiteral("add"); },
+        [this, show](const std::optional<StudyFocus>& focus) {
+            if (!focus)
                 return add_;
-            const QString id = focuses.at(index).id;
+            const QString id = focus->id;
             SorvelButton* button = chip(QString(), QStringLiteral("plan.focus.chip.") + id, false, nullptr);
             connect(button, &QAbstractButton::clicked, this, [model = focuses_, id] {
                 if (model)
                     model->setEditor(FocusEditorTarget{id, {}});
             });
-            show(button, index);
+            show(*button, focus);
             return button;
         },
         show);

@@ -158,7 +158,6 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
     // made; one with nothing to show now (no successor row) is left out.
     std::map<Section, QWidget*> made;
     QList<Section> shown;
-    QList<QString> keys;
     for (const Section section : PlanHomeContent::columnSections(in)) {
         QWidget* part = sectionWidget(section);
         const QString facts = madeFor(section, snapshot);
@@ -172,21 +171,16 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
                 coverageMadeFor_ = view_.coverage_;
         }
         shown.append(section);
-        keys.append(keyOf(section));
     }
     for (auto it = madeFor_.begin(); it != madeFor_.end();)
         it = shown.contains(it->first) ? std::next(it) : madeFor_.erase(it);
     view_.sections_ = shown;
     // In the new order: a section that stays is moved, never made again, and keeps the keyboard;
     // the keyboard of one that goes, or that its new plan hides, goes by the list's rule.
+    const auto update = sectionUpdate(snapshot);
     sections_->setRows(
-        keys, [&](qsizetype index) { return made.at(shown[index]); },
-        [&](QWidget* widget, qsizetype index) {
-            if (made.contains(shown[index]))
-                return false;
-            updateSection(shown[index], widget, snapshot);
-            return true;
-        });
+        shown, [](Section section) { return keyOf(section); }, [&made](Section section) { return made.at(section); },
+        [&made, &update](QWidget& widget, Section section) { return !made.contains(section) && update(widget, section); });
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
     sections_->layout()->activate();
@@ -310,72 +304,53 @@ QString PlanHomeColumn::madeFor(Section section, const SubjectPlanSnapshot& snap
     return QString();
 }
 
-void PlanHomeColumn::updateSection(Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot)
+std::function<bool(QWidget&, PlanHomeContent::Section)> PlanHomeColumn::sectionUpdate(const SubjectPlanSnapshot& snapshot)
 {
     const FocusCalendar calendar = view_.focusCalendar(snapshot);
-    switch (section) {
-    case Section::coverageCard:
-        if (coverageMadeFor_ == view_.coverage_)
-            return;
-        // A newer preview goes onto the card there is, so a sheet open over it stays.
-        static_cast<CoverageCard*>(widget)->setPreview(view_.viewModel_->settings().withStudyBudgetHours(view_.coverage_->request),
-                                                       *view_.coverage_);
-        coverageMadeFor_ = view_.coverage_;
-        return;
-    case Section::preparation:
-    case Section::planUpdateCard:
-    case Section::filesOutOfPlan:
-    case Section::successorRow:
-        // Each follows its own model, or is made for the facts `madeFor` names.
-        return;
-    case Section::quickQuizSummary:
-        if (auto* text = widget->findChild<ThemedText*>(QStringLiteral("plan.quickQuizSummary.text")))
-            text->setText(*view_.viewModel_->objectives().warmupCreditText());
-        return;
-    case Section::readNotice:
-        static_cast<PlanReadNotice*>(widget)->setPresentation(view_.viewModel_->reads().planReadPresentation());
-        return;
-    case Section::todayCard: {
-        auto* card = static_cast<TodayPlanCard*>(widget);
-        card->setGlance(todayGlance(snapshot));
-        if (auto* done = qobject_cast<DoneTodaySection*>(card->doneToday())) {
-            done->setTasks(snapshot.tasks);
-            done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
-        }
-        return;
-    }
-    case Section::glanceTiles:
-        static_cast<PlanGlanceTiles*>(widget)->setGlance(glanceOf(*view_.viewModel_, snapshot));
-        return;
-    case Section::focusBar:
-        static_cast<FocusBar*>(widget)->setContext(snapshot.coverageProjection, calendar);
-        return;
-    case Section::reviewDueLine:
-        static_cast<ReviewDueLine*>(widget)->setModel(*ReviewDueLineModel::fromSnapshot(snapshot));
-        return;
-    case Section::laterToday: {
-        auto* later = static_cast<PlanLaterTodaySection*>(widget);
-        later->setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
-        later->setTomorrow(view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt);
-        later->setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
-        return;
-    }
-    case Section::allSections: {
-        const auto [sectionCount, dueCount] = bookMapCounts(snapshot.tasks, reviewDueIds(snapshot), true);
-        static_cast<AllSectionsRow*>(widget)->setCounts(sectionCount, dueCount);
-        return;
-    }
-    case Section::doneBy:
-        static_cast<DoneByCard*>(widget)->setMilestones(sourceMilestones(snapshot), calendar.examDate, calendar.timeZone);
-        return;
-    case Section::doneToday: {
+    // Each section is told the new plan by what it is; the preparation, the plan update card, the
+    // files out of the plan and the successor row each follow their own model, or are made for the
+    // facts `madeFor` names.
+    return SorvelKeyedPiece::updateByType(
+        [this](CoverageCard& card, Section) {
+            if (coverageMadeFor_ == view_.coverage_)
+                return;
+            // A newer preview goes onto the card there is, so a sheet open over it stays.
+            card.setPreview(view_.viewModel_->settings().withStudyBudgetHours(view_.coverage_->request), *view_.coverage_);
+            coverageMadeFor_ = view_.coverage_;
+        },
+        [this](PlanReadNotice& notice, Section) { notice.setPresentation(view_.viewModel_->reads().planReadPresentation()); },
+        [this, snapshot](TodayPlanCard& card, Section) {
+            card.setGlance(todayGlance(snapshot));
+            if (auto* done = qobject_cast<DoneTodaySection*>(card.doneToday())) {
+                done->setTasks(snapshot.tasks);
+                done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
+            }
+        },
+        [this, snapshot](PlanGlanceTiles& tiles, Section) { tiles.setGlance(glanceOf(*view_.viewModel_, snapshot)); },
+        [snapshot, calendar](FocusBar& bar, Section) { bar.setContext(snapshot.coverageProjection, calendar); },
+        [snapshot](ReviewDueLine& line, Section) { line.setModel(*ReviewDueLineModel::fromSnapshot(snapshot)); },
+        [this, snapshot](PlanLaterTodaySection& later, Section) {
+            later.setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
+            later.setTomorrow(view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt);
+            later.setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
+        },
+        [this, snapshot](AllSectionsRow& row, Section) {
+            const auto [sectionCount, dueCount] = bookMapCounts(snapshot.tasks, reviewDueIds(snapshot), true);
+            row.setCounts(sectionCount, dueCount);
+        },
+        [snapshot, calendar](DoneByCard& card, Section) {
+            card.setMilestones(sourceMilestones(snapshot), calendar.examDate, calendar.timeZone);
+        },
         // The list reads itself: made again, it would show nothing until its read came back.
-        auto* done = static_cast<DoneTodaySection*>(widget);
-        done->setTasks(snapshot.tasks);
-        done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
-        return;
-    }
-    }
+        [snapshot](DoneTodaySection& done, Section) {
+            done.setTasks(snapshot.tasks);
+            done.setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
+        },
+        [this](QWidget& panel, Section section) {
+            if (section == Section::quickQuizSummary)
+                if (auto* text = panel.findChild<ThemedText*>(QStringLiteral("plan.quickQuizSummary.text")))
+                    text->setText(*view_.viewModel_->objectives().warmupCreditText());
+        });
 }
 
 bool PlanHomeColumn::updatesInPlace(Section section, QWidget* widget) const

@@ -51,7 +51,8 @@ private:
     // Whether the section's widget can be told a new plan, rather than made again.
     bool updatesInPlace(PlanHomeContent::Section section, QWidget* widget) const;
     // Tells the section's widget the new plan.
-    void updateSection(PlanHomeContent::Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot);
+    // What tells each section kept the new plan, by what it is.
+    std::function<bool(QWidget&, PlanHomeContent::Section)> sectionUpdate(const SubjectPlanSnapshot& snapshot);
     static QString keyOf(PlanHomeContent::Section section);
     // What a section made again for other facts is made for (the notice's id, the successor row's kind, ...).
     QString madeFor(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot) const;

@@ -252,26 +252,25 @@ public:
     SorvelButton* start;
 };
 
-QWidget* BuildingPlanStateView::makeQuizRow(const Quiz& quiz)
+BuildingQuizRow* BuildingPlanStateView::makeQuizRow(const Quiz& quiz)
 {
     auto* row = new BuildingQuizRow(quiz.id);
     connect(row->start, &QAbstractButton::clicked, this, [this, id = quiz.id] {
         if (actions_.openTab)
             actions_.openTab(QStringLiteral("quizzes"), id);
     });
-    showQuiz(row, quiz);
+    showQuiz(*row, quiz);
     return row;
 }
 
-void BuildingPlanStateView::showQuiz(QWidget* row, const Quiz& quiz) const
+void BuildingPlanStateView::showQuiz(BuildingQuizRow& shown, const Quiz& quiz) const
 {
-    auto* shown = static_cast<BuildingQuizRow*>(row);
     const bool opened = state_.warmupOpenedIds.contains(quiz.id);
-    shown->name->setText(quiz.name.value_or(text("Quick quiz")));
+    shown.name->setText(quiz.name.value_or(text("Quick quiz")));
     const qint64 count = questionCount(quiz);
-    shown->detail->setText(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
+    shown.detail->setText(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
                                   : counted("%Ln question", "%Ln questions", count));
-    shown->start->setText(opened ? text("Open quick quiz") : text("Start quick quiz"));
+    shown.start->setText(opened ? text("Open quick quiz") : text("Start quick quiz"));
 }
 
 void BuildingPlanStateView::rebuild()
@@ -288,15 +287,9 @@ void BuildingPlanStateView::rebuild()
 
     const bool building = state_.stage != PlanBuildStage::stalled;
     const QList<Quiz> quizzes = building ? state_.readyWarmupQuizzes : QList<Quiz>{};
-    QList<QString> ids;
-    for (const Quiz& quiz : quizzes)
-        ids.append(quiz.id);
     quizRows_->setRows(
-        ids, [&](qsizetype index) { return makeQuizRow(quizzes[index]); },
-        [&](QWidget* row, qsizetype index) {
-            showQuiz(row, quizzes[index]);
-            return true;
-        });
+        quizzes, [](const Quiz& quiz) { return quiz.id; }, [this](const Quiz& quiz) { return makeQuizRow(quiz); },
+        [this](BuildingQuizRow& row, const Quiz& quiz) { showQuiz(row, quiz); });
     quizzes_->setVisible(!quizzes.isEmpty());
     retry_->setVisible(state_.stage == PlanBuildStage::stalled || state_.buildElapsedSeconds >= retryAfterSeconds);
     retry_->setEnabled(!state_.isLoading);

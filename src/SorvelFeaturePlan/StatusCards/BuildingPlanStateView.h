@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class BuildingQuizRow;
+
 class SorvelButton;
 class SorvelKeyedBox;
 class ThemedText;
@@ -66,8 +68,8 @@ private:
     void build();
     void rebuild();
     QWidget* makeInfo();
-    QWidget* makeQuizRow(const Quiz& quiz);
-    void showQuiz(QWidget* row, const Quiz& quiz) const;
+    BuildingQuizRow* makeQuizRow(const Quiz& quiz);
+    void showQuiz(BuildingQuizRow& row, const Quiz& quiz) const;
 
     BuildingPlanState state_;
     Actions actions_;

@@ -326,29 +326,22 @@ void DoneTodaySection::rebuild()
     // Rows keyed by the work done: a receipt that came changes its row's line in place, and only
     // rows of work that came or went are made or taken away. Try again that did its work hands
     // its keyboard to the list it brought, by the list's rule.
-    QList<QString> keys;
-    keys.reserve(items_.size() + 1);
-    for (const DoneTodayItem& item : std::as_const(items_))
-        keys.append(keyOf(item));
+    // The work done, and the error line last (none) while the list could not be read.
+    using Line = std::optional<DoneTodayItem>;
+    QList<Line> lines(items_.cbegin(), items_.cend());
     if (errorMessage_)
-        keys.append(errorKey);
-    const auto isError = [&](qsizetype index) { return index == items_.size(); };
+        lines.append(std::nullopt);
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            if (!isError(index))
-                return makeRow(items_[index]);
+        lines, [](const Line& line) { return line ? keyOf(*line) : errorKey; },
+        [this](const Line& line) -> QWidget* {
+            if (line)
+                return makeRow(*line);
             auto* error = new DoneTodayErrorRow([this] { reload(); }, rows_);
             error->setMessage(*errorMessage_);
             return error;
         },
-        [&](QWidget* row, qsizetype index) {
-            if (isError(index)) {
-                static_cast<DoneTodayErrorRow*>(row)->setMessage(*errorMessage_);
-                return true;
-            }
-            return updateRow(*static_cast<SorvelListRow*>(row), items_[index]);
-        });
+        SorvelKeyedPiece::updateByType([this](DoneTodayErrorRow& error, const Line&) { error.setMessage(*errorMessage_); },
+                                       [this](SorvelListRow& row, const Line& line) { return line && updateRow(row, *line); }));
     body_->setVisible(!items_.isEmpty() || errorMessage_);
 }
 

@@ -39,7 +39,7 @@ namespace Typography = Theme::Typography;
 using StatusCardTexts::text;
 using StatusCardViews::label;
 
-QWidget* objectiveLine(const SubjectLoOverview::Objective& objective)
+ObjectiveLine* objectiveLine(const SubjectLoOverview::Objective& objective)
 {
     return new ObjectiveLine(objective, true, MarkdownTheme::fromTokens());
 }
@@ -209,21 +209,19 @@ void ModuleLedgerRow::setModule(SubjectLoOverview::Module module, bool isToday)
     source_->setVisible(source.has_value());
     // An open module stays open; its objectives follow the new ones.
     if (isOpen_ && objectivesChanged)
-        objectiveRows_->setRows(objectiveKeys(), [this](qsizetype index) { return objectiveLine(module_.los.at(index)); },
-                                [this](QWidget* row, qsizetype index) {
-                                    return static_cast<ObjectiveLine*>(row)->objective() == module_.los.at(index);
-                                });
+        showObjectives();
 }
 
-QList<QString> ModuleLedgerRow::objectiveKeys() const
+void ModuleLedgerRow::showObjectives()
 {
-    // One key per objective, in order: an id listed twice keys its second row by its place.
-    QList<QString> keys;
-    for (qsizetype i = 0; i < module_.los.size(); ++i) {
-        const QString& id = module_.los.at(i).loId;
-        keys.append(keys.contains(id) ? id + QLatin1Char('#') + QString::number(i) : id);
-    }
-    return keys;
+    // One row per objective, in order: an id listed twice keys its second row by its place.
+    objectiveRows_->setRows(
+        module_.los,
+        [seen = QHash<QString, bool>(), place = 0](const SubjectLoOverview::Objective& objective) mutable -> QString {
+            const qsizetype at = place++;
+            return std::exchange(seen[objective.loId], true) ? objective.loId + QLatin1Char('#') + QString::number(at) : objective.loId;
+        },
+        objectiveLine, [](ObjectiveLine& line, const SubjectLoOverview::Objective& objective) { return line.objective() == objective; });
 }
 
 QString ModuleLedgerRow::title(const SubjectLoOverview::Module& module)
@@ -277,7 +275,7 @@ void ModuleLedgerRow::toggle()
     list->setContentsMargins(12, 0, 0, 0);
     objectiveRows_ = new SorvelKeyedBox;
     list->addWidget(objectiveRows_);
-    objectiveRows_->setRows(objectiveKeys(), [this](qsizetype index) { return objectiveLine(module_.los.at(index)); });
+    showObjectives();
     layout_->addWidget(objectives_);
     enterWithMotion(objectives_, toggle);
 }
@@ -422,35 +420,35 @@ void LearningObjectivesCard::rebuild()
     }
 
     const bool today = showsTodayObjectives();
-    QList<QString> todayKeys;
-    QList<SubjectLoOverview::Objective> todayObjectives;
+    // Today's modules' objectives, each once.
+    struct TodayObjective {
+        QString key;
+        SubjectLoOverview::Objective objective;
+    };
+    QList<TodayObjective> todayObjectives;
+    QHash<QString, bool> listed;
     if (today)
         for (const SubjectLoOverview::Module& module : std::as_const(model_.modules)) {
             if (!model_.todayModuleIds.contains(module.moduleId))
                 continue;
             for (const SubjectLoOverview::Objective& objective : module.los) {
                 const QString key = module.moduleId + QLatin1Char('/') + objective.loId;
-                if (todayKeys.contains(key))
-                    continue;
-                todayKeys.append(key);
-                todayObjectives.append(objective);
+                if (!std::exchange(listed[key], true))
+                    todayObjectives.append({key, objective});
             }
         }
     todayRows_->setRows(
-        todayKeys, [todayObjectives](qsizetype index) { return objectiveLine(todayObjectives.at(index)); },
-        [todayObjectives](QWidget* row, qsizetype index) {
-            return static_cast<ObjectiveLine*>(row)->objective() == todayObjectives.at(index);
-        });
+        todayObjectives, [](const TodayObjective& each) { return each.key; },
+        [](const TodayObjective& each) { return objectiveLine(each.objective); },
+        [](ObjectiveLine& line, const TodayObjective& each) { return line.objective() == each.objective; });
     today_->setVisible(today);
 
     const QList<SubjectLoOverview::Module> visible = today ? QList<SubjectLoOverview::Module>{} : visibleModules();
-    QList<QString> ledgerKeys;
     QList<SubjectLoOverview::Module> ledgerModules;
+    QHash<QString, bool> inLedger;
     for (const SubjectLoOverview::Module& module : visible)
-        if (!ledgerKeys.contains(module.moduleId)) {
-            ledgerKeys.append(module.moduleId);
+        if (!std::exchange(inLedger[module.moduleId], true))
             ledgerModules.append(module);
-        }
     const QSet<QString> todayIds = model_.todayModuleIds;
     // "Show all" goes with the short list it unfolded: the link under the list takes the keyboard.
     QWidget* focus = QApplication::focusWidget();
@@ -458,15 +456,10 @@ void LearningObjectivesCard::rebuild()
     if (!showsAll && focus == showAll_ && showAll_->isVisible())
         KeyboardConventions::returnKeyboardToOpener(link_, !KeyboardConventions::hasRing(focus));
     ledgerRows_->setRows(
-        ledgerKeys,
-        [ledgerModules, todayIds](qsizetype index) {
-            const SubjectLoOverview::Module& module = ledgerModules.at(index);
-            return new ModuleLedgerRow(module, todayIds.contains(module.moduleId));
-        },
-        [ledgerModules, todayIds](QWidget* row, qsizetype index) {
-            const SubjectLoOverview::Module& module = ledgerModules.at(index);
-            static_cast<ModuleLedgerRow*>(row)->setModule(module, todayIds.contains(module.moduleId));
-            return true;
+        ledgerModules, [](const SubjectLoOverview::Module& module) { return module.moduleId; },
+        [todayIds](const SubjectLoOverview::Module& module) { return new ModuleLedgerRow(module, todayIds.contains(module.moduleId)); },
+        [todayIds](ModuleLedgerRow& row, const SubjectLoOverview::Module& module) {
+            row.setModule(module, todayIds.contains(module.moduleId));
         });
     showAll_->setText(StatusCardTexts::counted("Show all %Ln sections", "Show all %Ln sections", model_.modules.size()));
     showAll_->setVisible(showsAll);

@@ -76,7 +76,7 @@ public:
 
 private:
     void showToday(bool isToday);
-    QList<QString> objectiveKeys() const;
+    void showObjectives();
 
     SubjectLoOverview::Module module_;
     bool isOpen_ = false;

@@ -110,8 +110,9 @@ void PlanLaterTodaySection::setShowsAnyOrder(bool showsAnyOrder)
 QList<PlanTaskRow*> PlanLaterTodaySection::rows() const
 {
     QList<PlanTaskRow*> rows;
-    for (QWidget* row : taskRows_->rows())
-        rows.append(static_cast<PlanTaskRow*>(row));
+    for (const QString& key : taskRows_->keys())
+        if (auto* row = taskRows_->row<PlanTaskRow>(key))
+            rows.append(row);
     return rows;
 }
 
@@ -186,17 +187,12 @@ void PlanLaterTodaySection::rebuild()
 {
     // Rows keyed by task: a changed task changes its row in place, and only rows of tasks that came
     // or went are made or taken away.
-    const QList<SubjectPlanTask> visible = visibleTasks(tasks_, showFullPlan_);
-    QList<QString> ids;
-    for (const SubjectPlanTask& task : visible)
-        ids.append(task.id);
     const auto objectivesOf = [this](const SubjectPlanTask& task) {
         return objectivesState_ ? objectivesState_(task) : std::nullopt;
     };
     taskRows_->setRows(
-        ids,
-        [&](qsizetype index) -> QWidget* {
-            const SubjectPlanTask& task = visible[index];
+        visibleTasks(tasks_, showFullPlan_), [](const SubjectPlanTask& task) { return task.id; },
+        [this, objectivesOf](const SubjectPlanTask& task) {
             return new PlanTaskRow(
                 task, completing_.contains(task.id), objectivesOf(task),
                 [this, id = task.id] {
@@ -208,9 +204,8 @@ void PlanLaterTodaySection::rebuild()
                         onStart_(*shown);
                 });
         },
-        [&](QWidget* row, qsizetype index) {
-            const SubjectPlanTask& task = visible[index];
-            return static_cast<PlanTaskRow*>(row)->setTask(task, completing_.contains(task.id), objectivesOf(task));
+        [this, objectivesOf](PlanTaskRow& row, const SubjectPlanTask& task) {
+            return row.setTask(task, completing_.contains(task.id), objectivesOf(task));
         });
     const qint64 hidden = hiddenCount(tasks_, showFullPlan_);
     const bool folds = showFullPlan_ || hidden > 0;

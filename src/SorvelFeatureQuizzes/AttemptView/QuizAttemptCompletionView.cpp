@@ -518,27 +518,28 @@ void QuizAttemptCompletionView::updateParts()
 void QuizAttemptCompletionView::updateAnswers()
 {
     // A question's row is kept while the question stays and takes its number and outcome in place.
-    answered_ = model_->orderedQuestions();
-    QList<QString> keys;
-    keys.reserve(answered_.size());
-    for (const QuizQuestion& question : std::as_const(answered_))
-        keys.append(question.id());
-    const auto update = [this](QWidget* row, qsizetype index) {
-        const QuizQuestion& question = answered_.at(index);
-        static_cast<AnswerRow*>(row)->set(index + 1, question.question(), model_->answers().questionOutcome(question.id()));
-        return true;
+    // Each question with its number.
+    struct Answered {
+        qsizetype number;
+        QuizQuestion question;
+    };
+    QList<Answered> answered;
+    for (const QuizQuestion& question : model_->orderedQuestions())
+        answered.append({answered.size() + 1, question});
+    const auto update = [this](AnswerRow& row, const Answered& each) {
+        row.set(each.number, each.question.question(), model_->answers().questionOutcome(each.question.id()));
     };
     answerRows_->setRows(
-        keys,
-        [this, update](qsizetype index) -> QWidget* {
-            const QString id = answered_.at(index).id();
+        answered, [](const Answered& each) { return each.question.id(); },
+        [this, update](const Answered& each) {
+            const QString id = each.question.id();
             auto* row = new AnswerRow;
             row->setObjectName(QStringLiteral("quiz.completed.answer.") + id);
             connect(row, &QAbstractButton::clicked, this, [this, id] {
                 if (model_)
                     model_->answers().startAnswerReview(id);
             });
-            update(row, index);
+            update(*row, each);
             return row;
         },
         update);

@@ -105,7 +105,6 @@ private:
     QWidget* answersPanel_ = nullptr;
     SorvelKeyedBox* answerRows_ = nullptr;
     // The questions the Answers tab's rows stand for, in their order.
-    QList<QuizQuestion> answered_;
     TaskHandle polling_;
     QString pollingScope_;
     std::optional<SubjectPlanTask> nextTask_;

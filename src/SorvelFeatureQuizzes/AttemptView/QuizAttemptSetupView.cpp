@@ -410,21 +410,15 @@ void QuizAttemptSetupView::refresh()
         ungradedError_->setText(state.errorMessage.value_or(QString()));
         const bool generating = model_->imports().isGeneratingSuggestedAnswer();
         const auto& suggested = state.quiz ? state.quiz->suggestedAnswers : std::nullopt;
-        QList<QString> keys;
-        keys.reserve(ungraded.size());
-        for (const auto& question : ungraded)
-            keys.append(question.id());
-        const auto update = [&](QWidget* row, qsizetype index) {
-            const QString id = ungraded.at(index).id();
-            static_cast<UngradedRow*>(row)->set(
-                suggested && suggested->contains(id) ? std::optional(suggested->value(id)) : std::nullopt, generating);
-            return true;
+        const auto update = [&](UngradedRow& row, const QuizQuestion& question) {
+            const QString id = question.id();
+            row.set(suggested && suggested->contains(id) ? std::optional(suggested->value(id)) : std::nullopt, generating);
         };
         ungradedRows_->setRows(
-            keys,
-            [&](qsizetype index) -> QWidget* {
-                auto* row = new UngradedRow(this, ungraded.at(index));
-                update(row, index);
+            ungraded, [](const QuizQuestion& question) { return question.id(); },
+            [&](const QuizQuestion& question) {
+                auto* row = new UngradedRow(this, question);
+                update(*row, question);
                 return row;
             },
             update);

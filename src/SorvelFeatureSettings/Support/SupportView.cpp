@@ -255,7 +255,7 @@ void SupportView::renderHeader()
 
 void SupportView::showListState(const QString& key, const std::function<QWidget*()>& make)
 {
-    messages_->setRows({}, {});
+    messages_->clearRows();
     messages_->hide();
     delete std::exchange(readErrorCallout_, nullptr);
     readErrorShown_.clear();
@@ -325,19 +325,10 @@ void SupportView::renderList()
         if (readErrorCallout_)
             if (auto* retry = readErrorCallout_->findChild<SorvelButton*>(QStringLiteral("support.retry")))
                 retry->setEnabled(!viewModel_->isRefreshing());
-        QList<QString> keys;
-        keys.reserve(messages.size());
-        for (const SupportMessage& message : messages)
-            keys.append(message.id);
         messages_->setRows(
-            keys,
-            [&](qsizetype index) -> QWidget* {
-                return new SupportMessageRow(messages[index], viewModel_->receipt(messages[index]));
-            },
-            [&](QWidget* row, qsizetype index) {
-                static_cast<SupportMessageRow*>(row)->update(messages[index], viewModel_->receipt(messages[index]));
-                return true;
-            });
+            messages, [](const SupportMessage& message) { return message.id; },
+            [this](const SupportMessage& message) { return new SupportMessageRow(message, viewModel_->receipt(message)); },
+            [this](SupportMessageRow& row, const SupportMessage& message) { row.update(message, viewModel_->receipt(message)); });
         messages_->show();
     }
     if (auto* retry = listState_ ? listState_->findChild<SorvelButton*>(QStringLiteral("support.retry")) : nullptr)

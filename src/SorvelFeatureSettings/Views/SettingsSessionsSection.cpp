@@ -142,19 +142,14 @@ void SettingsSessionsSection::render()
     loading_->setVisible(s.isLoadingSessions);
     none_->setVisible(!s.isLoadingSessions && s.sessions.isEmpty());
     rows_->setVisible(!s.isLoadingSessions && !s.sessions.isEmpty());
-    QList<QString> keys;
-    keys.reserve(s.sessions.size());
-    for (const AccountSession& session : s.sessions)
-        keys.append(session.sessionId);
-    const auto update = [&](QWidget* row, qsizetype index) {
-        const AccountSession& session = s.sessions[index];
-        return static_cast<SessionRow*>(row)->set(session, s.terminatingSessionId == session.sessionId);
+    const auto update = [terminating = s.terminatingSessionId](SessionRow& row, const AccountSession& session) {
+        return row.set(session, terminating == session.sessionId);
     };
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new SessionRow(viewModel_, s.sessions[index]);
-            update(row, index);
+        s.sessions, [](const AccountSession& session) { return session.sessionId; },
+        [this, update](const AccountSession& session) {
+            auto* row = new SessionRow(viewModel_, session);
+            update(*row, session);
             return row;
         },
         update);
