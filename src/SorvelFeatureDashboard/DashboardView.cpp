@@ -272,8 +272,8 @@ void DashboardView::renderSections()
     keys << QStringLiteral("plan");
     if (error)
         keys << QStringLiteral("error");
-    const auto make = [this, keys, streak, today, error](qsizetype index) -> QWidget* {
-        const QString& key = keys.at(index);
+    // Each section is keyed by what it is.
+    const auto make = [this, streak, today, error](const QString& key) -> QWidget* {
         if (key.startsWith(QStringLiteral("streak")))
             return new StudyStreakCard(*streak.model, streak.redacted, [this] { showStreakSheet(); });
         if (key == QStringLiteral("ask"))
@@ -289,17 +289,11 @@ void DashboardView::renderSections()
             return new DashboardPlanErrorCard(*error, viewModel_);
         return planColumn_;
     };
-    const auto update = [keys, streak, today, error](QWidget* row, qsizetype index) {
-        const QString& key = keys.at(index);
-        if (key.startsWith(QStringLiteral("streak")))
-            return static_cast<StudyStreakCard*>(row)->setModel(*streak.model);
-        if (key == QStringLiteral("today"))
-            static_cast<TodayAcrossCard*>(row)->setModel(*today);
-        else if (key == QStringLiteral("error"))
-            static_cast<DashboardPlanErrorCard*>(row)->setMessage(*error);
-        return true;
-    };
-    sections_->setRows(keys, make, update);
+    const auto update = SorvelKeyedPiece::updateByType(
+        [streak](StudyStreakCard& card, const QString&) { return card.setModel(*streak.model); },
+        [today](TodayAcrossCard& card, const QString&) { card.setModel(*today); },
+        [error](DashboardPlanErrorCard& card, const QString&) { card.setMessage(*error); });
+    sections_->setRows(keys, [](const QString& key) { return key; }, make, update);
     settleLayoutsAbove(sections_);
 }
 
@@ -321,8 +315,7 @@ void DashboardView::renderPlanColumn()
         const std::optional<DashboardNextTask> next = DashboardNextTask::resolve(*viewModel_->plannerHome());
         cards_->setSubjects(listedSubjects(*viewModel_), next ? std::optional(next->task.id) : std::nullopt);
     }
-    const auto make = [this, keys, running](qsizetype index) -> QWidget* {
-        const QString& key = keys.at(index);
+    const auto make = [this, running](const QString& key) -> QWidget* {
         if (key == QStringLiteral("generations"))
             return new GenerationProgressWidget(running);
         if (key == QStringLiteral("loading")) {
@@ -335,15 +328,13 @@ void DashboardView::renderPlanColumn()
             return makeFirstSubjectCard();
         return subjectsSection_;
     };
-    const auto update = [this, keys, running, shown](QWidget* row, qsizetype index) {
-        const QString& key = keys.at(index);
-        if (key == QStringLiteral("generations"))
-            static_cast<GenerationProgressWidget*>(row)->setGenerations(running);
-        else if (row == subjectsSection_)
-            subjectsSection_->setVisible(shown == PlanSection::subjects);
-        return true;
-    };
-    planSections_->setRows(keys, make, update);
+    const auto update = SorvelKeyedPiece::updateByType(
+        [running](GenerationProgressWidget& generations, const QString&) { generations.setGenerations(running); },
+        [this, shown](QWidget& section, const QString&) {
+            if (&section == subjectsSection_)
+                subjectsSection_->setVisible(shown == PlanSection::subjects);
+        });
+    planSections_->setRows(keys, [](const QString& key) { return key; }, make, update);
     subjectsSection_->setVisible(shown == PlanSection::subjects);
     planColumn_->setVisible(shown != PlanSection::nothing || !running.isEmpty());
     settleLayoutsAbove(planSections_);
@@ -390,18 +381,18 @@ void DashboardView::renderBar()
         viewModel_->plannerHome() ? DashboardNextTask::resolve(*viewModel_->plannerHome()) : std::nullopt;
     // An unchanged task keeps its bar, and with it an open peek; another is given a bar of its own
     // in its place.
-    const auto make = [this, next](qsizetype) -> QWidget* {
-        const PlannerHomeSubjectSummary subject = next->subject;
-        const PlannerHomeTaskSummary task = next->task;
-        return new DashboardNextTaskBar(
-            *next, [this, subject, task] { routing_->startTask(subject, task); },
-            [this, subject] { routing_->openSubject(subject, QStringLiteral("next_task_bar")); });
-    };
-    const auto update = [next](QWidget* row, qsizetype) {
-        const DashboardNextTask& shown = static_cast<DashboardNextTaskBar*>(row)->next();
-        return shown.subject == next->subject && shown.task == next->task;
-    };
-    barBox_->setRows(next ? QList<QString>{QStringLiteral("bar")} : QList<QString>{}, make, update);
+    barBox_->setRows(
+        next ? QList<DashboardNextTask>{*next} : QList<DashboardNextTask>{}, [](const DashboardNextTask&) { return QStringLiteral("bar"); },
+        [this](const DashboardNextTask& shown) {
+            const PlannerHomeSubjectSummary subject = shown.subject;
+            const PlannerHomeTaskSummary task = shown.task;
+            return new DashboardNextTaskBar(
+                shown, [this, subject, task] { routing_->startTask(subject, task); },
+                [this, subject] { routing_->openSubject(subject, QStringLiteral("next_task_bar")); });
+        },
+        [](DashboardNextTaskBar& bar, const DashboardNextTask& shown) {
+            return bar.next().subject == shown.subject && bar.next().task == shown.task;
+        });
     barBox_->setVisible(next.has_value());
     settleLayoutsAbove(barBox_);
 }

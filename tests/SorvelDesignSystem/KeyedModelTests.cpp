@@ -185,6 +185,11 @@ public:
     }
     bool shows(const QList<ModelRecord>& listed, qsizetype index) const override { return index == listed.size() - 1; }
     bool ownerHidesRows() const override { return false; }
+    bool landsWhatItShows() const override { return true; }
+    std::optional<QString> holdsForItsLanding(const QList<ModelRecord>& listed) const override
+    {
+        return listed.isEmpty() || listed.last().off ? std::nullopt : std::optional(listed.last().key);
+    }
 };
 
 // One part at a time.

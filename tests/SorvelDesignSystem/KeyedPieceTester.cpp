@@ -74,6 +74,8 @@ bool KeyedPieceAdapter::shows(const QList<ModelRecord>&, qsizetype) const { retu
 
 void KeyedPieceAdapter::scrollTo(double) {}
 
+std::optional<QString> KeyedPieceAdapter::holdsForItsLanding(const QList<ModelRecord>&) const { return std::nullopt; }
+
 void KeyedPieceAdapter::fold(const QString&, bool) {}
 
 namespace {
@@ -175,6 +177,8 @@ private:
         QPointer<QWidget> waiting;
         // The control of the row that holds the keyboard: the one waiting in the row, else `focus`.
         QPointer<QWidget> holding;
+        // The row holds it itself for its landing to come.
+        bool holdsForItsLanding = false;
     };
     // Where the keyboard is to be after a change of the records.
     struct Expected {
@@ -187,6 +191,10 @@ private:
         QString key; // empty for the stop
         QString name;
         QString why;
+        // The ring it had goes with it (a part holding the keyboard for its landing shows none).
+        bool ringed = true;
+        // Only once the events due have run (a landing comes a turn later).
+        bool later = false;
     };
 
     std::uniform_int_distribution<int> upTo(int most) { return std::uniform_int_distribution<int>(0, most); }
@@ -280,6 +288,7 @@ private:
         now.ringed = KeyboardConventions::hasRing(now.focus);
         now.clicked = !now.ringed && !KeyboardConventions::givenBackAfterAClick(now.focus);
         now.waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(now.focus);
+        now.holdsForItsLanding = now.focus == landingHeld_.data();
         if (ModelRow* row = liveRowOf(now.focus)) {
             now.key = row->key();
             now.index = piece_->listedKeys(records_).indexOf(row->key());
@@ -373,6 +382,14 @@ private:
             // The control waiting in this row is on again: it takes the keyboard back.
             if (was.holding == was.waiting && partTakes(listed, stays, was.part))
                 return {Expected::Kind::control, record.key, was.waiting->objectName(), "the control waiting is on again"};
+            // A row holding the keyboard itself for its landing hands it to the first control that
+            // comes; a control standing in for the landing, to the landing once it comes.
+            if (was.holdsForItsLanding && partTakes(listed, stays, Part::row)) {
+                const QString main = mainControlOf(listed, stays);
+                const bool landing = record.kind == ModelRecord::Kind::landing && !record.moreOff;
+                if (!main.isEmpty() && (was.part == Part::row || landing) && main != was.focus->objectName())
+                    return {Expected::Kind::control, record.key, main, "the landing it held the keyboard for came", false, true};
+            }
             if (was.holding == was.focus && partTakes(listed, stays, was.part))
                 return {Expected::Kind::untouched, {}, {}, "its row stays and still takes it"};
             const bool offNow = record.off || (was.part == Part::open && record.openOff) || (was.part == Part::more && record.moreOff);
@@ -396,6 +413,8 @@ private:
         for (qsizetype i = std::min(place, listed.size()) - 1; i >= 0; --i)
             if (const QString main = mainControlOf(listed, i); !main.isEmpty())
                 return {Expected::Kind::control, listed[i].key, main, "the row before"};
+        if (const std::optional<QString> holds = piece_->holdsForItsLanding(listed))
+            return {Expected::Kind::control, *holds, *holds, "no row has a control: the one shown holds it for its landing", false};
         if (takesKeyboard(stop_))
             return {Expected::Kind::control, {}, stop_->objectName(), "no row is left: the stop"};
         return {Expected::Kind::anywhere, {}, {}, "nothing takes it"};
@@ -405,6 +424,8 @@ private:
     std::optional<std::string> misplaced(const Before& was, const Expected& expect, bool settled) const
     {
         QWidget* now = focus();
+        if (expect.later && !settled)
+            return std::nullopt;
         switch (expect.kind) {
         case Expected::Kind::anywhere:
             return std::nullopt;
@@ -433,6 +454,8 @@ private:
                 return "the keyboard went from " + describe(was.focus) + " to " + describe(now) + "; the rule gives "
                        + text(expect.name) + " (" + text(expect.why) + ")";
             const bool moved = now != was.focus.data();
+            if (!expect.ringed)
+                return std::nullopt;
             if (was.ringed && !KeyboardConventions::hasRing(now))
                 return "the keyboard went ringed from " + describe(was.focus) + " and came to " + describe(now) + " without it";
             if (moved && was.clicked && !was.waiting && KeyboardConventions::hasRing(now))
@@ -446,6 +469,9 @@ private:
     // What every keyed piece keeps after every step.
     void checkInvariants()
     {
+        // A landing waits only while the keyboard stays where it waits.
+        if (focus() != landingHeld_.data())
+            landingHeld_ = nullptr;
         const QList<QString> listed = piece_->listedKeys(records_);
         if (piece_->keys() != listed)
             return fail("the piece shows " + joined(piece_->keys()) + ", its records are " + joined(listed));
@@ -579,11 +605,22 @@ private:
         settle();
         if (const auto wrong = misplaced(was, expect, true))
             return fail(*wrong + ", once the events due ran");
+        // A row left holding the keyboard for its landing keeps waiting for it until the keyboard
+        // moves; so does a row the piece landed it in whose landing is not there yet.
+        const bool intoAnotherRow = was.key != expect.key || refused.contains(expect.key);
+        if (expect.kind == Expected::Kind::control && focus() && !expect.key.isEmpty()
+            && ((!expect.ringed && focus()->objectName() == expect.key) || (piece_->landsWhatItShows() && intoAnotherRow)))
+            landingHeld_ = focus();
         checkInvariants();
     }
 
-    ModelRow* make(const ModelRecord& record)
+    ModelRow* make(const ModelRecord& given)
     {
+        // As an owner's make reads what its record holds now: the owner may have turned a control
+        // off or on since it gave the records (a lazy list makes the row later).
+        const ModelRecord* current = recordOf(given.key);
+        ModelRecord record = current ? *current : given;
+        record.refuses = false;
         auto* row = new ModelRow(record);
         made_.append(row);
         return row;
@@ -607,6 +644,9 @@ private:
         const int how = pick(2);
         note(std::string("the keyboard ") + (how == 0 ? "put by a key" : how == 1 ? "clicked" : "given back after a click") + " on "
              + describe(to) + " (" + why + ")");
+        // A click ends a landing's wait, and so does a key that moves the keyboard.
+        if (how != 0 || focus() != to)
+            landingHeld_ = nullptr;
         if (how == 0) {
             KeyboardConventions::giveKeyboardWithRing(to);
         } else if (how == 1) {
@@ -824,6 +864,7 @@ private:
     int nextKey_ = 0;
     QList<ModelRecord> records_;
     QList<QPointer<ModelRow>> made_;
+    QPointer<QWidget> landingHeld_;
     std::string log_;
     bool failed_ = false;
 };

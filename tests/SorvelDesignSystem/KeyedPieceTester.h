@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A keyed piece of the design system (a list, a stack, a slot, a tree) driven as a model, the way
@@ -103,6 +104,13 @@ public:
     virtual int mostRecords() const { return 24; }
     // Whether an owner hides a row itself (a stack shows and hides its pages: its owner does not).
     virtual bool ownerHidesRows() const { return true; }
+    // Where the keyboard of a row that went goes when no row has a control to take it, before the
+    // owner's stop: the row of the key returned holds it itself for the landing to come (a stack's
+    // shown page); none goes to the stop.
+    virtual std::optional<QString> holdsForItsLanding(const QList<ModelRecord>& listed) const;
+    // Whether the piece lands the keyboard it hands to another of its rows as a page that opens
+    // does (KeyboardConventions::landIn): with the row's landing not there yet, it waits for it.
+    virtual bool landsWhatItShows() const { return false; }
 };
 
 // Runs the model over a piece made anew for each seed.

@@ -210,7 +210,7 @@ SorvelButton* AppNavigationMenu::addEntry(QVBoxLayout* layout, const QString& ti
     return entry;
 }
 
-QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subject)
+SorvelButton* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subject)
 {
     auto* button = new SorvelButton(QString(), rowLook(std::nullopt));
     button->setObjectName(QStringLiteral("subjects.select.") + subject.subjectId);
@@ -265,18 +265,12 @@ void AppNavigationMenu::rebuildSubjects()
     // A subject's row stays while the store lists it, updated in place: rows made again would leave
     // the list without them for a moment (what lies below would jump up and back), and would take
     // the keyboard and the hover from where they are.
-    QList<QString> keys;
-    keys.reserve(subjects.size());
-    for (const PlannerHomeSubjectSummary& subject : subjects)
-        keys.append(subject.subjectId);
     subjectRows_->setRows(
-        keys, [&](qsizetype index) { return makeSubjectRow(subjects[index]); },
-        [&](QWidget* row, qsizetype index) {
-            fillSubjectRow(static_cast<SorvelButton*>(row), subjects[index]);
-            return true;
-        });
+        subjects, [](const PlannerHomeSubjectSummary& subject) { return subject.subjectId; },
+        [this](const PlannerHomeSubjectSummary& subject) { return makeSubjectRow(subject); },
+        [](SorvelButton& row, const PlannerHomeSubjectSummary& subject) { fillSubjectRow(&row, subject); });
     // No room, and no spacing, without a subject.
-    subjectRows_->setVisible(!keys.isEmpty());
+    subjectRows_->setVisible(!subjects.isEmpty());
     refreshSelection();
 }
 
@@ -315,9 +309,11 @@ void AppNavigationMenu::refreshSelection()
 {
     setSelected(dashboard_, !currentSubjectId_ && !settingsSelected_);
     setSelected(accountSettings_, settingsSelected_);
-    for (qsizetype i = 0; i < subjectRows_->keys().size(); ++i) {
-        auto* button = static_cast<SorvelButton*>(subjectRows_->rows().at(i));
-        const bool selected = !settingsSelected_ && currentSubjectId_ == subjectRows_->keys().at(i);
+    for (const QString& key : subjectRows_->keys()) {
+        auto* button = subjectRows_->row<SorvelButton>(key);
+        if (!button)
+            continue;
+        const bool selected = !settingsSelected_ && currentSubjectId_ == key;
         setSelected(button, selected);
         const ThemeColor colour = selected ? C::accentText() : C::textPrimary();
         for (ThemedText* text : button->findChildren<ThemedText*>(QStringLiteral("subjects.title")))

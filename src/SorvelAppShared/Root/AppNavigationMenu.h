@@ -68,7 +68,7 @@ protected:
 private:
     SorvelButton* addEntry(QVBoxLayout* layout, const QString& title, const QString& symbol, const QString& name,
                            AppNavigationAction action, bool danger = false);
-    QWidget* makeSubjectRow(const PlannerHomeSubjectSummary& subject);
+    SorvelButton* makeSubjectRow(const PlannerHomeSubjectSummary& subject);
     static void fillSubjectRow(SorvelButton* button, const PlannerHomeSubjectSummary& subject);
     void rebuildSubjects();
     void refreshSelection();

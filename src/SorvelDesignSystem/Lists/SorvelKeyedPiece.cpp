@@ -125,7 +125,7 @@ void SorvelKeyedPiece::replaceRows(QList<QString> keys, MakeAt make, UpdateAt up
     placeRows(change);
     if (holder)
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_,
-                          inItsPlace);
+                          inItsPlace, [this](QWidget* row) { return mainControlIn(row); });
     for (QWidget* row : std::as_const(change.gone))
         discardWidget(row);
     rowsChanged();
@@ -135,7 +135,9 @@ QWidget* SorvelKeyedPiece::successorOf(QWidget* going)
 {
     return KeyedRows::successorIn(
         rowsParent_, going, keys_, [this](const QWidget* row) { return indexOfRow(row); },
-        [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_);
+        [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_, [this](QWidget* row) { return mainControlIn(row); });
 }
+
+QWidget* SorvelKeyedPiece::mainControlIn(QWidget* row) const { return KeyedRows::mainControlOf(row); }
 
 } // namespace sorvel

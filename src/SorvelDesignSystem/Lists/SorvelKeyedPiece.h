@@ -162,6 +162,11 @@ protected:
     // places it where it stands, out of view); none, or only a made one, for a piece that makes
     // no row but those it shows (a stack's pages).
     virtual QWidget* rowAt(qsizetype index, bool make);
+    // Where the keyboard goes when `going` (a row, or a control of one) goes between two changes of
+    // the rows: by the rule, from the row it lies in.
+    virtual QWidget* successorOf(QWidget* going);
+    // Where the keyboard goes in a row the rule hands it to: its main control (KeyedRows::mainControlOf).
+    virtual QWidget* mainControlIn(QWidget* row) const;
     // Before and after a change of the rows (a lazy piece keeps its place scrolled to across it).
     virtual void aboutToChangeRows() {}
     virtual void rowsChanged() {}
@@ -190,8 +195,6 @@ protected:
     void retireSuccessorRule();
 
 private:
-    QWidget* successorOf(QWidget* going);
-
     QWidget* rowsParent_;
     QList<QString> keys_;
     QList<QWidget*> rows_;

@@ -130,8 +130,10 @@ std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& ol
 }
 
 QWidget* successorIn(QWidget* container, QWidget* going, const QList<QString>& keys,
-                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop)
+                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop,
+                     const ControlIn& controlIn)
 {
+    const auto mainControl = [&controlIn](QWidget* row) { return controlIn ? (row ? controlIn(row) : nullptr) : mainControlOf(row); };
     if (!going || going == container || !container->isAncestorOf(going))
         return nullptr;
     QWidget* row = going;
@@ -142,10 +144,10 @@ QWidget* successorIn(QWidget* container, QWidget* going, const QList<QString>& k
         return nullptr;
     const auto takesInPlace = [going](QWidget* control) { return control && control != going && !going->isAncestorOf(control); };
     for (qsizetype i = index; i < keys.size(); ++i)
-        if (QWidget* next = mainControlOf(rowAt(i, true)); takesInPlace(next))
+        if (QWidget* next = mainControl(rowAt(i, true)); takesInPlace(next))
             return next;
     for (qsizetype i = index - 1; i >= 0; --i)
-        if (QWidget* next = mainControlOf(rowAt(i, true)); takesInPlace(next))
+        if (QWidget* next = mainControl(rowAt(i, true)); takesInPlace(next))
             return next;
     if (!emptyStop)
         return nullptr;
@@ -158,7 +160,7 @@ QObject* nameSuccessors(QWidget* container, std::function<QWidget*(QWidget* goin
 }
 
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
-            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace)
+            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace, const ControlIn& controlIn)
 {
     const QHash<QString, qsizetype> places = placesOf(newKeys);
     qsizetype at = places.value(holder.key, -1);
@@ -178,7 +180,10 @@ void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QSt
             return;
     }
     const qsizetype place = at >= 0 ? at : placeAfter(holder.index, oldKeys, places);
-    const auto controlAt = [&](qsizetype index) { return mainControlOf(rowAt(index, true)); };
+    const auto controlAt = [&](qsizetype index) {
+        QWidget* row = rowAt(index, true);
+        return controlIn ? (row ? controlIn(row) : nullptr) : mainControlOf(row);
+    };
     QWidget* next = nullptr;
     for (qsizetype i = place; i < newKeys.size() && !next; ++i)
         next = controlAt(i);

@@ -72,16 +72,21 @@ struct InItsPlace {
     QString coming;
 };
 
+// Where the keyboard goes in a row: `mainControlOf` unless a piece says otherwise (a stack's page
+// lands it as a page that opens).
+using ControlIn = std::function<QWidget*(QWidget* row)>;
+
 // After the rows changed, before the rows that went are hidden: the keyboard goes on from
 // `holder` by the rule above. `oldKeys` are the keys `holder` was found among.
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
-            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace = std::nullopt);
+            QWidget* emptyStop, const std::optional<InItsPlace>& inItsPlace = std::nullopt, const ControlIn& controlIn = {});
 
 // Where the keyboard goes when `going` (a row's control, or the row) goes outside a change of the
 // rows, turned off or hidden by its owner: by the same rule, from the row it lies in, whose own main
 // control comes first. None when `going` is no part of a row (the list going, or what is around it).
 QWidget* successorIn(QWidget* container, QWidget* going, const QList<QString>& keys,
-                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop);
+                     const std::function<qsizetype(const QWidget* row)>& indexOf, const RowAt& rowAt, QWidget* emptyStop,
+                     const ControlIn& controlIn = {});
 // Names that rule as the successor of what goes inside `container` (KeyboardConventions::setSuccessor);
 // the rule returned ends with the list (its owner deletes it as it goes).
 QObject* nameSuccessors(QWidget* container, std::function<QWidget*(QWidget* going)> successor);

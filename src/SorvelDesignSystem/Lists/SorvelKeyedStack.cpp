@@ -1,28 +1,16 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedStack.h"
 
-#include <QResizeEvent>
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
 
 namespace sorvel {
 
-SorvelKeyedStack::SorvelKeyedStack(QWidget* parent) : QWidget(parent), SorvelKeyedPiece(this) {}
-
-QSize SorvelKeyedStack::sizeHint() const
+SorvelKeyedStack::SorvelKeyedStack(QWidget* parent) : QWidget(parent), SorvelKeyedPiece(this), layout_(new QVBoxLayout(this))
 {
-    const QWidget* page = currentPage();
-    return page ? page->sizeHint() : QSize();
-}
-
-QSize SorvelKeyedStack::minimumSizeHint() const
-{
-    const QWidget* page = currentPage();
-    return page ? page->minimumSizeHint() : QSize();
-}
-
-void SorvelKeyedStack::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (QWidget* page = currentPage())
-        page->setGeometry(rect());
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
 }
 
 void SorvelKeyedStack::setShowsLast(bool shows)
@@ -32,48 +20,87 @@ void SorvelKeyedStack::setShowsLast(bool shows)
         replaceRowsInPlace();
 }
 
-void SorvelKeyedStack::setCurrentKey(const QString& key)
+void SorvelKeyedStack::setCurrentKey(const std::optional<QString>& key)
 {
-    if (current_ == key || placeOf(key) < 0)
+    if (current_ == key || (key && placeOf(*key) < 0))
         return;
     current_ = key;
     replaceRowsInPlace();
 }
 
-void SorvelKeyedStack::aboutToChangeRows() { keysBefore_ = keys(); }
+QWidget* SorvelKeyedStack::ensurePage(const QString& key)
+{
+    const qsizetype index = placeOf(key);
+    if (index < 0)
+        return nullptr;
+    if (QWidget* page = madeRow(index))
+        return page;
+    QWidget* page = makeRow(index);
+    page->hide();
+    putAway_.insert(page);
+    layout_->addWidget(page);
+    return page;
+}
+
+void SorvelKeyedStack::aboutToChangeRows()
+{
+    keysBefore_ = keys();
+    QWidget* page = currentPage();
+    const QWidget* focus = window()->focusWidget();
+    pageWithTheKeyboard_ = page && focus && (page == focus || page->isAncestorOf(focus)) ? page : nullptr;
+}
+
+void SorvelKeyedStack::rowsChanged()
+{
+    // The keyboard came to another page, which lands it as a page that opens: on its landing, or
+    // held for the landing its read brings (not while a control of its own turned off waits for it).
+    QWidget* page = currentPage();
+    QWidget* focus = window()->focusWidget();
+    const QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus);
+    const QPointer<QWidget> before = std::exchange(pageWithTheKeyboard_, nullptr);
+    const bool inThePage = focus && (focus == page || page->isAncestorOf(focus));
+    const bool leftThePage = !focus || focus == emptyStop();
+    if (before && page && page->isVisible() && !(waiting && page->isAncestorOf(waiting))
+        && (page != before ? inThePage || leftThePage : leftThePage))
+        KeyboardConventions::landIn(page);
+}
 
 void SorvelKeyedStack::placeRows(const Change& change)
 {
-    for (QWidget* page : change.gone)
+    for (QWidget* page : change.gone) {
         putAway_.remove(page);
+        layout_->removeWidget(page);
+    }
     const std::optional<QString> was = current_;
     if (keys().isEmpty())
         current_.reset();
-    else if (showsLast_ || !current_)
+    else if (showsLast_)
         current_ = keys().last();
-    else if (placeOf(*current_) < 0)
+    else if (current_ && placeOf(*current_) < 0)
         current_ = KeyedRows::keyInPlaceOf(*current_, keysBefore_, keys());
     keysBefore_.clear();
-    QWidget* page = current_ ? rowWidget(*current_) : nullptr;
-    if (current_ && !page)
-        page = makeRow(placeOf(*current_));
+    QWidget* page = current_ ? ensurePage(*current_) : nullptr;
     // The one shown first, then the one before it put away: the keyboard on it goes on by the
     // rule once the pages are placed.
     if (page) {
-        page->setGeometry(rect());
-        if (putAway_.remove(page))
-            page->show();
-        else
-            KeyedRows::showMade(page);
+        putAway_.remove(page);
+        page->show();
     }
     for (QWidget* other : madeRows())
         if (other && other != page && !other->isHidden()) {
             other->hide();
             putAway_.insert(other);
         }
-    updateGeometry();
     if (current_ && was != current_)
         emit currentChanged(*current_);
+}
+
+QWidget* SorvelKeyedStack::successorOf(QWidget* going)
+{
+    // What goes inside a page is the page's own to hand on (its landing, its areas' successors);
+    // only a page that goes as a whole is the stack's.
+    return placeOf(keyOf(going).value_or(QString())) >= 0 && rowWidget(*keyOf(going)) == going ? SorvelKeyedPiece::successorOf(going)
+                                                                                                : nullptr;
 }
 
 QWidget* SorvelKeyedStack::rowAt(qsizetype index, bool make)

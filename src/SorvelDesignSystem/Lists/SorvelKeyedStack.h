@@ -2,8 +2,11 @@
 
 #include "SorvelDesignSystem/Lists/SorvelKeyedPiece.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
+
+class QVBoxLayout;
 #include <optional>
 
 namespace sorvel {
@@ -13,24 +16,26 @@ namespace sorvel {
 // keyed piece (SorvelKeyedPiece.h): a page is made when it is first shown and kept while its key
 // stays, brought up to date by `update`. The keyboard goes by the keyed rows' one rule: on the page
 // that is no longer shown (another one shown, or it went) it goes to the shown page's main control
-// (its marked landing, else its first control), ringed as it was, else to the stop the owner names;
-// anywhere else it stays. Hidden pages are never made to find where it goes. The stack shows and
-// hides its pages; their owner does not.
+// (its marked landing, else its first control), ringed as it was, and the page lands it as a page
+// that opens does (KeyboardConventions::landIn): one whose landing is not there yet holds it for
+// the landing its read brings. With no page shown it goes to the stop the owner names. Anywhere
+// else it stays. Hidden pages are never made to find where it goes. The stack shows and hides its
+// pages; their owner does not.
 class SorvelKeyedStack : public QWidget, public SorvelKeyedPiece {
     Q_OBJECT
 public:
     explicit SorvelKeyedStack(QWidget* parent = nullptr);
 
     // Shows the page of `key`, made now when it is not yet; nothing for a key it does not hold.
-    void setCurrentKey(const QString& key);
+    // None shows no page.
+    void setCurrentKey(const std::optional<QString>& key);
+    // The page of `key`, made now (not shown) when it is not yet; none for a key it does not hold.
+    QWidget* ensurePage(const QString& key);
     // The page shown is always the last key's (pushed screens).
     void setShowsLast(bool shows);
     // The key shown; when it goes, the key in its place (the next page, else the one before).
     const std::optional<QString>& currentKey() const { return current_; }
     QWidget* currentPage() const { return current_ ? rowWidget(*current_) : nullptr; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 signals:
     void currentChanged(const QString& key);
@@ -39,14 +44,19 @@ protected:
     void placeRows(const Change& change) override;
     QWidget* rowAt(qsizetype index, bool make) override;
     void aboutToChangeRows() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void rowsChanged() override;
+    QWidget* successorOf(QWidget* going) override;
 
 private:
+    // The pages stand in a column, all but the one shown hidden: as tall as that one.
+    QVBoxLayout* layout_;
     bool showsLast_ = false;
     // The pages the stack hid as another one showed (an owner may hide one itself).
     QSet<const QWidget*> putAway_;
     std::optional<QString> current_;
     QList<QString> keysBefore_;
+    // The page shown before the change, if it held the keyboard.
+    QPointer<QWidget> pageWithTheKeyboard_;
 };
 
 } // namespace sorvel

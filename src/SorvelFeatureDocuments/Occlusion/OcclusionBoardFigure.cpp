@@ -234,30 +234,23 @@ void OcclusionBoardFigure::placeHits()
         return;
     const OcclusionBoardState& board = viewModel_->board();
     markLayer_->setGeometry(rect());
-    QList<QString> keys;
-    for (const Mark& mark : std::as_const(marks_))
-        keys.append(mark.id);
-    const auto place = [this, &board](QWidget* hit, const Mark& mark) {
-        hit->setAccessibleName(mark.piece == 0 ? mark.name : QString());
-        hit->setGeometry(markRect(mark.box).toAlignedRect());
-        hit->setAttribute(Qt::WA_TransparentForMouseEvents, mark.current || board.drawing);
+    const auto place = [this, &board](QWidget& hit, const Mark& mark) {
+        hit.setAccessibleName(mark.piece == 0 ? mark.name : QString());
+        hit.setGeometry(markRect(mark.box).toAlignedRect());
+        hit.setAttribute(Qt::WA_TransparentForMouseEvents, mark.current || board.drawing);
     };
     markLayer_->setRows(
-        keys,
-        [this, &place](qsizetype index) -> QWidget* {
-            const Mark& mark = marks_[index];
+        marks_, [](const Mark& mark) { return mark.id; },
+        [this, &place](const Mark& mark) {
             auto* hit = new MarkHit(markLayer_);
             hit->setObjectName(QStringLiteral("occlusion.mark.") + mark.labelId);
             // A label's first piece stands for the label: the arrows walk labels, not pieces.
             hit->setFocusPolicy(mark.piece == 0 ? Qt::StrongFocus : Qt::NoFocus);
             connect(hit, &QAbstractButton::clicked, viewModel_, [model = viewModel_, id = mark.labelId] { model->tapLabel(id); });
-            place(hit, mark);
+            place(*hit, mark);
             return hit;
         },
-        [this, &place](QWidget* hit, qsizetype index) {
-            place(hit, marks_[index]);
-            return true;
-        });
+        [&place](MarkHit& hit, const Mark& mark) { place(hit, mark); });
     if (board.drawing && !board.draft) {
         if (!drawSurface_)
             drawSurface_ = new DrawSurface([this](const QPointF& start, const QPointF& at, bool finished) {

@@ -339,19 +339,21 @@ void OcclusionDoneView::render()
     }
     renderSample();
 
-    const QList<OcclusionReviewFigure> listed = model->session().shownFigures();
-    QList<QString> keys;
-    for (qsizetype i = 0; i < listed.size() && i < shown.rows.size(); ++i)
-        keys.append(listed[i].id);
-    const auto update = [&](QWidget* row, qsizetype index) {
-        static_cast<FigureRow*>(row)->set(listed[index], shown.rows[index]);
-        return true;
+    // Each figure listed with the row the summary gives it.
+    struct Listed {
+        OcclusionReviewFigure figure;
+        decltype(shown.rows)::value_type row;
     };
+    QList<Listed> figures;
+    const QList<OcclusionReviewFigure> listed = model->session().shownFigures();
+    for (qsizetype i = 0; i < listed.size() && i < shown.rows.size(); ++i)
+        figures.append({listed[i], shown.rows[i]});
+    const auto update = [](FigureRow& row, const Listed& each) { row.set(each.figure, each.row); };
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new FigureRow(model, listed[index]);
-            update(row, index);
+        figures, [](const Listed& each) { return each.figure.id; },
+        [model, update](const Listed& each) {
+            auto* row = new FigureRow(model, each.figure);
+            update(*row, each);
             return row;
         },
         update);

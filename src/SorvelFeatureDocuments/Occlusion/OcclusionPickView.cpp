@@ -345,35 +345,30 @@ void OcclusionPickView::renderList()
     // One row per candidate of the index, kept across searches and picks: a search only shows
     // and hides them, those it lists first and in its order.
     const QList<OcclusionFigureCandidate> visible = model->visibleCandidates();
-    QList<QString> keys;
-    QList<OcclusionFigureCandidate> listed;
+    QList<OcclusionFigureCandidate> listed = visible;
     QSet<QString> shown;
-    for (const OcclusionFigureCandidate& candidate : visible) {
-        keys.append(OcclusionFlowViewModel::pickKey(candidate));
-        listed.append(candidate);
-        shown.insert(keys.last());
-    }
+    for (const OcclusionFigureCandidate& candidate : visible)
+        shown.insert(OcclusionFlowViewModel::pickKey(candidate));
     for (const OcclusionFigureCandidate& candidate : model->candidates())
-        if (const QString key = OcclusionFlowViewModel::pickKey(candidate); !shown.contains(key)) {
-            keys.append(key);
+        if (!shown.contains(OcclusionFlowViewModel::pickKey(candidate)))
             listed.append(candidate);
-        }
     noMatch_->setText(text("Nothing matches “%1”.").arg(model->query()));
     noMatch_->setVisible(visible.isEmpty());
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new CandidateRow(model, listed[index], thumbnails_->images().value(keys[index]));
-            row->setPicked(model->picked().contains(keys[index]));
+        listed, OcclusionFlowViewModel::pickKey,
+        [&](const OcclusionFigureCandidate& candidate) {
+            const QString key = OcclusionFlowViewModel::pickKey(candidate);
+            auto* row = new CandidateRow(model, candidate, thumbnails_->images().value(key));
+            row->setPicked(model->picked().contains(key));
             // Made hidden when the search leaves it out; the list shows the rest.
-            if (!shown.contains(keys[index]))
+            if (!shown.contains(key))
                 row->hide();
             return row;
         },
-        [&](QWidget* row, qsizetype index) {
-            static_cast<CandidateRow*>(row)->setPicked(model->picked().contains(keys[index]));
-            row->setVisible(shown.contains(keys[index]));
-            return true;
+        [&](CandidateRow& row, const OcclusionFigureCandidate& candidate) {
+            const QString key = OcclusionFlowViewModel::pickKey(candidate);
+            row.setPicked(model->picked().contains(key));
+            row.setVisible(shown.contains(key));
         });
     // No room for rows a search hides all of under its line.
     rows_->setVisible(!visible.isEmpty());
@@ -385,7 +380,8 @@ void OcclusionPickView::renderList()
 void OcclusionPickView::refreshPictures()
 {
     for (const QString& key : rows_->keys())
-        static_cast<CandidateRow*>(rows_->rowWidget(key))->setImage(thumbnails_->images().value(key));
+        if (auto* row = rows_->row<CandidateRow>(key))
+            row->setImage(thumbnails_->images().value(key));
 }
 
 void OcclusionPickView::renderBar()

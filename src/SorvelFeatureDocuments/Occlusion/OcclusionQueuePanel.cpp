@@ -311,20 +311,14 @@ void OcclusionCleanStep::refresh(const OcclusionReviewFigure& figure)
         loupe_->set(figure.proposal->figure, viewModel_->figureImage(figure), *selected, {});
     loupe_->setVisible(selected.has_value() && figure.proposal.has_value());
 
-    QList<QString> keys;
-    keys.reserve(clean.size());
-    for (const OcclusionLabel& cleanLabel : clean)
-        keys.append(cleanLabel.id);
-    const auto update = [&](QWidget* row, qsizetype index) {
-        const OcclusionLabel& cleanLabel = clean.at(index);
-        static_cast<CleanRow*>(row)->set(cleanLabel, !board.asking.contains(cleanLabel.id), selected && selected->id == cleanLabel.id);
-        return true;
+    const auto update = [&](CleanRow& row, const OcclusionLabel& cleanLabel) {
+        row.set(cleanLabel, !board.asking.contains(cleanLabel.id), selected && selected->id == cleanLabel.id);
     };
     rows_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* row = new CleanRow(viewModel_, clean.at(index).id);
-            update(row, index);
+        clean, [](const OcclusionLabel& cleanLabel) { return cleanLabel.id; },
+        [&](const OcclusionLabel& cleanLabel) {
+            auto* row = new CleanRow(viewModel_, cleanLabel.id);
+            update(*row, cleanLabel);
             return row;
         },
         update);
@@ -716,25 +710,19 @@ QWidget* OcclusionQueuePanel::cardPage(const OcclusionLabel& current, bool sameL
         p.joinOther->setChecked(false);
     const auto nearby = OcclusionJoinRules::nearbyLabels(figure_.labels, current, 6, double(figure_.proposal->figure.width),
                                                          double(figure_.proposal->figure.height));
-    QList<QString> keys;
-    keys.reserve(nearby.size());
-    for (const OcclusionLabel& other : nearby)
-        keys.append(other.id);
-    const auto update = [&nearby](QWidget* pick, qsizetype index) {
-        const OcclusionLabel& other = nearby.at(index);
-        static_cast<SorvelButton*>(pick)->setText(other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text);
-        return true;
+    const auto update = [](SorvelButton& pick, const OcclusionLabel& other) {
+        pick.setText(other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text);
     };
     p.nearby->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            const QString id = nearby.at(index).id;
+        nearby, [](const OcclusionLabel& other) { return other.id; },
+        [&](const OcclusionLabel& other) {
+            const QString id = other.id;
             auto* pick = new SorvelButton(QString(), SorvelSecondaryButtonStyle{44});
             pick->setObjectName(QStringLiteral("occlusion.nearby.") + id);
             connect(pick, &SorvelButton::clicked, viewModel_, [model = viewModel_, id] {
                 model->changeBoard([id](OcclusionBoardState& b) { b.pick = id; });
             });
-            update(pick, index);
+            update(*pick, other);
             return pick;
         },
         update);

@@ -242,20 +242,14 @@ void OcclusionRailView::renderEntries()
     const OcclusionReviewSession& session = viewModel_->session();
     const Position position = session.position();
     const QList<OcclusionReviewFigure> listed = session.shownFigures();
-    QList<QString> keys;
-    keys.reserve(listed.size());
-    for (const OcclusionReviewFigure& figure : listed)
-        keys.append(figure.id);
-    const auto update = [&](QWidget* entry, qsizetype index) {
-        const OcclusionReviewFigure& figure = listed.at(index);
-        static_cast<RailEntry*>(entry)->set(figure, position.kind != Position::Kind::done && position.figureId == figure.id);
-        return true;
+    const auto update = [position](RailEntry& entry, const OcclusionReviewFigure& figure) {
+        entry.set(figure, position.kind != Position::Kind::done && position.figureId == figure.id);
     };
     entries_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            auto* entry = new RailEntry(viewModel_, listed.at(index));
-            update(entry, index);
+        listed, [](const OcclusionReviewFigure& figure) { return figure.id; },
+        [this, update](const OcclusionReviewFigure& figure) {
+            auto* entry = new RailEntry(viewModel_, figure);
+            update(*entry, figure);
             return entry;
         },
         update);

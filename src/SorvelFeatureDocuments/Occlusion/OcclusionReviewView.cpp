@@ -260,24 +260,15 @@ void OcclusionReviewView::renderPosition()
 void OcclusionReviewView::renderNotes()
 {
     const QList<OcclusionReviewFigure> skipped = viewModel_->skippedFigures();
-    QList<QString> keys;
-    keys.reserve(skipped.size());
-    for (const OcclusionReviewFigure& figure : skipped)
-        keys.append(figure.id);
-    const auto update = [&](QWidget* note, qsizetype index) {
-        const OcclusionReviewFigure& figure = skipped.at(index);
-        static_cast<SkippedNote*>(note)->set(figure, openNote_ == figure.id);
-        return true;
-    };
+    const auto update = [this](SkippedNote& note, const OcclusionReviewFigure& figure) { note.set(figure, openNote_ == figure.id); };
     notes_->setRows(
-        keys,
-        [&](qsizetype index) -> QWidget* {
-            const OcclusionReviewFigure& figure = skipped.at(index);
+        skipped, [](const OcclusionReviewFigure& figure) { return figure.id; },
+        [this, update](const OcclusionReviewFigure& figure) {
             auto* note = new SkippedNote(viewModel_, figure.id, figure.phase.kind == Phase::dropped, [this, id = figure.id] {
                 openNote_ = openNote_ == id ? std::nullopt : std::optional(id);
                 renderNotes();
             });
-            update(note, index);
+            update(*note, figure);
             return note;
         },
         update);

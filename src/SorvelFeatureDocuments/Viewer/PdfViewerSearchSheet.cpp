@@ -187,26 +187,18 @@ void PdfViewerSearchSheet::refresh()
     // One row per hit, kept while its hit stays: hits that come later join around the rows shown,
     // and the row the keyboard is on stays. My copy's and the file's hits are keyed apart.
     const QString face = QString::number(int(myCopy));
-    QList<QString> keys;
     QList<Hit> hits;
     if (myCopy) {
-        for (const OcrSearchHit& hit : model_.ocrSearchHits()) {
-            keys.append(face + hit.id());
+        for (const OcrSearchHit& hit : model_.ocrSearchHits())
             hits.append({hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt,
                          std::max<qint64>(hit.pageNumber - 1, 0)});
-        }
     } else {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        for (const SemanticSearchHit& hit : model_.searchHits()) {
-            keys.append(face + hit.id);
+        for (const SemanticSearchHit& hit : model_.searchHits())
             hits.append({hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text, targetPageIndex(hit)});
-        }
     }
-    if (keys == rows_->keys())
-        return;
-    shownHits_ = std::move(hits);
-    rows_->setRows(std::move(keys), [this](qsizetype index) { return hitRow(shownHits_.at(index)); });
+    rows_->setRows(hits, [face](const Hit& hit) -> QString { return face + hit.id; }, [this](const Hit& hit) { return hitRow(hit); });
 }
 
 } // namespace sorvel

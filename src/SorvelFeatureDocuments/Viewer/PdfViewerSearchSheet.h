@@ -55,7 +55,6 @@ private:
     ThemedText* message_;
     SorvelKeyedBox* rows_;
     // The hits the rows stand for, in their order.
-    QList<Hit> shownHits_;
 };
 
 } // namespace sorvel
