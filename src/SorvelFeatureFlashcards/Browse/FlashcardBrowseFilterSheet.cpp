@@ -269,12 +269,7 @@ void FlashcardBrowseFilterSheet::showTags()
     const QString query = tagSearch_->text();
     const bool searching = !query.trimmed().isEmpty();
     const QList<FlashcardTagNode> matched = searching ? FlashcardTagFilter::matchingNodes(inputs_.items, query) : QList<FlashcardTagNode>();
-    QList<QString> keys;
-    keys.reserve(matched.size());
-    for (const FlashcardTagNode& node : matched)
-        keys.append(node.id);
-    matches_->setRows(keys, [this, &matched](qsizetype index) -> QWidget* {
-        const FlashcardTagNode& node = matched.at(index);
+    matches_->setRows(matched, [](const FlashcardTagNode& node) { return node.id; }, [this](const FlashcardTagNode& node) {
         return filterRow(QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
                          {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); });
     });
