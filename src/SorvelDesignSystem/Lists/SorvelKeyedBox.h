@@ -24,7 +24,7 @@ public:
     // How each row stands in the box: its stretch along it and its alignment across it.
     void setRowPlacement(int stretch, Qt::Alignment alignment);
     // The rows in key order.
-    const QList<QWidget*>& rows() const { return madeRows(); }
+    const QList<QWidget*>& rows() const { return rowsByPlace(); }
 
 protected:
     void placeRows(const Change& change) override;

@@ -18,7 +18,7 @@ public:
     explicit SorvelKeyedLayer(QWidget* parent = nullptr);
 
     // The rows in key order.
-    const QList<QWidget*>& rows() const { return madeRows(); }
+    const QList<QWidget*>& rows() const { return rowsByPlace(); }
 
 protected:
     void placeRows(const Change& change) override;

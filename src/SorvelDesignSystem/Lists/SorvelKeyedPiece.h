@@ -181,7 +181,7 @@ protected:
 
     QWidget* rowsParent() const { return rowsParent_; }
     // The made rows by place, none where a row is not made.
-    const QList<QWidget*>& madeRows() const { return rows_; }
+    const QList<QWidget*>& rowsByPlace() const { return rows_; }
     QWidget* madeRow(qsizetype index) const { return rows_[index]; }
     // Makes the row at `index` (a child of `rowsParent()`, polished, not shown yet).
     QWidget* makeRow(qsizetype index);

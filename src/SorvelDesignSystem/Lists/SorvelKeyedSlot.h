@@ -29,7 +29,7 @@ public:
         setRows(record ? QList<Record>{*record} : QList<Record>{}, std::move(keyOf), std::move(make));
     }
     void clear() { clearRows(); }
-    QWidget* part() const { return madeRows().isEmpty() ? nullptr : madeRows().first(); }
+    QWidget* part() const { return rowsByPlace().isEmpty() ? nullptr : rowsByPlace().first(); }
     template <class Part>
     Part* part() const
     {

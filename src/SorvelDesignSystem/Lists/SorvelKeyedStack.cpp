@@ -86,7 +86,7 @@ void SorvelKeyedStack::placeRows(const Change& change)
         putAway_.remove(page);
         page->show();
     }
-    for (QWidget* other : madeRows())
+    for (QWidget* other : rowsByPlace())
         if (other && other != page && !other->isHidden()) {
             other->hide();
             putAway_.insert(other);

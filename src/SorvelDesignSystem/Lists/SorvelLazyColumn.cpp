@@ -27,7 +27,7 @@ int measure(QWidget* row, int width)
 
 } // namespace
 
-SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFill_(new QTimer(this))
+SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), SorvelKeyedPiece(this), marginFill_(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The rows past the viewport's edges wait for the event loop's next turn: the rows in view are
@@ -37,29 +37,20 @@ SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFil
     connect(marginFill_, &QTimer::timeout, this, [this] { fill(true); });
     // The keyboard walks the rows not made yet too (Home and End, an arrow past the made ones).
     KeyboardConventions::walksRowsNotYetMade(this, [this](const QWidget* from, bool forward) { return rowBeside(from, forward); });
-    // A row's control its owner turns off or hides outside a change of the rows hands the keyboard
-    // on by the same rule.
-    successorRule_ = KeyedRows::nameSuccessors(this, [this](QWidget* going) {
-        return KeyedRows::successorIn(
-            this, going, keys_,
-            [this](const QWidget* row) {
-                const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
-                return at == rows_.cend() ? qsizetype(-1) : qsizetype(at - rows_.cbegin());
-            },
-            [this](qsizetype index, bool make) { return rowFor(index, make); }, emptyStop_);
-    });
 }
 
 // The rule goes first: the rows, deleted after, would ask it of keys gone.
-SorvelLazyColumn::~SorvelLazyColumn() { delete successorRule_; }
+SorvelLazyColumn::~SorvelLazyColumn() { retireSuccessorRule(); }
 
-QWidget* SorvelLazyColumn::rowFor(qsizetype index, bool make)
+QWidget* SorvelLazyColumn::rowAt(qsizetype index, bool make)
 {
-    if (!rows_[size_t(index)] && make) {
-        makeRow(index);
+    if (index < 0 || index >= keys().size())
+        return nullptr;
+    if (!madeRow(index) && make) {
+        makeRowAt(index);
         relayout();
     }
-    return rows_[size_t(index)];
+    return madeRow(index);
 }
 
 void SorvelLazyColumn::setSpacing(int spacing)
@@ -78,81 +69,43 @@ void SorvelLazyColumn::setMakesEveryRow(bool makes)
         makeAll();
 }
 
-void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
+void SorvelLazyColumn::aboutToChangeRows()
 {
-    const bool nested = std::exchange(busy_, true);
-    const auto done = qScopeGuard([this, nested] {
-        busy_ = nested;
-        settleIfChanged();
-    });
-    const Anchor kept = anchor();
-    const std::optional<KeyedRows::InItsPlace> inItsPlace = std::exchange(inItsPlace_, std::nullopt);
-    // Where the keyboard is, before any row moves, changes or goes.
-    const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(this, keys_, [this](const QWidget* row) {
-        const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
-        return at == rows_.cend() ? qsizetype(-1) : qsizetype(at - rows_.cbegin());
-    });
-    const QList<QString> oldKeys = holder ? keys_ : QList<QString>();
-    std::vector<QWidget*> rows(size_t(keys.size()), nullptr);
-    std::vector<int> heights(size_t(keys.size()), estimate_);
-    // The rows that go: hidden once the keyboard has left them.
-    QList<QWidget*> gone;
-    // The keys' places are hashed here only for the rows already made, which follow their keys: a
-    // conversation of thousands arriving in an empty column learns them when one is first asked.
-    QHash<QString, qsizetype> indexOf;
-    const bool anyMade = !made_.isEmpty();
-    if (anyMade) {
-        indexOf = KeyedRows::placesOf(keys);
-        for (size_t old = 0; old < rows_.size(); ++old) {
-            QWidget* row = rows_[old];
-            if (!row)
-                continue;
-            const QString& key = keys_[qsizetype(old)];
-            const auto at = indexOf.constFind(key);
-            if (at == indexOf.cend()) {
-                made_.remove(key);
-                gone.append(row);
-                continue;
-            }
-            rows[size_t(*at)] = row;
-            heights[size_t(*at)] = heights_[old];
-        }
-    }
-    keys_ = std::move(keys);
-    factory_ = std::move(make);
-    indexOf_ = std::move(indexOf);
-    indexed_ = anyMade;
-    rows_ = std::move(rows);
+    nestedChange_ = std::exchange(busy_, true);
+    keptAcross_ = anchor();
+}
+
+void SorvelLazyColumn::placeRows(const Change& change)
+{
+    // The kept rows keep their heights; those still to be made stand in at the estimate.
+    std::vector<int> heights(size_t(keys().size()), estimate_);
+    for (qsizetype i = 0; i < keys().size(); ++i)
+        if (change.from[i] >= 0 && madeRow(i))
+            heights[size_t(i)] = heights_[size_t(change.from[i])];
     heights_ = std::move(heights);
-    // The rows that stay, brought up to date; one that cannot be is made again in its place.
-    QList<qsizetype> again;
-    if (update)
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (QWidget* row = rows_[i]; row && !update(row, qsizetype(i))) {
-                made_.remove(keys_[qsizetype(i)]);
-                gone.append(row);
-                rows_[i] = nullptr;
-                again.append(qsizetype(i));
-            }
     relayout();
-    for (qsizetype i : std::as_const(again))
-        makeRow(i);
+    // A row that could not be brought up to date is made again in its place.
+    for (qsizetype i : change.remade)
+        makeRowAt(i);
     attach();
     // A column given its rows before it stands in its place (still hidden, or in a page not yet
     // put in its scroll area) makes none yet: once shown it makes those in view, or every row
     // where it truly stands in no scroll area.
     if (makesEveryRow_ || (!area_ && isVisible()))
         makeAll();
-    else if (!again.isEmpty())
+    else if (!change.remade.isEmpty())
         relayout();
-    if (holder)
-        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowFor(index, make); }, emptyStop_,
-                          inItsPlace);
-    for (QWidget* row : std::as_const(gone))
-        discardWidget(row);
+}
+
+void SorvelLazyColumn::rowsChanged()
+{
+    const auto done = qScopeGuard([this] {
+        busy_ = nestedChange_;
+        settleIfChanged();
+    });
     if (!area_)
         return;
-    restore(kept);
+    restore(keptAcross_);
     requestFill();
 }
 
@@ -161,49 +114,46 @@ QWidget* SorvelLazyColumn::ensureRow(const QString& key)
     const qsizetype index = placeOf(key);
     if (index < 0)
         return nullptr;
-    if (!rows_[size_t(index)]) {
-        makeRow(index);
+    if (!madeRow(index)) {
+        makeRowAt(index);
         relayout();
         settleIfChanged();
     }
-    return rows_[size_t(index)];
+    return madeRow(index);
 }
 
 QWidget* SorvelLazyColumn::rowBeside(const QWidget* from, bool forward)
 {
-    qsizetype index = forward ? 0 : keys_.size() - 1;
+    qsizetype index = forward ? 0 : keys().size() - 1;
     if (from) {
-        const QWidget* row = from;
-        while (row && row->parentWidget() != this)
-            row = row->parentWidget();
-        const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
-        if (!row || at == rows_.cend())
+        const qsizetype at = indexOfRow(from);
+        if (at < 0)
             return nullptr;
-        index = qsizetype(at - rows_.cbegin()) + (forward ? 1 : -1);
+        index = at + (forward ? 1 : -1);
     }
-    if (index < 0 || index >= keys_.size())
+    if (index < 0 || index >= keys().size())
         return nullptr;
-    if (!rows_[size_t(index)]) {
-        makeRow(index);
+    if (!madeRow(index)) {
+        makeRowAt(index);
         relayout();
         settleIfChanged();
     }
-    return rows_[size_t(index)];
+    return madeRow(index);
 }
 
 void SorvelLazyColumn::makeAll()
 {
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        if (!rows_[size_t(i)])
-            makeRow(i);
+    for (qsizetype i = 0; i < keys().size(); ++i)
+        if (!madeRow(i))
+            makeRowAt(i);
     relayout();
 }
 
 QList<QWidget*> SorvelLazyColumn::madeRows() const
 {
     QList<QWidget*> rows;
-    rows.reserve(made_.size());
-    for (QWidget* row : rows_)
+    rows.reserve(madeCount());
+    for (QWidget* row : rowsByPlace())
         if (row)
             rows.append(row);
     return rows;
@@ -212,9 +162,9 @@ QList<QWidget*> SorvelLazyColumn::madeRows() const
 QList<qsizetype> SorvelLazyColumn::madeIndexes() const
 {
     QList<qsizetype> indexes;
-    indexes.reserve(made_.size());
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i])
+    indexes.reserve(madeCount());
+    for (qsizetype i = 0; i < rowsByPlace().size(); ++i)
+        if (madeRow(i))
             indexes.append(qsizetype(i));
     return indexes;
 }
@@ -263,13 +213,9 @@ void SorvelLazyColumn::requestFill()
     QMetaObject::invokeMethod(this, [this] { fill(false); }, Qt::QueuedConnection);
 }
 
-void SorvelLazyColumn::makeRow(qsizetype index)
+void SorvelLazyColumn::makeRowAt(qsizetype index)
 {
-    QWidget* row = factory_(index);
-    row->setParent(this);
-    row->ensurePolished();
-    rows_[size_t(index)] = row;
-    made_.insert(keys_[index], row);
+    QWidget* row = makeRow(index);
     const int width = std::max(1, this->width());
     heights_[size_t(index)] = measure(row, width);
     // Placed before it is shown, a new row lays itself out once, at the size it keeps.
@@ -309,8 +255,8 @@ void SorvelLazyColumn::fill(bool withMargin)
         restore(kept);
     }
     const Anchor kept = anchor();
-    const qsizetype count = keys_.size();
-    const qsizetype madeBefore = made_.size();
+    const qsizetype count = keys().size();
+    const qsizetype madeBefore = madeCount();
     const int view = area_->viewport()->height();
     // The rows in view are made at once; those as far as half a viewport past each edge (made
     // before they scroll in) at the loop's next turn, once the rows in view have painted.
@@ -322,7 +268,7 @@ void SorvelLazyColumn::fill(bool withMargin)
         if (withMargin)
             return false;
         for (; i >= 0 && i < count && (step > 0 ? y < band : y > band); i += step) {
-            if (!rows_[size_t(i)])
+            if (!madeRow(i))
                 return true;
             y += step * (heights_[size_t(i)] + spacing_);
         }
@@ -333,8 +279,8 @@ void SorvelLazyColumn::fill(bool withMargin)
     const auto down = [&](qsizetype from, int y, int limit) {
         qsizetype i = from;
         for (; i < count && y < limit; ++i) {
-            if (!rows_[size_t(i)])
-                makeRow(i);
+            if (!madeRow(i))
+                makeRowAt(i);
             y += heights_[size_t(i)] + spacing_;
         }
         marginLeft = marginLeft || unmadeInBand(i, y, limit + view / 2, 1);
@@ -342,8 +288,8 @@ void SorvelLazyColumn::fill(bool withMargin)
     const auto up = [&](qsizetype from, int y, int limit) {
         qsizetype i = from;
         for (; i >= 0 && y > limit; --i) {
-            if (!rows_[size_t(i)])
-                makeRow(i);
+            if (!madeRow(i))
+                makeRowAt(i);
             y -= heights_[size_t(i)] + spacing_;
         }
         marginLeft = marginLeft || unmadeInBand(i, y, limit - view / 2, -1);
@@ -373,7 +319,7 @@ void SorvelLazyColumn::fill(bool withMargin)
     // A widget being shown asks for its paint through a posted event, which would come after the
     // paint that is due and paint the new rows a second time: their areas are marked now, so the
     // next paint draws them once.
-    if (made_.size() != madeBefore)
+    if (madeCount() != madeBefore)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (withMargin)
         marginFill_->stop();
@@ -384,12 +330,12 @@ void SorvelLazyColumn::fill(bool withMargin)
 bool SorvelLazyColumn::relayout()
 {
     const int width = this->width();
-    const size_t count = rows_.size();
+    const size_t count = size_t(rowsByPlace().size());
     int measuredSum = 0;
     int measured = 0;
     int minimumWidth = 0;
     for (size_t i = 0; i < count; ++i) {
-        QWidget* row = rows_[i];
+        QWidget* row = madeRow(qsizetype(i));
         if (!row)
             continue;
         if (width > 0)
@@ -408,7 +354,7 @@ bool SorvelLazyColumn::relayout()
     tops_.resize(count + 1);
     int y = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (!rows_[i])
+        if (!madeRow(qsizetype(i)))
             heights_[i] = estimate_;
         tops_[i] = y;
         y += heights_[i] + (i + 1 < count && heights_[i] > 0 ? spacing_ : 0);
@@ -416,7 +362,7 @@ bool SorvelLazyColumn::relayout()
     tops_[count] = y;
     if (width > 0)
         for (size_t i = 0; i < count; ++i)
-            if (QWidget* row = rows_[i])
+            if (QWidget* row = madeRow(qsizetype(i)))
                 row->setGeometry(0, tops_[i], width, heights_[i]);
     const bool changed = y != total_ || minimumWidth != minimumWidth_;
     total_ = y;
@@ -436,15 +382,6 @@ void SorvelLazyColumn::settleIfChanged()
         settleLayoutsAbove(this);
 }
 
-qsizetype SorvelLazyColumn::placeOf(const QString& key) const
-{
-    if (!indexed_) {
-        indexOf_ = KeyedRows::placesOf(keys_);
-        indexed_ = true;
-    }
-    return indexOf_.value(key, -1);
-}
-
 int SorvelLazyColumn::viewportTop() const
 {
     return area_ ? mapFrom(area_->viewport(), QPoint(0, 0)).y() : 0;
@@ -452,7 +389,7 @@ int SorvelLazyColumn::viewportTop() const
 
 SorvelLazyColumn::Anchor SorvelLazyColumn::anchor() const
 {
-    if (!area_ || !isVisible() || keys_.isEmpty() || tops_.size() != size_t(keys_.size()) + 1)
+    if (!area_ || !isVisible() || keys().isEmpty() || tops_.size() != size_t(keys().size()) + 1)
         return {};
     if (keepsEnd_ && atEnd_)
         return {Anchor::Kind::end};
@@ -460,8 +397,8 @@ SorvelLazyColumn::Anchor SorvelLazyColumn::anchor() const
     if (top < 0 || top >= total_)
         return {};
     const auto after = std::upper_bound(tops_.cbegin(), tops_.cend() - 1, top);
-    const qsizetype index = std::clamp<qsizetype>(after - tops_.cbegin() - 1, 0, keys_.size() - 1);
-    return {Anchor::Kind::row, keys_[index], top - tops_[size_t(index)]};
+    const qsizetype index = std::clamp<qsizetype>(after - tops_.cbegin() - 1, 0, keys().size() - 1);
+    return {Anchor::Kind::row, keys()[index], top - tops_[size_t(index)]};
 }
 
 void SorvelLazyColumn::restore(const Anchor& anchor)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedPiece.h"
 
 #include <QHash>
 #include <QList>
@@ -27,15 +27,13 @@ namespace sorvel {
 // its scroll area) makes none until it is shown; shown in no scroll area, it makes every row.
 //
 // Beside SorvelLazyRowList, a scroll area of its own that drops rows scrolled far away, this
-// column shares its scroll area with the page around it and never drops a row. Both keep the keyed
-// rows' contract and their keyboard rule (SorvelKeyedRows.h). Made one Tab stop that the arrows
-// walk (KeyboardConventions::makeRowsOneTabStop), its rows not made yet are walked too: Home, End
-// and an arrow past the made rows make the row they reach.
-class SorvelLazyColumn : public QWidget {
+// column shares its scroll area with the page around it and never drops a row. Both are keyed
+// pieces (SorvelKeyedPiece.h), with the keyed rows' contract and their keyboard rule. Made one Tab
+// stop that the arrows walk (KeyboardConventions::makeRowsOneTabStop), its rows not made yet are
+// walked too: Home, End and an arrow past the made rows make the row they reach.
+class SorvelLazyColumn : public QWidget, public SorvelKeyedPiece {
     Q_OBJECT
 public:
-    using Factory = MakeRow;
-
     explicit SorvelLazyColumn(QWidget* parent = nullptr);
     ~SorvelLazyColumn() override;
 
@@ -47,26 +45,15 @@ public:
     // whatever is in view (the keyboard's walk needs none of this: it makes the rows it reaches).
     void setMakesEveryRow(bool makes);
 
-    // Shows these keys (unique), made by `make` as they come into view (none before the column is
-    // shown: a caller that needs a row now asks `ensureRow`), a made row whose key stays
-    // brought up to date by `update`, by the keyed rows' contract. A made row whose key goes is
-    // hidden and deleted later, since it may be running a handler of its own.
-    void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
-    // Where the keyboard goes when the row holding it goes and no row is left to take it.
-    void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
-    // The next `setRows` takes `going` away and `coming` stands in its place: the keyboard on
-    // going's row goes to coming's (an editor and what it made).
-    void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
-    const QList<QString>& keys() const { return keys_; }
-    // The row of that key once made.
-    QWidget* rowWidget(const QString& key) const { return made_.value(key); }
+    // `setRows` (SorvelKeyedPiece) shows the records' rows, made as they come into view (none
+    // before the column is shown: a caller that needs a row now asks `ensureRow`). A made row whose
+    // key goes is hidden and deleted later, since it may be running a handler of its own.
     // The row of that key, made now when it is not yet (a place to scroll back to); none for a key
     // the column does not show.
     QWidget* ensureRow(const QString& key);
     // The made rows in key order, and their places among the keys.
     QList<QWidget*> madeRows() const;
     QList<qsizetype> madeIndexes() const;
-    qsizetype madeCount() const { return made_.size(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,6 +64,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void placeRows(const Change& change) override;
+    QWidget* rowAt(qsizetype index, bool make) override;
+    void aboutToChangeRows() override;
+    void rowsChanged() override;
 
 private:
     struct Anchor {
@@ -89,9 +81,8 @@ private:
     void requestFill();
     // The rows in the viewport, and with `withMargin` those within half a viewport of it.
     void fill(bool withMargin);
-    void makeRow(qsizetype index);
-    // The row at `index`, made first with `make` when it is not yet.
-    QWidget* rowFor(qsizetype index, bool make);
+    // Makes the row at `index`, measured and placed where it stands.
+    void makeRowAt(qsizetype index);
     void makeAll();
     // The row after (or before) the one holding `from`, made now when it is not yet; with no
     // `from`, the first (or the last); none past the ends.
@@ -101,19 +92,10 @@ private:
     bool relayout();
     // Lays out the page around at once when the column's height changed since.
     void settleIfChanged();
-    // The key's place among the keys, -1 when it is not one.
-    qsizetype placeOf(const QString& key) const;
     int viewportTop() const;
     Anchor anchor() const;
     void restore(const Anchor& anchor);
 
-    QList<QString> keys_;
-    MakeRow factory_;
-    QHash<QString, QWidget*> made_;
-    // Each key's place, hashed when first asked after the keys changed.
-    mutable QHash<QString, qsizetype> indexOf_;
-    mutable bool indexed_ = false;
-    std::vector<QWidget*> rows_;
     std::vector<int> heights_;
     std::vector<int> tops_;
     int spacing_ = 0;
@@ -128,12 +110,12 @@ private:
     bool fillQueued_ = false;
     bool heightChanged_ = false;
     bool busy_ = false;
-    QPointer<QWidget> emptyStop_;
-    std::optional<KeyedRows::InItsPlace> inItsPlace_;
+    // Across a change of the rows: whether it came inside another one, and the place scrolled to.
+    bool nestedChange_ = false;
+    Anchor keptAcross_;
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
     QTimer* marginFill_ = nullptr;
-    QPointer<QObject> successorRule_;
 };
 
 } // namespace sorvel
