@@ -287,17 +287,9 @@ void ChatThreadsView::render()
     error_->setVisible(error.has_value());
     empty_->setVisible(threads.isEmpty() && !model_->isLoading());
     // A row that stays is updated in place and moved, never made again.
-    threads_ = threads;
-    QList<QString> keys;
-    keys.reserve(threads_.size());
-    for (const ChatThread& thread : std::as_const(threads_))
-        keys.append(thread.id);
     rows_->setRows(
-        keys, [this](qsizetype index) -> QWidget* { return new Row(this, threads_.at(index)); },
-        [this](QWidget* row, qsizetype index) {
-            static_cast<Row*>(row)->set(threads_.at(index));
-            return true;
-        });
+        threads, [](const ChatThread& thread) { return thread.id; }, [this](const ChatThread& thread) { return new Row(this, thread); },
+        [](Row& row, const ChatThread& thread) { row.set(thread); });
     comeInOnTheConversationLeft();
 }
 
@@ -306,7 +298,8 @@ void ChatThreadsView::comeInOnTheConversationLeft()
     // A new chat is listed once the list reads again; its row may not be made yet in the column.
     if (!left_ || !rows_->keys().contains(*left_))
         return;
-    if (auto* row = static_cast<Row*>(rows_->ensureRow(*left_))) {
+    rows_->ensureRow(*left_);
+    if (auto* row = rows_->row<Row>(*left_)) {
         KeyboardConventions::setRunStop(row->openButton());
         left_.reset();
     }

@@ -76,7 +76,6 @@ private:
     QWidget* empty_ = nullptr;
     SorvelLazyColumn* rows_;
     // The conversations the rows stand for, in their order.
-    QList<ChatThread> threads_;
     // The conversation the learner last left for the list (a new chat once it is made).
     std::optional<QString> left_;
     bool loadedOnce_ = false;

@@ -165,8 +165,8 @@ void PlanAcrossSection::renderSections()
     }
     if (error)
         keys << QStringLiteral("error");
-    const auto make = [this, keys, streak, today, error](qsizetype index) -> QWidget* {
-        const QString& key = keys.at(index);
+    // Each section is keyed by what it is.
+    const auto make = [this, streak, today, error](const QString& key) -> QWidget* {
         if (key.startsWith(QStringLiteral("streak")))
             return new StudyStreakCard(*streak.model, streak.redacted, [this] { showStreakSheet(); });
         if (key == QStringLiteral("ask"))
@@ -182,17 +182,11 @@ void PlanAcrossSection::renderSections()
             return makeSubjects();
         return new DashboardPlanErrorCard(*error, home_);
     };
-    const auto update = [keys, streak, today, error](QWidget* row, qsizetype index) {
-        const QString& key = keys.at(index);
-        if (key.startsWith(QStringLiteral("streak")))
-            return static_cast<StudyStreakCard*>(row)->setModel(*streak.model);
-        if (key.startsWith(QStringLiteral("today:")))
-            static_cast<TodayBlock*>(row)->set(*today);
-        else if (key == QStringLiteral("error"))
-            static_cast<DashboardPlanErrorCard*>(row)->setMessage(*error);
-        return true;
-    };
-    sections_->setRows(keys, make, update);
+    const auto update = SorvelKeyedPiece::updateByType(
+        [streak](StudyStreakCard& card, const QString&) { return card.setModel(*streak.model); },
+        [today](TodayBlock& block, const QString&) { block.set(*today); },
+        [error](DashboardPlanErrorCard& card, const QString&) { card.setMessage(*error); });
+    sections_->setRows(keys, [](const QString& key) { return key; }, make, update);
     if (home && !home->subjects.isEmpty())
         renderSubjects(*home);
     settleLayoutsAbove(sections_);
@@ -242,25 +236,21 @@ void PlanAcrossSection::renderSubjects(const PlannerHomeResponse& home)
     if (!subjectRows_)
         return;
     subjects_.clear();
-    QList<QString> keys;
-    keys.reserve(home.subjects.size());
+    QList<PlannerHomeSubjectSummary> listed;
     for (const PlannerHomeSubjectSummary& subject : home.subjects) {
         if (subjects_.contains(subject.subjectId))
             continue;
         subjects_.insert(subject.subjectId, subject);
-        keys << subject.subjectId;
+        listed << subject;
     }
     // A row that stays shows its subject as it is now, in place.
-    subjectRows_->setRows(keys, [this, keys](qsizetype index) { return makeSubjectRow(keys.at(index)); },
-                          [this, keys](QWidget* row, qsizetype index) {
-                              auto* shown = qobject_cast<SorvelListRow*>(row);
-                              if (!shown)
-                                  return false;
-                              const PlannerHomeSubjectSummary& subject = subjects_[keys.at(index)];
-                              shown->setTitle(subject.title);
-                              shown->setMeta(subjectLine(subject));
-                              return true;
-                          });
+    subjectRows_->setRows(
+        listed, [](const PlannerHomeSubjectSummary& subject) { return subject.subjectId; },
+        [this](const PlannerHomeSubjectSummary& subject) { return makeSubjectRow(subject.subjectId); },
+        [this](SorvelListRow& shown, const PlannerHomeSubjectSummary& subject) {
+            shown.setTitle(subject.title);
+            shown.setMeta(subjectLine(subject));
+        });
 }
 
 std::optional<QString> PlanAcrossSection::subjectLine(const PlannerHomeSubjectSummary& subject) const
@@ -268,7 +258,7 @@ std::optional<QString> PlanAcrossSection::subjectLine(const PlannerHomeSubjectSu
     return actions_.subjectLine ? std::optional(actions_.subjectLine(subject)) : std::nullopt;
 }
 
-QWidget* PlanAcrossSection::makeSubjectRow(const QString& subjectId)
+SorvelListRow* PlanAcrossSection::makeSubjectRow(const QString& subjectId)
 {
     const PlannerHomeSubjectSummary& subject = subjects_[subjectId];
     // The row opens its subject as the latest home has it.

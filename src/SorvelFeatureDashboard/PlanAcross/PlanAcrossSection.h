@@ -12,6 +12,8 @@
 
 namespace sorvel {
 
+class SorvelListRow;
+
 class DashboardViewModel;
 class PlanSheetView;
 class SorvelKeyedBox;
@@ -61,7 +63,7 @@ private:
     void renderSubjects(const PlannerHomeResponse& home);
     void renderToast();
     void openSubjectPage(const PlannerHomeSubjectSummary& subject);
-    QWidget* makeSubjectRow(const QString& subjectId);
+    SorvelListRow* makeSubjectRow(const QString& subjectId);
     std::optional<QString> subjectLine(const PlannerHomeSubjectSummary& subject) const;
     void showStreakSheet();
     void showDailyTimeSheet();

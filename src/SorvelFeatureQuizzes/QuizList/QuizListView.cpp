@@ -270,24 +270,19 @@ void QuizListView::render()
     // updated where it stands; only rows that came are made and only rows that went are removed.
     const QList<PendingGenerationRecord> pending = model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz);
     shownAt_ = inputs_.clock ? inputs_.clock->now() : QDateTime();
-    shown_.clear();
-    QList<QString> keys;
-    for (const PendingGenerationRecord& record : pending) {
-        keys.append(QStringLiteral("record:") + record.id + QLatin1Char(':') + pendingShape(record));
-        shown_.append(record);
-    }
+    // The records being made first, then the quizzes; a record's key names its shape, so a row
+    // stays the kind it was made.
+    QList<Listed> shown;
+    for (const PendingGenerationRecord& record : pending)
+        shown.append({QStringLiteral("record:") + record.id + QLatin1Char(':') + pendingShape(record), record});
     const bool listsQuizzes = !model_->quizzes().isEmpty() || model_->isLoading() || !pending.isEmpty();
     if (listsQuizzes)
-        for (const Quiz& quiz : model_->quizzes()) {
-            keys.append(QStringLiteral("quiz:") + quiz.id);
-            shown_.append(quiz);
-        }
+        for (const Quiz& quiz : model_->quizzes())
+            shown.append({QStringLiteral("quiz:") + quiz.id, quiz});
     rows_->setRows(
-        keys, [this](qsizetype index) { return makeRow(index); },
-        [this](QWidget* row, qsizetype index) {
-            updateRow(row, index);
-            return true;
-        });
+        shown, [](const Listed& listed) { return listed.key; }, [this](const Listed& listed) { return makeRow(listed); },
+        SorvelKeyedPiece::updateByType([this](PendingRow& row, const Listed& listed) { updatePendingRow(row, listed); },
+                                       [this](QuizRow& row, const Listed& listed) { updateQuizRow(row, listed); }));
     empty_->setVisible(!listsQuizzes);
 }
 
@@ -296,28 +291,30 @@ QWidget* QuizListView::controlOf(const QString& quizId)
     const QString key = QStringLiteral("quiz:") + quizId;
     if (!rows_->keys().contains(key))
         return nullptr;
-    auto* row = dynamic_cast<QuizRow*>(rows_->ensureRow(key));
+    rows_->ensureRow(key);
+    auto* row = rows_->row<QuizRow>(key);
     return row ? row->control() : nullptr;
 }
 
-QWidget* QuizListView::makeRow(qsizetype index)
+QWidget* QuizListView::makeRow(const Listed& listed)
 {
-    if (const auto* record = std::get_if<PendingGenerationRecord>(&shown_.at(index)))
+    if (const auto* record = std::get_if<PendingGenerationRecord>(&listed.item))
         return pendingRow(*record);
-    auto* row = new QuizRow(this, std::get<Quiz>(shown_.at(index)).id);
-    updateRow(row, index);
+    auto* row = new QuizRow(this, std::get<Quiz>(listed.item).id);
+    updateQuizRow(*row, listed);
     return row;
 }
 
-void QuizListView::updateRow(QWidget* row, qsizetype index)
+void QuizListView::updateQuizRow(QuizRow& row, const Listed& listed)
 {
-    // The key names the record's shape, or the quiz: a row stays the kind it was made.
-    if (const auto* record = std::get_if<PendingGenerationRecord>(&shown_.at(index))) {
-        updatePendingRow(static_cast<Row*>(row), *record);
-        return;
-    }
-    const Quiz& quiz = std::get<Quiz>(shown_.at(index));
-    static_cast<QuizRow*>(row)->set(quiz, quizRowSubtitle(quiz, shownAt_, inputs_.timeZone));
+    if (const auto* quiz = std::get_if<Quiz>(&listed.item))
+        row.set(*quiz, quizRowSubtitle(*quiz, shownAt_, inputs_.timeZone));
+}
+
+void QuizListView::updatePendingRow(PendingRow& row, const Listed& listed)
+{
+    if (const auto* record = std::get_if<PendingGenerationRecord>(&listed.item))
+        updatePendingRow(row, *record);
 }
 
 QString QuizListView::pendingShape(const PendingGenerationRecord& record) const
@@ -332,14 +329,13 @@ QString QuizListView::pendingShape(const PendingGenerationRecord& record) const
     return record.hasRequest() ? QStringLiteral("importing") : QStringLiteral("generating");
 }
 
-void QuizListView::updatePendingRow(Row* row, const PendingGenerationRecord& record)
+void QuizListView::updatePendingRow(PendingRow& pending, const PendingGenerationRecord& record)
 {
     // The record's texts, where the row shows them.
-    auto* pending = static_cast<PendingRow*>(row);
-    if (pending->name)
-        pending->name->setText(record.label);
-    if (pending->error)
-        pending->error->setText(record.error.value_or(QString()));
+    if (pending.name)
+        pending.name->setText(record.label);
+    if (pending.error)
+        pending.error->setText(record.error.value_or(QString()));
 }
 
 QuizListView::Row* QuizListView::pendingRow(const PendingGenerationRecord& record)

@@ -69,9 +69,15 @@ private:
     // becomes another is another row.
     QString pendingShape(const PendingGenerationRecord& record) const;
     Row* pendingRow(const PendingGenerationRecord& record);
-    void updatePendingRow(Row* row, const PendingGenerationRecord& record);
-    QWidget* makeRow(qsizetype index);
-    void updateRow(QWidget* row, qsizetype index);
+    // A row of the list: a record being made, or a quiz, under its key.
+    struct Listed {
+        QString key;
+        std::variant<PendingGenerationRecord, Quiz> item;
+    };
+    void updatePendingRow(PendingRow& row, const PendingGenerationRecord& record);
+    void updatePendingRow(PendingRow& row, const Listed& listed);
+    void updateQuizRow(QuizRow& row, const Listed& listed);
+    QWidget* makeRow(const Listed& listed);
     void open(const Quiz& quiz);
     void recordsChanged();
     void restartPolling();
@@ -90,7 +96,6 @@ private:
     SorvelLazyColumn* rows_ = nullptr;
     QWidget* empty_ = nullptr;
     // What the rows stand for, in their order: a pending record or a quiz.
-    QList<std::variant<PendingGenerationRecord, Quiz>> shown_;
     QDateTime shownAt_;
     QList<QString> pollKey_;
     quint64 pollGeneration_ = 0;
