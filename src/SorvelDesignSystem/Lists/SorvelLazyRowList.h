@@ -54,6 +54,11 @@ public:
     void setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse = {});
     // The row of that key while it is made.
     PaintedRow* paintedRow(const QString& key) const { return painted_.value(key); }
+    template <class Row>
+    Row* paintedRow(const QString& key) const
+    {
+        return dynamic_cast<Row*>(paintedRow(key));
+    }
     // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
     bool drawsRows() const { return drawsRows_; }
     // The row the keyboard is on among the rows the list draws (its owner moves it with the arrows);

@@ -252,7 +252,8 @@ void FlashcardRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse
     PaintedReuse paintedReuse;
     if (reuse) {
         paintedReuse = [reuse = std::move(reuse)](PaintedRow& made, qsizetype index) {
-            return reuse(static_cast<FlashcardBrowseRow&>(made), index);
+            auto* row = dynamic_cast<FlashcardBrowseRow*>(&made);
+            return row && reuse(*row, index);
         };
     }
     const std::optional<QString> before = currentKey();
@@ -343,7 +344,8 @@ void FlashcardRowList::paintRow(QPainter& painter, const QString& key, const Pai
     FlashcardBrowseRow::Look look;
     if (pressed_ && pressed_->key == key && pressedInside_)
         look.pressed = pressed_->part;
-    static_cast<const FlashcardBrowseRow&>(made).paint(painter, rect, look);
+    if (const auto* row = dynamic_cast<const FlashcardBrowseRow*>(&made))
+        row->paint(painter, rect, look);
 }
 
 void FlashcardRowList::moveFocus(int rows)

@@ -32,7 +32,7 @@ public:
     // kept, with its height, when `reuse` brings it up to date; every other made row goes.
     void setRows(QList<QString> keys, Factory factory, Reuse reuse = {});
     // The row of that key while it is made.
-    FlashcardBrowseRow* row(const QString& key) const { return static_cast<FlashcardBrowseRow*>(paintedRow(key)); }
+    FlashcardBrowseRow* row(const QString& key) const { return paintedRow<FlashcardBrowseRow>(key); }
     // Where that part of a row is in the viewport; empty while the row is not made.
     QRect partRect(const QString& key, Part part) const;
     // The row the keyboard is on: the list's current row, which a row that goes hands on to the
