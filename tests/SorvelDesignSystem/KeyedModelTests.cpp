@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelKeyedLayer.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedStack.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedTree.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
@@ -204,6 +205,90 @@ public:
     int mostRecords() const override { return 1; }
 };
 
+// A tree in a page that scrolls, whose owner folds and opens its rows when the tree asks.
+class TreeAdapter final : public KeyedPieceAdapter {
+public:
+    explicit TreeAdapter(const KeyedPieceTester::Window& window)
+    {
+        page_->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(tree_);
+        stack->addStretch(1);
+        page_->setWidget(content);
+        window.area->layout()->addWidget(page_);
+        tree_->setEmptyStop(window.emptyStop);
+        tree_->setOpening([this](const QString& key, bool open) {
+            for (ModelRecord& record : all_)
+                if (record.key == key)
+                    record.folded = !open;
+            give();
+        });
+    }
+    std::string name() const override { return "a keyed tree"; }
+    QWidget* piece() const override { return tree_; }
+    void setRecords(const QList<ModelRecord>& records, const Make& make, const Update& update) override
+    {
+        all_ = records;
+        make_ = make;
+        update_ = update;
+        give();
+        // A refusal is for the one change that gave it.
+        for (ModelRecord& record : all_)
+            record.refuses = false;
+    }
+    void handOnTo(const QString& going, const QString& coming) override { tree_->handOnTo(going, coming); }
+    QList<QString> keys() const override { return tree_->keys(); }
+    QWidget* rowOf(const QString& key) const override { return tree_->row<ModelRow>(key); }
+    QList<QWidget*> placesInside() const override { return {tree_, page_->viewport(), page_->widget()}; }
+    QList<QString> listedKeys(const QList<ModelRecord>& records) const override
+    {
+        QList<QString> keys;
+        for (const ModelRecord& record : shown(records))
+            keys.append(record.key);
+        return keys;
+    }
+    void scrollTo(double fraction) override { page_->verticalScrollBar()->setValue(int(page_->verticalScrollBar()->maximum() * fraction)); }
+    bool folds() const override { return true; }
+    void fold(const QList<ModelRecord>& records, const QString& key, bool folded) override
+    {
+        all_ = records;
+        tree_->setOpen(key, !folded);
+    }
+
+private:
+    // The records not under a folded one.
+    static QList<ModelRecord> shown(const QList<ModelRecord>& records)
+    {
+        QList<ModelRecord> listed;
+        int foldedAt = -1;
+        for (const ModelRecord& record : records) {
+            if (foldedAt >= 0 && record.depth > foldedAt)
+                continue;
+            foldedAt = record.folded ? record.depth : -1;
+            listed.append(record);
+        }
+        return listed;
+    }
+    void give()
+    {
+        QHash<QString, SorvelKeyedTree::Node> nodes;
+        for (qsizetype i = 0; i < all_.size(); ++i)
+            nodes.insert(all_[i].key, {all_[i].depth, i + 1 < all_.size() && all_[i + 1].depth > all_[i].depth, !all_[i].folded});
+        tree_->setTree(
+            shown(all_), [](const ModelRecord& record) { return record.key; },
+            [nodes](const ModelRecord& record) { return nodes.value(record.key); }, [this](const ModelRecord& record) { return make_(record); },
+            [this](ModelRow& row, const ModelRecord& record) { return update_(row, record); });
+    }
+
+    QScrollArea* page_ = new QScrollArea;
+    SorvelKeyedTree* tree_ = new SorvelKeyedTree;
+    QList<ModelRecord> all_;
+    Make make_;
+    Update update_;
+};
+
 template <class Adapter>
 void runModel(const QList<quint64>& fixedSeeds)
 {
@@ -219,6 +304,8 @@ TEST_F(KeyedModelTest, AKeyedBoxKeepsItsRowsAndTheKeyboardByTheRule) { runModel<
 TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runModel<LayerAdapter>({10, 12, 21}); }
 
 TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({1, 22}); }
+
+TEST_F(KeyedModelTest, AKeyedTreeKeepsItsRowsAndTheKeyboardByTheRule) { runModel<TreeAdapter>({1}); }
 
 TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({1}); }
 

@@ -76,7 +76,7 @@ void KeyedPieceAdapter::scrollTo(double) {}
 
 std::optional<QString> KeyedPieceAdapter::holdsForItsLanding(const QList<ModelRecord>&) const { return std::nullopt; }
 
-void KeyedPieceAdapter::fold(const QString&, bool) {}
+void KeyedPieceAdapter::fold(const QList<ModelRecord>&, const QString&, bool) {}
 
 namespace {
 
@@ -810,7 +810,11 @@ private:
             const QList<ModelRecord> oldRecords = records_;
             const Expected expect = expected(was, oldRecords, records, std::nullopt, {});
             records_ = records;
-            piece_->fold(record.key, record.folded);
+            QList<ModelRecord> now = records;
+            for (ModelRecord& each : now)
+                if (each.key == record.key)
+                    each.folded = !record.folded;
+            piece_->fold(now, record.key, record.folded);
             settle();
             if (const auto wrong = misplaced(was, expect, true))
                 return fail(*wrong + ", as the tree folded");

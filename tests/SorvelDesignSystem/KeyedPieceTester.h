@@ -98,8 +98,8 @@ public:
     // Whether the piece keeps a tree (records have depths, and fold).
     virtual bool folds() const { return false; }
     // Folds or unfolds the record of `key` as the learner does in the piece (its row's own
-    // control): the piece tells its owner, who gives it the records again.
-    virtual void fold(const QString& key, bool folded);
+    // control): the piece tells its owner, who gives it `records` (the records as they are now) again.
+    virtual void fold(const QList<ModelRecord>& records, const QString& key, bool folded);
     // The most records a run holds.
     virtual int mostRecords() const { return 24; }
     // Whether an owner hides a row itself (a stack shows and hides its pages: its owner does not).
