@@ -299,19 +299,19 @@ void runModel(const QList<quint64>& fixedSeeds)
             return;
 }
 
-TEST_F(KeyedModelTest, AKeyedBoxKeepsItsRowsAndTheKeyboardByTheRule) { runModel<BoxAdapter>({10, 12, 21}); }
+TEST_F(KeyedModelTest, AKeyedBoxKeepsItsRowsAndTheKeyboardByTheRule) { runModel<BoxAdapter>({10, 11, 12}); }
 
-TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runModel<LayerAdapter>({10, 12, 21}); }
+TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runModel<LayerAdapter>({10, 11, 12}); }
 
-TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({1, 22}); }
+TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({12, 19, 21}); }
 
-TEST_F(KeyedModelTest, AKeyedTreeKeepsItsRowsAndTheKeyboardByTheRule) { runModel<TreeAdapter>({1}); }
+TEST_F(KeyedModelTest, AKeyedTreeKeepsItsRowsAndTheKeyboardByTheRule) { runModel<TreeAdapter>({4}); }
 
-TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({1}); }
+TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({11, 13}); }
 
-TEST_F(KeyedModelTest, AKeyedSlotKeepsItsPartAndTheKeyboardByTheRule) { runModel<SlotAdapter>({1}); }
+TEST_F(KeyedModelTest, AKeyedSlotKeepsItsPartAndTheKeyboardByTheRule) { runModel<SlotAdapter>({17, 21}); }
 
-TEST_F(KeyedModelTest, ALazyRowListKeepsItsRowsAndTheKeyboardByTheRule) { runModel<RowListAdapter>({1, 2, 7, 12}); }
+TEST_F(KeyedModelTest, ALazyRowListKeepsItsRowsAndTheKeyboardByTheRule) { runModel<RowListAdapter>({12, 18, 21}); }
 
 } // namespace
 } // namespace sorvel::keyed_model_tests

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -597,7 +598,11 @@ private:
             piece_->handOnTo(inItsPlace->first, inItsPlace->second);
         const QList<ModelRecord> oldRecords = std::exchange(records_, records);
         piece_->setRecords(given, [this](const ModelRecord& record) { return make(record); },
-                           [this, refused](ModelRow& row, const ModelRecord& record) { return update(row, record, refused); });
+                           // A refusal is for this change only: the piece may keep `update` and
+                           // call it again later (a tree folding), when the row shows what its key holds.
+                           [this, refusing = std::make_shared<QSet<QString>>(refused)](ModelRow& row, const ModelRecord& record) {
+                               return update(row, record, refusing->remove(record.key));
+                           });
         if (failed_)
             return;
         if (const auto wrong = misplaced(was, expect, false))
@@ -606,8 +611,10 @@ private:
         if (const auto wrong = misplaced(was, expect, true))
             return fail(*wrong + ", once the events due ran");
         // A row left holding the keyboard for its landing keeps waiting for it until the keyboard
-        // moves; so does a row the piece landed it in whose landing is not there yet.
-        const bool intoAnotherRow = was.key != expect.key || refused.contains(expect.key);
+        // moves; so does a row the piece landed it in whose landing is not there yet. A control
+        // that waited for the keyboard and took it back was not landed in.
+        const bool tookItBack = was.waiting && focus() == was.waiting.data();
+        const bool intoAnotherRow = (was.key != expect.key || refused.contains(expect.key)) && !tookItBack;
         if (expect.kind == Expected::Kind::control && focus() && !expect.key.isEmpty()
             && ((!expect.ringed && focus()->objectName() == expect.key) || (piece_->landsWhatItShows() && intoAnotherRow)))
             landingHeld_ = focus();
@@ -626,13 +633,13 @@ private:
         return row;
     }
 
-    bool update(ModelRow& row, const ModelRecord& record, const QSet<QString>& refused)
+    bool update(ModelRow& row, const ModelRecord& record, bool refuses)
     {
         if (row.key() != record.key) {
             fail("the update of " + text(record.key) + " was given " + describe(&row));
             return true;
         }
-        if (refused.contains(record.key))
+        if (refuses)
             return false;
         row.apply(record);
         return true;
