@@ -509,6 +509,78 @@ TEST_F(KeyedListTest, TheKeyboardOnTheListItselfHoldsNoRow)
     }
 }
 
+// A row that holds a keyed box of its own (a category and its options): the box handing the
+// keyboard on from a part of it made again, the row's piece keeps it where the box put it, not on
+// the row's first control, as it would Qt's own move to the next control of the row.
+TEST_F(KeyedListTest, AKeyedBoxInARowHandsTheKeyboardOnAndTheRowsPieceKeepsItThere)
+{
+    struct Part {
+        QString key;
+        int version = 0;
+    };
+    struct Section {
+        QString key;
+        QList<Part> parts;
+    };
+    class SectionRow final : public QWidget {
+    public:
+        explicit SectionRow(const QString& key)
+        {
+            auto* column = new QVBoxLayout(this);
+            header = new SorvelButton(key, SorvelSecondaryButtonStyle{});
+            header->setObjectName(key + QStringLiteral(".header"));
+            column->addWidget(header);
+            column->addWidget(parts);
+        }
+        void set(const Section& section)
+        {
+            parts->setRows(
+                section.parts, [](const Part& part) { return part.key; },
+                [](const Part& part) {
+                    auto* button = new SorvelButton(part.key, SorvelSecondaryButtonStyle{});
+                    button->setObjectName(part.key);
+                    button->setProperty("version", part.version);
+                    return button;
+                },
+                // A part of another version is made again in its place.
+                [](SorvelButton& button, const Part& part) { return button.property("version").toInt() == part.version; });
+        }
+        SorvelButton* header;
+        SorvelKeyedBox* parts = new SorvelKeyedBox(Qt::Vertical);
+    };
+    Window window;
+    auto* list = new SorvelKeyedBox(Qt::Vertical);
+    list->setEmptyStop(window.empty);
+    window.column->addWidget(list);
+    const auto give = [&](const QList<Section>& sections) {
+        list->setRows(
+            sections, [](const Section& section) { return section.key; },
+            [](const Section& section) {
+                auto* row = new SectionRow(section.key);
+                row->set(section);
+                return row;
+            },
+            [](SectionRow& row, const Section& section) { row.set(section); });
+    };
+    give({{QStringLiteral("a"), {{QStringLiteral("a1")}, {QStringLiteral("a2")}}}, {QStringLiteral("b"), {{QStringLiteral("b1")}}}});
+    window.show(400);
+    KeyboardConventions::giveKeyboardWithRing(window.window.findChild<QWidget*>(QStringLiteral("a2")));
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    ASSERT_TRUE(before);
+    give({{QStringLiteral("a"), {{QStringLiteral("a1")}, {QStringLiteral("a2"), 1}}}, {QStringLiteral("b"), {{QStringLiteral("b1")}}}});
+    QApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->objectName(), QStringLiteral("a2")) << "the part made again in its place, not " << now->objectName().toStdString();
+    EXPECT_NE(now, before.data());
+    EXPECT_TRUE(KeyboardConventions::hasRing(now));
+    // The part going with none after it in its box: the box's rule gives the one before it.
+    give({{QStringLiteral("a"), {{QStringLiteral("a1")}}}, {QStringLiteral("b"), {{QStringLiteral("b1")}}}});
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("a1"));
+}
+
 QList<QString> numbered(int count)
 {
     QList<QString> keys;

@@ -187,6 +187,7 @@ public:
     bool shows(const QList<ModelRecord>& listed, qsizetype index) const override { return index == listed.size() - 1; }
     bool ownerHidesRows() const override { return false; }
     bool landsWhatItShows() const override { return true; }
+    bool remembersOpeners() const override { return true; }
     std::optional<QString> holdsForItsLanding(const QList<ModelRecord>& listed) const override
     {
         return listed.isEmpty() || listed.last().off ? std::nullopt : std::optional(listed.last().key);
@@ -305,9 +306,9 @@ TEST_F(KeyedModelTest, AKeyedLayerKeepsItsRowsAndTheKeyboardByTheRule) { runMode
 
 TEST_F(KeyedModelTest, ALazyColumnKeepsItsRowsAndTheKeyboardByTheRule) { runModel<ColumnAdapter>({12, 19, 21}); }
 
-TEST_F(KeyedModelTest, AKeyedTreeKeepsItsRowsAndTheKeyboardByTheRule) { runModel<TreeAdapter>({4}); }
+TEST_F(KeyedModelTest, AKeyedTreeKeepsItsRowsAndTheKeyboardByTheRule) { runModel<TreeAdapter>({12, 21}); }
 
-TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({11, 13}); }
+TEST_F(KeyedModelTest, AKeyedStackKeepsItsPagesAndTheKeyboardByTheRule) { runModel<StackAdapter>({1, 13}); }
 
 TEST_F(KeyedModelTest, AKeyedSlotKeepsItsPartAndTheKeyboardByTheRule) { runModel<SlotAdapter>({17, 21}); }
 

@@ -196,6 +196,8 @@ private:
         bool ringed = true;
         // Only once the events due have run (a landing comes a turn later).
         bool later = false;
+        // Back on the control that opened the screen that went: no landing is waited for.
+        bool opener = false;
     };
 
     std::uniform_int_distribution<int> upTo(int most) { return std::uniform_int_distribution<int>(0, most); }
@@ -398,6 +400,14 @@ private:
                 && offNow && !record.hidden && piece_->shows(listed, stays))
                 return {Expected::Kind::parked, record.key, was.holding->objectName(), "turned off, it waits for its control"};
         }
+        // A pushed screen that goes gives the keyboard back to its opener in the screen now shown.
+        if (!rowStays && piece_->remembersOpeners() && !oldKeys.isEmpty() && oldKeys.last() == *was.key && !newKeys.isEmpty()) {
+            const QPointer<QWidget> opener = openers_.value(*was.key);
+            const ModelRow* row = opener ? liveRowOf(opener) : nullptr;
+            if (row && row->key() == newKeys.last() && !refused.contains(row->key())
+                && partTakes(listed, listed.size() - 1, partOf(row, opener)))
+                return {Expected::Kind::control, row->key(), opener->objectName(), "the opener of the screen that went", true, false, true};
+        }
         qsizetype place = at;
         if (place < 0) {
             // After the nearest row before it that stays.
@@ -597,6 +607,22 @@ private:
         if (inItsPlace)
             piece_->handOnTo(inItsPlace->first, inItsPlace->second);
         const QList<ModelRecord> oldRecords = std::exchange(records_, records);
+        const QList<QString> shownBefore = piece_->listedKeys(oldRecords);
+        const auto noteOpener = [this, &was, shownBefore, records] {
+            // Pushed screens: the control of the one shown before that had the keyboard opened the
+            // one shown now over it.
+            const QList<QString> shownNow = piece_->listedKeys(records);
+            for (auto it = openers_.begin(); it != openers_.end();)
+                it = !shownNow.contains(it.key()) || !it.value() ? openers_.erase(it) : std::next(it);
+            if (!piece_->remembersOpeners() || shownBefore.isEmpty() || shownNow.isEmpty() || shownNow.last() == shownBefore.last()
+                || !shownNow.contains(shownBefore.last()))
+                return;
+            // A place the keyboard is parked on while its control is off opened nothing.
+            const QWidget* under = piece_->rowOf(shownBefore.last());
+            if (was.focus && under && (under == was.focus.data() || under->isAncestorOf(was.focus)) && !was.waiting
+                && (was.focus->focusPolicy() & Qt::TabFocus))
+                openers_.insert(shownNow.last(), was.focus);
+        };
         piece_->setRecords(given, [this](const ModelRecord& record) { return make(record); },
                            // A refusal is for this change only: the piece may keep `update` and
                            // call it again later (a tree folding), when the row shows what its key holds.
@@ -605,6 +631,7 @@ private:
                            });
         if (failed_)
             return;
+        noteOpener();
         if (const auto wrong = misplaced(was, expect, false))
             return fail(*wrong + ", as the records changed");
         settle();
@@ -614,7 +641,7 @@ private:
         // moves; so does a row the piece landed it in whose landing is not there yet. A control
         // that waited for the keyboard and took it back was not landed in.
         const bool tookItBack = was.waiting && focus() == was.waiting.data();
-        const bool intoAnotherRow = (was.key != expect.key || refused.contains(expect.key)) && !tookItBack;
+        const bool intoAnotherRow = (was.key != expect.key || refused.contains(expect.key)) && !tookItBack && !expect.opener;
         if (expect.kind == Expected::Kind::control && focus() && !expect.key.isEmpty()
             && ((!expect.ringed && focus()->objectName() == expect.key) || (piece_->landsWhatItShows() && intoAnotherRow)))
             landingHeld_ = focus();
@@ -876,6 +903,8 @@ private:
     QList<ModelRecord> records_;
     QList<QPointer<ModelRow>> made_;
     QPointer<QWidget> landingHeld_;
+    // Each pushed screen's opener, by key (remembersOpeners).
+    QHash<QString, QPointer<QWidget>> openers_;
     std::string log_;
     bool failed_ = false;
 };

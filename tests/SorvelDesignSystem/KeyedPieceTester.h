@@ -111,6 +111,10 @@ public:
     // Whether the piece lands the keyboard it hands to another of its rows as a page that opens
     // does (KeyboardConventions::landIn): with the row's landing not there yet, it waits for it.
     virtual bool landsWhatItShows() const { return false; }
+    // Whether the rows are pushed screens that remember their opener (a stack showing the last):
+    // the keyboard on the row shown as it goes goes back to the control of the row now shown that
+    // had it as the row went over it, when that control still takes it.
+    virtual bool remembersOpeners() const { return false; }
 };
 
 // Runs the model over a piece made anew for each seed.

@@ -4,7 +4,7 @@
 
 namespace sorvel {
 
-SorvelKeyedPiece::SorvelKeyedPiece(QWidget* rowsParent) : rowsParent_(rowsParent)
+SorvelKeyedPiece::SorvelKeyedPiece(QWidget* rowsParent) : rowsParent_(rowsParent), watch_(std::make_unique<QObject>())
 {
     // A row's control its owner turns off or hides between two changes of the rows hands the
     // keyboard on by the same rule.
@@ -52,7 +52,25 @@ QWidget* SorvelKeyedPiece::makeRow(qsizetype index)
     row->ensurePolished();
     rows_[index] = row;
     made_.insert(keys_[index], row);
+    // A row deleted by another hand (a screen given to a stack, closed by its owner) is forgotten,
+    // as if it had not been made yet.
+    QObject::connect(row, &QObject::destroyed, watch_.get(), [this](QObject* gone) { forgetRow(gone); });
     return row;
+}
+
+void SorvelKeyedPiece::forgetRow(const QObject* gone)
+{
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (rows_[i] == gone) {
+            rows_[i] = nullptr;
+            made_.remove(keys_[i]);
+        }
+}
+
+void SorvelKeyedPiece::discardRow(QWidget* row)
+{
+    QObject::disconnect(row, &QObject::destroyed, watch_.get(), nullptr);
+    discardWidget(row);
 }
 
 void SorvelKeyedPiece::dropRow(qsizetype index)
@@ -63,7 +81,7 @@ void SorvelKeyedPiece::dropRow(qsizetype index)
     made_.remove(keys_[index]);
     // It may be running a handler of its own (a control of it turned off, which moved the
     // keyboard and scrolled it far away).
-    discardWidget(row);
+    discardRow(row);
 }
 
 QWidget* SorvelKeyedPiece::rowAt(qsizetype index, bool make)
@@ -127,7 +145,7 @@ void SorvelKeyedPiece::replaceRows(QList<QString> keys, MakeAt make, UpdateAt up
         KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); }, emptyStop_,
                           inItsPlace, [this](QWidget* row) { return mainControlIn(row); });
     for (QWidget* row : std::as_const(change.gone))
-        discardWidget(row);
+        discardRow(row);
     rowsChanged();
 }
 

@@ -195,6 +195,10 @@ protected:
     void retireSuccessorRule();
 
 private:
+    void forgetRow(const QObject* gone);
+    // Hidden and deleted later, no longer watched.
+    void discardRow(QWidget* row);
+
     QWidget* rowsParent_;
     QList<QString> keys_;
     QList<QWidget*> rows_;
@@ -206,6 +210,9 @@ private:
     QPointer<QWidget> emptyStop_;
     std::optional<KeyedRows::InItsPlace> inItsPlace_;
     QPointer<QObject> successorRule_;
+    // The context of the watch on each made row's deletion: it goes with the piece, before the
+    // rows do (they are the piece's children).
+    std::unique_ptr<QObject> watch_;
 };
 
 template <std::ranges::input_range Records, class KeyOf, class Make, class Update>

@@ -17,8 +17,14 @@ bool takes(const QWidget* control)
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
 }
 
+// The keyboard's hand-ons by keyed pieces, and the control the last one gave it to.
+quint64 handOns = 0;
+QPointer<QWidget> lastHandedTo;
+
 void give(QWidget* control, bool ringed)
 {
+    ++handOns;
+    lastHandedTo = control;
     if (ringed)
         KeyboardConventions::giveKeyboardWithRing(control);
     else
@@ -61,8 +67,8 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
     const bool ringed = KeyboardConventions::hasRing(focus) || KeyboardConventions::givenBackAfterAClick(focus);
     // The row holding the keyboard for a control of its own turned off: that control holds it.
     if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && row->isAncestorOf(waiting))
-        return Holder{keys[index], index, container->window(), row, waiting, ringed, true};
-    return Holder{keys[index], index, container->window(), row, focus, ringed, KeyboardConventions::keepsKeyboardWhileOff(focus)};
+        return Holder{keys[index], index, container->window(), row, waiting, ringed, true, handOns};
+    return Holder{keys[index], index, container->window(), row, focus, ringed, KeyboardConventions::keepsKeyboardWhileOff(focus), handOns};
 }
 
 QWidget* mainControlOf(QWidget* row)
@@ -168,11 +174,13 @@ void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QSt
         at = places.value(inItsPlace->coming, -1);
     const bool stays = at >= 0 && holder.row && rowAt(at, false) == holder.row.data();
     if (stays) {
-        // Kept, or moved on inside the row by its update on purpose. Qt's own move, from a control
-        // the update turned off or hid to the next one in the row, is no choice: the rule decides,
+        // Kept, or moved on inside the row by its update on purpose (or by a keyed piece of the
+        // row's own, handing it on from a part of it that went). Qt's own move, from a control the
+        // update turned off or hid to the next one in the row, is no choice: the rule decides,
         // ringed as it was.
         if (QWidget* now = holder.window ? holder.window->focusWidget() : nullptr;
-            holds(holder.row, now) && (now == holder.focus.data() || takes(holder.focus)))
+            holds(holder.row, now)
+            && (now == holder.focus.data() || takes(holder.focus) || (handOns != holder.handOnsBefore && now == lastHandedTo.data())))
             return;
         // Turned off with the keyboard on it, it takes the keyboard back once on again (hidden, it
         // is gone from the learner's sight, and the rule decides).

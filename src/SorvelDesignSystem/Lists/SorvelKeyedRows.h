@@ -56,6 +56,9 @@ struct Holder {
     bool ringed = false;
     // The focused control keeps the keyboard while it is off.
     bool waitsWhileOff = false;
+    // How many times a keyed piece had handed the keyboard on when this was asked: a piece inside
+    // the row (a row's own keyed box) that hands it on in the change moved it on purpose.
+    quint64 handOnsBefore = 0;
 };
 
 // The row (a child of `container`) holding the keyboard now, if any; `indexOf` gives a row's place

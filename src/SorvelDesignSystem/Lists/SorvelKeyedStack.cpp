@@ -46,8 +46,10 @@ void SorvelKeyedStack::aboutToChangeRows()
 {
     keysBefore_ = keys();
     QWidget* page = currentPage();
-    const QWidget* focus = window()->focusWidget();
+    QWidget* focus = window()->focusWidget();
     pageWithTheKeyboard_ = page && focus && (page == focus || page->isAncestorOf(focus)) ? page : nullptr;
+    shownBefore_ = current_;
+    focusBefore_ = focus;
 }
 
 void SorvelKeyedStack::rowsChanged()
@@ -58,7 +60,10 @@ void SorvelKeyedStack::rowsChanged()
     QWidget* focus = window()->focusWidget();
     const QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus);
     const QPointer<QWidget> before = std::exchange(pageWithTheKeyboard_, nullptr);
-    const bool inThePage = focus && (focus == page || page->isAncestorOf(focus));
+    // Gone back to its opener, the keyboard stays there.
+    if (const QPointer<QWidget> opener = std::exchange(returningTo_, nullptr); opener && focus == opener.data())
+        return;
+    const bool inThePage = focus && page && (focus == page || page->isAncestorOf(focus));
     const bool leftThePage = !focus || focus == emptyStop();
     if (before && page && page->isVisible() && !(waiting && page->isAncestorOf(waiting))
         && (page != before ? inThePage || leftThePage : leftThePage))
@@ -79,6 +84,22 @@ void SorvelKeyedStack::placeRows(const Change& change)
     else if (current_ && placeOf(*current_) < 0)
         current_ = KeyedRows::keyInPlaceOf(*current_, keysBefore_, keys());
     keysBefore_.clear();
+    if (showsLast_ && shownBefore_ && current_ != shownBefore_) {
+        if (placeOf(*shownBefore_) >= 0) {
+            // Pushed over the page shown before: the control of it that had the keyboard opened it.
+            // A control: a place the keyboard is parked on while its control is off, or a page
+            // holding it for its landing, opened nothing.
+            const QWidget* under = rowWidget(*shownBefore_);
+            if (current_ && under && focusBefore_ && (under == focusBefore_ || under->isAncestorOf(focusBefore_))
+                && (focusBefore_->focusPolicy() & Qt::TabFocus) && !KeyboardConventions::controlWaitingForTheKeyboardAt(focusBefore_))
+                openers_.insert(*current_, focusBefore_);
+        } else {
+            // The page shown went: its opener takes the keyboard back, if it is in the page now shown.
+            returningTo_ = openers_.value(*shownBefore_);
+        }
+    }
+    for (auto it = openers_.begin(); it != openers_.end();)
+        it = placeOf(it.key()) < 0 || !it.value() ? openers_.erase(it) : std::next(it);
     QWidget* page = current_ ? ensurePage(*current_) : nullptr;
     // The one shown first, then the one before it put away: the keyboard on it goes on by the
     // rule once the pages are placed.
@@ -101,6 +122,15 @@ QWidget* SorvelKeyedStack::successorOf(QWidget* going)
     // only a page that goes as a whole is the stack's.
     return placeOf(keyOf(going).value_or(QString())) >= 0 && rowWidget(*keyOf(going)) == going ? SorvelKeyedPiece::successorOf(going)
                                                                                                 : nullptr;
+}
+
+QWidget* SorvelKeyedStack::mainControlIn(QWidget* row) const
+{
+    // The opener of the page that went, in the page now shown, when it can take the keyboard.
+    if (QWidget* opener = returningTo_.data(); opener && row && (row == opener || row->isAncestorOf(opener)) && opener->isVisible()
+                                               && opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus)
+        return opener;
+    return SorvelKeyedPiece::mainControlIn(row);
 }
 
 QWidget* SorvelKeyedStack::rowAt(qsizetype index, bool make)

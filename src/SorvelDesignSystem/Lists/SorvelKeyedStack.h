@@ -2,12 +2,13 @@
 
 #include "SorvelDesignSystem/Lists/SorvelKeyedPiece.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
-#include <optional>
 
 namespace sorvel {
 
@@ -20,7 +21,9 @@ namespace sorvel {
 // that opens does (KeyboardConventions::landIn): one whose landing is not there yet holds it for
 // the landing its read brings. With no page shown it goes to the stop the owner names. Anywhere
 // else it stays. Hidden pages are never made to find where it goes. The stack shows and hides its
-// pages; their owner does not.
+// pages; their owner does not. Pushed screens (`setShowsLast`) remember their opener: the keyboard
+// on a page pushed over another one, as it goes, goes back to the control of the page under it
+// that had the keyboard as it was pushed, when that control is still there to take it.
 class SorvelKeyedStack : public QWidget, public SorvelKeyedPiece {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ protected:
     void aboutToChangeRows() override;
     void rowsChanged() override;
     QWidget* successorOf(QWidget* going) override;
+    QWidget* mainControlIn(QWidget* row) const override;
 
 private:
     // The pages stand in a column, all but the one shown hidden: as tall as that one.
@@ -57,6 +61,14 @@ private:
     QList<QString> keysBefore_;
     // The page shown before the change, if it held the keyboard.
     QPointer<QWidget> pageWithTheKeyboard_;
+    // Before the change: the key shown and where the keyboard was.
+    std::optional<QString> shownBefore_;
+    QPointer<QWidget> focusBefore_;
+    // Each pushed page's opener, by its key: the control of the page under it that had the
+    // keyboard as it was pushed.
+    QHash<QString, QPointer<QWidget>> openers_;
+    // The opener the keyboard goes back to in this change, its page having gone.
+    QPointer<QWidget> returningTo_;
 };
 
 } // namespace sorvel
