@@ -154,6 +154,53 @@ TEST(PlanTaskRowView, CompletingDimsTheRowAndHoldsStart)
     EXPECT_FALSE(idle.startButton()->findChild<ActivityIndicator*>());
 }
 
+// The Start control is a keyed slot: Start kept (and the keyboard on it) as the task's title
+// changes, made again off as a save begins, the keyboard then on the row's main part, ringed as it
+// was, and on it still as the task is done (the mark takes no keyboard) -- with no page span and
+// with one.
+TEST(PlanTaskRowView, StartGoingAsTheTaskIsSavedAndDoneHandsTheKeyboardToTheRow)
+{
+    for (const bool paged : {false, true}) {
+        SCOPED_TRACE(paged ? "a page span" : "no page span");
+        SubjectPlanTask task = paged ? pagedTask(QStringLiteral("t1")) : planTask(QStringLiteral("t1"), PlanTaskKindCase::quiz);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* row = new PlanTaskRow(task, false, std::nullopt, [] {}, [] {});
+        column->addWidget(row);
+        window.resize(480, 240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        const QPointer<QAbstractButton> start = row->startButton();
+        ASSERT_TRUE(start);
+        KeyboardConventions::giveKeyboardWithRing(start);
+        ASSERT_EQ(QApplication::focusWidget(), start.data());
+        task.title = QStringLiteral("Another title");
+        ASSERT_TRUE(row->setTask(task, false, std::nullopt));
+        EXPECT_EQ(row->startButton(), start.data()) << "the same Start";
+        EXPECT_EQ(QApplication::focusWidget(), start.data());
+        EXPECT_EQ(start->accessibleName(), QStringLiteral("Start: Another title"));
+        ASSERT_TRUE(row->setTask(task, true, std::nullopt));
+        settleOrFail();
+        ASSERT_TRUE(row->startButton());
+        EXPECT_FALSE(row->startButton()->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), row->listRow()->mainPart()) << "off under its spinner, Start hands it to the row";
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+        task.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+        ASSERT_TRUE(row->setTask(task, false, std::nullopt));
+        settleOrFail();
+        EXPECT_FALSE(row->startButton());
+        EXPECT_EQ(QApplication::focusWidget(), row->listRow()->mainPart());
+        // Back to do, Start comes again and the keyboard stays where it is.
+        task.status = PlanTaskStatus::of(PlanTaskStatusCase::todo);
+        ASSERT_TRUE(row->setTask(task, false, std::nullopt));
+        settleOrFail();
+        ASSERT_TRUE(row->startButton());
+        EXPECT_TRUE(row->startButton()->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), row->listRow()->mainPart());
+    }
+}
+
 TEST(PlanTaskRowView, DetailLineAndObjectivesPanel)
 {
     // A page span without objectives: the detail line holds only the Start control.

@@ -3,8 +3,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -14,7 +14,6 @@
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -133,9 +132,9 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
     trailingRow_->setSpacing(6);
     laneChip_ = new PlanLaneChip(task_.lane, trailing);
     trailingRow_->addWidget(laneChip_, 0, Qt::AlignVCenter);
-    startControl_ = makeStartControl();
-    if (!hasSpan && startControl_)
-        trailingRow_->addWidget(startControl_, 0, Qt::AlignVCenter);
+    startSlot_ = new SorvelKeyedSlot(trailing);
+    if (!hasSpan)
+        trailingRow_->addWidget(startSlot_, 0, Qt::AlignVCenter);
     listRow_ = new SorvelListRow({
         .icon = SorvelRowIcon::symbol(kindSymbol(task_.kind)),
         .title = task_.title,
@@ -146,6 +145,8 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
         .trailing = trailing,
     }, this);
     stack_->addWidget(listRow_);
+    // Start going as the task is done or being saved, the row's main part takes the keyboard.
+    startSlot_->setEmptyStop(listRow_->mainPart());
 
     if (hasSpan) {
         detail_ = new QWidget(this);
@@ -156,10 +157,10 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
         auto* panelLayout = new QVBoxLayout(panelBox_);
         panelLayout->setSpacing(0);
         stack_->addWidget(panelBox_);
-        if (startControl_)
-            startControl_->setParent(detail_);
+        startSlot_->setParent(detail_);
         rebuildObjectives();
     }
+    showStartControl();
 
     dim();
 
@@ -204,7 +205,6 @@ QWidget* PlanTaskRow::makeStartControl()
                               Qt::AlignCenter);
             overlay->addWidget(holder);
         }
-        start_ = button;
         return button;
     }
     case PlanTaskStatusCase::done: {
@@ -239,7 +239,6 @@ bool PlanTaskRow::setTask(SubjectPlanTask task, bool isCompleting, std::optional
     if (task.id != task_.id || hasObjectivesSpan(task) != hasObjectivesSpan(task_))
         return false;
     if (!(task == task_) || isCompleting != isCompleting_) {
-        const bool startChanges = task.status != task_.status || isCompleting != isCompleting_;
         const bool laneChanges = task.lane != task_.lane;
         task_ = std::move(task);
         isCompleting_ = isCompleting;
@@ -253,43 +252,41 @@ bool PlanTaskRow::setTask(SubjectPlanTask task, bool isCompleting, std::optional
             laneChip_ = chip;
             chip->show();
         }
-        if (startChanges)
-            replaceStartControl();
-        else if (start_)
-            start_->setAccessibleName(TaskListText::tr("Start: %1").arg(task_.title));
+        showStartControl();
         dim();
     }
     setObjectives(std::move(objectives));
     return true;
 }
 
-void PlanTaskRow::replaceStartControl()
+QAbstractButton* PlanTaskRow::startButton() const { return startSlot_->part<QAbstractButton>(); }
+
+void PlanTaskRow::showStartControl()
 {
-    // Start goes as the task is done or being saved: the row's main part takes the keyboard from it.
-    QWidget* old = startControl_;
-    QWidget* focus = QApplication::focusWidget();
-    const bool held = old && focus && (old == focus || old->isAncestorOf(focus));
-    const bool ringed = held && KeyboardConventions::hasRing(focus);
-    start_ = nullptr;
-    startControl_ = makeStartControl();
-    if (startControl_) {
-        if (detail_) {
-            startControl_->setParent(detail_);
-            detailLayout_->addWidget(startControl_, 0, Qt::AlignVCenter);
-        } else {
-            startControl_->setParent(trailingRow_->parentWidget());
-            trailingRow_->addWidget(startControl_, 0, Qt::AlignVCenter);
-        }
-        startControl_->show();
+    // Start, the done mark or nothing, keyed by what it shows: Start made again as a save begins or
+    // ends (off under its spinner while it runs), the mark as the task is done. The keyboard on the
+    // Start that goes goes to the one in its place when it is on, else to the row's main part.
+    std::optional<QString> shown;
+    switch (task_.status.value) {
+    case PlanTaskStatusCase::todo:
+        shown = isCompleting_ ? QStringLiteral("start.saving") : QStringLiteral("start");
+        break;
+    case PlanTaskStatusCase::done:
+        shown = QStringLiteral("done");
+        break;
+    case PlanTaskStatusCase::skipped:
+    case PlanTaskStatusCase::unknown:
+        break;
     }
-    if (held) {
-        QWidget* next = start_ && start_->isEnabled() ? static_cast<QWidget*>(start_) : listRow_->mainPart();
-        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
-    }
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    if (shown)
+        startSlot_->show();
+    startSlot_->setPart(
+        shown, [](const QString& key) { return key; }, [this](const QString&) { return makeStartControl(); },
+        [this](QWidget& part, const QString&) {
+            if (auto* start = qobject_cast<QAbstractButton*>(&part))
+                start->setAccessibleName(TaskListText::tr("Start: %1").arg(task_.title));
+        });
+    startSlot_->setVisible(shown.has_value());
 }
 
 void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objectives)
@@ -304,7 +301,7 @@ void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objective
 void PlanTaskRow::rebuildObjectives()
 {
     while (QLayoutItem* item = detailLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && widget != startControl_) {
+        if (QWidget* widget = item->widget(); widget && widget != startSlot_) {
             widget->hide();
             widget->deleteLater();
         }
@@ -320,8 +317,7 @@ void PlanTaskRow::rebuildObjectives()
     } else {
         detailLayout_->addStretch(1);
     }
-    if (startControl_)
-        detailLayout_->addWidget(startControl_, 0, Qt::AlignVCenter);
+    detailLayout_->addWidget(startSlot_, 0, Qt::AlignVCenter);
     rebuildPanel();
 }
 

@@ -14,6 +14,7 @@ namespace sorvel {
 
 class PlanTaskObjectivesButton;
 class PlanTaskObjectivesPanel;
+class SorvelKeyedSlot;
 class SorvelListRow;
 
 // One task of the day's list: kind symbol, title, meta line, lane chip and a start control that
@@ -41,7 +42,7 @@ public:
     bool showsObjectives() const { return showObjectives_; }
     SorvelListRow* listRow() const { return listRow_; }
     // The Start button of a todo task; none for other statuses.
-    QAbstractButton* startButton() const { return start_; }
+    QAbstractButton* startButton() const;
     QWidget* detailLine() const { return detail_; }
     PlanTaskObjectivesButton* objectivesButton() const { return objectivesButton_; }
     PlanTaskObjectivesPanel* objectivesPanel() const { return panel_; }
@@ -55,7 +56,7 @@ public:
 
 private:
     QWidget* makeStartControl();
-    void replaceStartControl();
+    void showStartControl();
     void dim();
     void rebuildObjectives();
     void rebuildPanel();
@@ -71,8 +72,7 @@ private:
     SorvelListRow* listRow_ = nullptr;
     QBoxLayout* trailingRow_ = nullptr;
     QWidget* laneChip_ = nullptr;
-    QAbstractButton* start_ = nullptr;
-    QWidget* startControl_ = nullptr; // Start, the done mark, or nothing
+    SorvelKeyedSlot* startSlot_ = nullptr; // Start, the done mark, or nothing
     QWidget* detail_ = nullptr;
     QBoxLayout* detailLayout_ = nullptr;
     PlanTaskObjectivesButton* objectivesButton_ = nullptr;
