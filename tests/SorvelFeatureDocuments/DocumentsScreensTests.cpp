@@ -7,6 +7,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentRichText.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
 #include "SorvelFeatureDocuments/ShownWidgets.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -295,6 +297,48 @@ TEST_F(StudyGuidesScreenTest, ADeleteConfirmedAfterTheGuideChangedDeletesNothing
     click(shown(*view, "studyGuides.delete.g2"));
     click(openQuestion(*view, "studyGuides.deleteConfirmation")->findChild<QAbstractButton*>("studyGuides.deleteConfirmation.confirm"));
     ASSERT_TRUE(testing::processEventsUntil([&] { return deleted && shown(*view, "studyGuides.row.g2") == nullptr; }));
+}
+
+// The guides are keyed parts: the same list read again, a generation begun and news leave the
+// keyboard on the guide it was on; the guide that goes hands it, ringed, to the one in its place.
+TEST_F(StudyGuidesScreenTest, TheKeyboardStaysOnItsGuideAndGoesToTheOneInItsPlaceWhenItGoes)
+{
+    EXPECT_CALL(*documents_, listDocuments(QString("set")))
+        .WillOnce(Return(QList<SetDocumentListItem>{guide("g1"), guide("g2")}))
+        .WillOnce(Return(QList<SetDocumentListItem>{guide("g1"), guide("g2")}))
+        .WillOnce(Return(QList<SetDocumentListItem>{guide("g2")}));
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{}));
+    auto view = screen();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "studyGuides.row.g1") != nullptr; }));
+    const QPointer<QWidget> onGuide = shown(*view, "studyGuides.row.g1");
+    KeyboardConventions::giveKeyboardWithRing(onGuide);
+    ASSERT_EQ(QApplication::focusWidget(), onGuide.data());
+    const auto reload = [&] {
+        bool done = false;
+        view->model()->load([&] { done = true; });
+        ASSERT_TRUE(testing::processEventsUntil([&] { return done; }));
+        QCoreApplication::processEvents();
+    };
+    {
+        SCOPED_TRACE("the same list read again");
+        reload();
+        EXPECT_EQ(QApplication::focusWidget(), onGuide.data());
+    }
+    {
+        SCOPED_TRACE("a generation begun");
+        pending_.begin("set", PendingGenerationKind::studyGuide, "Chapter 3");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), onGuide.data());
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    }
+    {
+        SCOPED_TRACE("its guide gone");
+        reload();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "studyGuides.row.g2");
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    }
 }
 
 // A running row is ended by its generation, never by what a load finds: more guides than before

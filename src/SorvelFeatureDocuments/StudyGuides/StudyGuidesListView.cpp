@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelDomain/Foundation/OutsideText.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -58,6 +59,9 @@ StudyGuidesListView::StudyGuidesListView(Inputs inputs, QWidget* parent) : QWidg
     column_ = new QVBoxLayout(page);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(16);
+    rows_ = new SorvelKeyedBox(Qt::Vertical, page);
+    rows_->setSpacing(16);
+    column_->addWidget(rows_);
     column_->addStretch();
     scroll->setWidget(page);
 
@@ -83,6 +87,16 @@ QWidget* StudyGuidesListView::pendingRow(PendingGenerationsStore* store, const P
     return makePendingGenerationRow(store, record, guidesTr("Generating study guide"), QStringLiteral("pendingGeneration.") + record.id);
 }
 
+// One part of the list, keyed by what it shows: a part whose key stays is kept (and the keyboard
+// on it), one whose key changes is made again in its place.
+struct StudyGuidesListView::Part {
+    enum class Kind { actions, loading, error, running, empty, guide } kind;
+    QString key;
+    std::optional<PendingGenerationRecord> record{};
+    std::optional<SetDocumentListItem> guide{};
+    QString error{};
+};
+
 void StudyGuidesListView::render()
 {
     const StudyGuidesListViewModel& model = *inputs_.model;
@@ -92,19 +106,36 @@ void StudyGuidesListView::render()
                              : QList<PendingGenerationRecord>();
     const bool empty = model.guides().isEmpty() && !model.isLoading() && !model.errorMessage() && pending.isEmpty();
 
-    // The old content may be handling the click that led here: it goes on the next turn.
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+    QList<Part> parts;
+    if (!empty && !(model.isLoading() && model.guides().isEmpty()))
+        parts.append({Part::Kind::actions, QStringLiteral("actions")});
+    if (model.isLoading())
+        parts.append({Part::Kind::loading, QStringLiteral("loading")});
+    if (model.errorMessage())
+        parts.append({Part::Kind::error, QStringLiteral("error:") + *model.errorMessage(), {}, {}, *model.errorMessage()});
+    for (const PendingGenerationRecord& record : pending)
+        parts.append({Part::Kind::running, QStringLiteral("running:") + record.id + (record.error ? QStringLiteral(":failed") : QString()),
+                      record});
+    if (empty)
+        parts.append({Part::Kind::empty, QStringLiteral("empty")});
+    for (const SetDocumentListItem& guide : model.guides()) {
+        // What the row shows names it: a guide renamed or moved to another file is drawn again.
+        const QString fileName = guide.fileHash ? model.fileNamesByHash().value(*guide.fileHash) : QString();
+        const QString updated = guide.updatedAt ? guide.updatedAt->toString(Qt::ISODateWithMs) : QString();
+        parts.append({Part::Kind::guide,
+                      QStringLiteral("guide:") + guide.id + u'|' + guide.title.value_or(QString()) + u'|' + fileName + u'|' + updated,
+                      {}, guide});
     }
-    content_ = new QWidget;
-    auto* stack = new QVBoxLayout(content_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    rows_->setRows(parts, [](const Part& part) { return part.key; }, [this](const Part& part) { return makePart(part); });
+}
 
-    if (!empty && !(model.isLoading() && model.guides().isEmpty())) {
-        auto* actions = new QHBoxLayout;
+QWidget* StudyGuidesListView::makePart(const Part& part)
+{
+    switch (part.kind) {
+    case Part::Kind::actions: {
+        auto* bar = new QWidget;
+        auto* actions = new QHBoxLayout(bar);
+        actions->setContentsMargins(0, 0, 0, 0);
         actions->setSpacing(10);
         auto* generate = new SorvelButton(guidesTr("Generate Study Guide"), SorvelPrimaryButtonStyle{});
         generate->setObjectName(QStringLiteral("studyGuides.generate"));
@@ -120,27 +151,26 @@ void StudyGuidesListView::render()
         });
         actions->addWidget(generate, 1);
         actions->addWidget(upload, 1);
-        stack->addLayout(actions);
+        return bar;
     }
-    if (model.isLoading()) {
+    case Part::Kind::loading: {
         auto* loading = new QWidget;
         loading->setObjectName(QStringLiteral("studyGuides.loading"));
         auto* row = new QHBoxLayout(loading);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()));
         row->addWidget(new ThemedText(guidesTr("Loading..."), [] { return T::footnote().font(); }, C::textSecondary()), 1);
-        stack->addWidget(loading);
+        return loading;
     }
-    if (model.errorMessage()) {
-        auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*model.errorMessage()),
-                                           QStringLiteral("exclamationmark.triangle"), [this] { inputs_.model->load(); });
+    case Part::Kind::error: {
+        auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(part.error), QStringLiteral("exclamationmark.triangle"),
+                                           [this] { inputs_.model->load(); });
         failed->setObjectName(QStringLiteral("studyGuides.error"));
-        stack->addWidget(failed);
+        return failed;
     }
-    const auto row = [store = inputs_.pendingStore](const PendingGenerationRecord& record) { return pendingRow(store, record); };
-    for (const auto& running : makePendingGenerationRows(pending, row))
-        stack->addWidget(running.row);
-    if (empty) {
+    case Part::Kind::running:
+        return pendingRow(inputs_.pendingStore, *part.record);
+    case Part::Kind::empty: {
         auto* first = new SorvelButton(guidesTr("Generate your first study guide"), SorvelPrimaryButtonStyle{});
         first->setObjectName(QStringLiteral("studyGuides.generateFirst"));
         connect(first, &QAbstractButton::clicked, this, [this] {
@@ -155,12 +185,12 @@ void StudyGuidesListView::render()
                                            guidesTr("Generate a guide from a PDF or paste your own notes."),
                                            QStringLiteral("doc.text"), {action});
         state->setObjectName(QStringLiteral("studyGuides.empty"));
-        stack->addWidget(state);
+        return state;
     }
-    for (const SetDocumentListItem& guide : model.guides())
-        stack->addWidget(guideRow(guide));
-    column_->insertWidget(0, content_);
-    content_->show(); // at once, not on the layout's next turn
+    case Part::Kind::guide:
+        break;
+    }
+    return guideRow(*part.guide);
 }
 
 QWidget* StudyGuidesListView::guideRow(const SetDocumentListItem& guide)

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+
 class PendingGenerationsStore;
 class StudyGuidesListViewModel;
 struct PendingGenerationRecord;
@@ -47,13 +49,17 @@ public:
     const std::optional<SetDocumentListItem>& guideToDelete() const { return guideToDelete_; }
 
 private:
+    struct Part;
     void render();
+    QWidget* makePart(const Part& part);
     QWidget* guideRow(const SetDocumentListItem& guide);
     void askDelete(const SetDocumentListItem& guide);
 
     Inputs inputs_;
     QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    // The parts of the list, keyed by what each shows: a refresh, a generation begun or a guide
+    // gone leaves the others, and the keyboard on them, where they are.
+    SorvelKeyedBox* rows_ = nullptr;
     std::optional<SetDocumentListItem> guideToDelete_;
     // The delete question while it is open.
     SorvelHeldSheet confirmation_;
