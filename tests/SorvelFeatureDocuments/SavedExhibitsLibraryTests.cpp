@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitContentView.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitDetailView.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <future>
 
@@ -266,6 +268,44 @@ TEST_F(LibraryTest, TheLibraryFiltersByTagsRemovesAndOpensAPage)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->id(), detail->currentExhibit().id());
     EXPECT_EQ(opened->tags.size(), 8) << "the library's current copy";
+}
+
+// The exhibits are keyed parts: Delete on a row hands the keyboard, ringed, to the row in its place
+// (not to the tag chips above the list); a reload and news leave it on the row it is on.
+TEST_F(LibraryTest, DeleteOnARowHandsTheKeyboardToTheRowInItsPlace)
+{
+    exhibits->exhibits = {tagged(QStringLiteral("a"), 30, {"zinc"}), tagged(QStringLiteral("b"), 20, {"cell"}),
+                          tagged(QStringLiteral("c"), 10, {"atp"})};
+    SavedExhibitsLibraryView library({.repository = exhibits,
+                                      .uploadsRepository = uploads,
+                                      .setId = QStringLiteral("set"),
+                                      .onOpenSource = {},
+                                      .onRemoved = {},
+                                      .clock = clock});
+    library.resize(600, 700);
+    library.show();
+    QApplication::setActiveWindow(&library);
+    ASSERT_TRUE(processEventsUntil([&] { return library.findChild<QWidget*>(QStringLiteral("exhibits.list")) != nullptr; }));
+    const auto rowOf = [&](qsizetype at) { return library.findChild<SorvelButton*>(QStringLiteral("exhibits.row.") + exhibits->stored()[at].id()); };
+    const QPointer<SorvelButton> second = rowOf(1);
+    const QPointer<SorvelButton> third = rowOf(2);
+    ASSERT_TRUE(second && third);
+    KeyboardConventions::giveKeyboardWithRing(second);
+    {
+        SCOPED_TRACE("read again");
+        library.viewModel().load(true);
+        processEventsUntil([&] { return !library.viewModel().isLoading(); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), second.data());
+    }
+    {
+        SCOPED_TRACE("Delete on its row");
+        QTest::keyClick(second, Qt::Key_Delete);
+        ASSERT_TRUE(processEventsUntil([&] { return exhibits->stored().size() == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), third.data()) << "the row in its place";
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    }
 }
 
 // Opened in its sheet, the library holds only its Done until the exhibits come; the keyboard then

@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryView.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -90,6 +92,8 @@ SavedExhibitsLibraryView::SavedExhibitsLibraryView(Input input, QWidget* parent)
     listPage_ = new QWidget;
     listLayout_ = new QVBoxLayout(listPage_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
+    content_ = new SorvelKeyedSlot(listPage_);
+    listLayout_->addWidget(content_);
     pages_->addWidget(listPage_);
     column->addWidget(pages_, 1);
     connect(viewModel_.get(), &SavedExhibitsLibraryViewModel::changed, this, &SavedExhibitsLibraryView::refresh);
@@ -206,78 +210,100 @@ void SavedExhibitsLibraryView::refresh()
     if (state == shownKey_)
         return;
     shownKey_ = state;
-    delete listContent_;
-    listContent_ = nullptr;
+    // What the page shows: a state of its own, or the list, whose rows are keyed parts.
+    const QString shows = state.startsWith(u"list:") ? QStringLiteral("list") : state;
+    content_->setPart(std::optional(shows), [](const QString& key) { return key; }, [this](const QString& key) { return makeContent(key); });
+    if (shows != u"list" || !parts_)
+        return;
+    struct Part {
+        QString key;
+        std::function<QWidget*()> make;
+    };
+    QList<Part> parts;
+    const QStringList tags = allTags();
+    const QSet<QString> active = activeTags();
+    if (!tags.isEmpty())
+        parts.append({QStringLiteral("tags:") + tags.join(u',') + u'|' + QStringList(active.values()).join(u','), [this, tags, active] {
+                          auto* bar = new QWidget;
+                          bar->setObjectName(QStringLiteral("exhibits.tags"));
+                          auto* chips = new QHBoxLayout(bar);
+                          chips->setContentsMargins(0, 0, 0, 0);
+                          chips->setSpacing(8);
+                          for (const QString& tag : tags) {
+                              auto* chip = tagChip(tag, active.contains(tag));
+                              connect(chip, &QAbstractButton::clicked, this, [this, tag] { toggleTag(tag); });
+                              chips->addWidget(chip);
+                          }
+                          if (!active.isEmpty()) {
+                              auto* clear = new SorvelButton(docText("Clear"), SorvelTextButtonStyle{});
+                              clear->setObjectName(QStringLiteral("exhibits.clear"));
+                              connect(clear, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::clearTags);
+                              chips->addWidget(clear);
+                          }
+                          chips->addStretch(1);
+                          return bar;
+                      }});
+    for (const SavedExhibit& exhibit : filteredExhibits())
+        parts.append({QStringLiteral("exhibit:") + exhibit.id() + u'/' + exhibit.tags.join(u',') + u'/' + exhibit.note.value_or(QString()),
+                      [this, exhibit] {
+                          auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+                          row->setObjectName(QStringLiteral("exhibits.row.") + exhibit.id());
+                          row->setContent(new SavedExhibitRow(exhibit, *viewModel_, input_.images));
+                          row->setContextMenuPolicy(Qt::ActionsContextMenu);
+                          auto* remove = new QAction(docText("Remove"), row);
+                          remove->setObjectName(QStringLiteral("exhibits.remove"));
+                          remove->setShortcut(QKeySequence::Delete);
+                          remove->setShortcutContext(Qt::WidgetShortcut);
+                          connect(remove, &QAction::triggered, this, [this, exhibit] { removeExhibit(exhibit); });
+                          row->addAction(remove);
+                          connect(row, &QAbstractButton::clicked, this, [this, exhibit] { openDetail(exhibit); });
+                          return row;
+                      }});
+    if (const auto& error = viewModel_->errorMessage())
+        parts.append({QStringLiteral("error:") + *error, [error = *error] {
+                          auto* line = new ThemedText(error, [] { return footnote().font(); }, Theme::Colors::destructive());
+                          line->setObjectName(QStringLiteral("exhibits.error"));
+                          return line;
+                      }});
+    parts_->setRows(parts, [](const Part& part) { return part.key; }, [](const Part& part) { return part.make(); });
+}
+
+QWidget* SavedExhibitsLibraryView::makeContent(const QString& shows)
+{
     const QString symbol = QStringLiteral("exclamationmark.triangle");
-    if (state == u"loading") {
-        listContent_ = new SorvelLoadState(SorvelLoadState::Phase::loading(docText("Loading saved exhibits…")), symbol);
-        listContent_->setObjectName(QStringLiteral("exhibits.loading"));
-    } else if (state.startsWith(u"failed:")) {
+    if (shows == u"loading") {
+        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(docText("Loading saved exhibits…")), symbol);
+        loading->setObjectName(QStringLiteral("exhibits.loading"));
+        return loading;
+    }
+    if (shows.startsWith(u"failed:")) {
         auto* retry = new SorvelButton(docText("Retry"), SorvelPrimaryButtonStyle{});
         retry->setObjectName(QStringLiteral("exhibits.retry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { viewModel_->load(true); });
-        listContent_ = new SorvelEmptyState(docText("Saved Exhibits unavailable"), viewModel_->errorMessage(), symbol, {retry});
-        listContent_->setObjectName(QStringLiteral("exhibits.failed"));
-    } else if (state == u"empty") {
-        listContent_ = new SorvelEmptyState(docText("No saved exhibits yet"),
-                                            docText("Open My copy and tap a bookmark beside any figure or table."),
-                                            QStringLiteral("bookmark"));
-        listContent_->setObjectName(QStringLiteral("exhibits.empty"));
-    } else {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("exhibits.list"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* body = new QWidget;
-        auto* rows = new QVBoxLayout(body);
-        rows->setContentsMargins(16, 10, 16, 16);
-        rows->setSpacing(8);
-        const QStringList tags = allTags();
-        const QSet<QString> active = activeTags();
-        if (!tags.isEmpty()) {
-            auto* bar = new QWidget;
-            bar->setObjectName(QStringLiteral("exhibits.tags"));
-            auto* chips = new QHBoxLayout(bar);
-            chips->setContentsMargins(0, 0, 0, 0);
-            chips->setSpacing(8);
-            for (const QString& tag : tags) {
-                auto* chip = tagChip(tag, active.contains(tag));
-                connect(chip, &QAbstractButton::clicked, this, [this, tag] { toggleTag(tag); });
-                chips->addWidget(chip);
-            }
-            if (!active.isEmpty()) {
-                auto* clear = new SorvelButton(docText("Clear"), SorvelTextButtonStyle{});
-                clear->setObjectName(QStringLiteral("exhibits.clear"));
-                connect(clear, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::clearTags);
-                chips->addWidget(clear);
-            }
-            chips->addStretch(1);
-            rows->addWidget(bar);
-        }
-        for (const SavedExhibit& exhibit : filteredExhibits()) {
-            auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
-            row->setObjectName(QStringLiteral("exhibits.row.") + exhibit.id());
-            row->setContent(new SavedExhibitRow(exhibit, *viewModel_, input_.images));
-            row->setContextMenuPolicy(Qt::ActionsContextMenu);
-            auto* remove = new QAction(docText("Remove"), row);
-            remove->setObjectName(QStringLiteral("exhibits.remove"));
-            remove->setShortcut(QKeySequence::Delete);
-            remove->setShortcutContext(Qt::WidgetShortcut);
-            connect(remove, &QAction::triggered, this, [this, exhibit] { removeExhibit(exhibit); });
-            row->addAction(remove);
-            connect(row, &QAbstractButton::clicked, this, [this, exhibit] { openDetail(exhibit); });
-            rows->addWidget(row);
-        }
-        if (const auto& error = viewModel_->errorMessage()) {
-            auto* line = new ThemedText(*error, [] { return footnote().font(); }, Theme::Colors::destructive());
-            line->setObjectName(QStringLiteral("exhibits.error"));
-            rows->addWidget(line);
-        }
-        rows->addStretch(1);
-        scroll->setWidget(body);
-        listContent_ = scroll;
+        auto* failed = new SorvelEmptyState(docText("Saved Exhibits unavailable"), viewModel_->errorMessage(), symbol, {retry});
+        failed->setObjectName(QStringLiteral("exhibits.failed"));
+        return failed;
     }
-    listLayout_->addWidget(listContent_);
+    if (shows == u"empty") {
+        auto* empty = new SorvelEmptyState(docText("No saved exhibits yet"), docText("Open My copy and tap a bookmark beside any figure or table."),
+                                           QStringLiteral("bookmark"));
+        empty->setObjectName(QStringLiteral("exhibits.empty"));
+        return empty;
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("exhibits.list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(16, 10, 16, 16);
+    rows->setSpacing(8);
+    parts_ = new SorvelKeyedBox(Qt::Vertical, body);
+    parts_->setSpacing(8);
+    rows->addWidget(parts_);
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    return scroll;
 }
 
 } // namespace sorvel

@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+class SorvelKeyedSlot;
+
 class SavedExhibitsLibraryViewModel;
 class SavedExhibitsRepository;
 class SorvelButton;
@@ -54,6 +57,7 @@ public:
     void openDetail(const SavedExhibit& exhibit);
     void removeExhibit(const SavedExhibit& exhibit);
     void toggleTag(const QString& tag);
+    QWidget* makeContent(const QString& shows);
     void clearTags();
 
 protected:
@@ -70,7 +74,11 @@ private:
     QStackedWidget* pages_;
     QWidget* listPage_;
     QVBoxLayout* listLayout_;
-    QWidget* listContent_ = nullptr;
+    // What the list page shows (its loading, failed and empty states, or the list), and the
+    // list's parts: its tags and its exhibits, each keyed by what it shows, so a refresh or a
+    // removal leaves the others, and the keyboard on them, where they are.
+    SorvelKeyedSlot* content_ = nullptr;
+    QPointer<SorvelKeyedBox> parts_;
     QString shownKey_;
     QPointer<SavedExhibitDetailView> detail_;
     SorvelButton* done_;
