@@ -195,6 +195,53 @@ TEST(ChapterMapLayout, ASectionOpensItsObjectivesAndItsFirstPage)
     EXPECT_EQ(opened, 0) << "page 1 is index 0";
 }
 
+// The card's sections are keyed parts: a section opened by Space, a newer preview landing its
+// objectives and the same preview again leave the keyboard on the section it was on (the one drawn
+// again in its place when what it shows changed), ringed.
+TEST(ChapterMapLayout, TheKeyboardStaysOnItsSectionAsSectionsOpenAndObjectivesLand)
+{
+    const QList<Section> writing{section("x", 1, 4, Section::Status::processing), section("y", 5, 9, Section::Status::processing)};
+    const QList<Section> landed{section("x", 1, 4, Section::Status::ready, 3), section("y", 5, 9, Section::Status::processing)};
+    UploadChapterMapView map({.preview = preview(State::processing, writing), .headline = {}, .fileReady = true, .openPages = {}});
+    map.resize(600, 700);
+    map.show();
+    QApplication::setActiveWindow(&map);
+    settle();
+    const auto keyboardOn = [](const QString& name) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == name && KeyboardConventions::hasRing(focus);
+    };
+    KeyboardConventions::giveKeyboardWithRing(shown(map, "upload.chapterMap.section.y"));
+    ASSERT_TRUE(keyboardOn("upload.chapterMap.section.y"));
+    const QPointer<QWidget> onY = QApplication::focusWidget();
+    {
+        SCOPED_TRACE("another section's objectives land");
+        map.setPreview(preview(State::processing, landed), {}, true);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), onY.data()) << "its own section did not change";
+    }
+    {
+        SCOPED_TRACE("the same preview again");
+        map.setPreview(preview(State::processing, landed), {}, true);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), onY.data());
+    }
+    {
+        SCOPED_TRACE("opened by Space");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(keyboardOn("upload.chapterMap.section.y"));
+        EXPECT_NE(shown(map, "upload.chapterMap.detail.y"), nullptr);
+    }
+    {
+        SCOPED_TRACE("its own objectives land");
+        map.setPreview(preview(State::processing, {section("x", 1, 4, Section::Status::ready, 3), section("y", 5, 9, Section::Status::ready, 2)}),
+                       {}, true);
+        settle();
+        EXPECT_TRUE(keyboardOn("upload.chapterMap.section.y"));
+    }
+}
+
 namespace {
 
 class PreviewTest : public ::testing::Test {
@@ -557,6 +604,31 @@ TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)
     ASSERT_TRUE(cancelOpenDialog());
     settle();
     EXPECT_EQ(model->items().size(), 2);
+}
+
+// The card's footer is made once: each file's step (the card drawn again) leaves the keyboard on
+// Dismiss, ringed, instead of making the footer's buttons again under it.
+TEST_F(UploadScreenTest, AFilesStepLeavesTheKeyboardOnTheFootersButton)
+{
+    UploadItem done;
+    done.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-000000000001"));
+    done.url = kit.pick("ready.pdf");
+    done.state = UploadItem::State::succeeded;
+    done.fileHash = hashOf('f');
+    UploadSavedSession::of({done}, {}).write(kit.statePath());
+    ON_CALL(*kit.setFiles, fetchSetFilesWithPlanConfig(S1))
+        .WillByDefault(::testing::Return(QList<SetFile>{serverFile(hashOf('f'), SetFileIngestState::ready, "ready.pdf")}));
+    open();
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "upload.dismissReady") != nullptr; }));
+    QApplication::setActiveWindow(window.get());
+    const QPointer<QWidget> dismiss = shown(*window, "upload.dismissReady");
+    KeyboardConventions::giveKeyboardWithRing(dismiss);
+    for (int step = 0; step < 3; ++step) {
+        emit model->changed();
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), dismiss.data());
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
 }
 
 TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)

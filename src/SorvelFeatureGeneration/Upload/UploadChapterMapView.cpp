@@ -1,6 +1,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadChapterMapView.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -176,19 +177,28 @@ void UploadChapterMapView::toggleSection(const QString& id)
     render();
 }
 
+// One part of the card, keyed by what it shows: a part whose key stays is kept (the keyboard on a
+// section with it), one whose key changes is made again in its place.
+struct UploadChapterMapView::Part {
+    QString key;
+    std::function<QWidget*()> make;
+};
+
 void UploadChapterMapView::render()
 {
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+    if (!content_) {
+        content_ = new QWidget;
+        content_->setObjectName(QStringLiteral("upload.chapterMap.card"));
+        fillWithThemeColor(content_, C::surfaceMuted());
+        auto* card = new QVBoxLayout(content_);
+        card->setContentsMargins(12, 12, 12, 12);
+        card->setSpacing(0);
+        parts_ = new SorvelKeyedBox(Qt::Vertical, content_);
+        card->addWidget(parts_);
+        layout_->addWidget(content_);
     }
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("upload.chapterMap.card"));
-    fillWithThemeColor(content_, C::surfaceMuted());
-    auto* card = new QVBoxLayout(content_);
-    card->setContentsMargins(12, 12, 12, 12);
-    card->setSpacing(0);
+    QList<Part> parts;
+    const auto add = [&parts](QString key, std::function<QWidget*()> make) { parts.append({std::move(key), std::move(make)}); };
 
     const UploadObjectivePreview& preview = in_.preview;
     const QList<Section> sorted = preview.sortedSections();
@@ -203,82 +213,109 @@ void UploadChapterMapView::render()
                          (preview.state == UploadObjectivePreview::State::ready && !preview.publishedRevisionId);
     const bool leaders = fitsLeaders_ && !ThemeEnvironment::shared().isAccessibilitySize();
 
-    auto* summary = new QVBoxLayout;
-    summary->setSpacing(6);
-    summary->setContentsMargins(0, 0, 0, 10);
-    auto* status = new QHBoxLayout;
-    status->setSpacing(4);
-    status->addWidget(label(in_.headline.detail, T::TextStyle::caption, T::Weight::semibold,
-                            in_.headline.failed ? C::warningText() : C::textSecondary(), QStringLiteral("upload.chapterMap.headline")));
     QString blockedText;
-    if (blocked > 0) {
+    if (blocked > 0)
         blockedText = QCoreApplication::translate("Upload", "· %Ln sections not written", "uploadObjectives.blockedCount", pluralCount(blocked));
-        status->addWidget(label(blockedText, T::TextStyle::caption, T::Weight::semibold, C::warningText(),
-                                QStringLiteral("upload.chapterMap.blocked")));
-    }
-    status->addStretch(1);
-    summary->addLayout(status);
     const QString landingNote = text("Sections land a few at a time, out of order.");
-    if (landing)
-        summary->addWidget(label(landingNote, T::TextStyle::caption, T::Weight::regular, C::textSecondary(),
-                                 QStringLiteral("upload.chapterMap.landing")));
-    auto* counts = new QHBoxLayout;
-    counts->setSpacing(8);
-    counts->addWidget(label(QStringLiteral("%1 / %2").arg(processed).arg(total), T::TextStyle::title2, T::Weight::bold, C::textPrimary(),
-                            QStringLiteral("upload.chapterMap.processed")));
-    counts->addWidget(label(QCoreApplication::translate("Upload", "%Ln sections processed", "uploadObjectives.sectionsUnit", pluralCount(total)), T::TextStyle::footnote,
-                            T::Weight::regular, C::textSecondary()),
-                      1, Qt::AlignBottom);
-    summary->addLayout(counts);
-    summary->addWidget(new StageBar({.fraction = double(processed) / double(std::max<qint64>(total, 1)),
-                                     .finalizing = processed == total}));
     const QString noun = final ? QCoreApplication::translate("Upload", "%Ln objectives", "uploadObjectives.countNoun", pluralCount(objectives))
                                : QCoreApplication::translate("Upload", "%Ln objectives written so far", "uploadObjectives.countNounSoFar", pluralCount(objectives));
-    summary->addWidget(label(noun, T::TextStyle::footnote, T::Weight::regular, C::textSecondary(),
-                             QStringLiteral("upload.chapterMap.objectives")));
-    auto* summaryBox = new QWidget;
-    summaryBox->setLayout(summary);
-    QStringList spoken{in_.headline.detail};
-    if (!blockedText.isEmpty())
-        spoken << blockedText;
-    if (landing)
-        spoken << landingNote;
-    summaryBox->setAccessibleName(text("%1. %2 of %3 sections processed. %4 %5.")
-                                      .arg(spoken.join(QLatin1Char(' ')))
-                                      .arg(processed)
-                                      .arg(total)
-                                      .arg(objectives)
-                                      .arg(noun));
-    card->addWidget(summaryBox);
+    const MaterialPreparationStatus headline = in_.headline;
+    add(QStringLiteral("summary|%1|%2|%3|%4|%5|%6|%7")
+            .arg(headline.detail, QString::number(headline.failed), blockedText, QString::number(landing), QString::number(processed),
+                 QString::number(total), noun),
+        [=, this]() -> QWidget* {
+            auto* summary = new QVBoxLayout;
+            summary->setSpacing(6);
+            summary->setContentsMargins(0, 0, 0, 10);
+            auto* status = new QHBoxLayout;
+            status->setSpacing(4);
+            status->addWidget(label(headline.detail, T::TextStyle::caption, T::Weight::semibold,
+                                    headline.failed ? C::warningText() : C::textSecondary(), QStringLiteral("upload.chapterMap.headline")));
+            if (blocked > 0)
+                status->addWidget(label(blockedText, T::TextStyle::caption, T::Weight::semibold, C::warningText(),
+                                        QStringLiteral("upload.chapterMap.blocked")));
+            status->addStretch(1);
+            summary->addLayout(status);
+            if (landing)
+                summary->addWidget(label(landingNote, T::TextStyle::caption, T::Weight::regular, C::textSecondary(),
+                                         QStringLiteral("upload.chapterMap.landing")));
+            auto* counts = new QHBoxLayout;
+            counts->setSpacing(8);
+            counts->addWidget(label(QStringLiteral("%1 / %2").arg(processed).arg(total), T::TextStyle::title2, T::Weight::bold,
+                                    C::textPrimary(), QStringLiteral("upload.chapterMap.processed")));
+            counts->addWidget(label(QCoreApplication::translate("Upload", "%Ln sections processed", "uploadObjectives.sectionsUnit", pluralCount(total)),
+                                    T::TextStyle::footnote, T::Weight::regular, C::textSecondary()),
+                              1, Qt::AlignBottom);
+            summary->addLayout(counts);
+            summary->addWidget(new StageBar({.fraction = double(processed) / double(std::max<qint64>(total, 1)),
+                                             .finalizing = processed == total}));
+            summary->addWidget(label(noun, T::TextStyle::footnote, T::Weight::regular, C::textSecondary(),
+                                     QStringLiteral("upload.chapterMap.objectives")));
+            auto* summaryBox = new QWidget;
+            summaryBox->setLayout(summary);
+            QStringList spoken{headline.detail};
+            if (!blockedText.isEmpty())
+                spoken << blockedText;
+            if (landing)
+                spoken << landingNote;
+            summaryBox->setAccessibleName(text("%1. %2 of %3 sections processed. %4 %5.")
+                                              .arg(spoken.join(QLatin1Char(' ')))
+                                              .arg(processed)
+                                              .arg(total)
+                                              .arg(objectives)
+                                              .arg(noun));
+            return summaryBox;
+        });
 
-    if (leaders) {
-        auto* head = new QHBoxLayout;
-        head->setContentsMargins(54, 0, 0, 6);
-        head->addWidget(label(text("Section", "uploadObjectives.columnSection"), T::TextStyle::caption, T::Weight::semibold,
-                              C::textSecondary(), QStringLiteral("upload.chapterMap.columnHead")),
-                        1);
-        head->addWidget(label(text("Pages", "uploadObjectives.columnPages"), T::TextStyle::caption, T::Weight::semibold, C::textSecondary()));
-        head->addWidget(label(text("Objectives", "uploadObjectives.columnObjectives"), T::TextStyle::caption, T::Weight::semibold,
-                              C::textSecondary()));
-        card->addLayout(head);
-    }
-    card->addWidget(divider());
+    if (leaders)
+        add(QStringLiteral("head"), [] {
+            auto* box = new QWidget;
+            auto* head = new QHBoxLayout(box);
+            head->setContentsMargins(54, 0, 0, 6);
+            head->addWidget(label(text("Section", "uploadObjectives.columnSection"), T::TextStyle::caption, T::Weight::semibold,
+                                  C::textSecondary(), QStringLiteral("upload.chapterMap.columnHead")),
+                            1);
+            head->addWidget(label(text("Pages", "uploadObjectives.columnPages"), T::TextStyle::caption, T::Weight::semibold, C::textSecondary()));
+            head->addWidget(label(text("Objectives", "uploadObjectives.columnObjectives"), T::TextStyle::caption, T::Weight::semibold,
+                                  C::textSecondary()));
+            return box;
+        });
+    add(QStringLiteral("divider"), [] { return divider(); });
     const qsizetype shown = showAll_ || total <= collapsedSections ? total : collapsedSections;
     for (qsizetype i = 0; i < shown; ++i) {
-        card->addWidget(sectionRow(sorted[i], i + 1));
-        if (expanded_.contains(sorted[i].id))
-            card->addWidget(sectionDetail(sorted[i], i + 1));
+        const Section& section = sorted[i];
+        const bool expanded = expanded_.contains(section.id);
+        // What the row and its detail show name them.
+        QStringList said{section.title, pagesLabel(section), spokenStatus(section), columnText(section).first};
+        for (const auto& objective : section.objectives)
+            said << objective.text;
+        const QString shape = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                  .arg(i + 1)
+                                  .arg(int(section.status))
+                                  .arg(leaders)
+                                  .arg(expanded)
+                                  .arg(in_.fileReady)
+                                  .arg(said.join(QChar(0x1f)));
+        add(QStringLiteral("section:") + section.id + u'|' + shape, [this, section, i] { return sectionRow(section, i + 1); });
+        if (expanded)
+            add(QStringLiteral("detail:") + section.id + u'|' + shape, [this, section, i] { return sectionDetail(section, i + 1); });
     }
-    if (total > collapsedSections) {
-        auto* more = new SorvelButton(showAll_ ? text("Show fewer") : text("Show all %1 sections").arg(total), SorvelTextButtonStyle{});
-        more->setSymbol(showAll_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-        more->setObjectName(QStringLiteral("upload.chapterMap.showAll"));
-        connect(more, &QAbstractButton::clicked, this, [this] {
-            showAll_ = !showAll_;
-            render();
-        }, Qt::QueuedConnection);
-        card->addWidget(more, 0, Qt::AlignLeft);
-    }
+    if (total > collapsedSections)
+        add(QStringLiteral("more|%1|%2").arg(showAll_).arg(total), [this, total] {
+            auto* more = new SorvelButton(showAll_ ? text("Show fewer") : text("Show all %1 sections").arg(total), SorvelTextButtonStyle{});
+            more->setSymbol(showAll_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+            more->setObjectName(QStringLiteral("upload.chapterMap.showAll"));
+            connect(more, &QAbstractButton::clicked, this, [this] {
+                showAll_ = !showAll_;
+                render();
+            }, Qt::QueuedConnection);
+            auto* line = new QWidget;
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(more);
+            row->addStretch(1);
+            return line;
+        });
     std::optional<QString> closing;
     if (published)
         closing = text("These are now your study targets.");
@@ -286,13 +323,19 @@ void UploadChapterMapView::render()
         closing = text("Preparation stopped. Any objectives shown remain a read-only preview.");
     else if (preview.state != UploadObjectivePreview::State::empty)
         closing = text("Preview. These become your study targets when the file is ready.");
-    if (closing) {
-        card->addWidget(divider());
-        auto* note = label(*closing, T::TextStyle::caption, T::Weight::regular, C::textSecondary(), QStringLiteral("upload.chapterMap.closing"));
-        note->setContentsMargins(0, 10, 0, 0);
-        card->addWidget(note);
-    }
-    layout_->addWidget(content_);
+    if (closing)
+        add(QStringLiteral("closing|") + *closing, [closing] {
+            auto* box = new QWidget;
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(divider());
+            auto* note = label(*closing, T::TextStyle::caption, T::Weight::regular, C::textSecondary(), QStringLiteral("upload.chapterMap.closing"));
+            note->setContentsMargins(0, 10, 0, 0);
+            column->addWidget(note);
+            return box;
+        });
+    parts_->setRows(parts, [](const Part& part) { return part.key; }, [](const Part& part) { return part.make(); });
 }
 
 QWidget* UploadChapterMapView::sectionRow(const Section& section, qsizetype position)

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+
 // The learning objectives the server writes for one uploaded PDF, section by section: a summary
 // (status line, sections processed, objectives so far), one row per section in page order (the
 // first eight until "Show all"), each opening its objectives and a button to the section's first
@@ -63,6 +65,10 @@ private:
     bool fitsLeaders_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    // The card's parts, keyed by what each shows: a section opened, or a newer preview landing
+    // objectives, leaves the others, and the keyboard on them, where they are.
+    struct Part;
+    SorvelKeyedBox* parts_ = nullptr;
 };
 
 } // namespace sorvel

@@ -1,5 +1,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -165,40 +167,66 @@ void UploadPreparationCard::render()
         card_->setVisible(!rows.isEmpty());
     }
 
-    if (footer_) {
-        footer_->hide();
-        footer_->setParent(nullptr);
-        footer_->deleteLater();
-    }
-    footer_ = new QWidget;
-    auto* column = new QVBoxLayout(footer_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    if (!rows.isEmpty()) {
+    // The footer, made once: Retry and Dismiss are keyed buttons, kept (the keyboard with them) as
+    // each file takes its steps; the error line changes in place.
+    if (!footer_) {
+        footer_ = new QWidget;
+        auto* column = new QVBoxLayout(footer_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(10);
-        if (model.hasFailedItems()) {
-            auto* retry = action(text("Retry failed files"), QStringLiteral("upload.retryFailed"), this,
-                                 [model = in_.viewModel] { model->retryFailedFiles(); });
-            retry->setEnabled(!model.isUploading());
-            buttons->addWidget(retry);
-        }
-        if (!model.hasUnfinishedItems())
-            buttons->addWidget(action(text("Dismiss"), QStringLiteral("upload.dismissReady"), this,
-                                      [model = in_.viewModel] { model->dismissReadyItems(); }));
+        buttons->setContentsMargins(0, 0, 0, 0);
+        footerActions_ = new SorvelKeyedBox(Qt::Horizontal, footer_);
+        footerActions_->setSpacing(10);
+        buttons->addWidget(footerActions_);
         buttons->addStretch(1);
         column->addLayout(buttons);
+        // The error line comes and goes with the error (a line kept hidden would raise the sheet
+        // from under the pointer as it shows); its text changes in place while it stays.
+        preparationError_ = new SorvelKeyedSlot(footer_);
+        preparationError_->hide();
+        column->addWidget(preparationError_);
+        layout_->addWidget(footer_);
+        // Shown at once: added to a shown layout it would wait for the next turn and the card would
+        // measure short meanwhile.
+        footer_->show();
     }
-    if (model.preparationError()) {
-        auto* error = new ThemedText(text("Preparation status unavailable. %1").arg(*model.preparationError()),
-                                     [] { return T::footnote().font(); }, C::destructive());
-        error->setObjectName(QStringLiteral("upload.preparationError"));
-        column->addWidget(error);
-    }
-    layout_->addWidget(footer_);
-    // Shown at once: added to a shown layout it would wait for the next turn and the card would
-    // measure short meanwhile.
-    footer_->show();
+    QList<QString> actions;
+    if (!rows.isEmpty() && model.hasFailedItems())
+        actions << QStringLiteral("retry");
+    if (!rows.isEmpty() && !model.hasUnfinishedItems())
+        actions << QStringLiteral("dismiss");
+    const bool uploading = model.isUploading();
+    if (!actions.isEmpty())
+        footerActions_->show();
+    footerActions_->setRows(
+        actions, [](const QString& key) { return key; },
+        [this, uploading](const QString& key) {
+            SorvelButton* button = key == u"retry" ? action(text("Retry failed files"), QStringLiteral("upload.retryFailed"), this,
+                                                             [model = in_.viewModel] { model->retryFailedFiles(); })
+                                                    : action(text("Dismiss"), QStringLiteral("upload.dismissReady"), this,
+                                                             [model = in_.viewModel] { model->dismissReadyItems(); });
+            button->setEnabled(key != u"retry" || !uploading);
+            return button;
+        },
+        [uploading](SorvelButton& button, const QString& key) {
+            if (key == u"retry")
+                button.setEnabled(!uploading);
+        });
+    footerActions_->setVisible(!actions.isEmpty());
+    const std::optional<QString> error =
+        model.preparationError() ? std::optional(text("Preparation status unavailable. %1").arg(*model.preparationError())) : std::nullopt;
+    if (error)
+        preparationError_->show();
+    preparationError_->setPart(
+        error, [](const QString&) { return QStringLiteral("error"); },
+        [](const QString& line) {
+            auto* shown = new ThemedText(line, [] { return T::footnote().font(); }, C::destructive());
+            shown->setObjectName(QStringLiteral("upload.preparationError"));
+            return shown;
+        },
+        [](ThemedText& shown, const QString& line) { shown.setText(line); });
+    preparationError_->setVisible(error.has_value());
 }
 
 QWidget* UploadPreparationCard::fileActions(const SorvelFilePreparationFile& file)

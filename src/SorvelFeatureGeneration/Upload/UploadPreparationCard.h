@@ -13,6 +13,9 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+class SorvelKeyedSlot;
+
 class SorvelFilePreparationCard;
 class UploadObjectivePreviewView;
 class UploadViewModel;
@@ -59,6 +62,8 @@ private:
     QVBoxLayout* layout_;
     SorvelFilePreparationCard* card_ = nullptr;
     QWidget* footer_ = nullptr;
+    SorvelKeyedBox* footerActions_ = nullptr;
+    SorvelKeyedSlot* preparationError_ = nullptr;
     QMap<QUuid, QPointer<UploadObjectivePreviewView>> previews_;
     std::optional<SorvelBookPage> reader_;
     bool counted_ = false;
