@@ -6,6 +6,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.h"
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerViewModel.h"
 #include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
@@ -25,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QScrollArea>
+#include <QPointer>
 #include <QTest>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -454,6 +456,38 @@ TEST_F(OnboardingControls, TheCurriculumSearchSendsTwoHundredCharactersAndApplie
     }
 }
 
+// The section's parts are keyed: the same matches shown again keep the keyboard on the control it
+// is on, and a match that goes hands it to the one in its place.
+TEST_F(OnboardingControls, TheCurriculumMatchesKeepTheKeyboardAsTheyAreShownAgain)
+{
+    const auto match = [](const QString& id) {
+        return OnboardingCurriculumMatch{.curriculum = {.id = id, .displayName = id.toUpper()}, .confidence = 0.8, .source = {}};
+    };
+    draft = OnboardingDraft{};
+    draft.courseSchedules = {{.subjectName = QStringLiteral("Biology")}};
+    onboarding->onResolve = [&](const QString&) { return OnboardingCurriculumResolution{.candidates = {match("first"), match("second")}}; };
+    auto* section = show(new CurriculumMatchSection({.context = context(), .repository = onboarding}));
+    QApplication::setActiveWindow(section->window());
+    section->search();
+    ASSERT_TRUE(processEventsUntil([&] { return !section->isResolving(); }));
+    section->refresh();
+    settle();
+    QWidget* second = shown(QStringLiteral("onboarding.curriculum.candidate.second"));
+    ASSERT_NE(second, nullptr);
+    const QPointer<QWidget> confirm = second->findChild<QWidget*>(QStringLiteral("onboarding.curriculum.confirm"));
+    ASSERT_TRUE(confirm);
+    KeyboardConventions::giveKeyboardWithRing(confirm);
+    section->refresh();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), confirm.data()) << "shown again";
+    draft.curriculumInference = OnboardingCurriculumResolution{.candidates = {match("first")}};
+    section->refresh();
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("onboarding.curriculum.reject")) << "the part in its place";
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+}
+
 TEST_F(OnboardingControls, AFailedCurriculumSearchShowsItsMessageAndRetries)
 {
     // Counted on the search's worker, read here.
@@ -567,6 +601,43 @@ TEST_F(OnboardingPickerScreen, AnExclusiveExamIsChosenAloneAndShowsItsJapaneseNo
     EXPECT_EQ(note->locale().language(), QLocale::Japanese);
     ASSERT_TRUE(click(QStringLiteral("onboarding.studyOptions.option.kokushi")));
     EXPECT_EQ(chosenIds(), QStringList{}) << "a second tap takes it off";
+}
+
+// The categories and their options are keyed parts: folding a category by Space keeps the keyboard
+// on its header, choosing an option by Space keeps it on the option, and a typed letter makes only
+// the options that came, never the others again.
+TEST_F(OnboardingPickerScreen, FoldingAndChoosingByTheKeyboardKeepItWhereItIsAndATypedLetterMakesNothingAgain)
+{
+    onboarding->onStudyOptions = [] { return QList{option("cfa", "CFA Level I", "Finance"), option("frm", "FRM Part I", "Finance")}; };
+    auto* view = picker();
+    ASSERT_TRUE(processEventsUntil([&] { return availability.size() == 2; }));
+    settle();
+    QApplication::setActiveWindow(view->window());
+    const auto keyboardOn = [](const QString& name) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == name && KeyboardConventions::hasRing(focus);
+    };
+    const QString header = QStringLiteral("onboarding.studyOptions.category.Finance");
+    ASSERT_NE(shown(header), nullptr);
+    KeyboardConventions::giveKeyboardWithRing(shown(header));
+    for (const char* fold : {"folded", "unfolded"}) {
+        SCOPED_TRACE(fold);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(keyboardOn(header));
+    }
+    const QString cfa = QStringLiteral("onboarding.studyOptions.option.cfa");
+    ASSERT_NE(shown(cfa), nullptr);
+    KeyboardConventions::giveKeyboardWithRing(shown(cfa));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(chosenIds(), QStringList{"cfa"});
+    EXPECT_TRUE(keyboardOn(cfa)) << "chosen, it keeps the keyboard";
+    const QPointer<QWidget> frm = shown(QStringLiteral("onboarding.studyOptions.option.frm"));
+    ASSERT_TRUE(frm);
+    QTest::keyClicks(view->searchField(), QStringLiteral("F"));
+    settle();
+    EXPECT_TRUE(frm) << "a letter that keeps the option shown keeps its row";
 }
 
 // ---- the question-bank choice ----

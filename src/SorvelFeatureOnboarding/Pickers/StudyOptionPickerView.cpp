@@ -1,6 +1,7 @@
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -81,7 +82,120 @@ bool isChosen(const QList<OnboardingStudySelection>& selections, const QString& 
 {
     return std::any_of(selections.begin(), selections.end(), [&](const OnboardingStudySelection& s) { return s.id() == id; });
 }
+
+// A line of a category's body: a group's caption, or an option under it.
+struct OptionLine {
+    QString group;
+    std::optional<OnboardingStudyOption> option{};
+    bool selected = false;
+};
+
 } // namespace
+
+// One category: its header, made once and set in place (folding and a search keep the keyboard on
+// it), and while it is open its options, keyed by option and by whether each is chosen.
+class StudyOptionPickerView::CategorySection final : public QWidget {
+public:
+    CategorySection(const QString& name, std::function<void()> toggle, std::function<QWidget*(const OptionLine& line)> makeLine)
+        : makeLine_(std::move(makeLine))
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        header_ = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 0, .padding = 0});
+        header_->setObjectName(QStringLiteral("onboarding.studyOptions.category.") + name);
+        header_->setText(name);
+        header_->setAccessibleName(name);
+        header_->setToolTip(onboardingText("Show or hide study options"));
+        header_->contentLayout()->setContentsMargins(0, 12, 0, 12);
+        header_->contentLayout()->setSpacing(12);
+        auto* symbolPlate = new Plate(C::surfaceMuted(), std::nullopt, 12);
+        symbolPlate->setFixedSize(36, 36);
+        auto* symbolLayout = new QVBoxLayout(symbolPlate);
+        symbolLayout->setContentsMargins(0, 0, 0, 0);
+        symbol_ = new SymbolView(QString(), onboardingFont(TextStyle::body), C::textPrimary());
+        symbolLayout->addWidget(symbol_, 0, Qt::AlignCenter);
+        header_->contentLayout()->addWidget(symbolPlate);
+        auto* texts = new QWidget;
+        auto* textColumn = new QVBoxLayout(texts);
+        textColumn->setContentsMargins(0, 0, 0, 0);
+        textColumn->setSpacing(4);
+        textColumn->addWidget(onboardingLabel(name, TextStyle::subheadline, Weight::semibold, C::textPrimary()));
+        providers_ = caption(QString());
+        textColumn->addWidget(providers_);
+        header_->contentLayout()->addWidget(texts, 1);
+        count_ = caption(QString(), C::textPrimary());
+        count_->setWrap(false);
+        header_->contentLayout()->addWidget(count_);
+        chevron_ = new SymbolView(QStringLiteral("chevron.right"), onboardingFont(TextStyle::caption, Weight::semibold), C::textPrimary());
+        header_->contentLayout()->addWidget(chevron_);
+        connect(header_, &QAbstractButton::clicked, this, std::move(toggle));
+        column->addWidget(header_);
+
+        body_ = new QWidget;
+        auto* bodyRow = new QHBoxLayout(body_);
+        bodyRow->setContentsMargins(10, 0, 0, 16);
+        bodyRow->setSpacing(6);
+        bodyRow->addWidget(new GuideLine(Qt::Vertical));
+        lines_ = new SorvelKeyedBox(Qt::Vertical, body_);
+        lines_->setSpacing(10);
+        // The option holding the keyboard folding away hands it to the category's header.
+        lines_->setEmptyStop(header_);
+        bodyRow->addWidget(lines_, 1);
+        body_->hide();
+        column->addWidget(body_);
+        divider_ = new GuideLine(Qt::Horizontal);
+        column->addWidget(divider_);
+    }
+
+    void set(const StudyOptionPickerViewModel::Category& category, bool expanded, bool last, const QList<OnboardingStudySelection>& chosen)
+    {
+        symbol_->setSymbol(category.symbolName());
+        providers_->setText(category.providerSummary());
+        count_->setText(QString::number(category.options.size()));
+        chevron_->setSymbol(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        header_->setAccessibleDescription(expanded ? onboardingText("Expanded") : onboardingText("Collapsed"));
+        divider_->setVisible(!last);
+        QList<OptionLine> lines;
+        if (expanded) {
+            QStringList groups;
+            for (const OnboardingStudyOption& option : category.options)
+                if (!groups.contains(option.group))
+                    groups << option.group;
+            for (const QString& group : groups) {
+                lines.append({group});
+                for (const OnboardingStudyOption& option : category.options)
+                    if (option.group == group)
+                        lines.append({group, option, isChosen(chosen, option.id)});
+            }
+        }
+        // Shown before its lines change, so the keyboard of one that goes can pass to a new one.
+        if (expanded)
+            body_->show();
+        // An option keyed by its id: chosen or no longer chosen, it is made again in its place (its
+        // detail comes or goes) and keeps the keyboard it held.
+        lines_->setRows(
+            lines,
+            [](const OptionLine& line) -> QString { return line.option ? QStringLiteral("option:") + line.option->id : QStringLiteral("group:") + line.group; },
+            [this](const OptionLine& line) { return makeLine_(line); },
+            [](QWidget& row, const OptionLine& line) {
+                auto* card = row.findChild<OnboardingChoiceCard*>();
+                return !line.option || (card && card->isSelected() == line.selected && card->text() == line.option->title);
+            });
+        body_->setVisible(expanded);
+    }
+
+private:
+    std::function<QWidget*(const OptionLine& line)> makeLine_;
+    OnboardingChoiceCard* header_;
+    SymbolView* symbol_;
+    ThemedText* providers_;
+    ThemedText* count_;
+    SymbolView* chevron_;
+    QWidget* body_;
+    SorvelKeyedBox* lines_;
+    GuideLine* divider_;
+};
 
 StudyOptionPickerView::StudyOptionPickerView(Binding<QList<OnboardingStudySelection>> selection,
                                              std::shared_ptr<OnboardingRepository> repository,
@@ -157,6 +271,8 @@ StudyOptionPickerView::StudyOptionPickerView(Binding<QList<OnboardingStudySelect
     categories_ = new QVBoxLayout;
     categories_->setSpacing(0);
     catalogueColumn->addLayout(categories_);
+    categoryList_ = new SorvelKeyedBox(Qt::Vertical);
+    categories_->addWidget(categoryList_);
     empty_ = onboardingLabel({}, TextStyle::footnote, Weight::regular, C::textSecondary(), QStringLiteral("onboarding.studyOptions.empty"));
     empty_->setContentsMargins(0, 16, 0, 16);
     catalogueColumn->addWidget(empty_);
@@ -220,84 +336,26 @@ void StudyOptionPickerView::render()
     empty_->setText(model_->options().isEmpty() ? onboardingText("No study options are available yet.")
                                                 : onboardingText("No matching study options. Try a subject or exam code."));
 
-    if (categoryList_) {
-        categoryList_->hide();
-        categoryList_->deleteLater();
-    }
-    categoryList_ = new QWidget;
-    auto* list = new QVBoxLayout(categoryList_);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
+    // The categories keyed by name, each set in place: a typed letter, a fold or a choice makes only
+    // the options that came or changed.
     const QList<StudyOptionPickerViewModel::Category> categories = model_->categories();
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        list->addWidget(categorySection(categories[i].name, categories[i].options, i + 1 == categories.size()));
-    categories_->addWidget(categoryList_);
-}
-
-QWidget* StudyOptionPickerView::categorySection(const QString& name, const QList<OnboardingStudyOption>& options, bool last)
-{
-    const StudyOptionPickerViewModel::Category category{name, options};
-    const bool expanded = model_->isExpanded(name);
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 0, .padding = 0});
-    header->setObjectName(QStringLiteral("onboarding.studyOptions.category.") + name);
-    header->setText(name);
-    header->setAccessibleName(name);
-    header->setAccessibleDescription(expanded ? onboardingText("Expanded") : onboardingText("Collapsed"));
-    header->setToolTip(onboardingText("Show or hide study options"));
-    header->contentLayout()->setContentsMargins(0, 12, 0, 12);
-    header->contentLayout()->setSpacing(12);
-    auto* symbolPlate = new Plate(C::surfaceMuted(), std::nullopt, 12);
-    symbolPlate->setFixedSize(36, 36);
-    auto* symbolLayout = new QVBoxLayout(symbolPlate);
-    symbolLayout->setContentsMargins(0, 0, 0, 0);
-    symbolLayout->addWidget(new SymbolView(category.symbolName(), onboardingFont(TextStyle::body), C::textPrimary()), 0, Qt::AlignCenter);
-    header->contentLayout()->addWidget(symbolPlate);
-    auto* texts = new QWidget;
-    auto* textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(4);
-    textColumn->addWidget(onboardingLabel(name, TextStyle::subheadline, Weight::semibold, C::textPrimary()));
-    textColumn->addWidget(caption(category.providerSummary()));
-    header->contentLayout()->addWidget(texts, 1);
-    auto* count = caption(QString::number(options.size()), C::textPrimary());
-    count->setWrap(false);
-    header->contentLayout()->addWidget(count);
-    header->contentLayout()->addWidget(new SymbolView(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                                      onboardingFont(TextStyle::caption, Weight::semibold), C::textPrimary()));
-    connect(header, &QAbstractButton::clicked, this, [this, name] { model_->toggleCategory(name); });
-    column->addWidget(header);
-
-    if (expanded) {
-        auto* body = new QWidget;
-        auto* bodyRow = new QHBoxLayout(body);
-        bodyRow->setContentsMargins(10, 0, 0, 16);
-        bodyRow->setSpacing(6);
-        bodyRow->addWidget(new GuideLine(Qt::Vertical));
-        auto* rows = new QVBoxLayout;
-        rows->setSpacing(10);
-        const QList<OnboardingStudySelection> chosen = selection_.get();
-        QStringList groups;
-        for (const OnboardingStudyOption& option : options)
-            if (!groups.contains(option.group))
-                groups << option.group;
-        for (const QString& group : groups) {
-            rows->addWidget(caption(group));
-            for (const OnboardingStudyOption& option : options)
-                if (option.group == group)
-                    rows->addWidget(optionRow(option, isChosen(chosen, option.id)));
-        }
-        bodyRow->addLayout(rows, 1);
-        column->addWidget(body);
-    }
-    if (!last) {
-        column->addWidget(new GuideLine(Qt::Horizontal));
-    }
-    return section;
+    const QList<OnboardingStudySelection> chosen = selection_.get();
+    const QString lastName = categories.isEmpty() ? QString() : categories.last().name;
+    const auto set = [this, chosen, lastName](CategorySection& section, const StudyOptionPickerViewModel::Category& category) {
+        section.set(category, model_->isExpanded(category.name), category.name == lastName, chosen);
+    };
+    categoryList_->setRows(
+        categories, [](const StudyOptionPickerViewModel::Category& category) { return category.name; },
+        [this, set](const StudyOptionPickerViewModel::Category& category) {
+            auto* section = new CategorySection(
+                category.name, [this, name = category.name] { model_->toggleCategory(name); },
+                [this](const OptionLine& line) -> QWidget* {
+                    return line.option ? optionRow(*line.option, line.selected) : caption(line.group);
+                });
+            set(*section, category);
+            return section;
+        },
+        set);
 }
 
 QWidget* StudyOptionPickerView::optionRow(const OnboardingStudyOption& option, bool selected)

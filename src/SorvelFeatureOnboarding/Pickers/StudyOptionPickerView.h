@@ -14,6 +14,7 @@ namespace sorvel {
 
 class OnboardingRepository;
 class SorvelButton;
+class SorvelKeyedBox;
 class StudyOptionPickerViewModel;
 class ThemedText;
 
@@ -40,7 +41,7 @@ protected:
 private:
     void load();
     void render();
-    QWidget* categorySection(const QString& name, const QList<OnboardingStudyOption>& options, bool last);
+    class CategorySection;
     QWidget* optionRow(const OnboardingStudyOption& option, bool selected);
 
     Binding<QList<OnboardingStudySelection>> selection_;
@@ -54,7 +55,7 @@ private:
     SorvelButton* clearSearch_;
     ThemedText* count_;
     QVBoxLayout* categories_;
-    QWidget* categoryList_ = nullptr;
+    SorvelKeyedBox* categoryList_ = nullptr;
     ThemedText* empty_;
     bool renderQueued_ = false;
 };

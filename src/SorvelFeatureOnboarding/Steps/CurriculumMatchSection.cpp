@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -35,6 +36,18 @@ SorvelButton* plainButton(const QString& title, const QString& name)
     button->setObjectName(name);
     return button;
 }
+// A part of the section with a button that is off while a curriculum is being set.
+class ButtonPart final : public QWidget {
+public:
+    SorvelButton* button = nullptr;
+};
+
+// One part of the section, keyed by what it shows.
+struct Part {
+    QString key;
+    std::function<QWidget*()> make;
+};
+
 } // namespace
 
 CurriculumMatchSection::CurriculumMatchSection(Inputs inputs, QWidget* parent)
@@ -43,6 +56,9 @@ CurriculumMatchSection::CurriculumMatchSection(Inputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("onboarding.curriculum"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    parts_ = new SorvelKeyedBox(Qt::Vertical, this);
+    parts_->setSpacing(10);
+    layout_->addWidget(parts_);
     render();
 }
 
@@ -132,57 +148,82 @@ void CurriculumMatchSection::refresh()
 
 void CurriculumMatchSection::render()
 {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const OnboardingDraft draft = in_.context.read();
-    if (resolving_) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
-        row->addWidget(onboardingLabel(onboardingText("Finding curriculum…"), TextStyle::footnote, Weight::regular, C::textSecondary()), 1);
-        column->addLayout(row);
-    }
-    if (draft.inferredCurriculumDisplayName)
-        column->addWidget(onboardingLabel(onboardingText("Curriculum: %1").arg(*draft.inferredCurriculumDisplayName), TextStyle::body,
-                                          Weight::regular, C::textPrimary(), QStringLiteral("onboarding.curriculum.name")));
-    if (draft.curriculumInference) {
-        for (const OnboardingCurriculumMatch& match : draft.curriculumInference->viableMatches()) {
-            auto* block = new QWidget;
-            block->setObjectName(QStringLiteral("onboarding.curriculum.candidate.") + match.curriculum.id);
-            auto* lines = new QVBoxLayout(block);
+    // The parts keyed by what each shows: a search that ends, a choice or an error leaves the others,
+    // and the keyboard on them, where they are.
+    QList<Part> parts;
+    const auto buttonPart = [this](const QString& title, const QString& name, std::function<void(ButtonPart&)> fill,
+                                   std::function<void()> pressed) {
+        return [this, title, name, fill, pressed]() -> QWidget* {
+            auto* part = new ButtonPart;
+            auto* lines = new QVBoxLayout(part);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(8);
-            lines->addWidget(onboardingLabel(match.curriculum.displayName, TextStyle::body, Weight::regular, C::textPrimary()));
-            lines->addWidget(onboardingLabel(onboardingText("Confidence: %1%").arg(confidencePercent(match.confidence)), TextStyle::caption,
-                                             Weight::regular, C::textPrimary(), QStringLiteral("onboarding.curriculum.confidence")));
-            auto* confirmButton = plainButton(onboardingText("Confirm"), QStringLiteral("onboarding.curriculum.confirm"));
-            confirmButton->setEnabled(!resolving_);
-            connect(confirmButton, &QAbstractButton::clicked, this, [this, match] { confirm(match); });
-            lines->addWidget(confirmButton, 0, Qt::AlignLeading);
-            column->addWidget(block);
-        }
-        auto* reject = plainButton(onboardingText("Not this"), QStringLiteral("onboarding.curriculum.reject"));
-        reject->setEnabled(!resolving_);
-        connect(reject, &QAbstractButton::clicked, this, [this] {
-            in_.context.edit([](OnboardingDraft& d) { d.applyInferredCurriculum(std::nullopt); });
-            in_.context.edit([](OnboardingDraft& d) { d.curriculumInference.reset(); });
-            refresh();
-        });
-        column->addWidget(reject, 0, Qt::AlignLeading);
+            if (fill)
+                fill(*part);
+            part->button = plainButton(title, name);
+            // Off while a curriculum is being set; kept parts are turned by the update.
+            part->button->setEnabled(!resolving_);
+            connect(part->button, &QAbstractButton::clicked, this, pressed);
+            lines->addWidget(part->button, 0, Qt::AlignLeading);
+            return part;
+        };
+    };
+    const OnboardingDraft draft = in_.context.read();
+    if (resolving_)
+        parts.append({QStringLiteral("resolving"), [] {
+                          auto* line = new QWidget;
+                          auto* row = new QHBoxLayout(line);
+                          row->setContentsMargins(0, 0, 0, 0);
+                          row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
+                          row->addWidget(onboardingLabel(onboardingText("Finding curriculum…"), TextStyle::footnote, Weight::regular,
+                                                         C::textSecondary()),
+                                         1);
+                          return line;
+                      }});
+    if (draft.inferredCurriculumDisplayName)
+        parts.append({QStringLiteral("name:") + *draft.inferredCurriculumDisplayName, [name = *draft.inferredCurriculumDisplayName] {
+                          return onboardingLabel(onboardingText("Curriculum: %1").arg(name), TextStyle::body, Weight::regular, C::textPrimary(),
+                                                 QStringLiteral("onboarding.curriculum.name"));
+                      }});
+    if (draft.curriculumInference) {
+        for (const OnboardingCurriculumMatch& match : draft.curriculumInference->viableMatches())
+            parts.append({QStringLiteral("match:%1|%2|%3").arg(match.curriculum.id, match.curriculum.displayName).arg(confidencePercent(match.confidence)),
+                          buttonPart(
+                              onboardingText("Confirm"), QStringLiteral("onboarding.curriculum.confirm"),
+                              [match](ButtonPart& block) {
+                                  block.setObjectName(QStringLiteral("onboarding.curriculum.candidate.") + match.curriculum.id);
+                                  block.layout()->addWidget(onboardingLabel(match.curriculum.displayName, TextStyle::body, Weight::regular, C::textPrimary()));
+                                  block.layout()->addWidget(onboardingLabel(onboardingText("Confidence: %1%").arg(confidencePercent(match.confidence)),
+                                                                            TextStyle::caption, Weight::regular, C::textPrimary(),
+                                                                            QStringLiteral("onboarding.curriculum.confidence")));
+                              },
+                              [this, match] { confirm(match); })});
+        parts.append({QStringLiteral("reject"), buttonPart(onboardingText("Not this"), QStringLiteral("onboarding.curriculum.reject"), {}, [this] {
+                          in_.context.edit([](OnboardingDraft& d) { d.applyInferredCurriculum(std::nullopt); });
+                          in_.context.edit([](OnboardingDraft& d) { d.curriculumInference.reset(); });
+                          refresh();
+                      })});
     }
-    if (error_) {
-        column->addWidget(onboardingLabel(*error_, TextStyle::footnote, Weight::regular, C::destructive(), QStringLiteral("onboarding.curriculum.error")));
-        auto* retry = plainButton(onboardingText("Retry curriculum search"), QStringLiteral("onboarding.curriculum.retry"));
-        connect(retry, &QAbstractButton::clicked, this, &CurriculumMatchSection::search);
-        column->addWidget(retry, 0, Qt::AlignLeading);
-    }
-    layout_->addWidget(content_);
-    setVisible(column->count() > 0);
+    if (error_)
+        parts.append({QStringLiteral("error:") + *error_, [this, error = *error_] {
+                          auto* block = new QWidget;
+                          auto* lines = new QVBoxLayout(block);
+                          lines->setContentsMargins(0, 0, 0, 0);
+                          lines->setSpacing(10);
+                          lines->addWidget(onboardingLabel(error, TextStyle::footnote, Weight::regular, C::destructive(),
+                                                           QStringLiteral("onboarding.curriculum.error")));
+                          auto* retry = plainButton(onboardingText("Retry curriculum search"), QStringLiteral("onboarding.curriculum.retry"));
+                          connect(retry, &QAbstractButton::clicked, this, &CurriculumMatchSection::search);
+                          lines->addWidget(retry, 0, Qt::AlignLeading);
+                          return block;
+                      }});
+    // Shown before its parts change, so the keyboard of one that goes can pass to a new one.
+    if (!parts.isEmpty())
+        show();
+    parts_->setRows(
+        parts, [](const Part& part) { return part.key; }, [](const Part& part) { return part.make(); },
+        SorvelKeyedPiece::updateByType([this](ButtonPart& part, const Part&) { part.button->setEnabled(!resolving_); }));
+    setVisible(!parts.isEmpty());
 }
 
 } // namespace sorvel

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+
 class OnboardingRepository;
 
 // Which public curriculum the imported PDF details matched: the candidates worth offering, each
@@ -53,7 +55,8 @@ private:
     bool resolving_ = false;
     std::optional<QString> error_;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    // The section's parts, each keyed by what it shows.
+    SorvelKeyedBox* parts_ = nullptr;
     bool renderQueued_ = false;
 };
 
