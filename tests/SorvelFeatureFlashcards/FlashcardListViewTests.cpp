@@ -6,6 +6,8 @@
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
@@ -33,6 +35,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -793,6 +796,92 @@ TEST(FlashcardListView, TabFromTheSearchComesIntoTheMatchingRows)
     EXPECT_EQ(QApplication::focusWidget(), screen.view->rows())
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     EXPECT_EQ(screen.view->rows()->focusedKey(), "b1");
+}
+
+// The set's running generations are keyed rows over the list: another generation beginning leaves
+// the keyboard on the notice's Dismiss it was on, ringed.
+TEST(FlashcardListView, AnotherGenerationBeginningLeavesTheKeyboardOnTheRunningRowItIsOn)
+{
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<UserDefaultsStore>(dir.filePath(QStringLiteral("preferences.json")));
+    auto clock = std::make_shared<ManualClock>(now);
+    auto road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore pending{preferences, clock, road};
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
+    auto repository = std::make_shared<HeldFlashcardsRepository>();
+    repository->answerListsWith({card("a")});
+    FlashcardListView view({
+        .dependencies = {.flashcardsRepository = repository, .events = road},
+        .setId = "set",
+        .onStartReview = [](const FlashcardShelfTile&) {},
+        .clock = clock,
+        .timeZone = QTimeZone::utc(),
+        .pendingStore = &pending,
+    });
+    view.resize(520, 900);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(PendingGenerationsStore::placeholderLifetime);
+    QPointer<QAbstractButton> dismiss;
+    ASSERT_TRUE(processEventsUntil([&] {
+        view.updateNow();
+        dismiss = view.findChild<QAbstractButton*>(QStringLiteral("pendingJob.dismiss"));
+        return dismiss && dismiss->isVisible();
+    }));
+    KeyboardConventions::giveKeyboardWithRing(dismiss);
+    ASSERT_EQ(QApplication::focusWidget(), dismiss.data());
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 2"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        view.updateNow();
+        return view.findChildren<QAbstractButton*>(QStringLiteral("pendingJob.dismiss")).size() == 1 && pending.records().size() == 2;
+    }));
+    settle();
+    ASSERT_TRUE(dismiss) << "the row it is on still stands";
+    EXPECT_EQ(QApplication::focusWidget(), dismiss.data());
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+}
+
+// The filter chips are keyed by filter: taking one off by the keyboard hands the keyboard to the
+// chip in its place, ringed, the others kept; the last one taken off hands it to the search.
+TEST(FlashcardListView, AFilterChipTakenOffHandsTheKeyboardToTheChipInItsPlace)
+{
+    Screen screen({card("a"), card("b")});
+    screen.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    screen.view->viewModel()->setStatusFilter({FlashcardBucketStyle::new_});
+    screen.view->viewModel()->setTagFilter({QStringLiteral("alpha"), QStringLiteral("beta")});
+    screen.view->updateNow();
+    const auto chips = [&] {
+        screen.view->updateNow();
+        QList<QAbstractButton*> shown;
+        for (auto* button : screen.view->findChildren<QAbstractButton*>())
+            if (button->objectName().startsWith(QLatin1String("flashcards.list.chip.")) && button->isVisibleTo(screen.view.get()))
+                shown.append(button);
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x(); });
+        return shown;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return chips().size() == 3; }));
+    const QPointer<QAbstractButton> status = chips()[0];
+    const QPointer<QAbstractButton> alpha = chips()[1];
+    const QPointer<QAbstractButton> beta = chips()[2];
+    KeyboardConventions::giveKeyboardWithRing(alpha);
+    QTest::keyClick(alpha, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return chips().size() == 2; }));
+    settle();
+    EXPECT_TRUE(status && beta) << "the chips that stay are kept";
+    EXPECT_EQ(QApplication::focusWidget(), beta.data()) << "the chip in its place";
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    QTest::keyClick(beta, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return chips().size() == 1; }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), status.data()) << "none after it: the one before";
+    QTest::keyClick(status, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return chips().isEmpty(); }));
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "the last one off: the search";
 }
 
 // All Cards of a subject of 10,000 cards in the smallest window: the rows made are those in view

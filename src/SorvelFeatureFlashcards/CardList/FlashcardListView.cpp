@@ -1,6 +1,8 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -467,36 +469,39 @@ void FlashcardListView::toggleVisibleSelection(bool deselect)
     scheduleUpdate();
 }
 
-void FlashcardListView::replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh)
+namespace {
+
+// Shows `shown` in `slot` as its one part, keyed `key` and made by `make`; none empties and hides
+// the slot. The parts have no setters: set only when what they show changed, each is made again
+// in its place then (its update refuses), the keyboard on it going to the part that comes.
+template <class Value, class Make>
+void showPart(SorvelKeyedSlot* slot, const std::optional<Value>& shown, const QString& key, Make make)
 {
-    if (QWidget* old = part.data()) {
-        // It may be the sender of the event being handled (a chip removing itself): it goes later.
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    part = fresh;
-    if (fresh)
-        slot->addWidget(fresh);
+    if (shown)
+        slot->show();
+    slot->setPart(shown, [key](const Value&) { return key; }, std::move(make), [](QWidget&, const Value&) { return false; });
+    slot->setVisible(shown.has_value());
 }
+
+} // namespace
 
 QWidget* FlashcardListView::makeHeader()
 {
     // Made once; each part shows, hides or changes its values as the list does. A part whose
-    // make-up changed (another empty state, another set of chips) is made again on its own.
+    // make-up changed (another empty state, another summary) is made again on its own in its slot,
+    // the keyboard on it going to the one in its place; the chips are keyed by filter.
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("flashcards.list.header"));
     auto* column = new QVBoxLayout(header_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const auto slot = [column] {
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        column->addLayout(layout);
-        return layout;
+        auto* part = new SorvelKeyedSlot;
+        part->hide();
+        column->addWidget(part);
+        return part;
     };
-    drawerSummarySlot_ = slot();
+    drawerSummary_ = slot();
 
     loading_ = new QWidget(header_);
     auto* loadingColumn = new QVBoxLayout(loading_);
@@ -509,8 +514,8 @@ QWidget* FlashcardListView::makeHeader()
     column->addWidget(loading_);
     loading_->hide();
 
-    errorSlot_ = slot();
-    emptySlot_ = slot();
+    errorBox_ = slot();
+    empty_ = slot();
 
     filtered_ = new QWidget(this);
     auto* summary = new QHBoxLayout(filtered_);
@@ -526,11 +531,22 @@ QWidget* FlashcardListView::makeHeader()
     summary->addWidget(clear);
     notes_->addWidget(filtered_);
     filtered_->hide();
-    chipsSlot_ = new QVBoxLayout;
-    notes_->addLayout(chipsSlot_);
-    pendingSlot_ = new QVBoxLayout;
-    pendingSlot_->setContentsMargins(0, 0, 0, 0);
-    notes_->addLayout(pendingSlot_);
+    auto* chipsLine = new QHBoxLayout;
+    chipsLine->setContentsMargins(0, 0, 0, 0);
+    chips_ = new SorvelKeyedBox(Qt::Horizontal);
+    chips_->setSpacing(8);
+    chips_->setContentsMargins(0, 0, 0, 10);
+    // The last chip taken off hands the keyboard to the search.
+    chips_->setEmptyStop(search_);
+    chips_->hide();
+    chipsLine->addWidget(chips_);
+    chipsLine->addStretch();
+    notes_->addLayout(chipsLine);
+    pendingRows_ = new SorvelKeyedBox(Qt::Vertical);
+    pendingRows_->setSpacing(10);
+    pendingRows_->setContentsMargins(0, 0, 0, 10);
+    pendingRows_->hide();
+    notes_->addWidget(pendingRows_);
     return header_;
 }
 
@@ -555,9 +571,9 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
     }
     if (summary != shownSummary_) {
         shownSummary_ = summary;
-        replacePart(drawerSummarySlot_, drawerSummary_,
-                    summary ? new FlashcardFileDrawerSummary(summary->first, summary->second, [this](qint64 page) { jumpToPage(page); })
-                            : nullptr);
+        showPart(drawerSummary_, summary, QStringLiteral("summary"), [this](const std::pair<QuickStats, QList<qint64>>& shown) {
+            return new FlashcardFileDrawerSummary(shown.first, shown.second, [this](qint64 page) { jumpToPage(page); });
+        });
     }
 
     loading_->setVisible(model_->isLoading() && visible.isEmpty());
@@ -565,16 +581,15 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
     const std::optional<QString>& error = model_->errorMessage();
     if (error != shownError_) {
         shownError_ = error;
-        QWidget* box = nullptr;
-        if (error) {
-            box = new QWidget;
+        showPart(errorBox_, error, QStringLiteral("error"), [](const QString& message) {
+            auto* box = new QWidget;
             auto* boxColumn = new QVBoxLayout(box);
             boxColumn->setContentsMargins(0, 0, 0, 10);
-            auto* callout = new SorvelCallout(*error, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
+            auto* callout = new SorvelCallout(message, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
             callout->setObjectName(QStringLiteral("flashcards.list.error"));
             boxColumn->addWidget(callout);
-        }
-        replacePart(errorSlot_, errorBox_, box);
+            return box;
+        });
     }
 
     std::optional<FlashcardListRules::EmptyState> empty;
@@ -582,20 +597,19 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
         empty = FlashcardListRules::emptyState(model_->searchText(), model_->hasActiveFilters(), tile);
     if (empty != shownEmpty_) {
         shownEmpty_ = empty;
-        SorvelEmptyState* state = nullptr;
-        if (empty) {
+        showPart(empty_, empty, QStringLiteral("empty"), [this](const FlashcardListRules::EmptyState& shown) {
             QList<QWidget*> actions;
-            if (empty->offersClearSearch) {
+            if (shown.offersClearSearch) {
                 auto* clear = new SorvelButton(flashcardsText("Clear search"), SorvelSecondaryButtonStyle{});
                 clear->setObjectName(QStringLiteral("flashcards.list.clearSearch"));
                 connect(clear, &QAbstractButton::clicked, this, [this] { model_->setSearchText(QString()); });
                 actions.append(clear);
             }
-            state = new SorvelEmptyState(empty->title, empty->message.isEmpty() ? std::nullopt : std::optional(empty->message),
-                                         empty->symbol, actions);
+            auto* state = new SorvelEmptyState(shown.title, shown.message.isEmpty() ? std::nullopt : std::optional(shown.message),
+                                               shown.symbol, actions);
             state->setObjectName(QStringLiteral("flashcards.list.empty"));
-        }
-        replacePart(emptySlot_, empty_, state);
+            return state;
+        });
     }
 
     // The filters' count stays while selecting (the selection's is in the bar above), so Select
@@ -623,41 +637,42 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
     }
     if (chips != shownChips_) {
         shownChips_ = chips;
-        QWidget* row = nullptr;
-        if (!chips.isEmpty()) {
-            row = new QWidget;
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 10);
-            line->setSpacing(8);
-            const auto chip = [&](const QString& name, const QString& label, std::function<void()> remove) {
+        // A chip per filter, keyed by it: the one taken off hands the keyboard to the chip in its
+        // place, and the others stay as they are.
+        if (!chips.isEmpty())
+            chips_->show();
+        chips_->setRows(
+            chips, [](const std::pair<QString, QString>& chip) { return chip.first; },
+            [this](const std::pair<QString, QString>& chip) {
+                const auto& [id, label] = chip;
                 auto* button = new SorvelButton(label, SorvelSecondaryButtonStyle{});
-                button->setObjectName(name);
                 button->setSymbol(QStringLiteral("xmark"));
                 button->setAccessibleName(flashcardsText("Remove filter %1").arg(label));
-                connect(button, &QAbstractButton::clicked, this, std::move(remove));
-                line->addWidget(button);
-            };
-            for (const auto& [id, label] : std::as_const(chips)) {
                 if (id == QLatin1String("file")) {
-                    chip(QStringLiteral("flashcards.list.chip.file"), label, [this] { model_->setFileFilter(std::nullopt); });
+                    button->setObjectName(QStringLiteral("flashcards.list.chip.file"));
+                    connect(button, &QAbstractButton::clicked, this, [this] { model_->setFileFilter(std::nullopt); });
                 } else if (id.startsWith(QLatin1String("status."))) {
-                    const auto style = FlashcardBucketStyle(id.mid(7).toInt());
-                    chip(QStringLiteral("flashcards.list.chip.status"), label, [this, style] {
+                    button->setObjectName(QStringLiteral("flashcards.list.chip.status"));
+                    connect(button, &QAbstractButton::clicked, this, [this, style = FlashcardBucketStyle(id.mid(7).toInt())] {
                         QSet<FlashcardBucketStyle> next = model_->statusFilter();
                         next.remove(style);
                         model_->setStatusFilter(next);
                     });
                 } else {
-                    chip(QStringLiteral("flashcards.list.chip.tag"), label, [this, tag = id.mid(4)] {
+                    button->setObjectName(QStringLiteral("flashcards.list.chip.tag"));
+                    connect(button, &QAbstractButton::clicked, this, [this, tag = id.mid(4)] {
                         QSet<QString> next = model_->tagFilter();
                         next.remove(tag);
                         model_->setTagFilter(next);
                     });
                 }
-            }
-            line->addStretch();
-        }
-        replacePart(chipsSlot_, chips_, row);
+                return button;
+            },
+            [](SorvelButton& button, const std::pair<QString, QString>& chip) {
+                button.setText(chip.second);
+                button.setAccessibleName(flashcardsText("Remove filter %1").arg(chip.second));
+            });
+        chips_->setVisible(!chips.isEmpty());
     }
 
     // The flashcard generations still running for this subject, each its own row.
@@ -667,17 +682,16 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
         pending = store->records(inputs_.setId, PendingGenerationKind::flashcards);
     if (pending != shownPending_) {
         shownPending_ = pending;
-        QWidget* rows = nullptr;
-        if (!pending.isEmpty()) {
-            rows = new QWidget;
-            auto* stack = new QVBoxLayout(rows);
-            stack->setContentsMargins(0, 0, 0, 10);
-            stack->setSpacing(10);
-            for (const PendingGenerationRecord& record : std::as_const(pending))
-                stack->addWidget(makePendingGenerationRow(store, record, flashcardsText("Generating flashcards"),
-                                                          QStringLiteral("flashcards.list.generating")));
-        }
-        replacePart(pendingSlot_, pendingRows_, rows);
+        // A row per running generation, kept while it runs (and the keyboard on it).
+        if (!pending.isEmpty())
+            pendingRows_->show();
+        pendingRows_->setRows(
+            pending, [](const PendingGenerationRecord& record) -> QString { return record.id + (record.error ? QStringLiteral(":failed") : QString()); },
+            [store](const PendingGenerationRecord& record) {
+                return makePendingGenerationRow(store, record, flashcardsText("Generating flashcards"),
+                                                QStringLiteral("flashcards.list.generating"));
+            });
+        pendingRows_->setVisible(!pending.isEmpty());
     }
 }
 

@@ -22,6 +22,9 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedBox;
+class SorvelKeyedSlot;
+
 class PendingGenerationsStore;
 
 class FlashcardBrowseBar;
@@ -113,8 +116,6 @@ private:
                       const QList<FlashcardListItem>& visible);
     QWidget* makeHeader();
     void updateHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
-    // Puts `fresh` (none: nothing) in `slot` in the place of `part`.
-    void replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh);
     void toggleVisibleSelection(bool deselect);
     void openCard(const FlashcardListItem& item, bool editing);
     void openCreateCard();
@@ -146,24 +147,20 @@ private:
     SorvelButton* select_ = nullptr;
     // The header over the rows and its parts, with what each shows.
     QWidget* header_ = nullptr;
-    QVBoxLayout* drawerSummarySlot_ = nullptr;
-    QPointer<QWidget> drawerSummary_;
+    SorvelKeyedSlot* drawerSummary_ = nullptr;
     std::optional<std::pair<QuickStats, QList<qint64>>> shownSummary_;
     QWidget* loading_ = nullptr;
-    QVBoxLayout* errorSlot_ = nullptr;
-    QPointer<QWidget> errorBox_;
+    SorvelKeyedSlot* errorBox_ = nullptr;
     std::optional<QString> shownError_;
-    QVBoxLayout* emptySlot_ = nullptr;
-    QPointer<QWidget> empty_;
+    SorvelKeyedSlot* empty_ = nullptr;
     std::optional<FlashcardListRules::EmptyState> shownEmpty_;
     QVBoxLayout* notes_ = nullptr;
     QWidget* filtered_ = nullptr;
     ThemedText* filteredCount_ = nullptr;
-    QVBoxLayout* chipsSlot_ = nullptr;
-    QPointer<QWidget> chips_;
+    SorvelKeyedBox* chips_ = nullptr;
     QList<std::pair<QString, QString>> shownChips_;
-    QVBoxLayout* pendingSlot_ = nullptr;
-    QPointer<QWidget> pendingRows_;
+    // The running generations' rows, one per record.
+    SorvelKeyedBox* pendingRows_ = nullptr;
     QList<PendingGenerationRecord> shownPending_;
     QLineEdit* search_ = nullptr;
     FlashcardRowList* rows_ = nullptr;

@@ -23,6 +23,7 @@
 #include "support/Settle.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <atomic>
 
@@ -591,6 +592,32 @@ TEST_F(FlashcardsTabSheetsTest, AGenerationWithoutCardsEndsInANoticeTheLearnerDi
     dismiss->click();
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
     EXPECT_TRUE(pending.records().isEmpty());
+}
+
+// The running generations' rows are keyed: another generation beginning leaves the keyboard on the
+// notice's Dismiss it was on, ringed, and does not send it to the shelf.
+TEST_F(FlashcardsTabSheetsTest, AnotherGenerationBeginningLeavesTheKeyboardOnTheRowItIsOn)
+{
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
+    const QString row = QStringLiteral("pendingGeneration.") + pending.records().first().id;
+    auto tab = open();
+    ASSERT_NE(waitFor<QWidget>(row), nullptr);
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(PendingGenerationsStore::placeholderLifetime);
+    QPointer<QAbstractButton> dismiss;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* notice = shown(row);
+        dismiss = notice ? notice->findChild<QAbstractButton*>(QStringLiteral("pendingJob.dismiss")) : nullptr;
+        return dismiss != nullptr;
+    }));
+    QApplication::setActiveWindow(tab->window());
+    KeyboardConventions::giveKeyboardWithRing(dismiss);
+    ASSERT_EQ(QApplication::focusWidget(), dismiss.data());
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 2"));
+    settleOrFail();
+    EXPECT_EQ(pending.records().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), dismiss.data()) << "the row it is on still stands";
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
 }
 
 // The notice of a generation that said nothing came back offers to start it again: the job is sent
