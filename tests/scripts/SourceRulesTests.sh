@@ -279,6 +279,89 @@ discarded_not_moved=(
 )
 allowed_or_fail "rows or parts discarded in a loop to be made again (give them to a keyed list)" discarded_not_moved \
   "$(perl "$(dirname "${BASH_SOURCE[0]}")/DiscardedInALoop.pl" "${features[@]}")"
+# The screens that still retire a part and make it again in one function (a card's footer, a
+# page's content), one line each; a line goes as its screen sets the part in place or gives what
+# comes and goes to a keyed piece (a box of parts, a slot for one replaceable part, a stack of pages).
+remade_in_one_function_not_moved=(
+  SorvelAppShared/Root/AppRootView.cpp
+  SorvelAppShared/TabHosts/HomeMaterialUpload.cpp
+  SorvelAppShared/TabHosts/HomeUploadPreparation.cpp
+  SorvelFeatureChat/ChatView/ChatMessageRow.cpp
+  SorvelFeatureChat/ComposerBar/ChatComposerView.cpp
+  SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
+  SorvelFeatureChat/ReaderAsk/ReaderAskChatView.cpp
+  SorvelFeatureChat/SubjectChat/SubjectChatScreen.cpp
+  SorvelFeatureDashboard/Cards/StudyStreakSheet.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionFlowView.cpp
+  SorvelFeatureDocuments/OcrReader/OcrReaderView.cpp
+  SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.cpp
+  SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.cpp
+  SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.cpp
+  SorvelFeatureGeneration/Upload/UploadView.cpp
+  SorvelFeatureOnboarding/Materials/MaterialPreparationPanel.cpp
+  SorvelFeaturePlan/BookMap/SectionMapView.cpp
+  SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.cpp
+  SorvelFeaturePlan/StatusCards/LearningObjectivesCard.cpp
+  SorvelFeaturePlan/TaskList/PlanTaskRow.cpp
+  SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.cpp
+  SorvelFeatureReviewShell/Views/SubjectReviewView.cpp
+  SorvelFeatureSettings/Support/SupportView.cpp
+  SorvelFeatureSettings/Views/SettingsSecuritySection.cpp
+  SorvelPlaces/Assessment/AssessmentSessionHost.cpp
+  SorvelPlaces/Documents/DocumentsSectionsSheet.cpp
+)
+allowed_or_fail "a part retired and made again in one function (set it in place, or give it to a keyed piece)" \
+  remade_in_one_function_not_moved "$(perl "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" "${features[@]}" | sed 's/ [A-Za-z0-9_]*$//')"
+# The check itself: each part retired and made again is found, each sound form passes.
+cat >"$fixtures/Remade.cpp" <<'CPP'
+namespace sorvel {
+void A::render()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+}
+void B::render()
+{
+    discardWidget(std::exchange(footer_, nullptr));
+    footer_ = new QWidget;
+}
+void C::render()
+{
+    delete callout_;
+    if (error)
+        callout_ = makeCallout(*error);
+}
+} // namespace sorvel
+CPP
+cat >"$fixtures/SetInPlace.cpp" <<'CPP'
+namespace sorvel {
+void A::render()
+{
+    if (!content_)
+        content_ = new QWidget;
+    content_->setText(text);
+}
+void B::hideToast()
+{
+    discardWidget(toast_);
+    toast_ = new SorvelToast(notice);
+    delete retestModel_;
+    retestModel_ = new QuizRetestModel;
+}
+void C::build()
+{
+    footer_ = new QWidget;
+}
+void C::clear()
+{
+    discardWidget(footer_);
+}
+} // namespace sorvel
+CPP
+checks_itself "parts remade in one function" "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" Remade.cpp 3 SetInPlace.cpp
 if ((show_sites)); then
   echo "sites left: $sites"
 fi
