@@ -323,12 +323,14 @@ TEST_F(StudyGuidesScreenTest, TheKeyboardStaysOnItsGuideAndGoesToTheOneInItsPlac
     {
         SCOPED_TRACE("the same list read again");
         reload();
+        ASSERT_TRUE(onGuide) << "its row is kept";
         EXPECT_EQ(QApplication::focusWidget(), onGuide.data());
     }
     {
         SCOPED_TRACE("a generation begun");
         pending_.begin("set", PendingGenerationKind::studyGuide, "Chapter 3");
         QCoreApplication::processEvents();
+        ASSERT_TRUE(onGuide) << "its row is kept";
         EXPECT_EQ(QApplication::focusWidget(), onGuide.data());
         EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
     }

@@ -296,6 +296,7 @@ TEST_F(LibraryTest, DeleteOnARowHandsTheKeyboardToTheRowInItsPlace)
         library.viewModel().load(true);
         processEventsUntil([&] { return !library.viewModel().isLoading(); });
         QCoreApplication::processEvents();
+        ASSERT_TRUE(second) << "its row is kept";
         EXPECT_EQ(QApplication::focusWidget(), second.data());
     }
     {
@@ -303,6 +304,7 @@ TEST_F(LibraryTest, DeleteOnARowHandsTheKeyboardToTheRowInItsPlace)
         QTest::keyClick(second, Qt::Key_Delete);
         ASSERT_TRUE(processEventsUntil([&] { return exhibits->stored().size() == 2; }));
         QCoreApplication::processEvents();
+        ASSERT_TRUE(third) << "the row after it is kept";
         EXPECT_EQ(QApplication::focusWidget(), third.data()) << "the row in its place";
         EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
     }

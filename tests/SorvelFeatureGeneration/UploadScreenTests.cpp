@@ -218,12 +218,14 @@ TEST(ChapterMapLayout, TheKeyboardStaysOnItsSectionAsSectionsOpenAndObjectivesLa
         SCOPED_TRACE("another section's objectives land");
         map.setPreview(preview(State::processing, landed), {}, true);
         settle();
+        ASSERT_TRUE(onY) << "its section is kept";
         EXPECT_EQ(QApplication::focusWidget(), onY.data()) << "its own section did not change";
     }
     {
         SCOPED_TRACE("the same preview again");
         map.setPreview(preview(State::processing, landed), {}, true);
         settle();
+        ASSERT_TRUE(onY) << "its section is kept";
         EXPECT_EQ(QApplication::focusWidget(), onY.data());
     }
     {
@@ -627,6 +629,7 @@ TEST_F(UploadScreenTest, AFilesStepLeavesTheKeyboardOnTheFootersButton)
         emit model->changed();
         settle();
     }
+    ASSERT_TRUE(dismiss) << "the footer's Dismiss is kept";
     EXPECT_EQ(QApplication::focusWidget(), dismiss.data());
     EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
 }

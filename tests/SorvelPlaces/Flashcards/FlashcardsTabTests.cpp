@@ -616,7 +616,8 @@ TEST_F(FlashcardsTabSheetsTest, AnotherGenerationBeginningLeavesTheKeyboardOnThe
     pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 2"));
     settleOrFail();
     EXPECT_EQ(pending.records().size(), 2);
-    EXPECT_EQ(QApplication::focusWidget(), dismiss.data()) << "the row it is on still stands";
+    ASSERT_TRUE(dismiss) << "the row it is on still stands";
+    EXPECT_EQ(QApplication::focusWidget(), dismiss.data());
     EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
 }
 
