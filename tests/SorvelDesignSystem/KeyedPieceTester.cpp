@@ -357,6 +357,43 @@ private:
         return listed;
     }
 
+    // In a tree, the row `key` lay in that stays and folds as `key` goes with it, if any: the
+    // nearest row it lay in that stays, folded now and open before.
+    std::optional<QString> foldedOver(const QString& key, const QList<ModelRecord>& oldRecords, const QList<ModelRecord>& newRecords) const
+    {
+        if (!piece_->folds())
+            return std::nullopt;
+        const QList<ModelRecord> before = listedRecords(oldRecords);
+        const QList<ModelRecord> after = listedRecords(newRecords);
+        const auto find = [](const QList<ModelRecord>& records, const QString& wanted) -> const ModelRecord* {
+            for (const ModelRecord& record : records)
+                if (record.key == wanted)
+                    return &record;
+            return nullptr;
+        };
+        if (find(after, key))
+            return std::nullopt;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < before.size() && at < 0; ++i)
+            if (before[i].key == key)
+                at = i;
+        if (at < 0)
+            return std::nullopt;
+        int depth = before[at].depth;
+        for (qsizetype i = at - 1; i >= 0; --i) {
+            if (before[i].depth >= depth)
+                continue;
+            depth = before[i].depth;
+            const ModelRecord* now = find(after, before[i].key);
+            if (!now)
+                continue;
+            if (!before[i].folded && now->folded)
+                return before[i].key;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     // The keyboard rule of every keyed piece, from the model alone.
     Expected expected(const Before& was, const QList<ModelRecord>& oldRecords, const QList<ModelRecord>& newRecords,
                       const std::optional<std::pair<QString, QString>>& inItsPlace, const QSet<QString>& refused) const
@@ -378,6 +415,9 @@ private:
         qsizetype at = newKeys.indexOf(*was.key);
         if (at < 0 && inItsPlace && inItsPlace->first == *was.key)
             at = newKeys.indexOf(inItsPlace->second);
+        // A tree's row folded away: the row folded over it takes its place.
+        if (const std::optional<QString> over = inItsPlace ? std::nullopt : foldedOver(*was.key, oldRecords, newRecords); at < 0 && over)
+            at = newKeys.indexOf(*over);
         const bool rowStays = newKeys.contains(*was.key) && !refused.contains(*was.key);
         if (rowStays) {
             const qsizetype stays = newKeys.indexOf(*was.key);

@@ -125,6 +125,8 @@ public:
     // The next change takes `going` away and `coming` stands in its place: the keyboard on
     // going's row goes to coming's (an editor and what it made), wherever it stands.
     void handOnTo(const QString& going, const QString& coming) { inItsPlace_ = KeyedRows::InItsPlace{going, coming}; }
+    // Whether the next change has a key named to come in the place of one that goes.
+    bool handsOnNext() const { return inItsPlace_.has_value(); }
 
     const QList<QString>& keys() const { return keys_; }
     // The made row of that key, if any; typed, none when it is no `Row`.

@@ -31,6 +31,31 @@ std::optional<QString> SorvelKeyedTree::parentOf(const QString& key) const
     return std::nullopt;
 }
 
+void SorvelKeyedTree::handOnFromWhatFolds(const QHash<QString, Node>& nodes)
+{
+    if (handsOnNext())
+        return;
+    const std::optional<QString> holding = keyOf(window()->focusWidget());
+    if (!holding || nodes.contains(*holding))
+        return;
+    // Up the rows it lay in, to the nearest one that stays: folded now, it was folded over it.
+    const qsizetype index = placeOf(*holding);
+    int depth = nodes_.value(*holding).depth;
+    for (qsizetype at = index - 1; at >= 0; --at) {
+        const QString& key = keys()[at];
+        const Node node = nodes_.value(key);
+        if (node.depth >= depth)
+            continue;
+        depth = node.depth;
+        const auto now = nodes.constFind(key);
+        if (now == nodes.cend())
+            continue;
+        if (node.open && !now->open)
+            handOnTo(*holding, key);
+        return;
+    }
+}
+
 void SorvelKeyedTree::giveKeyboardTo(qsizetype index)
 {
     QWidget* row = ensureRow(keys()[index]);

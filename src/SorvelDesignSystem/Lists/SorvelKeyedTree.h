@@ -14,7 +14,8 @@ namespace sorvel {
 // from a name; folding is the owner's (it loads what lies under a row as it opens): the tree asks
 // it, and the owner gives it the rows again. Left and Right on a row walk the tree as a tree view
 // does (`walk`): Right opens a folded row, else goes to its first child; Left folds an open row,
-// else goes to the row it lies in. The keyboard on rows that fold away goes by the keyed rows' rule.
+// else goes to the row it lies in. The keyboard on a row that folds away goes to the row folded
+// over it, as in a tree view; on a row that goes otherwise, by the keyed rows' rule.
 class SorvelKeyedTree : public SorvelLazyColumn {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
         QHash<QString, Node> nodes;
         for (const auto& record : records)
             nodes.insert(keyOf(record), nodeOf(record));
+        handOnFromWhatFolds(nodes);
         nodes_ = std::move(nodes);
         setRows(records, std::move(keyOf), std::move(make), std::move(update));
     }
@@ -51,6 +53,9 @@ public:
 
 private:
     void giveKeyboardTo(qsizetype index);
+    // The row holding the keyboard folding away under a row that stays and folds (given `nodes`,
+    // the rows coming): that row takes its place.
+    void handOnFromWhatFolds(const QHash<QString, Node>& nodes);
 
     QHash<QString, Node> nodes_;
     std::function<void(const QString& key, bool open)> opening_;
