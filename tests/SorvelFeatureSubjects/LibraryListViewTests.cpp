@@ -2,6 +2,7 @@
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
@@ -14,6 +15,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -488,6 +490,56 @@ TEST_F(LibraryListViewTest, TheTreeIsOneTabStopThatTheArrowsWalkAndFold)
         press(step.key);
         EXPECT_TRUE(on(step.on)) << "on " << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget()->objectName() : "nothing");
         EXPECT_TRUE(processEventsUntil([&] { return (row("file:bio:cells") != nullptr) == step.filesShown; }));
+    }
+}
+
+// A row folded by its chevron (pressed by a screen reader, which moves no keyboard) with the keyboard on a row
+// under it takes the keyboard, ringed, as a tree view's does; unfolded, and read again, it keeps it
+// on the same row. A row under a row under it goes the same way.
+TEST_F(LibraryListViewTest, FoldingARowOverTheKeyboardGivesItToThatRow)
+{
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto title = [&](const QString& key) -> QWidget* {
+        QWidget* found = row(key);
+        return found ? found->findChild<SorvelButton*>("library.title") : nullptr;
+    };
+    // Pressed as a screen reader presses its "Collapse" and "Expand": no keyboard moves to it.
+    const auto chevron = [&](const QString& key) {
+        QWidget* found = row(key);
+        ASSERT_NE(found, nullptr) << key.toStdString();
+        auto* toggle = found->findChild<SorvelButton*>("library.toggle");
+        ASSERT_NE(toggle, nullptr) << key.toStdString();
+        toggle->click();
+        settleOrFail();
+    };
+    const auto ringedOn = [&](const QString& key) {
+        return processEventsUntil([&] {
+            return title(key) && QApplication::focusWidget() == title(key) && KeyboardConventions::hasRing(title(key));
+        });
+    };
+    struct Fold {
+        const char* name;
+        const char* folded;
+        const char* on;
+    };
+    for (const Fold& fold : {Fold{"its subject", "subject:bio", "file:bio:cells"}, Fold{"its subject's folder", "folder:sci", "file:bio:cells"},
+                             Fold{"its folder", "folder:sci", "subject:bio"}}) {
+        SCOPED_TRACE(fold.name);
+        if (!row("subject:bio"))
+            chevron("folder:sci");
+        if (!row("file:bio:cells"))
+            chevron("subject:bio");
+        ASSERT_TRUE(processEventsUntil([&] { return title(fold.on) != nullptr; }));
+        KeyboardConventions::giveKeyboardWithRing(title(fold.on));
+        ASSERT_TRUE(ringedOn(fold.on));
+        chevron(fold.folded);
+        ASSERT_TRUE(processEventsUntil([&] { return row(fold.on) == nullptr; }));
+        EXPECT_TRUE(ringedOn(fold.folded)) << "on " << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing");
+        const QPointer<QWidget> folded = title(fold.folded);
+        chevron(fold.folded);
+        load(true);
+        EXPECT_EQ(QApplication::focusWidget(), folded.data()) << "unfolded and read again, the row keeps it";
     }
 }
 

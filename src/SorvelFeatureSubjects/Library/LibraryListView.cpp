@@ -4,7 +4,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
-#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedTree.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -128,6 +128,12 @@ public:
     ThemedText* error = nullptr;
 };
 
+struct LibraryListView::Shown {
+    enum class Kind { row, folderEditor, subjectEditor } kind = Kind::row;
+    QString key;
+    LibraryListItem item;
+};
+
 LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, std::shared_ptr<SorvelDomainEventCenter> road,
                                  QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel), actions_(std::move(actions))
@@ -203,8 +209,9 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     layout->addWidget(error_);
 
     // With no row left, the keyboard goes to the search.
-    rows_ = new SorvelLazyColumn(this);
+    rows_ = new SorvelKeyedTree(this);
     rows_->setObjectName(QStringLiteral("library.rows"));
+    rows_->setOpening([this](const QString& key, bool open) { openOrFold(key, open); });
     rows_->setSpacing(0);
     // Only the rows near the sidebar's view are made, however large the library: the keyboard's
     // walk (Home, End, the arrows) and a fold by Left or Right make the rows they reach.
@@ -262,7 +269,7 @@ bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         // Left and Right fold the tree or walk it; where they cannot, they do nothing.
         if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            foldByKey(static_cast<QWidget*>(watched), key->key() == Qt::Key_Right);
+            rows_->walk(qobject_cast<QWidget*>(watched), key->key() == Qt::Key_Right);
             return true;
         }
     }
@@ -282,40 +289,18 @@ bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool LibraryListView::foldByKey(QWidget* title, bool right)
+void LibraryListView::openOrFold(const QString& key, bool open)
 {
-    auto* row = static_cast<Row*>(title->parentWidget());
-    const qsizetype index = rows_->keys().indexOf(row->objectName().mid(QStringLiteral("library.row.").size()));
-    if (!viewModel_ || index < 0 || shown_.at(index).kind != Shown::Kind::row)
-        return false;
-    const LibraryRow& current = items_.at(index).row;
-    const bool open = row->toggle && viewModel_->isOpen(current.key);
-    const auto depthAt = [this](qsizetype at) {
-        const LibraryListItem& item = items_.at(at);
-        return item.kind == LibraryListItem::Kind::editor ? item.depth : item.row.depth;
-    };
-    const auto titleAt = [this](qsizetype at) -> QWidget* {
-        if (at < 0 || at >= shown_.size() || shown_.at(at).kind != Shown::Kind::row)
-            return nullptr;
-        auto* found = static_cast<Row*>(rows_->ensureRow(shown_.at(at).key));
-        return found ? found->name : nullptr;
-    };
-    // Right unfolds a closed row, then goes to its first child; Left folds an open row, else goes
-    // to the row it lies in.
-    QWidget* to = nullptr;
-    if (right && row->toggle && !open)
-        row->toggle->click();
-    else if (right && open && index + 1 < items_.size() && depthAt(index + 1) > current.depth)
-        to = titleAt(index + 1);
-    else if (!right && open)
-        row->toggle->click();
-    else if (!right)
-        for (qsizetype at = index - 1; at >= 0 && !to; --at)
-            if (depthAt(at) < current.depth)
-                to = titleAt(at);
-    if (to)
-        to->setFocus(Qt::OtherFocusReason);
-    return true;
+    if (!viewModel_ || viewModel_->isOpen(key) == open)
+        return;
+    const auto& rows = viewModel_->rows();
+    const auto it = std::find_if(rows.cbegin(), rows.cend(), [&](const LibraryRow& each) { return each.key == key; });
+    if (it == rows.cend())
+        return;
+    const LibraryRow current = *it;
+    viewModel_->toggle(current);
+    if (open && current.kind == LibraryRow::Kind::subject)
+        viewModel_->loadSchedules(current.itemId);
 }
 
 // A list scrolled to its end would move down as the room goes and its view grows: the room
@@ -386,54 +371,55 @@ void LibraryListView::refresh()
         folderEditorError_.reset();
 
     // Each row is kept by its key and changed in place; only rows that came are made.
-    items_ = model.listItems();
-    shown_.clear();
-    QList<QString> keys;
-    for (const LibraryListItem& item : std::as_const(items_)) {
+    QList<Shown> shown;
+    for (const LibraryListItem& item : model.listItems()) {
         const LibraryRow& row = item.row;
         if (item.kind == LibraryListItem::Kind::editor)
-            shown_.append({Shown::Kind::folderEditor, QStringLiteral("editor")});
+            shown.append({Shown::Kind::folderEditor, QStringLiteral("editor"), item});
         else if (row.kind == LibraryRow::Kind::subject && renamingSubject_ == row.itemId)
-            shown_.append({Shown::Kind::subjectEditor, QStringLiteral("rename:") + row.key});
+            shown.append({Shown::Kind::subjectEditor, QStringLiteral("rename:") + row.key, item});
         else
-            shown_.append({Shown::Kind::row, row.key});
-        keys.append(shown_.last().key);
+            shown.append({Shown::Kind::row, row.key, item});
     }
     // The folder the editor made or renamed takes its place for the keyboard as it goes, wherever
     // the folder sorts.
     if (!model.editing())
         if (const std::optional<QString> edited = viewModel_->takeEditedFolder())
             rows_->handOnTo(QStringLiteral("editor"), LibraryKey::folder(*edited));
-    rows_->setRows(
-        keys, [this](qsizetype index) -> QWidget* { return makeShown(index); },
-        [this](QWidget* row, qsizetype index) {
-            updateShown(*static_cast<Row*>(row), index);
-            return true;
-        });
+    rows_->setTree(
+        shown, [](const Shown& each) { return each.key; },
+        [this](const Shown& each) {
+            if (each.kind == Shown::Kind::folderEditor)
+                return SorvelKeyedTree::Node{.depth = int(each.item.depth)};
+            // A row with a chevron opens; a file, or a subject being renamed, does not.
+            const bool opens = each.kind == Shown::Kind::row && each.item.row.kind != LibraryRow::Kind::file;
+            return SorvelKeyedTree::Node{
+                .depth = int(each.item.row.depth), .opens = opens, .open = opens && viewModel_->isOpen(each.item.row.key)};
+        },
+        [this](const Shown& each) { return makeShown(each); }, [this](Row& row, const Shown& each) { updateShown(row, each); });
 }
 
-LibraryListView::Row* LibraryListView::makeShown(qsizetype index)
+LibraryListView::Row* LibraryListView::makeShown(const Shown& shown)
 {
-    const LibraryListItem& item = items_.at(index);
     Row* row = nullptr;
-    switch (shown_.at(index).kind) {
+    switch (shown.kind) {
     case Shown::Kind::folderEditor:
-        row = makeFolderEditor(item);
+        row = makeFolderEditor(shown.item);
         break;
     case Shown::Kind::subjectEditor:
-        row = makeSubjectEditor(item.row);
+        row = makeSubjectEditor(shown.item.row);
         break;
     case Shown::Kind::row:
-        row = makeRow(item.row);
+        row = makeRow(shown.item.row);
         break;
     }
-    updateShown(*row, index);
+    updateShown(*row, shown);
     return row;
 }
 
-void LibraryListView::updateShown(Row& row, qsizetype index)
+void LibraryListView::updateShown(Row& row, const Shown& shown)
 {
-    switch (shown_.at(index).kind) {
+    switch (shown.kind) {
     case Shown::Kind::folderEditor:
         showEditorError(row, folderEditorError_, QStringLiteral("library.folderEditor.error"));
         break;
@@ -441,7 +427,7 @@ void LibraryListView::updateShown(Row& row, qsizetype index)
         showEditorError(row, subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
         break;
     case Shown::Kind::row:
-        updateRow(row, items_.at(index).row);
+        updateRow(row, shown.item.row);
         break;
     }
 }
@@ -469,17 +455,8 @@ LibraryListView::Row* LibraryListView::makeRow(const LibraryRow& row)
         // A click's, as a tree's branch mark: the keyboard folds by Left and Right on the row.
         toggle->setFocusPolicy(Qt::NoFocus);
         connect(toggle, &QAbstractButton::clicked, this, [this, key = row.key] {
-            if (!viewModel_)
-                return;
-            const auto& rows = viewModel_->rows();
-            const auto it = std::find_if(rows.cbegin(), rows.cend(), [&](const LibraryRow& each) { return each.key == key; });
-            if (it == rows.cend())
-                return;
-            const LibraryRow current = *it;
-            const bool opening = !viewModel_->isOpen(key);
-            viewModel_->toggle(current);
-            if (opening && current.kind == LibraryRow::Kind::subject)
-                viewModel_->loadSchedules(current.itemId);
+            if (const std::optional<SorvelKeyedTree::Node> node = rows_->nodeOf(key))
+                rows_->setOpen(key, !node->open);
         });
         line->addWidget(toggle);
         parts.toggle = toggle;
@@ -520,7 +497,8 @@ LibraryListView::Row* LibraryListView::makeRow(const LibraryRow& row)
         switch (row.kind) {
         case LibraryRow::Kind::folder:
         case LibraryRow::Kind::unfiled:
-            viewModel_->toggle(row);
+            if (const std::optional<SorvelKeyedTree::Node> node = rows_->nodeOf(row.key))
+                rows_->setOpen(row.key, !node->open);
             break;
         case LibraryRow::Kind::subject:
             if (actions_.onOpenSubject)

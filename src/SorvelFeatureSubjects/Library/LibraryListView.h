@@ -17,7 +17,7 @@ namespace sorvel {
 class LibraryViewModel;
 class SorvelButton;
 class SorvelDomainEventCenter;
-class SorvelLazyColumn;
+class SorvelKeyedTree;
 class ThemedText;
 struct LibraryListItem;
 struct LibraryRow;
@@ -30,9 +30,11 @@ struct LibraryRow;
 // dismissed; the others are spoken. It loads on its first showing, on `reload`, on the Refresh key
 // and when the road says a subject's plan, cards, files or place changed.
 //
-// Rows are keyed by their row key and made once: a changed row changes in place (its name, badge,
-// chevron, status), only rows that came or went are added or removed, and the keyboard on a row
-// that goes moves by the keyed list's rule to the name of the row in its place (else the search).
+// The rows are a keyed tree (SorvelKeyedTree), keyed by their row key, at their depth, and made
+// once: a changed row changes in place (its name, badge, chevron, status), only rows that came or
+// went are added or removed; the tree asks the view to open or fold a row (its chevron, Left and
+// Right), and the keyboard on a row that folds away goes to the row folded over it, on a row that
+// goes otherwise to the name of the row in its place (else the search).
 class LibraryListView : public QWidget {
     Q_OBJECT
 public:
@@ -63,19 +65,18 @@ protected:
 
 private:
     class Row;
-    // What a row shows: the folder editor, a subject's name editor, or a row of the tree.
-    struct Shown {
-        enum class Kind { row, folderEditor, subjectEditor } kind = Kind::row;
-        QString key;
-    };
+    // What a row shows: the folder editor, a subject's name editor, or a row of the tree; keyed
+    // "editor" for the folder editor, "rename:<row key>" for a subject's name editor, else by its
+    // row key.
+    struct Shown;
 
     void refresh();
     void showNotice();
     void letTheRoomGo();
-    // Left or Right on a row's name, as in a tree view; true when the key was the row's.
-    bool foldByKey(QWidget* title, bool right);
-    Row* makeShown(qsizetype index);
-    void updateShown(Row& row, qsizetype index);
+    // Opens or folds the row of `key` (a subject's files are read as it opens).
+    void openOrFold(const QString& key, bool open);
+    Row* makeShown(const Shown& shown);
+    void updateShown(Row& row, const Shown& shown);
     Row* makeRow(const LibraryRow& row);
     void updateRow(Row& parts, const LibraryRow& row);
     Row* makeFolderEditor(const LibraryListItem& item);
@@ -96,11 +97,7 @@ private:
     QWidget* noticeRoom_;
     QWidget* noticeBar_;
     ThemedText* noticeText_;
-    // The rows shown, keyed "editor" for the folder editor, "rename:<row key>" for a subject's name
-    // editor, else by their row key; what each stands for and its item, in their order.
-    SorvelLazyColumn* rows_;
-    QList<Shown> shown_;
-    QList<LibraryListItem> items_;
+    SorvelKeyedTree* rows_;
     QPointer<QWidget> menu_;
     std::optional<QString> folderEditorError_;
     std::optional<QString> renamingSubject_;
