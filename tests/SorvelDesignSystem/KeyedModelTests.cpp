@@ -188,6 +188,7 @@ public:
     bool ownerHidesRows() const override { return false; }
     bool landsWhatItShows() const override { return true; }
     bool remembersOpeners() const override { return true; }
+    bool ringsWhatItLands() const override { return true; }
     std::optional<QString> holdsForItsLanding(const QList<ModelRecord>& listed) const override
     {
         return listed.isEmpty() || listed.last().off ? std::nullopt : std::optional(listed.last().key);

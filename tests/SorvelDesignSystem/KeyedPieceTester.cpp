@@ -509,7 +509,14 @@ private:
                 return std::nullopt;
             if (was.ringed && !KeyboardConventions::hasRing(now))
                 return "the keyboard went ringed from " + describe(was.focus) + " and came to " + describe(now) + " without it";
-            if (moved && was.clicked && !was.waiting && KeyboardConventions::hasRing(now))
+            // A page that lands the keyboard the program moved into it rings it, after a click too.
+            const bool landedInAnother = piece_->ringsWhatItLands() && was.key && !expect.opener && !expect.key.isEmpty() && liveRowOf(now)
+                                         && (!was.focus || liveRowOf(was.focus) != liveRowOf(now))
+                                         // (a page holding it itself for its landing shows no ring)
+                                         && now != piece_->rowOf(expect.key);
+            if (landedInAnother && !KeyboardConventions::hasRing(now))
+                return "the keyboard landed in another page, on " + describe(now) + ", without the ring";
+            if (moved && was.clicked && !was.waiting && !landedInAnother && !expect.opener && KeyboardConventions::hasRing(now))
                 return "the keyboard the learner clicked onto " + describe(was.focus) + " came ringed to " + describe(now);
             return std::nullopt;
         }

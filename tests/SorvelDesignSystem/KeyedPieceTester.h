@@ -115,6 +115,9 @@ public:
     // the keyboard on the row shown as it goes goes back to the control of the row now shown that
     // had it as the row went over it, when that control still takes it.
     virtual bool remembersOpeners() const { return false; }
+    // Whether the keyboard the piece lands in another of its rows comes ringed, as the program put
+    // it there (a stack's pages), also after a click.
+    virtual bool ringsWhatItLands() const { return false; }
 };
 
 // Runs the model over a piece made anew for each seed.

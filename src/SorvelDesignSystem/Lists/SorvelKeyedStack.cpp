@@ -66,8 +66,13 @@ void SorvelKeyedStack::rowsChanged()
     const bool inThePage = focus && page && (focus == page || page->isAncestorOf(focus));
     const bool leftThePage = !focus || focus == emptyStop();
     if (before && page && page->isVisible() && !(waiting && page->isAncestorOf(waiting))
-        && (page != before ? inThePage || leftThePage : leftThePage))
+        && (page != before ? inThePage || leftThePage : leftThePage)) {
         KeyboardConventions::landIn(page);
+        // Put there by the program, also after the click that showed the page: ringed, so the
+        // learner sees where it went.
+        if (QWidget* now = window()->focusWidget(); page != before && now && now != page && page->isAncestorOf(now))
+            KeyboardConventions::giveKeyboardWithRing(now);
+    }
 }
 
 void SorvelKeyedStack::placeRows(const Change& change)
