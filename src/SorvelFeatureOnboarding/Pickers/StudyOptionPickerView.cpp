@@ -172,16 +172,15 @@ public:
         // Shown before its lines change, so the keyboard of one that goes can pass to a new one.
         if (expanded)
             body_->show();
-        // An option keyed by its id: chosen or no longer chosen, it is made again in its place (its
-        // detail comes or goes) and keeps the keyboard it held.
+        // An option keyed by its id and what it shows: chosen or no longer chosen, it is made again
+        // in its place (its detail comes or goes), the keyboard it held going to the one made.
         lines_->setRows(
             lines,
-            [](const OptionLine& line) -> QString { return line.option ? QStringLiteral("option:") + line.option->id : QStringLiteral("group:") + line.group; },
-            [this](const OptionLine& line) { return makeLine_(line); },
-            [](QWidget& row, const OptionLine& line) {
-                auto* card = row.findChild<OnboardingChoiceCard*>();
-                return !line.option || (card && card->isSelected() == line.selected && card->text() == line.option->title);
-            });
+            [](const OptionLine& line) -> QString {
+                return line.option ? QStringLiteral("option:%1|%2|%3").arg(line.option->id).arg(line.selected).arg(line.option->title)
+                                   : QStringLiteral("group:") + line.group;
+            },
+            [this](const OptionLine& line) { return makeLine_(line); });
         body_->setVisible(expanded);
     }
 
