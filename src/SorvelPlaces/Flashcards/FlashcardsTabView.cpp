@@ -1,8 +1,7 @@
 #include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 
-#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
-#include "SorvelDesignSystem/Lists/SorvelKeyedStack.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -36,6 +35,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -117,19 +117,14 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     notices_->setObjectName(QStringLiteral("flashcards.notices"));
     notices_->setMargins(QMargins(24, 0, 24, 12));
     rootLayout->addWidget(notices_);
-    // The shelf and the screens pushed over it, the last one shown: the keyboard in a pushed
-    // screen that goes goes back to what opened it, else to the main control of the one now shown
-    // (never to the workspace's tabs or Back), and a screen pushed from the shelf lands it where it
-    // starts, by the stack's rule.
-    stack_ = new SorvelKeyedStack;
-    stack_->setShowsLast(true);
+    stack_ = new QStackedWidget;
+    stack_->addWidget(root_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
     setFocusPolicy(Qt::StrongFocus);
 
     buildRoot();
-    showPages();
     connect(model_, &FlashcardsTabViewModel::changed, this, &FlashcardsTabView::modelChanged);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardsTabView::renderRoot);
@@ -144,8 +139,8 @@ FlashcardsTabView::~FlashcardsTabView()
     // Gone with the place while the learner was rating cards: the review has ended (a rating in its
     // undo window was written as the reviewer went), and the place built next says so.
     if (const auto& left = inputs_.context.leftReview)
-        for (const PushedPage& page : pushed_)
-            if (const auto* reviewer = stack_->row<const FlashcardReviewerView>(page.key);
+        for (const auto& [screen, widget] : pushed_)
+            if (const auto* reviewer = qobject_cast<const FlashcardReviewerView*>(widget.data());
                 reviewer && reviewer->viewModel()->phase() == FlashcardReviewPhase::reviewing) {
                 left->ended = true;
                 left->rated = reviewer->viewModel()->stats().total() > 0;
@@ -162,19 +157,7 @@ QSize FlashcardsTabView::sizeHint() const
     return QSize(1200, 800);
 }
 
-QWidget* FlashcardsTabView::currentScreen() const { return stack_->currentPage(); }
-
-void FlashcardsTabView::showPages()
-{
-    QList<PushedPage> pages{{std::nullopt, QStringLiteral("root")}};
-    pages.append(pushed_);
-    stack_->setRows(
-        pages, [](const PushedPage& page) { return page.key; },
-        [this](const PushedPage& page) { return page.screen ? makeScreen(*page.screen) : root_; });
-    // Each pushed screen is made as it is pushed (a list under a review reads its cards meanwhile).
-    for (const PushedPage& page : std::as_const(pushed_))
-        stack_->ensurePage(page.key);
-}
+QWidget* FlashcardsTabView::currentScreen() const { return stack_->currentWidget(); }
 
 void FlashcardsTabView::modelChanged()
 {
@@ -361,24 +344,42 @@ void FlashcardsTabView::sync()
         return;
     }
     syncing_ = true;
+    // The keyboard in a pushed screen that goes (a review left, the list closed) goes back to what
+    // opened it, else to the shelf's main control: never to the workspace's tabs or Back.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* shownBefore = stack_->currentWidget();
+    const bool keyboardOnShown = focus && shownBefore && (shownBefore == focus || shownBefore->isAncestorOf(focus));
+    const bool keyboardOnTop = keyboardOnShown && shownBefore != root_;
+    const bool ringed = keyboardOnTop && KeyboardConventions::hasRing(focus);
     do {
         syncAgain_ = false;
         // Pushed screens: drop those whose field went, keep the order of the rest, push the new ones
-        // in attachment order. A tile reviewer is one per tile: keyed by it, one for another tile
-        // stands in its place.
-        const auto keyOf = [this](Pushed screen) {
-            QString key = QString::number(int(screen));
-            if (screen == Pushed::tileReviewer && nav_.reviewTile)
-                key += u':' + QString::number(qHash(*nav_.reviewTile));
-            return key;
-        };
-        pushed_.removeIf([&](const PushedPage& page) { return !wants(*page.screen) || page.key != keyOf(*page.screen); });
-        for (const Pushed screen : FlashcardsNavigation::screens()) {
-            const bool present = std::any_of(pushed_.cbegin(), pushed_.cend(), [screen](const PushedPage& page) { return page.screen == screen; });
-            if (wants(screen) && !present)
-                pushed_.append({screen, keyOf(screen)});
+        // in attachment order. A tile reviewer is one per tile.
+        for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
+            auto& [screen, widget] = pushed_[i];
+            const bool stale = screen == Pushed::tileReviewer && widget && nav_.reviewTile
+                && widget->property("sorvel.tile") != QVariant::fromValue(qHash(*nav_.reviewTile));
+            if (!wants(screen) || stale || !widget) {
+                if (widget) {
+                    stack_->removeWidget(widget);
+                    widget->hide();
+                    widget->deleteLater();
+                }
+                pushed_.removeAt(i);
+            }
         }
-        showPages();
+        for (const Pushed screen : FlashcardsNavigation::screens()) {
+            const bool present = std::any_of(pushed_.cbegin(), pushed_.cend(), [screen](const auto& p) { return p.first == screen; });
+            if (wants(screen) && !present) {
+                QWidget* widget = makeScreen(screen);
+                QWidget* opener = QApplication::focusWidget();
+                if (opener && isAncestorOf(opener))
+                    widget->setProperty("sorvel.opener", QVariant::fromValue(QPointer<QWidget>(opener)));
+                stack_->addWidget(widget);
+                pushed_.append({screen, widget});
+            }
+        }
+        stack_->setCurrentWidget(pushed_.isEmpty() ? root_ : pushed_.last().second.data());
         updateRootPresence();
 
         // Sheets, in attachment order.
@@ -407,6 +408,34 @@ void FlashcardsTabView::sync()
         }
     } while (syncAgain_);
     syncing_ = false;
+    if (keyboardOnTop && stack_->currentWidget() != shownBefore)
+        landAfterPop(shownBefore, ringed);
+    // A screen pushed from the shelf (All Cards, a review): Qt's stack hands the keyboard to its
+    // first control, which is its way back; it lands where the screen starts, ringed, as the
+    // program put it there.
+    else if (keyboardOnShown && shownBefore == root_ && stack_->currentWidget() != root_)
+        landAfterPop(nullptr, true);
+}
+
+void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
+{
+    QWidget* shown = stack_->currentWidget();
+    QWidget* next = nullptr;
+    if (shown == root_ && gone) {
+        const auto opener = gone->property("sorvel.opener").value<QPointer<QWidget>>();
+        if (opener && root_->isAncestorOf(opener) && opener->isVisible() && opener->isEnabled())
+            next = opener;
+    }
+    if (!next)
+        next = KeyboardConventions::landingStopIn(shown);
+    if (!next) {
+        KeyboardConventions::landIn(shown, shown);
+        return;
+    }
+    if (ringed)
+        KeyboardConventions::giveKeyboardWithRing(next);
+    else
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 void FlashcardsTabView::sheetGone(Sheet sheet)
@@ -862,7 +891,7 @@ void FlashcardsTabView::refreshShelf(std::function<void()> done)
 
 void FlashcardsTabView::updateRootPresence()
 {
-    const bool onScreen = isVisible() && stack_->currentPage() == root_;
+    const bool onScreen = isVisible() && stack_->currentWidget() == root_;
     if (onScreen == shelfOnScreen_)
         return;
     shelfOnScreen_ = onScreen;
@@ -916,7 +945,7 @@ void FlashcardsTabView::hideEvent(QHideEvent* event)
 void FlashcardsTabView::keyPressEvent(QKeyEvent* event)
 {
     // Pull to refresh.
-    if (event->matches(QKeySequence::Refresh) && stack_->currentPage() == root_) {
+    if (event->matches(QKeySequence::Refresh) && stack_->currentWidget() == root_) {
         refreshShelf();
         return;
     }

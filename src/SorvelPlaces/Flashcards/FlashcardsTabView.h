@@ -14,12 +14,12 @@
 #include <optional>
 
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace sorvel {
 
 class SorvelKeyedBox;
-class SorvelKeyedStack;
 
 class FlashcardShelfView;
 class FlashcardTodayBand;
@@ -119,8 +119,9 @@ private:
     void clearField(Pushed screen);
     void sheetGone(Sheet sheet);
     void updateRootPresence();
-    // Shows the shelf and the pushed screens as the stack's pages.
-    void showPages();
+    // The keyboard was in `gone` (a pushed screen that went, or the root's old content): it goes
+    // to `gone`'s opener on the root when that still shows, else to the screen's main control.
+    void landAfterPop(QWidget* gone, bool ringed);
     void rootAppeared();
 
     void applyPayload(const std::optional<SubjectTabPayload>& payload);
@@ -139,16 +140,11 @@ private:
 
     FlashcardsTabInputs inputs_;
     FlashcardsTabViewModel* model_;
-    SorvelKeyedStack* stack_;
+    QStackedWidget* stack_;
     QWidget* root_;
     QScrollArea* scroll_;
     QWidget* toolbar_;
-    // The screens pushed over the shelf, in order, each keyed as its page.
-    struct PushedPage {
-        std::optional<Pushed> screen;
-        QString key;
-    };
-    QList<PushedPage> pushed_;
+    QList<std::pair<Pushed, QPointer<QWidget>>> pushed_;
     QList<std::pair<Sheet, QPointer<SorvelSheetHost>>> sheets_;
     bool syncing_ = false;
     bool syncAgain_ = false;
@@ -157,7 +153,7 @@ private:
     std::optional<RenderedRoot> rendered_;
     FlashcardTodayBand* band_ = nullptr;
     QWidget* header_ = nullptr;
-    // The running generations' rows, one per record.
+    // The running generations' rows, keyed by job.
     SorvelKeyedBox* pendingRows_ = nullptr;
     QWidget* loading_ = nullptr;
     FlashcardShelfView* shelfView_ = nullptr;
