@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -62,10 +63,7 @@ QRectF placeIn(const QWidget* run, const QWidget* member)
 // The area marked as one Tab stop that holds `widget`, if any.
 QWidget* runOf(const QWidget* widget)
 {
-    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->isWindow() ? nullptr : at->parentWidget())
-        if (at->property(runProperty).toBool())
-            return at;
-    return nullptr;
+    return widget ? detail::markedAround(widget->parentWidget(), runProperty) : nullptr;
 }
 
 // The buttons of a run, in reading order: those that take Tab, and those the run took it from.

@@ -225,10 +225,9 @@ void markNavigation(QWidget* bar) { bar->setProperty(navigationProperty, true); 
 
 bool inNavigation(const QWidget* control)
 {
-    for (const QWidget* at = control; at && !at->isWindow(); at = at->parentWidget())
-        if (at->property(navigationProperty).toBool())
-            return true;
-    return false;
+    // A bar inside the window; the window itself is none.
+    const QWidget* bar = detail::markedAround(control, navigationProperty);
+    return bar && !bar->isWindow();
 }
 
 } // namespace sorvel::KeyboardConventions

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
 #include <QAbstractScrollArea>
 #include <QGridLayout>
@@ -71,17 +72,19 @@ const QWidget* keptArea(const QWidget* control, const QWidget* root)
     return kept;
 }
 
+// `control` takes the keyboard by a click only: Tab passes it over.
+void takesClicksOnly(QWidget* control)
+{
+    if (control->focusPolicy() & Qt::TabFocus)
+        control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+}
+
 // Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
 // keyboard by a click only.
 void passOverIfInsideAStop(QWidget* widget)
 {
-    if (!(widget->focusPolicy() & Qt::TabFocus))
-        return;
-    for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
-        if (up->property(passedOverProperty).toBool()) {
-            widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
-            return;
-        }
+    if (detail::markedAround(widget->parentWidget(), passedOverProperty))
+        takesClicksOnly(widget);
 }
 
 } // namespace
@@ -155,8 +158,7 @@ void passTabOver(QWidget* area)
     area->setProperty(passedOverProperty, true);
     // What is inside already: what comes later is passed over as it is polished.
     for (QWidget* control : area->findChildren<QWidget*>())
-        if (control->focusPolicy() & Qt::TabFocus)
-            control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+        takesClicksOnly(control);
 }
 
 } // namespace sorvel::KeyboardConventions

@@ -44,17 +44,23 @@ void markLayerOverTheWindow(QWidget* layer, QWidget* surface)
 
 bool isLayerOverTheWindow(const QWidget* widget) { return widget && widget->property(layerProperty).toBool(); }
 
-QWidget* layerAround(const QWidget* widget)
-{
-    for (const QWidget* at = widget; at; at = at->isWindow() ? nullptr : at->parentWidget())
-        if (isLayerOverTheWindow(at))
-            return const_cast<QWidget*>(at);
-    return nullptr;
-}
+QWidget* layerAround(const QWidget* widget) { return detail::markedAround(widget, layerProperty); }
 
 QWidget* surfaceOf(const QWidget* layer)
 {
     return layer ? layer->property(surfaceProperty).value<QPointer<QWidget>>().data() : nullptr;
 }
+
+namespace detail {
+
+QWidget* markedAround(const QWidget* widget, const char* property)
+{
+    for (const QWidget* at = widget; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (at->property(property).toBool())
+            return const_cast<QWidget*>(at);
+    return nullptr;
+}
+
+} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

@@ -58,6 +58,15 @@ QWidget* layerAround(const QWidget* widget);
 // The sheet `layer` shows, if it named one.
 QWidget* surfaceOf(const QWidget* layer);
 
+// What the other rules ask of the traits.
+namespace detail {
+
+// The nearest widget from `widget` (itself included) out to its window that carries the mark
+// `property` (a rule's own mark: a run, a stop passed over, the controls that leave the screen).
+QWidget* markedAround(const QWidget* widget, const char* property);
+
+} // namespace detail
+
 } // namespace sorvel::KeyboardConventions
 
 Q_DECLARE_INTERFACE(sorvel::KeyboardConventions::RingShaped, "sorvel.KeyboardConventions.RingShaped")
