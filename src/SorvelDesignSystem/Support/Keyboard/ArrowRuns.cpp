@@ -21,35 +21,30 @@ constexpr char runProperty[] = "sorvel.keyboardRun";
 constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
 constexpr char runCurrentNameProperty[] = "sorvel.keyboardRunCurrentName";
 constexpr char runChoiceHolderName[] = "sorvel.keyboardRunChoice";
-
-// How a run of choices tells the chosen one, kept by the run.
-class RunChoice final : public QObject {
-public:
-    RunChoice(QWidget* run, std::function<bool(const QWidget*)> isChosen) : QObject(run), isChosen(std::move(isChosen))
-    {
-        setObjectName(QLatin1String(runChoiceHolderName));
-    }
-    std::function<bool(const QWidget*)> isChosen;
-};
-
-RunChoice* runChoiceOf(const QWidget* run)
-{
-    return run->findChild<RunChoice*>(QLatin1String(runChoiceHolderName), Qt::FindDirectChildrenOnly);
-}
-
 constexpr char rowMakerName[] = "sorvel.keyboardRunRowMaker";
 
-// How a list that makes its rows as they come into view makes the row an arrow reaches, kept by the list.
-class RowMaker final : public QObject {
+// What a run or a list tells the run's walk, kept by it under `name`: how a run of choices tells
+// the chosen one, how a list that makes its rows as they come into view makes the row an arrow
+// reaches.
+template <typename Function, const char* name>
+class Told final : public QObject {
 public:
-    RowMaker(QWidget* list, std::function<QWidget*(const QWidget*, bool)> rowBeside) : QObject(list), rowBeside(std::move(rowBeside))
+    Told(QWidget* owner, Function told) : QObject(owner), told(std::move(told)) { setObjectName(QLatin1String(name)); }
+    Function told;
+
+    static Told* of(const QWidget* owner) { return owner->findChild<Told*>(QLatin1String(name), Qt::FindDirectChildrenOnly); }
+    // Told again, the last telling counts.
+    static void tell(QWidget* owner, Function told)
     {
-        setObjectName(QLatin1String(rowMakerName));
+        if (Told* held = of(owner))
+            held->told = std::move(told);
+        else
+            new Told(owner, std::move(told));
     }
-    std::function<QWidget*(const QWidget*, bool)> rowBeside;
 };
 
-RowMaker* rowMakerOf(const QWidget* list) { return list->findChild<RowMaker*>(QLatin1String(rowMakerName), Qt::FindDirectChildrenOnly); }
+using RunChoice = Told<std::function<bool(const QWidget*)>, runChoiceHolderName>;
+using RowMaker = Told<std::function<QWidget*(const QWidget*, bool)>, rowMakerName>;
 
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
@@ -66,12 +61,18 @@ QWidget* runOf(const QWidget* widget)
     return widget ? detail::markedAround(widget->parentWidget(), runProperty) : nullptr;
 }
 
-// The buttons of a run, in reading order: those that take Tab, and those the run took it from.
+// A button of a run: one that takes Tab, or one the run took it from.
+bool isMember(const QAbstractButton* button)
+{
+    return ((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy();
+}
+
+// The buttons of a run.
 QList<QWidget*> runMembers(QWidget* run)
 {
     QList<QWidget*> members;
     for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
-        if (((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()) {
+        if (isMember(button)) {
             button->setProperty(runMemberProperty, true);
             members << button;
         }
@@ -87,33 +88,32 @@ bool shownOrToShow(const QWidget* widget)
 // Leaves Tab only `current` of the run (else the one it last had, else its first shown).
 void applyRun(QWidget* run, QWidget* current = nullptr)
 {
-    QList<QWidget*> members = runMembers(run);
+    const QList<QWidget*> members = runMembers(run);
     if (members.isEmpty())
         return;
-    const auto takes = [](const QWidget* member) { return member->isEnabled() && shownOrToShow(member); };
+    const QList<QWidget*> inOrder = inReadingOrder(members, run);
+    // The first member in reading order that is on and `also` takes.
+    const auto first = [&inOrder](const auto& also) -> QWidget* {
+        for (QWidget* member : inOrder)
+            if (member->isEnabled() && shownOrToShow(member) && also(member))
+                return member;
+        return nullptr;
+    };
     // A question's choices are entered on the chosen one, as a radio group is.
-    if (const RunChoice* choice = runChoiceOf(run); !current && choice && choice->isChosen)
-        for (QWidget* member : inReadingOrder(members, run))
-            if (!current && takes(member) && choice->isChosen(member))
-                current = member;
+    if (const RunChoice* choice = RunChoice::of(run); !current && choice && choice->told)
+        current = first(choice->told);
     if (!current) {
         // The very one it last had; else one of its name (made again since), the first when the
         // rows share names.
-        if (QWidget* last = run->property(runCurrentProperty).value<QPointer<QWidget>>(); last && members.contains(last) && takes(last))
-            current = last;
+        const QWidget* last = run->property(runCurrentProperty).value<QPointer<QWidget>>();
         const QString name = run->property(runCurrentNameProperty).toString();
+        if (last && members.contains(last))
+            current = first([last](const QWidget* member) { return member == last; });
         if (!current && !name.isEmpty())
-            for (QWidget* member : inReadingOrder(members, run))
-                if (!current && member->objectName() == name && takes(member))
-                    current = member;
+            current = first([&name](const QWidget* member) { return member->objectName() == name; });
     }
-    if (!current) {
-        for (QWidget* member : inReadingOrder(members, run))
-            if (takes(member)) {
-                current = member;
-                break;
-            }
-    }
+    if (!current)
+        current = first([](const QWidget*) { return true; });
     if (current) {
         run->setProperty(runCurrentNameProperty, current->objectName());
         run->setProperty(runCurrentProperty, QVariant::fromValue(QPointer<QWidget>(current)));
@@ -122,12 +122,8 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
         member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-// A button the run would walk to: one that takes Tab, or one the run took it from.
-bool walkable(const QAbstractButton* button)
-{
-    return ((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()
-        && button->isEnabled() && shownOrToShow(button);
-}
+// A button the run would walk to.
+bool walkable(const QAbstractButton* button) { return isMember(button) && button->isEnabled() && shownOrToShow(button); }
 
 // Before `key` moves the keyboard from `from` through `run`: a list between them that has not made
 // every row makes the rows that key may reach, outwards until one holds a button to go to (Right
@@ -142,7 +138,7 @@ void makeRowsReached(QWidget* run, QWidget* from, int key)
         return;
     RowMaker* maker = nullptr;
     for (QWidget* at = from->parentWidget(); at && !maker; at = at == run ? nullptr : at->parentWidget())
-        maker = rowMakerOf(at);
+        maker = RowMaker::of(at);
     if (!maker)
         return;
     const bool forward = key == Qt::Key_Down || key == Qt::Key_Right || key == Qt::Key_Home;
@@ -153,7 +149,7 @@ void makeRowsReached(QWidget* run, QWidget* from, int key)
         const QList<QAbstractButton*> buttons = row->findChildren<QAbstractButton*>();
         return std::any_of(buttons.cbegin(), buttons.cend(), walkable);
     };
-    for (QWidget* row = maker->rowBeside(toAnEnd ? nullptr : from, forward); row; row = maker->rowBeside(row, forward))
+    for (QWidget* row = maker->told(toAnEnd ? nullptr : from, forward); row; row = maker->told(row, forward))
         if (holdsAStop(row))
             return;
 }
@@ -245,8 +241,8 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
     if (run)
         makeRowsReached(run, focus, key.key());
     if (QWidget* to = run ? runStep(run, focus, key.key()) : nullptr) {
-        const RunChoice* choice = runChoiceOf(run);
-        const bool moveTheChoice = choice && choice->isChosen && choice->isChosen(focus);
+        const RunChoice* choice = RunChoice::of(run);
+        const bool moveTheChoice = choice && choice->told && choice->told(focus);
         const QPointer<QWidget> reached = to;
         to->setFocus(Qt::OtherFocusReason);
         if (auto* button = qobject_cast<QAbstractButton*>(reached.data()); button && moveTheChoice)
@@ -290,10 +286,7 @@ void makeRowsOneTabStop(QWidget* area)
 
 void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> isChosen)
 {
-    if (RunChoice* held = runChoiceOf(area))
-        held->isChosen = std::move(isChosen);
-    else
-        new RunChoice(area, std::move(isChosen));
+    RunChoice::tell(area, std::move(isChosen));
     makeRowsOneTabStop(area);
 }
 
@@ -305,10 +298,7 @@ void makeTreeRowsOneTabStop(QWidget* area)
 
 void walksRowsNotYetMade(QWidget* list, std::function<QWidget*(const QWidget* from, bool forward)> rowBeside)
 {
-    if (RowMaker* held = rowMakerOf(list))
-        held->rowBeside = std::move(rowBeside);
-    else
-        new RowMaker(list, std::move(rowBeside));
+    RowMaker::tell(list, std::move(rowBeside));
 }
 
 void makePlacesOneTabStop(QWidget* area)
@@ -390,7 +380,7 @@ QList<QWidget*> runsWalkedOutOfPlace(QWidget* root)
 bool arrowsMoveTheChoice(const QWidget* control)
 {
     const QWidget* run = rowsOneTabStopOf(control);
-    return run && runChoiceOf(run);
+    return run && RunChoice::of(run);
 }
 
 QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
