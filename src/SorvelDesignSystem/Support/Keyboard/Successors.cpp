@@ -64,27 +64,31 @@ bool keepsItsKeyboard(const QWidget* area)
     return isLayerOverTheWindow(area) || holdsKeyboard(area) || isPlace(area);
 }
 
+// Of `stops` (`going` among them), the one beside `going` as the learner reads them inside `area`:
+// the first after it, else the last before it; none when it stands alone.
+QWidget* besideIn(QList<QWidget*> stops, const QWidget* going, const QWidget* area)
+{
+    stops = inReadingOrder(stops, area);
+    const qsizetype at = stops.indexOf(going);
+    if (at + 1 < stops.size())
+        return stops[at + 1];
+    return at > 0 ? stops[at - 1] : nullptr;
+}
+
 // The Tab stop beside `going` inside `area` that stays: the first after it as the learner reads
 // them, else the last before it; among the controls that leave the screen or change its place
 // (markNavigation) with `waysOut`, else among the others. An area whose own controls take Tab (a
 // sheet's layer, a page holding a screen) is no stop of its own; a list that draws its rows is one.
 QWidget* stopBeside(QWidget* area, QWidget* going, bool waysOut)
 {
-    QList<QWidget*> stops;
-    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
-        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()
-            && takesInPlaceOf(widget, going) && inNavigation(widget) == waysOut)
-            stops << widget;
+    QList<QWidget*> stops = detail::tabStopsIn(
+        area, [going, waysOut](const QWidget* widget) { return takesInPlaceOf(widget, going) && inNavigation(widget) == waysOut; });
     const QList<QWidget*> all = stops;
     stops.removeIf([&all](const QWidget* stop) {
         return !qobject_cast<const QAbstractItemView*>(stop)
                && std::any_of(all.cbegin(), all.cend(), [stop](const QWidget* other) { return other != stop && stop->isAncestorOf(other); });
     });
-    if (stops.isEmpty())
-        return nullptr;
-    stops = inReadingOrder(stops << going, area);
-    const qsizetype at = stops.indexOf(going);
-    return at + 1 < stops.size() ? stops[at + 1] : stops[at - 1];
+    return besideIn(stops << going, going, area);
 }
 
 // Where the keyboard goes from `going` (hidden, turned off or deleted with it), and how.
@@ -201,11 +205,27 @@ QWidget* besideInItsRow(QWidget* control)
             && at.top() < place.bottom() && place.top() < at.bottom())
             stops << widget;
     }
-    stops = inReadingOrder(stops, row);
-    const qsizetype at = stops.indexOf(control);
-    if (at + 1 < stops.size())
-        return stops[at + 1];
-    return at > 0 ? stops[at - 1] : nullptr;
+    return besideIn(stops, control, row);
+}
+
+// What takes the keyboard from `gone`, hidden or turned off (successorOf), and how.
+Successor successorOfGone(QWidget* gone)
+{
+    // The hidden area it went with, that is the outermost hidden one below its window.
+    QWidget* going = gone;
+    for (QWidget* at = gone; at && !at->isWindow(); at = at->parentWidget())
+        if (!at->isVisible() || !at->isEnabled())
+            going = at;
+    // A control turned off alone in its row (Suspend once nothing is ticked): the learner goes on
+    // beside it, unless it or its row names the successor; with nothing beside it on, the areas say.
+    if (going == gone && gone->isVisible() && !gone->isEnabled()) {
+        for (QWidget* at : {gone, gone->parentWidget()})
+            if (QWidget* named = at ? namedBy(at, gone) : nullptr)
+                return {named};
+        if (QWidget* beside = besideInItsRow(gone))
+            return {beside};
+    }
+    return successorFor(gone, going, going->isVisible() ? Went::turnedOff : Went::hidden);
 }
 
 // The keyboard in a part that is deleted goes on as the part goes, before its controls do: the
@@ -275,6 +295,15 @@ void keyboardGoesWith(QWidget* going)
     handOnTo(successorFor(focus, going, Went::hidden));
 }
 
+void handOnFromTurnedOff(QWidget* control)
+{
+    // Ringed: the learner pressed none of it, so only the ring shows where it went.
+    Successor next = successorOfGone(control);
+    next.beside = false;
+    if (!next.control || !next.control->hasFocus())
+        handOnTo(next);
+}
+
 } // namespace detail
 
 void markPlace(QWidget* area)
@@ -294,43 +323,6 @@ QObject* setSuccessor(QWidget* area, std::function<QWidget*(QWidget* going)> suc
     return new SuccessorRule(area, std::move(successor));
 }
 
-namespace {
-
-// What takes the keyboard from `gone`, hidden or turned off (successorOf), and how.
-Successor successorOfGone(QWidget* gone)
-{
-    // The hidden area it went with, that is the outermost hidden one below its window.
-    QWidget* going = gone;
-    for (QWidget* at = gone; at && !at->isWindow(); at = at->parentWidget())
-        if (!at->isVisible() || !at->isEnabled())
-            going = at;
-    // A control turned off alone in its row (Suspend once nothing is ticked): the learner goes on
-    // beside it, unless it or its row names the successor; with nothing beside it on, the areas say.
-    if (going == gone && gone->isVisible() && !gone->isEnabled()) {
-        for (QWidget* at : {gone, gone->parentWidget()})
-            if (QWidget* named = at ? namedBy(at, gone) : nullptr)
-                return {named};
-        if (QWidget* beside = besideInItsRow(gone))
-            return {beside};
-    }
-    return successorFor(gone, going, going->isVisible() ? Went::turnedOff : Went::hidden);
-}
-
-} // namespace
-
 QWidget* successorOf(QWidget* gone) { return successorOfGone(gone).control; }
-
-namespace detail {
-
-void handOnFromTurnedOff(QWidget* control)
-{
-    // Ringed: the learner pressed none of it, so only the ring shows where it went.
-    Successor next = successorOfGone(control);
-    next.beside = false;
-    if (!next.control || !next.control->hasFocus())
-        handOnTo(next);
-}
-
-} // namespace detail
 
 } // namespace sorvel::KeyboardConventions

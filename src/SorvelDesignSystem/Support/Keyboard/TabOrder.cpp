@@ -101,13 +101,20 @@ void tabOrderPolished(QWidget* widget)
         page->setFocusPolicy(Qt::NoFocus);
 }
 
-QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*))
+QList<QWidget*> tabStopsIn(QWidget* area, const std::function<bool(const QWidget*)>& also)
 {
     QList<QWidget*> stops;
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
         if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
-            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && also(widget))
+            && !widget->focusProxy() && also(widget))
             stops << widget;
+    return stops;
+}
+
+QWidget* firstStopWhere(QWidget* area, const std::function<bool(const QWidget*)>& also)
+{
+    const QList<QWidget*> stops
+        = tabStopsIn(area, [&also](const QWidget* widget) { return !qobject_cast<const QAbstractScrollArea*>(widget) && also(widget); });
     // The first that Tab reaches, as the layouts place them: not the first made (a row that puts
     // its leading button first whichever was made first).
     return stops.isEmpty() ? nullptr : inReadingOrder(stops, area).first();

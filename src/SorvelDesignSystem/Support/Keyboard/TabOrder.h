@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 // Tab order: the order the learner reads the controls in, and runs of parts that are one stop.
 namespace sorvel::KeyboardConventions {
 
@@ -33,8 +35,11 @@ namespace detail {
 
 // A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.
 void tabOrderPolished(QWidget* widget);
-// The first shown, enabled control inside `area` that Tab stops on and `also` takes, in Tab's order.
-QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*));
+// The shown, enabled controls inside `area` that Tab stops on and `also` takes, in the order of
+// the window's Tab chain.
+QList<QWidget*> tabStopsIn(QWidget* area, const std::function<bool(const QWidget*)>& also);
+// The first of them in Tab's order (a scrolling page itself is passed over for what it holds).
+QWidget* firstStopWhere(QWidget* area, const std::function<bool(const QWidget*)>& also);
 
 } // namespace detail
 
