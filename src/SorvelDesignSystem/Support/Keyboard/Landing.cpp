@@ -174,14 +174,10 @@ void showPage(QStackedWidget* pages, QWidget* page)
     const QPointer<QWidget> waitingArea = waiting ? landedArea : nullptr;
     pages->setCurrentWidget(page);
     if (onTheOldPage) {
-        if (QWidget* main = landingStopIn(page)) {
-            if (ringed)
-                giveKeyboardWithRing(main);
-            else
-                returnKeyboardToOpener(main, true);
-        } else {
+        if (QWidget* main = landingStopIn(page))
+            returnKeyboardToOpener(main, !ringed);
+        else
             landIn(page, page);
-        }
     } else if (waitingArea) {
         // The screen's landing still waits (its load ended): the new page's main control takes it.
         if (QWidget* main = landingIn(page))
@@ -209,12 +205,8 @@ void openAgain(QWidget* screen)
     if (!focus || !screen->isAncestorOf(focus))
         return;
     QWidget* main = landingStopIn(screen);
-    if (!main || main == focus)
-        return;
-    if (hasRing(focus))
-        giveKeyboardWithRing(main);
-    else
-        returnKeyboardToOpener(main, true);
+    if (main && main != focus)
+        returnKeyboardToOpener(main, !hasRing(focus));
 }
 
 void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
