@@ -146,25 +146,25 @@ protected:
     }
 };
 
-QPointer<Conventions> installed;
+QPointer<Conventions> conventions;
 
 } // namespace
+
+bool detail::installed() { return conventions; }
 
 void ensureInstalled()
 {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (installed || !application)
+    if (conventions || !application)
         return;
-    installed = new Conventions(application);
+    conventions = new Conventions(application);
     detail::installRing(application);
-    detail::installWindows(application);
-    detail::installParking(application);
     detail::installSuccessors(application);
-    application->installEventFilter(installed);
+    application->installEventFilter(conventions);
     // Whatever moves the keyboard while a landing waits (a key, a click, a sheet, the program) is
     // where the learner now works: the landing no longer takes it. A window losing the keyboard
     // for a while is no move.
-    QObject::connect(application, &QApplication::focusChanged, installed,
+    QObject::connect(application, &QApplication::focusChanged, conventions,
                      [](QWidget*, QWidget* now) { detail::landingFocusChanged(now); });
 }
 

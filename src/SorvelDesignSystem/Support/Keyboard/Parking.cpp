@@ -26,8 +26,6 @@ struct Parked {
     bool settled = true; // the area has taken the keyboard, or a sheet over the window has
 };
 
-// Parking is on once the keyboard's filter is installed, with the application as its context.
-QPointer<QObject> parking;
 Parked parked;
 
 // Whether `focus` lies in a layer that came over the window (a question, a sheet) that does not
@@ -56,7 +54,7 @@ void park(QWidget* control, bool ringed, bool now = false)
     // What takes the keyboard for it (a scroll area for its viewport) is the one that holds it.
     while (area && area->focusProxy())
         area = area->focusProxy();
-    if (!area || !parking)
+    if (!area || !detail::installed())
         return;
     // A control parked before in another area gives that one its own way back.
     if (parked.area && parked.area != area)
@@ -147,8 +145,6 @@ void keepFocus(QWidget* window, QWidget* focus, bool ringed)
 } // namespace
 
 namespace detail {
-
-void installParking(QApplication* application) { parking = application; }
 
 void windowDeactivated(QWidget* window)
 {

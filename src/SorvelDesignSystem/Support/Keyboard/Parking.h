@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QApplication;
-
 // Parking: a control turned off while the learner works on it keeps the keyboard for when it is on.
 namespace sorvel::KeyboardConventions {
 
@@ -25,7 +23,6 @@ void waitForControl(QWidget* control, bool ringed);
 // What the keyboard's event filter tells parking.
 namespace detail {
 
-void installParking(QApplication* application);
 // `widget` lost the keyboard: one that keeps it while off and was turned off parks it; one turned
 // off otherwise (alone or with a part around it) hands it on by the successor rules once the turn
 // that turned it off is done.

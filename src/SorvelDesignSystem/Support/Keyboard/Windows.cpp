@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Support/Keyboard/Windows.h"
 
+#include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 
 #include <QApplication>
@@ -26,17 +27,14 @@ struct Windows {
     QHash<const QObject*, Opener> openers;
 };
 
-QPointer<QObject> installed;
 Windows windows;
 
 } // namespace
 
-void installWindows(QApplication* application) { installed = application; }
-
 // What had the keyboard in the window a dialog comes over: it gets it back as the dialog goes.
 void dialogShown(QWidget* dialog)
 {
-    if (!installed || !dialog->isWindow() || dialog->windowType() != Qt::Dialog || !dialog->parentWidget())
+    if (!installed() || !dialog->isWindow() || dialog->windowType() != Qt::Dialog || !dialog->parentWidget())
         return;
     if (QWidget* focus = dialog->parentWidget()->window()->focusWidget())
         windows.openers.insert(dialog, Opener{ringTarget(focus), ringTarget(focus)->objectName()});
@@ -49,7 +47,7 @@ void dialogShown(QWidget* dialog)
 // by a key or by a click.
 void windowClosed(QWidget* closed)
 {
-    if (!installed || !closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip
+    if (!installed() || !closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip
         || !closed->parentWidget())
         return;
     const QPointer<QWidget> under = closed->parentWidget()->window();
@@ -70,7 +68,7 @@ void windowClosed(QWidget* closed)
 // A menu (the last one open) or a dialog over the window went; a dialog's going is taken once.
 bool closedOver(const QWidget* target, Qt::FocusReason reason)
 {
-    if (!installed)
+    if (!installed())
         return false;
     QWidget* window = target->window();
     if (reason == Qt::PopupFocusReason)

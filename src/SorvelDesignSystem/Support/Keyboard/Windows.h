@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-class QApplication;
 class QWidget;
 
 // Windows: a dialog in a window of its own that goes gives the keyboard back to the window it was
@@ -10,7 +9,6 @@ class QWidget;
 // native window Qt makes again takes the keyboard back.
 namespace sorvel::KeyboardConventions::detail {
 
-void installWindows(QApplication* application);
 // What the keyboard's event filter tells of windows.
 void dialogShown(QWidget* dialog);
 void windowClosed(QWidget* closed);
