@@ -368,7 +368,7 @@ void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
 // typed into a text, and a chord of the program's shortcuts, are no such key.
 void keyPressedOn(QWidget* focus, const QKeyEvent& key)
 {
-    if (!keeper || isAChord(key) || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || typesText(focus))
+    if (!keeper || isAChord(key) || isTab(key.key()) || typesText(focus))
         return;
     QWidget* target = ringTarget(focus);
     if (!target->parentWidget() || target->isWindow() || !target->isVisible())
@@ -376,6 +376,8 @@ void keyPressedOn(QWidget* focus, const QKeyEvent& key)
     keeper->clickedInto = nullptr;
     ringRound(target);
 }
+
+bool isTab(int key) { return key == Qt::Key_Tab || key == Qt::Key_Backtab; }
 
 bool isModifier(int key)
 {
@@ -413,7 +415,7 @@ void focusArrived(QWidget* focused, Qt::FocusReason reason)
     // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only a
     // Tab key the user pressed counts.
     const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                        && (k.lastKey == Qt::Key_Tab || k.lastKey == Qt::Key_Backtab);
+                        && isTab(k.lastKey);
     // A click took the control holding the keyboard away (a panel's hide button, a row's delete,
     // the screen it was on): what takes the keyboard in its place shows no ring, as a sheet closed
     // by a click gives its opener none, until the learner's next key. So does what takes it from a

@@ -53,6 +53,8 @@ void keyCame(const QKeyEvent& key, bool mayBeTheLearners);
 // A key pressed on the focused control shows where the keyboard is.
 void keyPressedOn(QWidget* focus, const QKeyEvent& key);
 bool isModifier(int key);
+// Tab or Shift+Tab (Backtab).
+bool isTab(int key);
 void focusArrived(QWidget* focused, Qt::FocusReason reason);
 void focusLeft(QWidget* focused, Qt::FocusReason reason);
 // The control the ring goes round for `focused`: a field's chrome, else the control itself.

@@ -24,6 +24,8 @@ constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
 struct Held {
     QPointer<QScrollArea> page;
     std::function<void()> shownByAKey;
+    // Whether `widget` lies in the page's content.
+    bool holds(const QWidget* widget) const { return page && page->widget() && widget && page->widget()->isAncestorOf(widget); }
 };
 QList<Held>& heldAtTop()
 {
@@ -128,7 +130,7 @@ void followEnds() { followed = nullptr; }
 
 void tabMayLeavePages(QWidget* focus, const QKeyEvent& key)
 {
-    if (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
+    if (!isTab(key.key()))
         return;
     struct Place {
         QPointer<QScrollArea> page;
@@ -165,7 +167,7 @@ void endTopHolds(bool byAKey)
         // bar outside it) stays where the learner looks.
         QWidget* focus = QApplication::focusWidget();
         for (const Held& let : held)
-            if (let.page && let.shownByAKey && focus && let.page->widget() && let.page->widget()->isAncestorOf(focus))
+            if (let.shownByAKey && let.holds(focus))
                 let.shownByAKey();
         if ((focus = QApplication::focusWidget()))
             bringIntoView(focus);
@@ -176,11 +178,11 @@ bool keyShowsTheUnseenKeyboard(QWidget* focus, const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     // An arrow stays by the step and brings the control it reaches into view; Tab may leave it.
-    const bool tab = (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (modifiers & ~Qt::ShiftModifier) == 0;
+    const bool tab = isTab(key.key()) && (modifiers & ~Qt::ShiftModifier) == 0;
     if (!tab || !focus)
         return false;
     const auto unseenIn = [focus](const Held& held) {
-        if (!held.page || !held.page->widget() || !held.page->widget()->isAncestorOf(focus))
+        if (!held.holds(focus))
             return false;
         const QRect place(focus->mapTo(held.page->viewport(), QPoint()), focus->size());
         return !held.page->viewport()->rect().contains(place);
@@ -213,9 +215,7 @@ void holdWhereItShows(QScrollArea* area)
 
 bool heldAtTopAround(const QWidget* control)
 {
-    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [control](const Held& held) {
-        return held.page && held.page->widget() && held.page->widget()->isAncestorOf(control);
-    });
+    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [control](const Held& held) { return held.holds(control); });
 }
 
 void markCoveredBy(QWidget* area, QWidget* panel)

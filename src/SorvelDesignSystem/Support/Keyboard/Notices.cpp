@@ -65,9 +65,7 @@ protected:
             pointerOver_ = false;
             tell();
         } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && inWindow(watched)) {
-            const bool tab = event->type() == QEvent::KeyPress
-                             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
-                                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+            const bool tab = event->type() == QEvent::KeyPress && detail::isTab(static_cast<QKeyEvent*>(event)->key());
             if (tab || event->type() != QEvent::KeyPress || !detail::isModifier(static_cast<QKeyEvent*>(event)->key())) {
                 tabbing_ = tab;
                 // A click in the notice is the learner taking its action: the pointer resting on
