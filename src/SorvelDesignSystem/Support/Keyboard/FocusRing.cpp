@@ -254,14 +254,22 @@ struct RingKeeper : QObject {
 
 QPointer<RingKeeper> keeper;
 
-void markClickedInto(QWidget* focused) { keeper->clickedInto = detail::ringTarget(focused); }
-
 void clearRing()
 {
     if (keeper->ring)
         keeper->ring->retire();
     keeper->ring = nullptr;
 }
+
+// `focused` has the keyboard as a click into it gives it: no ring until the learner's next key.
+void asClickedInto(QWidget* focused)
+{
+    keeper->clickedInto = detail::ringTarget(focused);
+    clearRing();
+}
+
+// Whether the ring round `target` can be drawn: it lies in a window, no window itself.
+bool ringable(const QWidget* target) { return target->parentWidget() && !target->isWindow(); }
 
 void ringRound(QWidget* target)
 {
@@ -285,12 +293,18 @@ void focusLeaves(QWidget* focused)
     keeper->leftHandedOnByAClick = handedOnByAClick(focused);
 }
 
+// Whether `control` shows the keyboard as a click into it gave it, no ring round it.
+bool unringedAsClickedInto(const QWidget* control)
+{
+    return keeper && control && keeper->clickedInto == detail::ringTarget(const_cast<QWidget*>(control)) && !rings(control);
+}
+
 // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard later
 // by the program, it is ringed as any control is.
 void ringWhenFocused(QWidget* control)
 {
     QWidget* target = detail::ringTarget(control);
-    if (!control->hasFocus() || !target->parentWidget() || target->isWindow())
+    if (!control->hasFocus() || !ringable(target))
         return;
     keeper->clickedInto = nullptr;
     ringRound(target);
@@ -350,9 +364,8 @@ void mousePressed(QWidget* pressed)
     QWidget* target = focus ? ringTarget(focus) : nullptr;
     if (!pressed || !target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
         return;
-    markClickedInto(focus);
     keeper->handedBackUnringed = nullptr;
-    clearRing();
+    asClickedInto(focus);
 }
 
 void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
@@ -371,7 +384,7 @@ void keyPressedOn(QWidget* focus, const QKeyEvent& key)
     if (!keeper || isAChord(key) || isTab(key.key()) || typesText(focus))
         return;
     QWidget* target = ringTarget(focus);
-    if (!target->parentWidget() || target->isWindow() || !target->isVisible())
+    if (!ringable(target) || !target->isVisible())
         return;
     keeper->clickedInto = nullptr;
     ringRound(target);
@@ -391,7 +404,7 @@ void focusArrived(QWidget* focused, Qt::FocusReason reason)
         return;
     RingKeeper& k = *keeper;
     QWidget* target = ringTarget(focused);
-    if (!target->parentWidget() || target->isWindow()) {
+    if (!ringable(target)) {
         clearRing();
         return;
     }
@@ -401,21 +414,18 @@ void focusArrived(QWidget* focused, Qt::FocusReason reason)
     const bool afterClosing = givenBack && closedOver(target, reason);
     if (focused == k.handingBackUnringed || (afterClosing && k.clickedLast)) {
         k.handedBackUnringed = target;
-        markClickedInto(focused);
-        clearRing();
+        asClickedInto(focused);
         return;
     }
     if (reason == Qt::MouseFocusReason) {
-        markClickedInto(focused);
         k.handedBackUnringed = nullptr;
         k.leftFocus = false;
-        clearRing();
+        asClickedInto(focused);
         return;
     }
     // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only a
     // Tab key the user pressed counts.
-    const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                        && isTab(k.lastKey);
+    const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && isTab(k.lastKey);
     // A click took the control holding the keyboard away (a panel's hide button, a row's delete,
     // the screen it was on): what takes the keyboard in its place shows no ring, as a sheet closed
     // by a click gives its opener none, until the learner's next key. So does what takes it from a
@@ -425,9 +435,8 @@ void focusArrived(QWidget* focused, Qt::FocusReason reason)
                               && reason != Qt::ShortcutFocusReason && k.leftWindow == focused->window()
                               && (!k.leftControl || !k.leftControl->isVisible() || k.leftHandedOnByAClick);
     if (leftByAClick || focused == k.handingOnUnringed) {
-        markClickedInto(focused);
         k.handedOnByAClick = focused;
-        clearRing();
+        asClickedInto(focused);
         return;
     }
     // The window gave the keyboard back (the learner came back to it): it keeps the ring it had,
@@ -503,16 +512,10 @@ bool lastInputWasAClick() { return keeper && keeper->clickedLast; }
 // Unringed as a sheet gone by a click handed it back, and neither clicked into since nor ringed.
 bool givenBackAfterAClick(const QWidget* control)
 {
-    return keeper && control && keeper->handedBackUnringed
-           && keeper->handedBackUnringed == detail::ringTarget(const_cast<QWidget*>(control))
-           && keeper->clickedInto == keeper->handedBackUnringed && !rings(control);
+    return unringedAsClickedInto(control) && keeper->handedBackUnringed == keeper->clickedInto;
 }
 
-bool handedOnByAClick(const QWidget* control)
-{
-    return keeper && control && keeper->handedOnByAClick == control
-           && keeper->clickedInto == detail::ringTarget(const_cast<QWidget*>(control)) && !rings(control);
-}
+bool handedOnByAClick(const QWidget* control) { return unringedAsClickedInto(control) && keeper->handedOnByAClick == control; }
 
 void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {
@@ -536,8 +539,7 @@ void returnKeyboardToOpener(QWidget* control, bool byAClick)
         control->setFocus(Qt::OtherFocusReason);
     }
     if (control->hasFocus()) {
-        markClickedInto(control);
-        clearRing();
+        asClickedInto(control);
     }
 }
 
