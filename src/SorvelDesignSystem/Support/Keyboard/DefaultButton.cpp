@@ -56,7 +56,7 @@ bool pressDefault(QWidget* window, const QKeyEvent& key)
         button->click();
         return true;
     }
-    for (QWidget* scope = focus; scope; scope = scope->isWindow() ? nullptr : scope->parentWidget()) {
+    for (QWidget* scope = focus; scope; scope = around(scope)) {
         for (QAbstractButton* button : scope->findChildren<QAbstractButton*>()) {
             if (isDefault(button) && usable(button)) {
                 button->click();

@@ -11,6 +11,8 @@ namespace sorvel::KeyboardConventions {
 
 namespace {
 
+bool plainEscape(const QKeyEvent& key) { return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier; }
+
 // Sees the key once the focused control and those between it and the screen left it unused.
 class EscapeGoesBack : public QObject {
 public:
@@ -22,7 +24,7 @@ protected:
         if (watched != screen_ || event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !back_ || !back_->isVisible()
+        if (!plainEscape(*key) || !back_ || !back_->isVisible()
             || !back_->isEnabled())
             return false;
         back_->click();
@@ -47,7 +49,7 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* field = qobject_cast<QLineEdit*>(watched);
-        if (!field || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty()
+        if (!field || !plainEscape(*key) || field->text().isEmpty()
             || field->isReadOnly())
             return false;
         // Taken before a shortcut of the window's (Escape leaving a screen) can have it.

@@ -47,7 +47,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         // Up to the window: a scrolled page or a sheet coming in moves the host or what holds it,
         // and what the views show of the ring moves with them.
-        for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        for (QWidget* w = target; w; w = detail::around(w)) {
             w->installEventFilter(this);
             watched_ << w;
             // A bar that lies over the page comes and goes as the page grows and shrinks.

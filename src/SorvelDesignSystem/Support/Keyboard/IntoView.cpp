@@ -27,15 +27,11 @@ struct Held {
     // Whether `widget` lies in the page's content.
     bool holds(const QWidget* widget) const { return page && page->widget() && widget && page->widget()->isAncestorOf(widget); }
 };
-QList<Held>& heldAtTop()
-{
-    static QList<Held> held;
-    return held;
-}
+QList<Held> heldPages;
 
 bool isHeldAtTop(const QScrollArea* page)
 {
-    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [page](const Held& held) { return held.page == page; });
+    return std::any_of(heldPages.cbegin(), heldPages.cend(), [page](const Held& held) { return held.page == page; });
 }
 
 // The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
@@ -155,9 +151,9 @@ void tabMayLeavePages(QWidget* focus, const QKeyEvent& key)
 
 void endTopHolds(bool byAKey)
 {
-    if (heldAtTop().isEmpty())
+    if (heldPages.isEmpty())
         return;
-    const QList<Held> held = std::exchange(heldAtTop(), {});
+    const QList<Held> held = std::exchange(heldPages, {});
     if (!byAKey)
         return;
     // The key shows where the keyboard is: the control that landed below the fold comes in, once
@@ -187,7 +183,7 @@ bool keyShowsTheUnseenKeyboard(QWidget* focus, const QKeyEvent& key)
         const QRect place(focus->mapTo(held.page->viewport(), QPoint()), focus->size());
         return !held.page->viewport()->rect().contains(place);
     };
-    if (!std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), unseenIn))
+    if (!std::any_of(heldPages.cbegin(), heldPages.cend(), unseenIn))
         return false;
     // Moving on from a control the learner never saw would skip it: the first key shows it.
     giveKeyboardWithRing(focus);
@@ -203,19 +199,19 @@ void holdTopAsItOpens(QScrollArea* area, std::function<void()> shownByAKey)
 {
     area->verticalScrollBar()->setValue(0);
     holdWhereItShows(area);
-    heldAtTop().last().shownByAKey = std::move(shownByAKey);
+    heldPages.last().shownByAKey = std::move(shownByAKey);
 }
 
 void holdWhereItShows(QScrollArea* area)
 {
-    auto& held = heldAtTop();
+    auto& held = heldPages;
     held.erase(std::remove_if(held.begin(), held.end(), [area](const Held& h) { return !h.page || h.page == area; }), held.end());
     held.append(Held{area, {}});
 }
 
 bool heldAtTopAround(const QWidget* control)
 {
-    return std::any_of(heldAtTop().cbegin(), heldAtTop().cend(), [control](const Held& held) { return held.holds(control); });
+    return std::any_of(heldPages.cbegin(), heldPages.cend(), [control](const Held& held) { return held.holds(control); });
 }
 
 void markCoveredBy(QWidget* area, QWidget* panel)

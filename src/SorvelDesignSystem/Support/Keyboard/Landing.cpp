@@ -21,6 +21,15 @@ constexpr char navigationProperty[] = "sorvel.navigation";
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
 
+// The keyboard goes to `area`'s main control, if one is shown and enabled; whether it went.
+bool landOnMain(QWidget* area)
+{
+    QWidget* main = landingIn(area);
+    if (main)
+        main->setFocus(Qt::OtherFocusReason);
+    return main;
+}
+
 // Whether the keyboard still waits where landIn left it.
 bool stillLanded(const QWidget* focus) { return focus && landedArea && focus == landedFocus.data(); }
 
@@ -50,9 +59,7 @@ void controlShownInParkedArea(QWidget* control)
     QMetaObject::invokeMethod(stand, [area = landedArea, stand] {
         if (!area || !stand || stand != landedFocus || QApplication::focusWidget() != stand.data() || !firstTabStop(stand))
             return;
-        if (QWidget* main = landingIn(area))
-            main->setFocus(Qt::OtherFocusReason);
-        else
+        if (!landOnMain(area))
             landIn(stand);
     }, Qt::QueuedConnection);
 }
@@ -130,10 +137,8 @@ bool isLanding(const QWidget* control) { return control->property(landingPropert
 
 void landIn(QWidget* area, QWidget* stand)
 {
-    if (QWidget* main = landingIn(area)) {
-        main->setFocus(Qt::OtherFocusReason);
+    if (landOnMain(area))
         return;
-    }
     // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
     // while it holds none.
     if (!stand)
@@ -180,8 +185,7 @@ void showPage(QStackedWidget* pages, QWidget* page)
             landIn(page, page);
     } else if (waitingArea) {
         // The screen's landing still waits (its load ended): the new page's main control takes it.
-        if (QWidget* main = landingIn(page))
-            main->setFocus(Qt::OtherFocusReason);
+        landOnMain(page);
     }
 }
 

@@ -16,12 +16,11 @@ namespace sorvel::KeyboardConventions {
 
 namespace {
 
+using detail::around;
+
 constexpr char placeProperty[] = "sorvel.placeOfItsOwn";
 
 bool isPlace(const QWidget* widget) { return widget->property(placeProperty).toBool(); }
-
-// The area around `widget`, up to its window.
-QWidget* around(const QWidget* widget) { return widget->isWindow() ? nullptr : widget->parentWidget(); }
 
 // A rule naming what takes the keyboard when the control holding it inside its area goes; a child
 // of that area, so it ends with it.

@@ -53,9 +53,11 @@ QWidget* surfaceOf(const QWidget* layer)
 
 namespace detail {
 
+QWidget* around(const QWidget* widget) { return widget->isWindow() ? nullptr : widget->parentWidget(); }
+
 QWidget* markedAround(const QWidget* widget, const char* property)
 {
-    for (const QWidget* at = widget; at; at = at->isWindow() ? nullptr : at->parentWidget())
+    for (const QWidget* at = widget; at; at = around(at))
         if (at->property(property).toBool())
             return const_cast<QWidget*>(at);
     return nullptr;

@@ -61,6 +61,8 @@ QWidget* surfaceOf(const QWidget* layer);
 // What the other rules ask of the traits.
 namespace detail {
 
+// The area around `widget`, up to its window: the rules look no further out.
+QWidget* around(const QWidget* widget);
 // The nearest widget from `widget` (itself included) out to its window that carries the mark
 // `property` (a rule's own mark: a run, a stop passed over, the controls that leave the screen).
 QWidget* markedAround(const QWidget* widget, const char* property);
