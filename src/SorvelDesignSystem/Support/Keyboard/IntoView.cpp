@@ -29,11 +29,6 @@ struct Held {
 };
 QList<Held> heldPages;
 
-bool isHeldAtTop(const QScrollArea* page)
-{
-    return std::any_of(heldPages.cbegin(), heldPages.cend(), [page](const Held& held) { return held.page == page; });
-}
-
 // The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
 // it, or as much of that room as there is; the start of what is longer than `length`.
 void scrollToShow(QScrollBar* bar, int first, int last, int length, int room)
@@ -71,7 +66,7 @@ QList<QScrollArea*> pagesAround(const QWidget* control)
 void bringIntoViewNow(QWidget* target, int room = tabRoom)
 {
     for (QScrollArea* page : pagesAround(target)) {
-        if (isHeldAtTop(page))
+        if (std::any_of(heldPages.cbegin(), heldPages.cend(), [page](const Held& held) { return held.page == page; }))
             continue;
         const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
         QSize shown = page->viewport()->size();

@@ -121,8 +121,6 @@ bool handsOnAsAWhole(QWidget* focused, bool tabbed)
     return true;
 }
 
-void setHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProperty, holds); }
-
 void waitForLanding(QWidget* area, QWidget* stand)
 {
     landedArea = area;
@@ -142,7 +140,7 @@ void landIn(QWidget* area, QWidget* stand)
     // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
     // while it holds none.
     if (!stand)
-        stand = firstLandingStop(area);
+        stand = landingStopIn(area);
     detail::waitForLanding(area, stand ? stand : area);
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
@@ -189,16 +187,12 @@ void showPage(QStackedWidget* pages, QWidget* page)
     }
 }
 
-QWidget* firstLandingStop(QWidget* area)
-{
-    QWidget* stays = detail::firstStopWhere(area, [](const QWidget* widget) { return !inNavigation(widget); });
-    return stays ? stays : firstTabStop(area);
-}
-
 QWidget* landingStopIn(QWidget* area)
 {
     QWidget* main = landingIn(area);
-    return main ? main : firstLandingStop(area);
+    if (!main)
+        main = firstTabStop(area, [](const QWidget* widget) { return !inNavigation(widget); });
+    return main ? main : firstTabStop(area);
 }
 
 void openAgain(QWidget* screen)
@@ -213,7 +207,7 @@ void openAgain(QWidget* screen)
         returnKeyboardToOpener(main, !hasRing(focus));
 }
 
-void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
+void markHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProperty, holds); }
 
 bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
 

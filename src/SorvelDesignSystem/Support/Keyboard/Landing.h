@@ -28,18 +28,17 @@ void endLandingIn(QWidget* area);
 // the page that goes goes to the new page's main control (else its first control), ringed as it
 // was; anywhere else it stays, but a landing still waiting takes the new page's main control.
 void showPage(QStackedWidget* pages, QWidget* page);
-// Where the keyboard lands in `area` that marks no main control: its first Tab stop that neither
-// leaves the screen nor changes its place (`markNavigation`), else its first Tab stop.
-QWidget* firstLandingStop(QWidget* area);
-// Where the keyboard lands as `area` opens: its main control (`landingIn`), else `firstLandingStop`.
+// Where the keyboard lands as `area` opens: its main control (`landingIn`), else its first Tab stop
+// that neither leaves the screen nor changes its place (`markNavigation`), else its first Tab stop.
 QWidget* landingStopIn(QWidget* area);
 // `screen`, kept while another lay over it, shows again and opens as it first did, not where the
 // learner left it: its scrolling pages at their tops and the keyboard, when the screen has it
 // back, on its main control (`landingStopIn`), ringed as it was.
 void openAgain(QWidget* screen);
 // `area` holds the keyboard itself on purpose when given it (a screen that moves it onto none of its
-// controls when it opens): it is not handed on to the area's first control.
-void markHoldsKeyboard(QWidget* area);
+// controls when it opens): it is not handed on to the area's first control. `holds` false takes
+// the mark back (an area that held it for a control turned off, once the control is on).
+void markHoldsKeyboard(QWidget* area, bool holds = true);
 bool holdsKeyboard(const QWidget* area);
 // The controls inside `bar` leave the screen or change its place (Back, a workspace's place tabs):
 // a screen that opens, or a control that goes, hands the keyboard to them only when the screen
@@ -62,7 +61,6 @@ bool isParkedArea(const QWidget* widget);
 // `focused` took the keyboard as a whole while holding controls (a page shown again, a screen that
 // gave it to itself): it hands it on to its landing or first control; whether it does.
 bool handsOnAsAWhole(QWidget* focused, bool tabbed);
-void setHoldsKeyboard(QWidget* area, bool holds);
 // The keyboard, given to `stand` next, waits there for `area`'s main control to show (landIn).
 void waitForLanding(QWidget* area, QWidget* stand);
 

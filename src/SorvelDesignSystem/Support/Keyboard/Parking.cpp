@@ -58,11 +58,11 @@ void park(QWidget* control, bool ringed, bool now = false)
         return;
     // A control parked before in another area gives that one its own way back.
     if (parked.area && parked.area != area)
-        detail::setHoldsKeyboard(parked.area, parked.areaHeld);
+        markHoldsKeyboard(parked.area, parked.areaHeld);
     const bool held = parked.area == area ? parked.areaHeld : holdsKeyboard(area);
     parked = {control, area, ringed, held, now};
     // The area keeps the keyboard for the control, rather than passing it to its first control.
-    detail::setHoldsKeyboard(area, true);
+    markHoldsKeyboard(area);
     if (now) {
         area->setFocus(Qt::OtherFocusReason);
         return;
@@ -213,7 +213,7 @@ void unparkIfOn(QWidget* widget)
         return;
     const Parked was = std::exchange(parked, {});
     if (was.area)
-        setHoldsKeyboard(was.area, was.areaHeld);
+        markHoldsKeyboard(was.area, was.areaHeld);
     if (!was.control->isVisible() || !waitsAt(was, QApplication::focusWidget()))
         return;
     if (was.ringed)

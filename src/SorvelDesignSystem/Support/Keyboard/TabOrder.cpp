@@ -111,20 +111,15 @@ QList<QWidget*> tabStopsIn(QWidget* area, const std::function<bool(const QWidget
     return stops;
 }
 
-QWidget* firstStopWhere(QWidget* area, const std::function<bool(const QWidget*)>& also)
+} // namespace detail
+
+QWidget* firstTabStop(QWidget* area, const std::function<bool(const QWidget*)>& also)
 {
-    const QList<QWidget*> stops
-        = tabStopsIn(area, [&also](const QWidget* widget) { return !qobject_cast<const QAbstractScrollArea*>(widget) && also(widget); });
+    const QList<QWidget*> stops = detail::tabStopsIn(
+        area, [&also](const QWidget* widget) { return !qobject_cast<const QAbstractScrollArea*>(widget) && (!also || also(widget)); });
     // The first that Tab reaches, as the layouts place them: not the first made (a row that puts
     // its leading button first whichever was made first).
     return stops.isEmpty() ? nullptr : inReadingOrder(stops, area).first();
-}
-
-} // namespace detail
-
-QWidget* firstTabStop(QWidget* area)
-{
-    return detail::firstStopWhere(area, [](const QWidget*) { return true; });
 }
 
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)

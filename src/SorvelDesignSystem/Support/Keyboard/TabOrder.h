@@ -8,9 +8,10 @@
 // Tab order: the order the learner reads the controls in, and runs of parts that are one stop.
 namespace sorvel::KeyboardConventions {
 
-// The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
-// page itself is passed over for what it holds); none when it holds no such control.
-QWidget* firstTabStop(QWidget* area);
+// The first shown, enabled control inside `area` that Tab stops on (and `also` takes, if given),
+// in Tab's order (a scrolling page itself is passed over for what it holds); none when it holds no
+// such control.
+QWidget* firstTabStop(QWidget* area, const std::function<bool(const QWidget*)>& also = {});
 // `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
 // (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
 // toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:
@@ -38,8 +39,6 @@ void tabOrderPolished(QWidget* widget);
 // The shown, enabled controls inside `area` that Tab stops on and `also` takes, in the order of
 // the window's Tab chain.
 QList<QWidget*> tabStopsIn(QWidget* area, const std::function<bool(const QWidget*)>& also);
-// The first of them in Tab's order (a scrolling page itself is passed over for what it holds).
-QWidget* firstStopWhere(QWidget* area, const std::function<bool(const QWidget*)>& also);
 
 } // namespace detail
 
