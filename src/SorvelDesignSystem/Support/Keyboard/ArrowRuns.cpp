@@ -91,29 +91,31 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
     const QList<QWidget*> members = runMembers(run);
     if (members.isEmpty())
         return;
-    const QList<QWidget*> inOrder = inReadingOrder(members, run);
-    // The first member in reading order that is on and `also` takes.
-    const auto first = [&inOrder](const auto& also) -> QWidget* {
-        for (QWidget* member : inOrder)
-            if (member->isEnabled() && shownOrToShow(member) && also(member))
-                return member;
-        return nullptr;
-    };
-    // A question's choices are entered on the chosen one, as a radio group is.
-    if (const RunChoice* choice = RunChoice::of(run); !current && choice && choice->told)
-        current = first(choice->told);
     if (!current) {
-        // The very one it last had; else one of its name (made again since), the first when the
-        // rows share names.
+        // In this order: a question's chosen one (its choices are entered on it, as a radio group
+        // is); the very one the run last had; one of its name (made again since), the first when
+        // the rows share names; the first that is on.
+        const RunChoice* choice = RunChoice::of(run);
         const QWidget* last = run->property(runCurrentProperty).value<QPointer<QWidget>>();
         const QString name = run->property(runCurrentNameProperty).toString();
-        if (last && members.contains(last))
-            current = first([last](const QWidget* member) { return member == last; });
-        if (!current && !name.isEmpty())
-            current = first([&name](const QWidget* member) { return member->objectName() == name; });
+        QWidget* chosen = nullptr;
+        QWidget* again = nullptr;
+        QWidget* named = nullptr;
+        QWidget* first = nullptr;
+        for (QWidget* member : inReadingOrder(members, run)) {
+            if (!member->isEnabled() || !shownOrToShow(member))
+                continue;
+            if (!first)
+                first = member;
+            if (!chosen && choice && choice->told && choice->told(member))
+                chosen = member;
+            if (member == last)
+                again = member;
+            if (!named && !name.isEmpty() && member->objectName() == name)
+                named = member;
+        }
+        current = chosen ? chosen : again ? again : named ? named : first;
     }
-    if (!current)
-        current = first([](const QWidget*) { return true; });
     if (current) {
         run->setProperty(runCurrentNameProperty, current->objectName());
         run->setProperty(runCurrentProperty, QVariant::fromValue(QPointer<QWidget>(current)));
