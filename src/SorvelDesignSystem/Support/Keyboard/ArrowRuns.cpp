@@ -223,14 +223,13 @@ void runPolished(QWidget* widget)
 void runMemberTurned(QWidget* widget)
 {
     // A member turned off or hidden cannot be the run's one stop: Tab would pass the whole run by.
-    if (widget->property(runMemberProperty).toBool())
-        if (QWidget* run = runOf(widget))
-            applyRun(run);
+    if (QWidget* run = rowsOneTabStopOf(widget))
+        applyRun(run);
 }
 
 void runFocusIn(QWidget* focused)
 {
-    if (QWidget* run = runOf(focused); run && focused->property(runMemberProperty).toBool())
+    if (QWidget* run = rowsOneTabStopOf(focused))
         applyRun(run, focused);
 }
 
@@ -238,8 +237,7 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
 {
     if (key.modifiers() & ~Qt::KeypadModifier)
         return false;
-    const bool member = focus->property(runMemberProperty).toBool();
-    QWidget* run = member ? runOf(focus) : nullptr;
+    QWidget* run = rowsOneTabStopOf(focus);
     if (run)
         makeRowsReached(run, focus, key.key());
     if (QWidget* to = run ? runStep(run, focus, key.key()) : nullptr) {

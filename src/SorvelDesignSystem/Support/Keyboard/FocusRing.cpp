@@ -279,12 +279,6 @@ void ringRound(QWidget* target)
     keeper->ring = new FocusRing(target);
 }
 
-bool rings(const QWidget* control)
-{
-    return keeper && keeper->ring && keeper->ring->isVisible() && control
-           && keeper->ring->target() == detail::ringTarget(const_cast<QWidget*>(control));
-}
-
 void focusLeaves(QWidget* focused)
 {
     keeper->leftFocus = true;
@@ -296,7 +290,7 @@ void focusLeaves(QWidget* focused)
 // Whether `control` shows the keyboard as a click into it gave it, no ring round it.
 bool unringedAsClickedInto(const QWidget* control)
 {
-    return keeper && control && keeper->clickedInto == detail::ringTarget(const_cast<QWidget*>(control)) && !rings(control);
+    return keeper && control && keeper->clickedInto == detail::ringTarget(const_cast<QWidget*>(control)) && !hasRing(control);
 }
 
 // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard later
@@ -505,7 +499,11 @@ QWidget* ringedControl() { return keeper && keeper->ring ? keeper->ring->target(
 
 void giveKeyboardWithRing(QWidget* control) { returnKeyboardToOpener(control, false); }
 
-bool hasRing(const QWidget* control) { return rings(control); }
+bool hasRing(const QWidget* control)
+{
+    return keeper && keeper->ring && keeper->ring->isVisible() && control
+           && keeper->ring->target() == detail::ringTarget(const_cast<QWidget*>(control));
+}
 
 bool lastInputWasAClick() { return keeper && keeper->clickedLast; }
 
