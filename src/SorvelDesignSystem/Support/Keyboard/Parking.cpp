@@ -89,7 +89,7 @@ bool areaTurnedOff(QWidget* widget)
         return false;
     passingThrough = widget;
     park(parked.control, parked.ringed);
-    QMetaObject::invokeMethod(parking, [] { passingThrough = nullptr; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { passingThrough = nullptr; }, Qt::QueuedConnection);
     return true;
 }
 
@@ -192,7 +192,7 @@ void windowGetsTheKeyboardBack(QWidget* window)
 
 void parkIfTurnedOff(QWidget* widget)
 {
-    if (parking && (areaTurnedOff(widget) || passesThrough(widget)))
+    if (detail::installed() && (areaTurnedOff(widget) || passesThrough(widget)))
         return;
     // A control that keeps the keyboard while it is off lost it by being turned off.
     if (keepsKeyboardWhileOff(widget) && !widget->isEnabled())
