@@ -133,12 +133,7 @@ QWidget* SorvelLazyColumn::rowBeside(const QWidget* from, bool forward)
     }
     if (index < 0 || index >= keys().size())
         return nullptr;
-    if (!madeRow(index)) {
-        makeRowAt(index);
-        relayout();
-        settleIfChanged();
-    }
-    return madeRow(index);
+    return ensureRow(keys()[index]);
 }
 
 void SorvelLazyColumn::makeAll()
