@@ -2148,6 +2148,15 @@ public:
             if (QWidget* again = waitFor(QStringLiteral("flashcards.reviewer.showAnswer")))
                 again->setFocus(Qt::TabFocusReason);
         }
+        // Space shows the second card's answer while "Rated Good · Undo" may still stand under the
+        // ratings: the keyboard goes to Good, never to that Undo, which the next Space would press
+        // to take the first rating back.
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("Loss of electrons")); }));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QLatin1String("flashcards.reviewer.rate.good"); }))
+            << "the answer shown by Space left the keyboard on " << focusName().toStdString()
+            << (shown(QStringLiteral("flashcards.reviewer.ratingUndoToast")) ? " with the Undo standing" : "");
+        checkStep("the second answer shown by Space");
 
         // The second card is set aside from the card menu, chosen with the keyboard.
         click(QStringLiteral("flashcards.reviewer.cardActions"));

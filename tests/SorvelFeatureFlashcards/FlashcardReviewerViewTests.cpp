@@ -269,6 +269,55 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
     }
 }
 
+// Space, Space, Space at a learner's pace: the third reveals the next card while the last
+// rating's Undo still stands, and the keyboard goes to the ratings (Good), not to the notice's
+// Undo, which a fourth Space would press to take back the rating just made.
+TEST(FlashcardReviewerViewTest, ARevealWhileTheUndoNoticeStandsPutsTheKeyboardOnGood)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
+                                 card("two", scheduled("two", 2, noon.addSecs(-60))),
+                                 card("three", scheduled("three", 2, noon.addSecs(-60)))};
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QPushButton(QStringLiteral("Sidebar"), &window));
+    // The workspace's place the review opens in, as in the main window.
+    auto* place = new QWidget(&window);
+    KeyboardConventions::markPlace(place);
+    auto* inPlace = new QHBoxLayout(place);
+    auto* view = new FlashcardReviewerView(inputs, {.title = "Cells", .environment = testEnvironment(clock)}, place);
+    inPlace->addWidget(view);
+    layout->addWidget(place, 1);
+    window.resize(1080, 720);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FlashcardReviewerViewModel& model = *view->viewModel();
+    ASSERT_TRUE(startsReviewing(*view));
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(pumpUntil([&] {
+            return model.currentIndex() == index && !model.isHydrating() && !model.isRating() &&
+                   focusedName() == "flashcards.reviewer.showAnswer";
+        })) << focusedName().toStdString();
+        if (index > 0) {
+            auto* undo = view->findChild<QWidget*>("flashcards.reviewer.undoRating");
+            ASSERT_TRUE(pumpUntil([&] { return undo && undo->isVisible() && undoWindowsBegun(*clock) == 1; }));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.good"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.ratings().pendingUndo().has_value() && model.currentIndex() == index + 1; }));
+    }
+    // Both ratings stand: the first written, the second still held for its Undo.
+    EXPECT_EQ(flashcards->takenSubmits().size(), 1);
+    EXPECT_TRUE(model.ratings().pendingUndo().has_value());
+}
+
 // The progress bar under the card counter lies on the page: its track stands out of the page in
 // both appearances (the platform's bar all but vanished on the dark one).
 TEST(FlashcardReviewerViewTest, TheProgressTrackShowsInLightAndDark)

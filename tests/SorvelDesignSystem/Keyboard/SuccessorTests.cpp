@@ -453,5 +453,62 @@ TEST_F(KeyboardSuccessors, WhatGoesWithTheKeyboardHandsItOnInTheSameTurn)
     }
 }
 
+// A control that goes with the keyboard in a place whose next stop as the learner reads is a timed
+// notice's Undo (a review's Show Answer hidden as the answer comes, its ratings turned off while a
+// card is saved, the last rating's Undo still standing under them): the keyboard stays with the
+// work, on the stop before it, never on the Undo a key meant for the next step would press. From
+// inside the notice it goes where the learner came from, as any toast's does.
+TEST_F(KeyboardSuccessors, WhatGoesBesideATimedNoticeNeverHandsTheKeyboardToItsAction)
+{
+    enum class Goes { hidden, turnedOff, fromTheNotice };
+    const struct {
+        const char* name;
+        Goes goes;
+        const char* expected;
+    } cases[] = {
+        {"the control hides", Goes::hidden, "Card"},
+        {"its bar turns off", Goes::turnedOff, "Card"},
+        {"the notice's own Undo goes", Goes::fromTheNotice, "Card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(new SorvelButton("Library", SorvelSecondaryButtonStyle{}));
+        auto* place = new QWidget;
+        KeyboardConventions::markPlace(place);
+        auto* column = new QVBoxLayout(place);
+        auto* card = new SorvelButton("Card", SorvelSecondaryButtonStyle{});
+        auto* bar = new QWidget;
+        auto* reveal = new SorvelButton("Show Answer", SorvelPrimaryButtonStyle{});
+        KeyboardConventions::markLanding(reveal);
+        (new QHBoxLayout(bar))->addWidget(reveal);
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        auto* notice = new SorvelToast("Rated Good", undo);
+        KeyboardConventions::holdWhileReached(notice, [](bool) {});
+        column->addWidget(card);
+        column->addWidget(bar);
+        column->addWidget(notice);
+        row->addWidget(place, 1);
+        window.resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        card->setFocus(Qt::TabFocusReason);
+        QWidget* holder = c.goes == Goes::fromTheNotice ? static_cast<QWidget*>(undo) : reveal;
+        KeyboardConventions::giveKeyboardWithRing(holder);
+        ASSERT_TRUE(holder->hasFocus());
+        switch (c.goes) {
+        case Goes::hidden: reveal->hide(); break;
+        case Goes::turnedOff: bar->setEnabled(false); break;
+        case Goes::fromTheNotice: notice->hide(); break;
+        }
+        testing::settleOrFail();
+        auto* focus = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->text(), QString::fromLatin1(c.expected));
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/Keyboard/EventFilter.h"
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/Keyboard/Notices.h"
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
 #include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
@@ -74,14 +75,30 @@ QWidget* besideIn(QList<QWidget*> stops, const QWidget* going, const QWidget* ar
     return at > 0 ? stops[at - 1] : nullptr;
 }
 
+// The timed notice (a rating's Undo toast) `widget` lies in inside `area`, if any.
+const QWidget* heldNoticeAround(const QWidget* widget, const QWidget* area)
+{
+    for (const QWidget* at = widget; at && at != area && !at->isWindow(); at = at->parentWidget())
+        if (isHeldNotice(at))
+            return at;
+    return nullptr;
+}
+
 // The Tab stop beside `going` inside `area` that stays: the first after it as the learner reads
 // them, else the last before it; among the controls that leave the screen or change its place
 // (markNavigation) with `waysOut`, else among the others. An area whose own controls take Tab (a
 // sheet's layer, a page holding a screen) is no stop of its own; a list that draws its rows is one.
+// A timed notice's action is none either (unless the keyboard goes inside that notice): the learner
+// goes on with their work, and a key meant for its next step would press Undo.
 QWidget* stopBeside(QWidget* area, QWidget* going, bool waysOut)
 {
-    QList<QWidget*> stops = detail::tabStopsIn(
-        area, [going, waysOut](const QWidget* widget) { return takesInPlaceOf(widget, going) && inNavigation(widget) == waysOut; });
+    const QWidget* goingsNotice = heldNoticeAround(going, area);
+    QList<QWidget*> stops = detail::tabStopsIn(area, [going, waysOut, area, goingsNotice](const QWidget* widget) {
+        if (!takesInPlaceOf(widget, going) || inNavigation(widget) != waysOut)
+            return false;
+        const QWidget* notice = heldNoticeAround(widget, area);
+        return !notice || notice == goingsNotice;
+    });
     const QList<QWidget*> all = stops;
     stops.removeIf([&all](const QWidget* stop) {
         return !qobject_cast<const QAbstractItemView*>(stop)
