@@ -9371,11 +9371,14 @@ protected:
         SCOPED_TRACE(step);
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
+        // Opened again minutes later: the time it took, not the time since it began.
+        clock->advance(std::chrono::minutes(3));
         click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
         EXPECT_EQ(shownResults(finished.partial == "1"), finished) << "from the list";
         checkStep("a finished quiz opened from the list");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
+        clock->advance(std::chrono::minutes(3));
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
         EXPECT_EQ(shownResults(finished.partial == "1"), finished) << "through its link";
     }
@@ -9429,6 +9432,29 @@ protected:
         })) << textOf(QStringLiteral("quiz.results.learningObjectives.summary")).toStdString();
         checkStep("a finished quiz");
         expectTheSameWhenReopened(finished, "quiz mode");
+    }
+
+    // Test mode, five minutes, finished well before its time: 20 s on the choice, 30 s on the long
+    // answer; opened again minutes later it still took 50 s.
+    void finishATestEarlyAndOpenItAgain()
+    {
+        click(QStringLiteral("quiz.completed.restart"));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(20));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        clock->advance(std::chrono::seconds(30));
+        click(QStringLiteral("quiz.footer.sure"));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 50s", "1", "1", "0"}));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        checkStep("a test finished early");
+        expectTheSameWhenReopened(finished, "a test finished early");
     }
 
     // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
@@ -9557,6 +9583,7 @@ protected:
             {"enter the demo", &FiguresTour::enterTheDemo},
             {"Biology 101", &FiguresTour::openBiology},
             {"a quiz finished and opened again", &FiguresTour::finishAQuizAndOpenItAgain},
+            {"a test finished early and opened again", &FiguresTour::finishATestEarlyAndOpenItAgain},
             {"a timed test run out", &FiguresTour::runATimedTestOut},
             {"each answer opened", &FiguresTour::openEachAnswer},
             {"every place after the quizzes", &FiguresTour::visitEveryPlace},

@@ -766,6 +766,34 @@ TEST_F(QuizAttemptModel, RestoringOlderAndFinishedSnapshots)
     EXPECT_FALSE(model->state().didPersistCompletion);
 }
 
+// A finished attempt opened again minutes later shows the time it took, in either mode: a test's
+// clock ran from its start to its end, never on to the moment it is opened again.
+TEST_F(QuizAttemptModel, AFinishedAttemptOpenedAgainKeepsTheTimeItTook)
+{
+    const struct {
+        const char* name;
+        QuizReviewMode mode;
+    } cases[] = {{"quiz mode", QuizReviewMode::quiz}, {"test mode", QuizReviewMode::test}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        progress = std::make_shared<MemoryQuizProgress>();
+        QuizProgressSnapshot finished = savedProgress();
+        finished.phase = QStringLiteral("completed");
+        finished.mode = c.mode;
+        finished.timerDurationMinutes = c.mode == QuizReviewMode::test ? std::optional<qint64>(20) : std::nullopt;
+        finished.currentQuestionId.reset();
+        finished.answeredIds = numbered(2);
+        finished.startedAt = nowMs() - 13 * 60'000;
+        finished.durationMs = 50'000;
+        progress->saveProgress(finished);
+        loaded(quizOf(numbered(2)));
+        ASSERT_EQ(model->state().phase, Phase::completed);
+        EXPECT_EQ(model->state().durationMs, 50'000);
+        EXPECT_EQ(model->completion().timeAndScore().durationMs, 50'000);
+    }
+}
+
 TEST_F(QuizAttemptModel, APlanTaskTakesOverProgressSavedBeforeItsAttemptWasTied)
 {
     for (const QString& session : {planSession, QStringLiteral("someone-else")}) {

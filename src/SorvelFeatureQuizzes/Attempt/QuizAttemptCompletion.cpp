@@ -83,6 +83,8 @@ QuizAttemptTimeAndScore QuizAttemptCompletion::timeAndScore() const
 
 void QuizAttemptCompletion::takeDuration(qint64 now) { record_.durationMs = model_.clocks().attemptDuration(now); }
 
+void QuizAttemptCompletion::takeRecordedDuration(qint64 now) { record_.durationMs = model_.clocks().activeDuration(now); }
+
 void QuizAttemptCompletion::takeOutcome()
 {
     if (!record_.durationMs)

@@ -58,6 +58,9 @@ public:
     // The finished attempt's time is the active time the clock holds at `nowMs`: what the learner
     // spent in it, not the sum of the answers' own times.
     void takeDuration(qint64 nowMs);
+    // An attempt that finished before, opened again: its time is the one it recorded, which the
+    // restored clock holds, not a test's clock run on from its start to the moment it is opened.
+    void takeRecordedDuration(qint64 nowMs);
     // A grade that came in once the attempt completed: the one score counts it, and the completion
     // is recorded with it unless a run is under way.
     void takeLateGrade();

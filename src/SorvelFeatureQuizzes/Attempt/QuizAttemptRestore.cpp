@@ -222,7 +222,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     model_.navigation().restorePosition(snapshot, *phase);
     if (*phase == QuizAttemptPhase::completed) {
         // The clock holds the finished attempt's own time (its duration, else its active time).
-        model_.completion().takeDuration(now);
+        model_.completion().takeRecordedDuration(now);
         model_.completion().takeOutcome();
     }
     model_.answers().loadDraft();
