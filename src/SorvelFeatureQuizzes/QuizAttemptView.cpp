@@ -373,6 +373,11 @@ void QuizAttemptView::render()
         renderAgain_ = false;
         QWidget* page = renderPhase();
         renderChrome();
+        // The results open at their top, the score in view, wherever the keyboard lands on them
+        // (their next step may lie below the fold of a short window); back from an answer they
+        // keep their place, at the answer the learner opened.
+        if (page == completionPage_ && pages_->currentWidget() != completionPage_ && !reviewOpener_)
+            KeyboardConventions::holdTopAsItOpens(completedScroll_);
         KeyboardConventions::showPage(pages_, page);
         arrangeKeyboard();
     } while (renderAgain_);
@@ -590,6 +595,7 @@ void QuizAttemptView::buildCompletionPage()
                                                  .pendingStore = inputs_.pendingStore});
     QScrollArea* scroll = QuizViews::scrolling(completion_);
     scroll->setObjectName(QStringLiteral("quiz.completedScroll"));
+    completedScroll_ = scroll;
     dividesWhenScrolled(scroll);
     // The tabs over the scrolling results: never cut under the top bar.
     completionPage_ = new QWidget;

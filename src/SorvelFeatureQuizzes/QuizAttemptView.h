@@ -126,6 +126,7 @@ private:
     QWidget* questionPage_;
     QWidget* setupPage_ = nullptr;
     QWidget* completionPage_ = nullptr;
+    QScrollArea* completedScroll_ = nullptr;
     ThemedText* title_;
     // Under the toolbar while the phase's content is scrolled: it separates the title from what
     // scrolls under it.

@@ -1313,6 +1313,38 @@ TEST_F(QuizAttemptCompletionScreen, TheMasteryNoticeComesWithoutMovingTheNextSte
     EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.restart")), restartAt);
 }
 
+// Results in a window too short for them (a notice above the screen takes its room): they open at
+// their top, the score in view, with the keyboard on Continue studying below the fold; the
+// learner's first Tab shows where the keyboard is.
+TEST_F(QuizAttemptCompletionScreen, ResultsTooTallForTheWindowOpenAtTheirTopWithTheKeyboardOnTheNextStep)
+{
+    QuizAttemptViewInputs inputs;
+    inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
+    inputs.onContinueStudying = [](const QString&, std::optional<qint64>) {};
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    view->resize(900, 420);
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    auto* scroll = find<QScrollArea>(QStringLiteral("quiz.completedScroll"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.completed.continue");
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QWidget* continueRow = find(QStringLiteral("quiz.completed.continue"));
+    const QRect continueOnPage(continueRow->mapTo(scroll->widget(), QPoint(0, 0)), continueRow->size());
+    ASSERT_GT(continueOnPage.bottom(), scroll->viewport()->height()) << "the window is tall enough for the results";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the results opened scrolled past the score";
+    // The learner's first Tab shows where the keyboard is, and only that.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), continueRow);
+    const QRect shownAfterAKey(continueRow->mapTo(scroll->viewport(), QPoint(0, 0)), continueRow->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shownAfterAKey)) << "a key shows where the keyboard is";
+}
+
 // The plan's read waits at a gate: the next task comes while the learner is on the results.
 class HeldPlanWithANextTask : public PlanWithANextTask {
 public:
