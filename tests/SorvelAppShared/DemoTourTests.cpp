@@ -2008,7 +2008,28 @@ public:
         auto* again = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->toPlainText(), question) << "Close dropped the question typed";
-        again->clear();
+        // Sent, it is answered; a follow-up typed under the answer and not sent is there again too
+        // when the sheet opens again after Escape, in that conversation.
+        click(QStringLiteral("chat.send"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* composer = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            return composer && composer->toPlainText().isEmpty() && shown(QStringLiteral("reader.ask.composer")) == nullptr;
+        })) << "the question was not sent";
+        waitUntilSettled();
+        const QString followUp = QStringLiteral("And the next page?");
+        click(QStringLiteral("chat.composer"));
+        QTest::keyClicks(QApplication::focusWidget(), followUp);
+        waitUntilSettled();
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.ask"));
+        click(QStringLiteral("reader.tool.ask"));
+        waitFor(QStringLiteral("reader.ask"));
+        auto* inTheConversation = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(inTheConversation, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return inTheConversation->toPlainText() == followUp; }))
+            << "Escape dropped the follow-up typed: " << inTheConversation->toPlainText().toStdString();
+        checkStep("a follow-up kept in the chat about the PDF");
+        inTheConversation->clear();
         waitUntilSettled();
         click(QStringLiteral("reader.ask.close"));
         waitUntilGone(QStringLiteral("reader.ask"));

@@ -163,6 +163,38 @@ TEST_F(ReaderAskFixture, AQuestionNotSentOutlivesItsSheet)
         << "in the reader's conversation";
 }
 
+// A follow-up typed in a conversation that has its questions and answers already outlives its
+// sheet too: the next sheet on the file opens that conversation with it in the composer, where
+// the learner left it.
+TEST_F(ReaderAskFixture, AFollowUpNotSentInAConversationWithMessagesOutlivesItsSheet)
+{
+    base->onList = [] {
+        return QList<ChatMessage>{
+            {.id = QStringLiteral("u1"), .role = ChatRole::user, .text = QStringLiteral("What is this about?")},
+            {.id = QStringLiteral("a1"), .role = ChatRole::assistant, .text = QStringLiteral("Cells.")}};
+    };
+    bound = QStringLiteral("t1");
+    QString kept;
+    ReaderAskRequest request;
+    request.draft = {[&] { return kept; }, [&](const QString& text) { kept = text; }};
+    ReaderAskChatView& first = show(request);
+    ASSERT_NE(first.chat(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !first.chat()->viewModel()->screenState().isLoading; }));
+    settleOrFail();
+    ASSERT_EQ(first.chat()->viewModel()->screenState().messages.size(), 2);
+    first.chat()->viewModel()->setComposerText(QStringLiteral("And page 2?"));
+    views.clear();
+    EXPECT_EQ(kept, QStringLiteral("And page 2?"));
+
+    ReaderAskChatView& again = show(request);
+    ASSERT_NE(again.chat(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !again.chat()->viewModel()->screenState().isLoading; }));
+    settleOrFail();
+    EXPECT_EQ(again.chat()->viewModel()->screenState().composerText, QStringLiteral("And page 2?"));
+    EXPECT_EQ(kept, QStringLiteral("And page 2?"));
+    EXPECT_TRUE(base->sends().empty()) << "a kept follow-up is not sent";
+}
+
 TEST_F(ReaderAskFixture, PhotosOpenAChatThatCreatesItsConversationAtItsFirstSend)
 {
     picked = {item(png('a')), item(png('b')), item(png('c'))};

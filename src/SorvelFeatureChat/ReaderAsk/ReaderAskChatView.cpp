@@ -332,8 +332,6 @@ void ReaderAskChatView::rebuildContent()
             options.sendsInitialDraft = firstTurn_->sends;
         } else {
             options.initialAttachments = scope_.scopeAttachments();
-            if (!draft_.isEmpty())
-                options.initialComposerText = draft_;
         }
     } else {
         options.initialComposerText = firstTurn_->text;
@@ -356,6 +354,11 @@ void ReaderAskChatView::rebuildContent()
         // What is typed is the reader's draft too (below), kept for the session where it is bound.
         .keepsUnsentForTheSession = bool(inputs_.request.draft.set),
     });
+    // The question the learner left unsent in this file's conversation is in its composer again,
+    // whether or not the conversation has messages yet (an opening text would start only an empty one).
+    const bool resumesTheDraft = bound && !draft_.isEmpty() && !(firstTurn_ && firstTurn_->id && firstTurn_->id == bound);
+    if (resumesTheDraft)
+        chat_->viewModel()->setComposerText(draft_);
     // What is typed into the conversation is the reader's draft too.
     connect(chat_->viewModel(), &ChatViewModel::changed, this, [this, model = QPointer(chat_->viewModel())] {
         if (model && chat_ && chat_->viewModel() == model && model->screenState().composerText != draft_)
