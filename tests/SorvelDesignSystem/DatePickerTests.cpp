@@ -49,6 +49,44 @@ TEST_F(DatePickerTest, EveryCalendarHidesWeekNumbersAndGreysTheDaysOutOfItsRange
         << "a date field's calendar is one of them";
 }
 
+// A calendar whose days start tomorrow (an exam date) marks today as today, bold, but greyed as
+// the other days it cannot pick, as it comes on screen and after an appearance switch; one that
+// can pick today shows it in the accent.
+TEST_F(DatePickerTest, TodayOutOfTheRangeIsGreyedAsTheOtherDaysThatCannotBePicked)
+{
+    // Under the program's style, which marks today, as in a whole run.
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    const auto restore = qScopeGuard([previous] { QApplication::setStyle(previous); });
+    ThemeEnvironment::shared().applyToApplication();
+    DatePickerConventions::ensureInstalled();
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        QDate first;
+        bool picksToday;
+    } cases[] = {{"from tomorrow on", today.addDays(1), false}, {"from today on", today, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCalendarWidget calendar;
+        calendar.setDateRange(c.first, today.addYears(1));
+        calendar.setSelectedDate(today.addDays(14));
+        calendar.setCurrentPage(today.year(), today.month());
+        calendar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+        const QColor expected = c.picksToday ? Theme::Colors::accentText().current() : Theme::Colors::textTertiary().current();
+        EXPECT_EQ(calendar.dateTextFormat(today).foreground().color(), expected);
+        EXPECT_EQ(calendar.dateTextFormat(today).fontWeight(), QFont::Bold);
+        setScheme(Theme::ColorScheme::dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calendar.dateTextFormat(today).foreground().color(),
+                  c.picksToday ? Theme::Colors::accentText().current() : Theme::Colors::textTertiary().current())
+            << "after the switch to dark";
+        setScheme(Theme::ColorScheme::light);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The calendar rules hold from the first themed widget on, as the keyboard's do: a window whose
 // calendar comes before any theme start-up or app calendar has no week numbers either.
 TEST_F(DatePickerTest, TheRulesHoldFromTheFirstThemedWidget)

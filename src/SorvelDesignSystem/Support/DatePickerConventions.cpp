@@ -30,18 +30,27 @@ bool firstTime(QWidget* widget)
 }
 
 // The days of the shown page (the month and the weeks around it) outside the range, greyed; the
-// other days keep the calendar's own formats.
+// other days keep the calendar's own formats. Today keeps its mark (bold), greyed too when it
+// cannot be picked (an exam date from tomorrow on), so it does not look like the one day to pick.
 void greyOutOfRange(QCalendarWidget* calendar)
 {
+    const QDate today = QDate::currentDate();
+    QTextCharFormat todays = calendar->dateTextFormat(today);
     calendar->setDateTextFormat(QDate(), QTextCharFormat());
     const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
     if (!first.isValid())
         return;
+    const auto outOfRange = [calendar](QDate day) { return day < calendar->minimumDate() || day > calendar->maximumDate(); };
     QTextCharFormat off;
     off.setForeground(Theme::Colors::textTertiary().current());
     for (QDate day = first.addDays(-7); day <= first.addMonths(1).addDays(14); day = day.addDays(1))
-        if (day < calendar->minimumDate() || day > calendar->maximumDate())
+        if (outOfRange(day))
             calendar->setDateTextFormat(day, off);
+    if (todays.isValid()) {
+        if (outOfRange(today))
+            todays.setForeground(off.foreground());
+        calendar->setDateTextFormat(today, todays);
+    }
 }
 
 bool opensCalendar(const QKeyEvent& key)

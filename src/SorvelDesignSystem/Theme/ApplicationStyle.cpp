@@ -164,13 +164,16 @@ void polishMessageBox(QMessageBox* box)
 
 constexpr const char* marksTodayProperty = "sorvel.marksToday";
 
-// The day the calendar opens on as today's date: bold, in the accent text colour.
+// The day the calendar opens on as today's date: bold, in the accent text colour; greyed as the
+// other days out of its range when it cannot be picked.
 void markToday(QCalendarWidget* calendar)
 {
+    const QDate day = QDate::currentDate();
+    const bool picks = day >= calendar->minimumDate() && day <= calendar->maximumDate();
     QTextCharFormat today;
     today.setFontWeight(QFont::Bold);
-    today.setForeground(C::accentText().current());
-    calendar->setDateTextFormat(QDate::currentDate(), today);
+    today.setForeground(picks ? C::accentText().current() : C::textTertiary().current());
+    calendar->setDateTextFormat(day, today);
 }
 
 // A line edit that is part of another control (a spin box, a combo box) is drawn by that control.
