@@ -12203,6 +12203,7 @@ constexpr Landing landings[] = {
     {"the support conversation from the settings", "support"}, // opens on the conversation itself, Tab going on into it
     {"the support conversation", "support"},
     {"the chat about the PDF", "chat.composer"},
+    {"a follow-up kept in the chat about the PDF", "chat.composer"},
     {"a photo answer link", "quiz.photoAnswer.choose"},
     {"a finished quiz reopened through its link", "quiz.completed.continue"},
     {"the chat's upload sheet", "upload.choose"},
