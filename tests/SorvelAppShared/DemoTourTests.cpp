@@ -26,6 +26,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -55,6 +56,7 @@
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorViewModel.h"
 #include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
@@ -6950,6 +6952,64 @@ public:
 
 namespace {
 
+// The tutor's proposed change in a demo that offers one ("-ui-testing-chat-actions"): confirmed by
+// the keyboard, it makes the folder it names in the sidebar's library and hands the keyboard to
+// Undo, which takes the folder away again.
+class DemoChatActionsTour : public DemoChatTour {
+protected:
+    DemoChatActionsTour() { launchArguments << QStringLiteral("-ui-testing-chat-actions"); }
+    using Step = void (DemoChatActionsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // The folders the sidebar's library lists besides Science, made or not yet made as rows.
+    int madeFolders()
+    {
+        auto* rows = shown<SorvelLazyColumn>(QStringLiteral("library.rows"));
+        if (!rows)
+            return -1;
+        int count = 0;
+        for (const QString& key : rows->keys())
+            if (key.startsWith(LibraryKey::folder(QString())) && key != LibraryKey::folder(QStringLiteral("demo-folder")))
+                ++count;
+        return count;
+    }
+
+public:
+    void confirmAFolderByTheKeyboard()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.loading")) == nullptr; }));
+        click(QStringLiteral("chat.scope"));
+        clickMenuEntry(QStringLiteral("chat.scope.menu"), QStringLiteral("chat.scope.all"));
+        send(QStringLiteral("Make me an exams folder"));
+        ASSERT_NE(waitFor(QStringLiteral("chat.action.confirm")), nullptr);
+        ASSERT_EQ(madeFolders(), 0) << "the sidebar's library lists Science alone";
+        for (int presses = 0; presses < 6 && focusName() != QStringLiteral("chat.action.confirm"); ++presses)
+            press(Qt::Key_Backtab);
+        ASSERT_EQ(focusName(), QStringLiteral("chat.action.confirm"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("chat.action.undo"); }))
+            << "after Confirm the keyboard is on " << focusName().toStdString();
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+        EXPECT_TRUE(processEventsUntil([&] { return madeFolders() == 1; })) << "the library lists no folder Exams";
+        checkStep("a confirmed change with its Undo");
+    }
+
+    void undoByTheKeyboard()
+    {
+        ASSERT_EQ(focusName(), QStringLiteral("chat.action.undo"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.action.undo")) == nullptr; }));
+        EXPECT_TRUE(processEventsUntil([&] { return madeFolders() == 0; })) << "the folder Exams is still listed";
+        checkStep("an undone change");
+    }
+};
+
+} // namespace
+
+namespace {
+
 // Cards moved to another subject, in a demo that offers moves: the picker opened from a selection's
 // menu and closed by Escape, then a move made, whose notice offers Undo over the card list.
 class DemoCardMovesTour : public DemoTour {
@@ -7041,6 +7101,16 @@ public:
 };
 
 } // namespace
+
+TEST_F(DemoChatActionsTour, AConfirmedChangeIsMadeInTheLibraryAndUndoneThere)
+{
+    walk({
+        {"enter the demo", &DemoChatActionsTour::enterTheDemo},
+        {"Biology 101", &DemoChatActionsTour::openBiology},
+        {"a change confirmed by the keyboard", &DemoChatActionsTour::confirmAFolderByTheKeyboard},
+        {"the change undone", &DemoChatActionsTour::undoByTheKeyboard},
+    });
+}
 
 TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
 {

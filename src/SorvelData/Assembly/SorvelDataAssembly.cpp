@@ -207,23 +207,25 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // What the session keeps lives in the objects made here, shared where two repositories tell the
     // same thing, and goes with the bundle: a new session begins afresh.
     const QStringList arguments = options.launchArguments.value_or(applicationLaunchArguments());
+    // Every demo repository reads the session's own arguments, as the library's offers do.
+    const DemoLaunchArguments sessionArguments = [arguments] { return arguments; };
     auto planSession = std::make_shared<DemoPlanSession>(DemoOnboardingRepository::sessionStart(arguments));
     // One list of subjects for the session, so a subject made in it has files and metadata, and a
     // rename is the name every place tells; a subject the learner makes starts empty in every
     // repository told of it.
     auto made = std::make_shared<DemoMadeSubjects>();
-    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock, RandomSource::system(), made);
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(sessionArguments, clock, RandomSource::system(), made);
     // One object for both plan ports, so the plan and the planner home tell the same day.
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
         .session = planSession,
         .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); },
         .holdsSample = [made](const QString& setId) { return made->holdsPdf(setId); }});
-    auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects, made);
+    auto setFiles = std::make_shared<DemoSetFilesRepository>(sessionArguments, clock, subjects, made);
     // One deck for the session, so cards made from a figure or by a generation are the subject's
     // cards, and a move carries them to the other subject; its daily new-card target is the plan
     // settings'.
     auto cards = std::make_shared<DemoFlashcardsRepository>(
-        DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt,
+        sessionArguments, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt,
         [plan](const QString& setId) { return plan->targetNewCardsPerDay(setId); }, made);
     // One list of quizzes, so a quiz a generation or a figure makes is listed and can be taken.
     auto quizzes = std::make_shared<DemoQuizzesRepository>(clock, made);
@@ -232,6 +234,11 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // One set of documents, so a study guide a generation writes is listed and opens.
     auto documents = std::make_shared<DemoDocumentsRepository>(clock, made);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
+    // One library, so a change the tutor's card makes is the sidebar's.
+    auto library = std::make_shared<LibraryChangePostingRepository>(
+        std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr,
+                                                std::make_shared<DemoSubjectMoves>(sessionClock, cards), sessionClock, subjects),
+        events);
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
         .flashcardsRepository = std::make_shared<CardChangePostingRepository>(cards, events),
@@ -239,11 +246,12 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .quizzesRepository = std::make_shared<QuizChangePostingRepository>(
             std::make_shared<DemoCreditingQuizzesRepository>(quizzes, credit), events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
-            std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles, made),
+            std::make_shared<DemoChatRepository>(sessionArguments, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles, made,
+                                                 library),
             events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(documents, events),
         .uploadsRepository = std::make_shared<UploadChangePostingRepository>(
-            std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), DemoLaunchArguments{}, made), events),
+            std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), sessionArguments, made), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
         .generationRepository = std::make_shared<GenerationChangePostingRepository>(
@@ -270,10 +278,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, sessionClock),
         .imageOcclusionRepository =
             std::make_shared<OcclusionChangePostingRepository>(std::make_shared<DemoImageOcclusionRepository>(clock, cards, quizzes), events),
-        .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
-            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr,
-                                                    std::make_shared<DemoSubjectMoves>(sessionClock, cards), sessionClock, subjects),
-            events),
+        .libraryRepository = library,
     };
     // Real time, never the session's clock: a test that moves its clock by hand still sees each
     // read end by itself.

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace sorvel {
 
 namespace {
@@ -82,11 +84,12 @@ ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
 
 DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
                                        std::shared_ptr<Clock> clock, std::shared_ptr<FlashcardSetsRepository> subjects,
-                                       std::shared_ptr<SetFilesRepository> files, std::shared_ptr<const DemoMadeSubjects> made)
+                                       std::shared_ptr<SetFilesRepository> files, std::shared_ptr<const DemoMadeSubjects> made,
+                                       std::shared_ptr<LibraryRepository> library)
     : arguments_(orApplicationArguments(std::move(arguments))),
       threads_(threads ? std::move(threads) : std::make_shared<DemoChatThreads>()),
       clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files)),
-      made_(std::move(made)), startedAt_(clock_->now())
+      made_(std::move(made)), library_(std::move(library)), startedAt_(clock_->now())
 {
 }
 
@@ -436,6 +439,22 @@ ChatActionDecisionResult DemoChatRepository::decideAction(const QString& setId, 
     } else if (decision.decision == QLatin1String("cancel")) {
         state = QStringLiteral("cancelled");
         rev = 2;
+    }
+    // What the card says was done is done in the session's library: the folder made once however
+    // often the one proposal is confirmed, and taken away again by Undo.
+    if (library_ && state != QLatin1String("cancelled")) {
+        std::lock_guard lock(deciding_);
+        const auto stands = [this] {
+            if (!madeFolderId_)
+                return false;
+            const QList<LibraryFolder> folders = library_->fetchLibrary().folders;
+            return std::any_of(folders.cbegin(), folders.cend(),
+                               [this](const LibraryFolder& folder) { return folder.id == *madeFolderId_; });
+        };
+        if (state == QLatin1String("applied") && !stands())
+            madeFolderId_ = library_->createFolder(QStringLiteral("Exams"), std::nullopt).folderId;
+        else if (state == QLatin1String("undone") && stands())
+            library_->deleteFolder(*std::exchange(madeFolderId_, std::nullopt));
     }
     const ChatMessage message = makeActionProposalMessage(state, rev);
     threads_->update(setId, conversationId, message);

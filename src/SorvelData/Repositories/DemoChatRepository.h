@@ -5,9 +5,11 @@
 #include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 
 #include <memory>
+#include <mutex>
 
 namespace sorvel {
 
@@ -18,17 +20,20 @@ class Clock;
 // run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
 // file-choice card (offering the PDFs of the subjects asked about), the proposed change and the
 // capabilities that reach them. What the learner does is kept for the session in `threads`: a
-// thread made, renamed or deleted (the built-in one too) and the messages of each thread. Only the
-// assessment and image operations fail (not configured).
+// thread made, renamed or deleted (the built-in one too) and the messages of each thread. The
+// proposed change, confirmed, is made in the session's library (the folder "Exams" at the top) and
+// undone there. Only the assessment and image operations fail (not configured).
 class DemoChatRepository final : public ChatRepository {
 public:
     // Null `threads`: a list of its own; null `clock`: the system clock; without `subjects` and
     // `files` the file-choice card offers nothing; `made` names the subjects the learner made (none
-    // when not given).
+    // when not given); `library` is where a confirmed change is made (without it a decision only
+    // answers the card).
     explicit DemoChatRepository(DemoLaunchArguments arguments = {}, std::shared_ptr<DemoChatThreads> threads = {},
                                 std::shared_ptr<Clock> clock = {}, std::shared_ptr<FlashcardSetsRepository> subjects = {},
                                 std::shared_ptr<SetFilesRepository> files = {},
-                                std::shared_ptr<const DemoMadeSubjects> made = {});
+                                std::shared_ptr<const DemoMadeSubjects> made = {},
+                                std::shared_ptr<LibraryRepository> library = {});
 
     using ChatRepository::sendMessage;
     QList<ChatThread> listConversations(const QString& setId) override;
@@ -92,6 +97,10 @@ private:
     std::shared_ptr<FlashcardSetsRepository> subjects_;
     std::shared_ptr<SetFilesRepository> files_;
     std::shared_ptr<const DemoMadeSubjects> made_;
+    std::shared_ptr<LibraryRepository> library_;
+    // The folder the confirmed change made, while it stands; one decision at a time.
+    std::mutex deciding_;
+    std::optional<QString> madeFolderId_;
     // When the session's built-in conversation began.
     QDateTime startedAt_;
 };

@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/TovoRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -330,6 +331,33 @@ TEST_F(DemoChat, DecisionsPickTheProposalsState)
         EXPECT_EQ(result.message->ui->raw.contains("receipt"), c.undoable);
         EXPECT_EQ(at(*result.message, "expiresAt"), AnyCodable::string("2026-01-06T12:00:00Z"));
     }
+}
+
+// The demo's library follows the decisions on its proposed change: Confirm makes the top-level
+// folder "Exams" (once, however often the one proposal is confirmed), Undo takes it away, and Cancel
+// changes nothing.
+TEST_F(DemoChat, DecisionsChangeTheSessionsLibrary)
+{
+    auto library = std::make_shared<DemoLibraryRepository>(QStringList{}, nullptr, nullptr, clock);
+    DemoChatRepository deciding{[list = arguments] { return *list; }, std::make_shared<DemoChatThreads>(), clock, nullptr,
+                                nullptr, nullptr, library};
+    const auto exams = [&] {
+        int count = 0;
+        for (const LibraryFolder& folder : library->fetchLibrary().folders)
+            if (folder.name == "Exams" && !folder.parentId)
+                ++count;
+        return count;
+    };
+    const struct {
+        QString decision;
+        int exams;
+    } steps[] = {{"cancel", 0}, {"confirm", 1}, {"confirm", 1}, {"undo", 0}, {"undo", 0}, {"confirm", 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.decision.toStdString());
+        deciding.decideAction("s1", "demo-conv-1", "m", {"p", step.decision, std::nullopt, 1, "op"});
+        EXPECT_EQ(exams(), step.exams);
+    }
+    EXPECT_EQ(library->fetchLibrary().folders.size(), 2) << "Science and Exams";
 }
 
 TEST_F(DemoChat, TheRestIsCannedOrNotConfigured)
