@@ -27,6 +27,7 @@
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -6922,6 +6923,21 @@ public:
         checkStep("a long chat across subjects beside the launcher");
     }
 
+    // The clock button's sheet says what it lists, and closes by its Close.
+    void openTheConversationsSheet()
+    {
+        click(QStringLiteral("chat.history"));
+        QWidget* list = waitFor(QStringLiteral("chat.history.list"));
+        ASSERT_NE(list, nullptr);
+        auto* bar = list->findChild<SorvelSheetBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->title()->text(), QStringLiteral("Conversations"));
+        EXPECT_TRUE(bar->title()->isVisible()) << "the sheet has no title";
+        checkStep("the chat's conversations", {QStringLiteral("chat.history.sheet")});
+        click(QStringLiteral("chat.history.close"));
+        waitUntilGone(QStringLiteral("chat.history.list"));
+    }
+
     // Return in the message adds a line, which the field grows to show with the one before it.
     void writeToTheTeamOverTwoLines()
     {
@@ -7118,6 +7134,7 @@ TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
         {"enter the demo", &DemoChatTour::enterTheDemo},
         {"Biology 101", &DemoChatTour::openBiology},
         {"a long chat beside the launcher", &DemoChatTour::scrollAChatBesideTheLauncher},
+        {"the chat's conversations", &DemoChatTour::openTheConversationsSheet},
         {"the team over two lines", &DemoChatTour::writeToTheTeamOverTwoLines},
     });
 }

@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
@@ -671,6 +672,11 @@ TEST_F(SubjectChatFixture, TheHistoryShowsLoadingThenItsRowsOrThatThereAreNone)
     ASSERT_TRUE(processEventsUntil([&] { return listing.hasCaller(); }));
     ASSERT_TRUE(processEventsUntil([&] { return shownIn(history, "chat.history.loading"); }));
     EXPECT_EQ(shownIn(history, "chat.history.empty"), nullptr);
+    // The sheet says what it lists, whatever state the list is in.
+    auto* bar = history->findChild<SorvelSheetBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title()->text(), QStringLiteral("Conversations"));
+    EXPECT_TRUE(bar->title()->isVisibleTo(history));
     listing.open();
     ASSERT_TRUE(processEventsUntil([&] { return history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1")); }));
     EXPECT_EQ(history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1"))->text(), QStringLiteral("Conversation"));

@@ -34,7 +34,8 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* toolbar = new SorvelSheetBar({.doneText = chatTr("Close"),
+    auto* toolbar = new SorvelSheetBar({.title = chatTr("Conversations"),
+                                        .doneText = chatTr("Close"),
                                         .doneName = QStringLiteral("chat.history.close"),
                                         .onDone = [this] { dismiss(); },
                                         .doneLeads = true},
