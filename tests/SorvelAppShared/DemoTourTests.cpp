@@ -4094,15 +4094,14 @@ public:
         checkStep("an exam date picked");
     }
 
-    // A subject the learner makes is theirs: none of the sample's PDF, notes or conversation is in
-    // it, nor its quiz.
+    // A subject the learner makes is theirs: none of the sample's PDF or notes is in it, nor its
+    // quiz; of conversations it has the built-in one every subject has (its documents list it once
+    // the upload screen is left).
     void findTheNewSubjectEmpty()
     {
         waitUntilSettled();
         EXPECT_EQ(shown(QStringLiteral("documents.file.open.demo-file-hash")), nullptr) << "the sample's PDF in it";
         EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QString()) << "a note nobody wrote";
-        EXPECT_EQ(shown(QStringLiteral("chat.threads.row.demo-conv-1")), nullptr) << "a conversation nobody had";
-        EXPECT_EQ(shown(QStringLiteral("chat.history.demo-conv-1")), nullptr) << "a conversation nobody had";
     }
 
     // The empty subject opens on its upload screen. Its Back hands the keyboard on to the
@@ -4118,6 +4117,10 @@ public:
         waitUntilGone(QStringLiteral("documents.back"));
         waitUntilSettled();
         EXPECT_EQ(bar->value(), before) << "the sidebar scrolled by itself";
+        QWidget* builtIn = waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        ASSERT_NE(builtIn, nullptr) << "no built-in conversation";
+        EXPECT_TRUE(textsIn(builtIn).contains(QStringLiteral("Exam prep"))) << textsIn(builtIn).join(u'|').toStdString();
+        EXPECT_EQ(shown(QStringLiteral("chat.threads.empty")), nullptr) << "said to have no conversations";
         checkStep("the new subject's documents");
     }
 

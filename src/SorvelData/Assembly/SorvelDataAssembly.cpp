@@ -246,8 +246,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .quizzesRepository = std::make_shared<QuizChangePostingRepository>(
             std::make_shared<DemoCreditingQuizzesRepository>(quizzes, credit), events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
-            std::make_shared<DemoChatRepository>(sessionArguments, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles, made,
-                                                 library),
+            std::make_shared<DemoChatRepository>(sessionArguments, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles, library),
             events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(documents, events),
         .uploadsRepository = std::make_shared<UploadChangePostingRepository>(

@@ -84,12 +84,11 @@ ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
 
 DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
                                        std::shared_ptr<Clock> clock, std::shared_ptr<FlashcardSetsRepository> subjects,
-                                       std::shared_ptr<SetFilesRepository> files, std::shared_ptr<const DemoMadeSubjects> made,
-                                       std::shared_ptr<LibraryRepository> library)
+                                       std::shared_ptr<SetFilesRepository> files, std::shared_ptr<LibraryRepository> library)
     : arguments_(orApplicationArguments(std::move(arguments))),
       threads_(threads ? std::move(threads) : std::make_shared<DemoChatThreads>()),
       clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files)),
-      made_(std::move(made)), library_(std::move(library)), startedAt_(clock_->now())
+      library_(std::move(library)), startedAt_(clock_->now())
 {
 }
 
@@ -101,8 +100,8 @@ bool DemoChatRepository::hasArgument(const QString& argument) const
 QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
 {
     QList<ChatThread> threads;
-    // A subject the learner made has only the conversations begun in it.
-    if (!madeInSession(made_.get(), setId) && !threads_->isRemoved(setId, builtInThreadId)) {
+    // Every subject has its built-in thread, one the learner made too, until it is deleted.
+    if (!threads_->isRemoved(setId, builtInThreadId)) {
         ChatThread builtIn;
         builtIn.id = builtInThreadId;
         builtIn.setId = setId;

@@ -2,7 +2,6 @@
 
 #include "SorvelData/Repositories/DemoChatThreads.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
-#include "SorvelData/Repositories/DemoMadeSubjects.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
@@ -15,9 +14,8 @@ namespace sorvel {
 
 class Clock;
 
-// The canned tutor chat of the demo session: a built-in thread per sample subject (none for a subject
-// the learner made), threads made during the
-// run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
+// The canned tutor chat of the demo session: a built-in thread per subject (one the learner made
+// too), threads made during the run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
 // file-choice card (offering the PDFs of the subjects asked about), the proposed change and the
 // capabilities that reach them. What the learner does is kept for the session in `threads`: a
 // thread made, renamed or deleted (the built-in one too) and the messages of each thread. The
@@ -26,13 +24,11 @@ class Clock;
 class DemoChatRepository final : public ChatRepository {
 public:
     // Null `threads`: a list of its own; null `clock`: the system clock; without `subjects` and
-    // `files` the file-choice card offers nothing; `made` names the subjects the learner made (none
-    // when not given); `library` is where a confirmed change is made (without it a decision only
-    // answers the card).
+    // `files` the file-choice card offers nothing; `library` is where a confirmed change is made
+    // (without it a decision only answers the card).
     explicit DemoChatRepository(DemoLaunchArguments arguments = {}, std::shared_ptr<DemoChatThreads> threads = {},
                                 std::shared_ptr<Clock> clock = {}, std::shared_ptr<FlashcardSetsRepository> subjects = {},
                                 std::shared_ptr<SetFilesRepository> files = {},
-                                std::shared_ptr<const DemoMadeSubjects> made = {},
                                 std::shared_ptr<LibraryRepository> library = {});
 
     using ChatRepository::sendMessage;
@@ -96,7 +92,6 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FlashcardSetsRepository> subjects_;
     std::shared_ptr<SetFilesRepository> files_;
-    std::shared_ptr<const DemoMadeSubjects> made_;
     std::shared_ptr<LibraryRepository> library_;
     // The folder the confirmed change made, while it stands; one decision at a time.
     std::mutex deciding_;

@@ -440,8 +440,8 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
 }
 
 // A subject the learner makes in the demo is theirs: it starts with none of the sample's files,
-// notes, cards, quizzes, conversation or mastery, which the sample subjects keep; a PDF sent to it
-// is then its one file.
+// notes, cards, quizzes or mastery, which the sample subjects keep, and with the built-in
+// conversation alone, which every subject has; a PDF sent to it is then its one file.
 TEST_F(SorvelDataAssemblyTest, ASubjectMadeInTheDemoStartsEmpty)
 {
     const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
@@ -463,7 +463,6 @@ TEST_F(SorvelDataAssemblyTest, ASubjectMadeInTheDemoStartsEmpty)
         {"notes", [&](const QString& setId) { return demo.documentsRepository->listDocuments(setId).size(); }},
         {"cards", [&](const QString& setId) { return demo.flashcardsRepository->fetchFlashcards(setId).size(); }},
         {"quizzes", [&](const QString& setId) { return demo.quizzesRepository->listQuizzes(setId).size(); }},
-        {"conversations", [&](const QString& setId) { return demo.chatRepository->listConversations(setId).size(); }},
         {"mastery", measured},
     };
     for (const auto& holding : holdings) {
@@ -471,6 +470,12 @@ TEST_F(SorvelDataAssemblyTest, ASubjectMadeInTheDemoStartsEmpty)
         EXPECT_EQ(holding.count(made), 0);
         EXPECT_GT(holding.count(sample), 0);
     }
+    const QList<ChatThread> chats = demo.chatRepository->listConversations(made);
+    ASSERT_EQ(chats.size(), 1);
+    EXPECT_EQ(chats[0].id, QStringLiteral("demo-conv-1"));
+    EXPECT_EQ(chats[0].setId, made);
+    EXPECT_EQ(chats[0].title, QStringLiteral("Exam prep"));
+    EXPECT_EQ(demo.chatRepository->listMessages(made, chats[0].id).size(), 1) << "nothing said in it but the greeting";
 
     demo.uploadsRepository->uploadPdf(made, QStringLiteral("file:///tmp/Waves.pdf"), {});
     const QList<SetFile> files = demo.setFilesRepository->fetchSetFilesWithPlanConfig(made);

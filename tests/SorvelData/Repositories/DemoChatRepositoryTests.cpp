@@ -340,7 +340,7 @@ TEST_F(DemoChat, DecisionsChangeTheSessionsLibrary)
 {
     auto library = std::make_shared<DemoLibraryRepository>(QStringList{}, nullptr, nullptr, clock);
     DemoChatRepository deciding{[list = arguments] { return *list; }, std::make_shared<DemoChatThreads>(), clock, nullptr,
-                                nullptr, nullptr, library};
+                                nullptr, library};
     const auto exams = [&] {
         int count = 0;
         for (const LibraryFolder& folder : library->fetchLibrary().folders)
