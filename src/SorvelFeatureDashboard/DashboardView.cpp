@@ -538,7 +538,7 @@ void DashboardView::showPlanPanel()
                 [afterSheet](const PlannerTodayItem& item) {
                     afterSheet([item](DashboardView& view) {
                         if (view.planPanelHost_.askAbout)
-                            view.planPanelHost_.askAbout(item.subjectId, item.task.fileHash);
+                            view.planPanelHost_.askAbout(item.subjectId, item.task.fileHash, item.task.sourceTitle);
                     });
                 },
             .subjectPlan = planPanelHost_.subjectPlan,

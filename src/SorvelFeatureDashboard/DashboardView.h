@@ -54,8 +54,10 @@ public:
     struct PlanPanelHost {
         std::function<QWidget*(const PlannerHomeSubjectSummary& subject, PlanSheetView* sheet)> subjectPlan{};
         std::function<QString(const PlannerHomeSubjectSummary& subject)> subjectLine{};
-        // The tutor panel of the subject, scoped to the task's file.
-        std::function<void(const QString& setId, const std::optional<QString>& fileHash)> askAbout{};
+        // The tutor panel of the subject, scoped to the task's file (by its hash and name) when it
+        // names one.
+        std::function<void(const QString& setId, const std::optional<QString>& fileHash, const std::optional<QString>& fileName)>
+            askAbout{};
     };
 
     DashboardView(DashboardFeatureDependencies dependencies, Actions actions, QWidget* parent = nullptr);

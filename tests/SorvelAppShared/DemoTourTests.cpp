@@ -6926,6 +6926,38 @@ public:
         checkStep("a long chat across subjects beside the launcher");
     }
 
+    // "Ask about this task" on the reading in the dashboard's Plan opens the subject's chat about the
+    // file the reading reads, its composer taking the keyboard for a new question: a question left
+    // unsent in the chat before is not in it.
+    void askAboutAPlanTask()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        click(QStringLiteral("chat.composer"));
+        QTest::keyClicks(field, QStringLiteral("A half-written question about mitochondria"));
+        waitUntilSettled();
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.plan"));
+        waitFor(QStringLiteral("dashboard.planSheet"));
+        click(QStringLiteral("plan.task.menu.task-1"));
+        choose(waitFor<QMenu>(QStringLiteral("plan.task.menu.task-1.items")), QStringLiteral("plan.task.ask.task-1"));
+        waitUntilGone(QStringLiteral("dashboard.planSheet"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* chip = root->findChild<SubjectChatScopeChip*>();
+            return chip && chip->isVisible() && chip->title() == QStringLiteral("Demo.pdf");
+        })) << "the chat is about " << [&] {
+            auto* chip = root->findChild<SubjectChatScopeChip*>();
+            return chip ? chip->title().toStdString() : std::string("nothing");
+        }();
+        auto* asked = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(asked, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == asked; }))
+            << "the keyboard is on " << focusName().toStdString();
+        EXPECT_EQ(asked->toPlainText(), QString()) << "the question left unsent before";
+        checkStep("a question about a plan task");
+    }
+
     // The clock button's sheet says what it lists, and closes by its Close.
     void openTheConversationsSheet()
     {
@@ -7128,6 +7160,14 @@ TEST_F(DemoChatActionsTour, AConfirmedChangeIsMadeInTheLibraryAndUndoneThere)
         {"Biology 101", &DemoChatActionsTour::openBiology},
         {"a change confirmed by the keyboard", &DemoChatActionsTour::confirmAFolderByTheKeyboard},
         {"the change undone", &DemoChatActionsTour::undoByTheKeyboard},
+    });
+}
+
+TEST_F(DemoChatTour, APlanTaskAskedAboutOpensTheChatOnItsFile)
+{
+    walk({
+        {"enter the demo", &DemoChatTour::enterTheDemo},
+        {"a plan task asked about", &DemoChatTour::askAboutAPlanTask},
     });
 }
 

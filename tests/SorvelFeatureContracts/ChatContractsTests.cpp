@@ -60,6 +60,41 @@ TEST(SubjectChatOpeningTest, OnlyADraftWithContentResumes)
 }
 
 // The creation of a conversation, with the session changed while the server call is in flight.
+// A payload naming a file by its hash alone asks about that file; pages, a draft or a conversation
+// make it a request of another kind, and blank texts count as none. Every asked opening takes the
+// keyboard into its composer.
+TEST(SubjectChatOpeningTest, AnOpeningAskedForByAPayloadIsAboutTheFileItNamesAlone)
+{
+    const auto payload = [](std::optional<QString> hash, std::optional<QString> label = std::nullopt) {
+        SubjectTabPayload p;
+        p.fileHash = std::move(hash);
+        p.chatAttachmentLabel = std::move(label);
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::optional<SubjectTabPayload> payload;
+        std::optional<SubjectChatFile> file;
+    } cases[] = {
+        {"no payload", std::nullopt, std::nullopt},
+        {"an empty payload", SubjectTabPayload{}, std::nullopt},
+        {"a file and its name", payload(" h1 ", "Demo.pdf"), SubjectChatFile{"h1", "Demo.pdf"}},
+        {"a file without a name", payload("h1", "  "), SubjectChatFile{"h1", "h1"}},
+        {"a blank hash", payload("  ", "Demo.pdf"), std::nullopt},
+        {"pages of a file", [&] { auto p = payload("h1", "Page 4"); p.page = 4; return p; }(), std::nullopt},
+        {"a draft", [&] { auto p = payload("h1"); p.chatDraft = "Explain"; return p; }(), std::nullopt},
+        {"a blank draft", [&] { auto p = payload("h1", "Demo.pdf"); p.chatDraft = " "; return p; }(), SubjectChatFile{"h1", "Demo.pdf"}},
+        {"a conversation", [&] { auto p = payload("h1"); p.conversationId = "c1"; return p; }(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SubjectChatOpening opening = SubjectChatOpening::asked(c.payload);
+        EXPECT_EQ(opening.file, c.file);
+        EXPECT_EQ(opening.payload, c.payload);
+        EXPECT_TRUE(opening.focusesComposer);
+    }
+}
+
 TEST(SubjectChatOpeningTest, ConversationCreationWritesOnlyIntoTheThreadItStartedFor)
 {
     sorvel::testing::ensureCoreApplication();

@@ -382,11 +382,13 @@ DashboardView* AppMainView::makeDashboard()
                                                   .reading = {.clock = dependencies.clock}}});
         },
         .subjectLine = {},
-        .askAbout = [self](const QString& setId, const std::optional<QString>& fileHash) {
+        .askAbout = [self](const QString& setId, const std::optional<QString>& fileHash, const std::optional<QString>& fileName) {
             if (!self)
                 return;
             SubjectTabPayload payload;
             payload.fileHash = fileHash;
+            if (fileHash)
+                payload.chatAttachmentLabel = fileName;
             self->environment_->router().push(Route(Route::Subject{setId, SubjectTab::chat, payload}));
         },
     });

@@ -766,10 +766,19 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     for (const DemoDayTask& task : demoDay) {
         const QString id = QString::fromLatin1(task.id);
         const char* status = skipped.contains(id) ? "skipped" : completed.contains(id) ? "done" : "todo";
-        today.items.append(PlannerTodayItem::make(homeSubjectId, subject.title, id, raw<PlanTaskLane>(task.lane),
-                                                  raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
-                                                  std::nullopt, day.minutesOf(id, task.minutes), raw<PlanTaskStatus>(status),
-                                                  std::nullopt, std::nullopt));
+        PlannerTodayItem item = PlannerTodayItem::make(homeSubjectId, subject.title, id, raw<PlanTaskLane>(task.lane),
+                                                       raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
+                                                       std::nullopt, day.minutesOf(id, task.minutes), raw<PlanTaskStatus>(status),
+                                                       std::nullopt, std::nullopt);
+        // The reading names the file and pages it reads, as the plan's own task does, so asking
+        // about it is asking about that file.
+        if (id == QLatin1String("task-1")) {
+            item.task.fileHash = demoFileHash;
+            item.task.sourceTitle = sourceTitle();
+            item.task.pageStart = 45;
+            item.task.pageEnd = 62;
+        }
+        today.items.append(std::move(item));
     }
     today.truncated = false;
     today.subjects = {subject};

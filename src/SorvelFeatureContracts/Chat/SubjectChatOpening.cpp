@@ -100,6 +100,17 @@ SubjectChatOpening::SubjectChatOpening(std::optional<SubjectChatFile> file, std:
 {
 }
 
+SubjectChatOpening SubjectChatOpening::asked(const std::optional<SubjectTabPayload>& payload)
+{
+    std::optional<SubjectChatFile> file;
+    const auto present = [](const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); };
+    if (payload && present(payload->fileHash) && !payload->page && !present(payload->chatDraft) && !present(payload->conversationId)) {
+        const QString hash = payload->fileHash->trimmed();
+        file = SubjectChatFile{hash, present(payload->chatAttachmentLabel) ? payload->chatAttachmentLabel->trimmed() : hash};
+    }
+    return SubjectChatOpening(std::move(file), payload, /*focusesComposer=*/true);
+}
+
 void SubjectChatDrafts::setDraft(const std::optional<QString>& conversationId, const QString& text)
 {
     Unsent kept = unsent(conversationId);

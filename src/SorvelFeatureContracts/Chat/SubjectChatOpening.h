@@ -178,6 +178,11 @@ public:
     explicit SubjectChatOpening(std::optional<SubjectChatFile> file = std::nullopt,
                                 std::optional<SubjectTabPayload> payload = std::nullopt, bool focusesComposer = false);
 
+    // The opening a payload asks for, its composer taking the keyboard: about the file the payload
+    // names by its hash alone (no pages, draft or conversation: "Ask about this task"), with its
+    // `chatAttachmentLabel` as the file's name, else about the whole subject.
+    static SubjectChatOpening asked(const std::optional<SubjectTabPayload>& payload);
+
     const QUuid& id() const { return id_; }
     const std::shared_ptr<SubjectChatSession>& session() const { return session_; }
 

@@ -354,7 +354,7 @@ QWidget* SubjectReviewView::makeContent()
             if (!chat_.panel && sessionDrafts_)
                 chat_.panel = sessionDrafts_->chatPanel(setId);
             if (!chat_.panel || (payload && chat_.panel->payload != payload))
-                chat_.panel = SubjectChatOpening(std::nullopt, payload, /*focusesComposer=*/true);
+                chat_.panel = SubjectChatOpening::asked(payload);
             if (sessionDrafts_)
                 sessionDrafts_->keepChatPanel(setId, *chat_.panel);
             return tabFactories_.makeChat(SubjectChatContext{
