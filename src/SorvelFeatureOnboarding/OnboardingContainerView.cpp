@@ -91,13 +91,7 @@ bool OnboardingContainerView::pushRemindersAvailable() const
     return model_->dependencies().pushPermissionService && model_->dependencies().pushNotificationRepository;
 }
 
-int OnboardingContainerView::stepPosition() const
-{
-    // A step outside the list (study options chosen on the goal step) counts as the first after
-    // the materials.
-    const qsizetype position = model_->countedSteps().indexOf(model_->currentStep());
-    return position < 0 ? 1 : int(position);
-}
+int OnboardingContainerView::stepPosition() const { return std::max(0, int(model_->steps().indexOf(model_->currentStep()))); }
 
 void OnboardingContainerView::showEvent(QShowEvent* event)
 {
@@ -266,7 +260,7 @@ void OnboardingContainerView::renderChrome()
     if (closing_)
         return;
     const Step step = model_->currentStep();
-    const QList<Step> steps = model_->countedSteps();
+    const QList<Step> steps = model_->steps();
     const int position = stepPosition();
     header_->show({.title = OnboardingContainerViewModel::stepTitle(step),
                    .position = position,
@@ -293,9 +287,9 @@ void OnboardingContainerView::renderChrome()
             footer.secondaryEnabled = !running;
             footer.secondaryBusy = running == Control::skip;
         }
-    } else if (model_->steps().indexOf(step) > 0) {
-        // Back follows the flow's own list: its first step (the goal without a PDF, the dates of
-        // study options) has no step before it to go back to.
+    } else if (steps.contains(step) && position > 0) {
+        // The first step of the flow's list (the goal without a PDF, the dates of study options) has
+        // none before it to go back to.
         footer.secondary = OnboardingFooter::Secondary::back;
     }
     footer.primaryTitle = model_->continueTitle();

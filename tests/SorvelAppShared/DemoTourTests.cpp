@@ -5491,8 +5491,8 @@ public:
     {
         tap(QStringLiteral("onboarding.materials.noPdf"));
         waitFor(QStringLiteral("onboarding.track"));
-        // The count goes on from the materials step; it does not start again at one.
-        EXPECT_EQ(textOf(QStringLiteral("onboarding.stepCount")), QStringLiteral("Step 2 of 3"));
+        // Without a PDF the way is the goal and the reminders: the count is of those two.
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.stepCount")), QStringLiteral("Step 1 of 2"));
         type(QStringLiteral("onboarding.examName"), QStringLiteral("Biology"));
         // "No PDF yet" proposes an exam a month ahead: the calendar shows inline; a day later by keys.
         reveal(QStringLiteral("onboarding.goalDate.calendar"));

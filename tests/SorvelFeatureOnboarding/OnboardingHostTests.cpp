@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<Gate> submissionGate;
 };
 
-TEST_F(OnboardingHost, AStepOutsideTheListCountsAsTheFirstAfterTheMaterialsAndOffersNoBack)
+TEST_F(OnboardingHost, AStepOutsideTheListCountsAsTheFirstAndOffersNoBack)
 {
     OnboardingContainerView* view = host(readyToSubmitDraft());
     ASSERT_EQ(view->viewModel()->currentStep(), Step::track);
@@ -59,21 +59,21 @@ TEST_F(OnboardingHost, AStepOutsideTheListCountsAsTheFirstAfterTheMaterialsAndOf
     view->viewModel()->setDraft(withOptions);
     settle();
     EXPECT_EQ(view->viewModel()->steps().size(), 2);
-    EXPECT_EQ(view->stepPosition(), 1);
-    EXPECT_EQ(stepCount(), QStringLiteral("Step 2 of 3"));
-    EXPECT_TRUE(view->header()->progressBar()->isFilled(1));
-    EXPECT_FALSE(view->header()->progressBar()->isFilled(2));
+    EXPECT_EQ(view->stepPosition(), 0);
+    EXPECT_EQ(stepCount(), QStringLiteral("Step 1 of 2"));
+    EXPECT_TRUE(view->header()->progressBar()->isFilled(0));
+    EXPECT_FALSE(view->header()->progressBar()->isFilled(1));
     EXPECT_EQ(shown(QStringLiteral("onboarding.back")), nullptr);
 }
 
-TEST_F(OnboardingHost, TheDatesOfStudyOptionsFollowTheMaterialsWithoutBack)
+TEST_F(OnboardingHost, TheDatesOfStudyOptionsAreTheFirstOfTwoStepsWithoutBack)
 {
     OnboardingDraft stored;
     stored.studyOptionSelections = {{.option = {.id = QStringLiteral("a"), .subjectName = QStringLiteral("A")}}};
     stored.lastStepIndex = int(Step::studyDates);
     OnboardingContainerView* view = host(stored);
     ASSERT_EQ(view->viewModel()->currentStep(), Step::studyDates);
-    EXPECT_EQ(stepCount(), QStringLiteral("Step 2 of 3"));
+    EXPECT_EQ(stepCount(), QStringLiteral("Step 1 of 2"));
     EXPECT_EQ(shown(QStringLiteral("onboarding.back")), nullptr);
     // The step's own way back still goes through the flow.
     ASSERT_TRUE(click(QStringLiteral("onboarding.studyOptions.change")));
@@ -129,8 +129,7 @@ TEST_F(OnboardingHost, NoPdfYetLeadsToTheGoalAndTheRemindersFinishOnboarding)
     ASSERT_TRUE(click(QStringLiteral("onboarding.materials.noPdf")));
     ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->currentStep() == Step::track; }));
     settle();
-    // The count goes on from the materials step, where no PDF was chosen.
-    EXPECT_EQ(stepCount(), QStringLiteral("Step 2 of 3"));
+    EXPECT_EQ(stepCount(), QStringLiteral("Step 1 of 2"));
     EXPECT_EQ(shown(QStringLiteral("onboarding.back")), nullptr);
     EXPECT_FALSE(shown<QAbstractButton>(QStringLiteral("onboarding.continue"))->isEnabled()) << "no exam named yet";
     QTest::keyClicks(shown<QLineEdit>(QStringLiteral("onboarding.examName")), QStringLiteral("Biology"));
@@ -143,7 +142,7 @@ TEST_F(OnboardingHost, NoPdfYetLeadsToTheGoalAndTheRemindersFinishOnboarding)
     ASSERT_TRUE(tap(QStringLiteral("onboarding.continue")));
     ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->currentStep() == Step::reminders; }));
     settle();
-    EXPECT_EQ(stepCount(), QStringLiteral("Step 3 of 3"));
+    EXPECT_EQ(stepCount(), QStringLiteral("Step 2 of 2"));
     // Without push reminders: only the primary button, no "Not now".
     EXPECT_EQ(shown(QStringLiteral("onboarding.reminders.skip")), nullptr);
     ASSERT_TRUE(tap(QStringLiteral("onboarding.reminders.primary")));

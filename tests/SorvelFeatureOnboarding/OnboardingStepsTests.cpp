@@ -157,39 +157,6 @@ TEST_F(OnboardingSteps, TheStepListFollowsTheDraft)
     EXPECT_EQ(Model::stepTitle(Step::studyDates), QStringLiteral("Dates"));
 }
 
-// The header counts every way through from the materials step, where each begins.
-TEST_F(OnboardingSteps, TheCountedStepsBeginAtTheMaterialsOnEveryWay)
-{
-    const auto model = makeModel();
-    const struct {
-        const char* name;
-        bool options;
-        bool noPdf;
-        QList<Step> counted;
-    } cases[] = {
-        {"with PDFs", false, false, {Step::materials, Step::readings, Step::track, Step::reminders}},
-        {"study options", true, false, {Step::materials, Step::studyDates, Step::reminders}},
-        {"no PDF yet", false, true, {Step::materials, Step::track, Step::reminders}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        OnboardingDraft draft;
-        if (c.options) {
-            draft.studyOptionSelections = {selection(QStringLiteral("cfa-1"))};
-            draft.setUpcomingExams({{QStringLiteral("Exam"), dayKey(40)}}, clock->now(), QTimeZone::utc());
-        }
-        draft.noMaterialsYet = c.noPdf;
-        model->setDraft(draft);
-        if (c.options) {
-            model->advance();
-            ASSERT_EQ(model->currentStep(), Step::studyDates);
-        }
-        EXPECT_EQ(model->countedSteps(), c.counted);
-        model->setDraft(OnboardingDraft{});
-        model->chooseMaterials();
-    }
-}
-
 struct ValidationCase {
     const char* name;
     std::function<void(OnboardingDraft&, const std::function<QString(int)>& day)> edit;

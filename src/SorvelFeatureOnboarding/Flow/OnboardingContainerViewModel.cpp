@@ -213,14 +213,6 @@ QList<OnboardingContainerViewModel::Step> OnboardingContainerViewModel::steps() 
     return {Step::materials, Step::readings, Step::track, Step::reminders};
 }
 
-QList<OnboardingContainerViewModel::Step> OnboardingContainerViewModel::countedSteps() const
-{
-    QList<Step> counted = steps();
-    if (counted.first() != Step::materials)
-        counted.prepend(Step::materials);
-    return counted;
-}
-
 QString OnboardingContainerViewModel::stepTitle(Step step)
 {
     switch (step) {

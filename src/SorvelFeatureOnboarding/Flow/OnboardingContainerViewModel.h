@@ -102,10 +102,6 @@ public:
 
     // Steps, titles, validation, the primary button and navigation.
     QList<Step> steps() const;
-    // The steps the header counts: the step list led by the materials step, where every way through
-    // begins, so that choosing study options or no PDF there goes on counting from it ("Step 2 of 3")
-    // and never starts again at one.
-    QList<Step> countedSteps() const;
     static QString stepTitle(Step step);
     std::optional<QString> validationMessage() const;
     bool canContinue() const;
