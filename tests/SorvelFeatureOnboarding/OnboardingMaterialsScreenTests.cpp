@@ -2,6 +2,7 @@
 // preparation error, and starting without materials.
 #include "OnboardingScreenFixture.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
 #include "SorvelDomain/Materials/PickedFileContent.h"
@@ -286,6 +287,23 @@ TEST_F(OnboardingMaterialsScreen, IHaveAPdfForgetsTheGoalAndOpensTheChooser)
     settle();
     EXPECT_EQ(view->content(), MaterialsStepView::Content::choice) << "a cancelled chooser leaves the choice";
     EXPECT_NE(shown(QStringLiteral("onboarding.materials.choose")), nullptr);
+}
+
+TEST_F(OnboardingMaterialsScreen, NoPdfYetSpansTheChoiceWithItsLabelAtTheLeadingEdge)
+{
+    const auto model = makeModel();
+    auto* view = show(new MaterialsStepView({.context = context(), .preparation = model.get()}));
+    view->resize(720, view->height());
+    settle();
+    auto* noPdf = shown<SorvelButton>(QStringLiteral("onboarding.materials.noPdf"));
+    QWidget* tile = shown(QStringLiteral("onboarding.materials.choose"));
+    ASSERT_NE(noPdf, nullptr);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(noPdf->width(), tile->width()) << "as wide as the tile above it";
+    const QRectF label = noPdf->labelRect();
+    EXPECT_LE(label.left(), noPdf->look().padding.left() + noPdf->contentsMargins().left() + 0.5)
+        << "the label starts at the button's leading padding, not centred";
+    EXPECT_LT(label.right(), noPdf->width() / 2.0);
 }
 
 } // namespace

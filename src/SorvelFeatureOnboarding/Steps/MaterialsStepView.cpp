@@ -98,7 +98,12 @@ MaterialsStepView::MaterialsStepView(Inputs inputs, QWidget* parent) : QWidget(p
             line->setObjectName(QStringLiteral("onboarding.materials.pdfNote"));
             choiceColumn->addWidget(line);
         }
-    auto* noPdf = new SorvelButton(onboardingText("No PDF yet"), SorvelSecondaryButtonStyle{});
+    // A secondary button across the column, its label at the leading edge like the tile's above it.
+    auto* noPdf = new SorvelButton(onboardingText("No PDF yet"), [](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelSecondaryButtonStyle{}, button);
+        look.fullWidth = true;
+        return look;
+    });
     noPdf->setObjectName(QStringLiteral("onboarding.materials.noPdf"));
     noPdf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(noPdf, &QAbstractButton::clicked, this, &MaterialsStepView::startWithoutMaterials);
