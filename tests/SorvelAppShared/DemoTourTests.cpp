@@ -16,6 +16,9 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/Session/FeatureDependencyFactory.h"
+#include "SorvelFeatureContracts/Chat/SessionDrafts.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
@@ -1500,6 +1503,28 @@ public:
         waitFor(QStringLiteral("app.supportSheet"));
         waitFor(QStringLiteral("support.message.demo-support-reply"));
         checkStep("the support conversation", {QStringLiteral("app.supportSheet")});
+        // A message left unsent by Escape waits for the next opening; Sign Out asks before it drops
+        // it, although no screen shows it, and Keep Editing keeps it.
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("support.draft"));
+        ASSERT_NE(field, nullptr);
+        click(QStringLiteral("support.draft"));
+        QTest::keyClicks(field, QStringLiteral("Where is my plan?"));
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+        if (carriesOutTheCommands()) {
+            const int signOuts = session->signOutCount;
+            QTest::keyClick(root->windowHandle(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+            waitFor(QStringLiteral("app.leaveUnsaved"));
+            checkStep("Sign Out over an unsent support message", {QStringLiteral("app.leaveUnsaved")});
+            click(QStringLiteral("app.leaveUnsaved.cancel"));
+            waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+            EXPECT_EQ(session->signOutCount, signOuts) << "Keep Editing signed out";
+        }
+        click(launcher->objectName());
+        field = waitFor<QPlainTextEdit>(QStringLiteral("support.draft"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("Where is my plan?")) << "the message waited for the next opening";
+        field->clear();
         click(QStringLiteral("support.close"));
         waitUntilGone(QStringLiteral("app.supportSheet"));
     }
@@ -5419,7 +5444,18 @@ public:
     void signOut()
     {
         session->reportsSignOut = true;
+        // What the session kept unsent for its next screens (a half question the walk left in a
+        // chat) goes with it: Sign Out asks first, and Discard signs out.
+        SessionScope* scope = environment->sessionScope().get();
+        const bool keptTyping = scope->featureDependencyFactory()->drafts()->holdsTyping()
+                                || !scope->supportViewModel().draft().trimmed().isEmpty();
         click(QStringLiteral("nav.signOut"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("app.leaveUnsaved")) || shown(QStringLiteral("auth.demo")); }));
+        EXPECT_EQ(shown(QStringLiteral("app.leaveUnsaved")) != nullptr, keptTyping) << "asked exactly when the session kept typing";
+        if (shown(QStringLiteral("app.leaveUnsaved"))) {
+            checkStep("Sign Out over typing the session kept", {QStringLiteral("app.leaveUnsaved")});
+            click(QStringLiteral("app.leaveUnsaved.confirm"));
+        }
         waitFor(QStringLiteral("auth.demo"));
         checkStep("signed out");
     }

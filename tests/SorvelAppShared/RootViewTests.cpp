@@ -4,7 +4,9 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/PreferencesWriteNotice.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
+#include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelFeatureContracts/Chat/SessionDrafts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
@@ -364,6 +366,135 @@ TEST_F(RootViewTest, EveryWayOutAsksBeforeItDropsWhatTheLearnerTyped)
     // The settings have no window Back (their screen stands beside the path).
     EXPECT_EQ(taken, 13);
     EXPECT_EQ(asked, 10);
+}
+
+// What the session keeps for the next screen of its kind once its own screen has gone (a support
+// message left by Escape, a question in a subject's chat left by a link): no screen shows it, yet
+// every way that ends the session asks before it drops it, while a way that stays in the session
+// keeps it without a word.
+TEST_F(RootViewTest, TypingKeptForTheSessionIsAskedAboutByEveryWayThatEndsItOnScreenOrNot)
+{
+    const auto shownChild = [](QWidget& root, const char* name) {
+        QWidget* found = nullptr;
+        processEventsUntil([&] {
+            for (QWidget* widget : root.findChildren<QWidget*>(QString::fromLatin1(name)))
+                if (widget->isVisible())
+                    found = widget;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto press = [](QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    const auto keyOn = [](SorvelAppRootView& root, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root, key, modifiers);
+    };
+    const auto typeInto = [](QWidget* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    };
+    struct Typing {
+        const char* name;
+        // Types in the signed-in window and leaves the screen that showed it.
+        std::function<void(SorvelAppRootView&)> typeAndLeave;
+        // Whether the session still keeps it.
+        std::function<bool()> kept;
+    };
+    const Typing typings[] = {
+        {"a support message, its conversation closed by Escape",
+         [&](SorvelAppRootView& root) {
+             press(shownChild(root, "support.launcher"));
+             QWidget* field = shownChild(root, "support.draft");
+             typeInto(field, QStringLiteral("Where is my plan?"));
+             QTest::keyClick(field, Qt::Key_Escape);
+             ASSERT_TRUE(processEventsUntil([&] {
+                 auto* sheet = root.findChild<QWidget*>(QStringLiteral("app.supportSheet"));
+                 return !sheet || !sheet->isVisible();
+             }));
+         },
+         [&] { return !environment->sessionScope()->supportViewModel().draft().isEmpty(); }},
+        {"a question in a subject's chat, left by a link",
+         [&](SorvelAppRootView& root) {
+             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+             QWidget* field = shownChild(root, "chat.composer");
+             typeInto(field, QStringLiteral("What is osmosis?"));
+             environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-2")));
+             ASSERT_TRUE(processEventsUntil([&] { return !field || !field->isVisible(); }));
+         },
+         [&] { return environment->sessionScope()->featureDependencyFactory()->drafts()->holdsTyping(); }},
+    };
+    struct Way {
+        const char* name;
+        bool endsTheSession;
+        std::function<void(SorvelAppRootView&)> take;
+    };
+    const Way ways[] = {
+        {"Ctrl+Q", true, [&](SorvelAppRootView& root) { keyOn(root, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the window's close button", true, [](SorvelAppRootView& root) { root.close(); }},
+        {"Sign Out in the menu (Shift+Ctrl+Q)", true,
+         [&](SorvelAppRootView& root) { keyOn(root, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Sign out in the sidebar", true, [&](SorvelAppRootView& root) { press(shownChild(root, "nav.signOut")); }},
+        {"a link", false,
+         [&](SorvelAppRootView&) { environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-3"))); }},
+    };
+    launchArguments << QStringLiteral("-ui-testing-support");
+    session->reportsSignOut = true;
+    AppEnvironment& env = start();
+    int asked = 0;
+    for (const Typing& typing : typings) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(typing.name) + " left by " + way.name);
+            if (env.authState().isSignedIn()) {
+                env.signOut();
+                ASSERT_TRUE(processEventsUntil([&] { return !env.authState().isSignedIn(); }));
+            }
+            auto root = std::make_unique<SorvelAppRootView>(&env);
+            int closed = 0;
+            new AppCommands(root.get(), {.quit = [&] { closed += root->close() ? 1 : 0; },
+                                         .signOut = [&] { env.signOutAskingFirst(); }});
+            root->resize(1360, 860);
+            root->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+            session->enterDemoMode();
+            ASSERT_NE(shownChild(*root, "dashboard"), nullptr);
+            typing.typeAndLeave(*root);
+            if (HasFatalFailure())
+                return;
+            settleOrFail();
+            ASSERT_TRUE(typing.kept()) << "the session keeps it for the next screen";
+            const int signOuts = session->signOutCount;
+            const auto question = [&](const char* answer) {
+                return root->findChild<QAbstractButton*>(QStringLiteral("app.leaveUnsaved.") + QLatin1String(answer));
+            };
+            way.take(*root);
+            if (way.endsTheSession) {
+                ++asked;
+                if (!processEventsUntil([&] { return question("cancel") && question("cancel")->isVisible(); })) {
+                    ADD_FAILURE() << "it went without a word";
+                    continue;
+                }
+                press(question("cancel"));
+                ASSERT_TRUE(processEventsUntil([&] { return !question("cancel") || !question("cancel")->isVisible(); }));
+                settleOrFail();
+                EXPECT_TRUE(root->isVisible()) << "Keep Editing closed the window";
+                EXPECT_EQ(session->signOutCount, signOuts) << "Keep Editing signed out";
+                EXPECT_TRUE(typing.kept());
+                way.take(*root);
+                ASSERT_TRUE(processEventsUntil([&] { return question("confirm") && question("confirm")->isVisible(); }));
+                press(question("confirm"));
+                EXPECT_TRUE(processEventsUntil([&] { return !root->isVisible() || session->signOutCount == signOuts + 1; }));
+            } else {
+                settleOrFail();
+                EXPECT_EQ(question("confirm"), nullptr) << "asked about typing the session keeps";
+                EXPECT_TRUE(typing.kept());
+            }
+            EXPECT_EQ(closed, 0) << "the first close went past the question";
+        }
+    }
+    EXPECT_EQ(asked, 8);
 }
 
 TEST_F(RootViewTest, NoLauncherWhenSupportIsNotOfferedAndThePhaseIsNotPassedOn)

@@ -6,6 +6,7 @@
 #include "SorvelAppShared/Session/StudyReminderScheduler.h"
 
 #include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelDomain/Foundation/Log.h"
@@ -106,6 +107,9 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
         environment_.onboardingStagingRoot = folder ? QDir(*folder).filePath(QStringLiteral("OnboardingMaterials")) : QString();
     }
     studyDayTurns_ = std::make_unique<StudyDayTurns>(environment_.clock, [] { return QTimeZone::systemTimeZone(); }, events_);
+    // The chats' and readers' unsent texts wait here for their next screen: ending the session asks
+    // before it drops them, whether or not a screen shows them.
+    UnsavedWork::keptBy(this, [drafts = drafts_] { return drafts->holdsTyping(); });
 }
 
 SessionScope::~SessionScope() = default;
@@ -310,10 +314,16 @@ std::shared_ptr<TovoRealtimeClientProtocol> SessionScope::tovoRealtimeClient()
 
 SupportViewModel& SessionScope::supportViewModel()
 {
-    if (!supportViewModel_)
+    if (!supportViewModel_) {
         supportViewModel_ = std::make_unique<SupportViewModel>(dependencies_.repositories.supportRepository,
                                                                std::chrono::seconds(60), std::chrono::seconds(3),
                                                                environment_.clock);
+        // The message typed and not sent waits for the conversation's next opening: ending the
+        // session asks before it drops it, whether or not the conversation is on screen.
+        UnsavedWork::keptBy(supportViewModel_.get(), [model = supportViewModel_.get()] {
+            return !model->draft().trimmed().isEmpty();
+        });
+    }
     return *supportViewModel_;
 }
 

@@ -10,9 +10,36 @@
 
 namespace sorvel {
 
+namespace {
+// What the session keeps away from any screen; each takes itself out as its keeper goes.
+QList<UnsavedWork*>& keptOffScreen()
+{
+    static QList<UnsavedWork*> kept;
+    return kept;
+}
+} // namespace
+
 UnsavedWork::UnsavedWork(QWidget* holder, std::function<bool()> holds)
     : QObject(holder), holder_(holder), holds_(std::move(holds))
 {
+}
+
+UnsavedWork::UnsavedWork(QObject* keeper, std::function<bool()> holds) : QObject(keeper), holds_(std::move(holds))
+{
+    offScreen_ = true;
+    keptForTheSession_ = true;
+    keptOffScreen().append(this);
+}
+
+UnsavedWork::~UnsavedWork()
+{
+    if (offScreen_)
+        keptOffScreen().removeOne(this);
+}
+
+UnsavedWork* UnsavedWork::keptBy(QObject* keeper, std::function<bool()> holds)
+{
+    return new UnsavedWork(keeper, std::move(holds));
 }
 
 UnsavedWork* UnsavedWork::ofTypingIn(QWidget* holder)
@@ -50,7 +77,12 @@ UnsavedWork* UnsavedWork::keptForTheSession()
     return this;
 }
 
-bool UnsavedWork::holds() const { return holder_ && holder_->isVisible() && holds_ && holds_(); }
+bool UnsavedWork::holds() const
+{
+    if (offScreen_)
+        return holds_ && holds_();
+    return holder_ && holder_->isVisible() && holds_ && holds_();
+}
 
 bool UnsavedWork::droppedBy(LeaveReach reach) const
 {
@@ -64,6 +96,12 @@ UnsavedWork* UnsavedWork::firstIn(QWidget* widget, LeaveReach reach)
     for (UnsavedWork* work : widget->findChildren<UnsavedWork*>())
         if (work->droppedBy(reach))
             return work;
+    // A way that ends the session from a window drops what the session kept too; a page's own way
+    // out (which asks about that page only) does not.
+    if (reach == LeaveReach::session && widget->isWindow())
+        for (UnsavedWork* work : std::as_const(keptOffScreen()))
+            if (work->droppedBy(reach))
+                return work;
     return nullptr;
 }
 

@@ -17,6 +17,7 @@ class UnsavedWork : public QObject {
     Q_OBJECT
 public:
     UnsavedWork(QWidget* holder, std::function<bool()> holds);
+    ~UnsavedWork() override;
     // For a sheet that saves once and goes (a new focus, a quiz asked for, a note): what the learner
     // typed into any of its text fields since it opened, and has not emptied again. A text the
     // program set is nobody's typing.
@@ -25,6 +26,10 @@ public:
     // Typing that the session keeps for the next screen of its kind (an unsent chat question) once
     // its holder goes: only a way that ends the session drops it.
     UnsavedWork* keptForTheSession();
+    // That typing once no screen shows it (an unsent support message after its sheet closed), told
+    // by what keeps it for the session and living as long as `keeper`: a way that ends the session
+    // from any window asks before it drops it.
+    static UnsavedWork* keptBy(QObject* keeper, std::function<bool()> holds);
 
     // Whether its holder is on screen and holds unsaved typing.
     bool holds() const;
@@ -39,10 +44,14 @@ public:
     static UnsavedWork* typingDroppedWith(QWidget* sheet);
 
 private:
+    UnsavedWork(QObject* keeper, std::function<bool()> holds);
+
     QPointer<QWidget> holder_;
     std::function<bool()> holds_;
     bool goesWithItsSheet_ = false;
     bool keptForTheSession_ = false;
+    // Kept by the session away from any screen (keptBy).
+    bool offScreen_ = false;
 };
 
 // The one question a window asks before a way out drops what the learner typed: with nothing

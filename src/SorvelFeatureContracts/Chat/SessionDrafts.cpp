@@ -33,4 +33,16 @@ Binding<QString> SessionDrafts::readerQuestion(const QString& setId, const QStri
     };
 }
 
+bool SessionDrafts::holdsTyping() const
+{
+    for (const auto& chats : chats_)
+        if (chats && chats->holdsTyping())
+            return true;
+    for (const auto& panel : panels_)
+        if (panel && panel->session() && panel->session()->resumableDraft())
+            return true;
+    // Blank questions are not kept.
+    return !questions_.isEmpty();
+}
+
 } // namespace sorvel

@@ -31,6 +31,10 @@ public:
         return questions_.value(questionKey(setId, fileHash));
     }
 
+    // Whether anything kept here is text the learner typed and has not sent: what ending the
+    // session drops.
+    bool holdsTyping() const;
+
 private:
     static QString questionKey(const QString& setId, const QString& fileHash) { return setId + QChar(u'\n') + fileHash; }
 

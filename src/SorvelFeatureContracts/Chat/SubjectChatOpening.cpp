@@ -132,6 +132,19 @@ void SubjectChatDrafts::move(const std::optional<QString>& from, const QString& 
     keep(to, std::move(moved));
 }
 
+bool SubjectChatDrafts::holdsTyping() const
+{
+    for (const Unsent& left : drafts_)
+        if (!left.text.trimmed().isEmpty())
+            return true;
+    if (opened && !opened->text.trimmed().isEmpty() && opened->text.trimmed() != opened->opening.trimmed())
+        return true;
+    for (const QuizHelp& help : quizHelp)
+        if (help.text && !help.text->trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 void SubjectChatDrafts::startOnTheList()
 {
     shown.reset();

@@ -158,6 +158,9 @@ public:
     // A workspace made anew opens on the list: the conversation on show and the place's own chat
     // are forgotten, their unsent text and chips staying with their conversations for the next opening.
     void startOnTheList();
+    // Whether any of these chats holds text the learner typed and has not sent (not the request a
+    // chat opened with, nor white space only).
+    bool holdsTyping() const;
 
 private:
     struct Unsent {
