@@ -1446,6 +1446,25 @@ public:
         expectShownWhole(QStringLiteral("chatSettings.save"));
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
 
+        // Discard by the keyboard (Tab past Save changes, Space) leaves the keyboard by the row it
+        // was on, in the instructions, not up on Done.
+        {
+            auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chatSettings.instructions"));
+            ASSERT_NE(field, nullptr);
+            const QString before = field->toPlainText();
+            click(QStringLiteral("chatSettings.instructions"));
+            QTest::keyClicks(field, QStringLiteral(" Draft."));
+            press(Qt::Key_Tab);
+            EXPECT_EQ(focusName(), QStringLiteral("chatSettings.save"));
+            press(Qt::Key_Tab);
+            ASSERT_EQ(focusName(), QStringLiteral("chatSettings.discard"));
+            press(Qt::Key_Space);
+            EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }))
+                << "the keyboard is on " << focusName().toStdString();
+            EXPECT_EQ(field->toPlainText(), before);
+            checkStep("chat settings discarded by the keyboard", {QStringLiteral("app.chatSettingsSheet")});
+        }
+
         // A link that comes while Custom instructions holds typing asks first: Keep Editing keeps the
         // sheet and the text, Discard follows the link.
         auto* instructions = waitFor<QPlainTextEdit>(QStringLiteral("chatSettings.instructions"));

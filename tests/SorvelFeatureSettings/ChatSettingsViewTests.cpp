@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -189,31 +190,55 @@ TEST_F(ChatSettingsViewTest, OpenedInASheetItLandsOnTheTonesNotOnDone)
         << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }
 
-// Save changes by the keyboard in the sheet the app shows it in: Save goes off with the keyboard on
-// it, and Done has it, ringed.
-TEST_F(ChatSettingsViewTest, SavingByTheKeyboardLeavesItOnDone)
+// Save changes or Discard by the keyboard in the sheet the app shows it in: the button goes off (or
+// away) with the keyboard on it, which stays by the row, in the instructions, ringed; not up on Done.
+TEST_F(ChatSettingsViewTest, SavingOrDiscardingByTheKeyboardLeavesItInTheInstructions)
+{
+    for (const char* button : {"chatSettings.save", "chatSettings.discard"}) {
+        SCOPED_TRACE(button);
+        *currentProfile = profileWith("friendly", std::nullopt);
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* view = new ChatSettingsView(dependencies(), [this] { ++dones; });
+        SorvelSheetHost::present(&window, view);
+        auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+        ASSERT_TRUE(processEventsUntil([&] { return tones && tones->isVisible() && tones->segments().size() > 2; }));
+        QAbstractButton* toughLove = tones->segments().at(2);
+        QTest::mouseClick(toughLove, Qt::LeftButton, {}, toughLove->rect().center());
+        auto* pressed = view->findChild<SorvelButton*>(button);
+        ASSERT_TRUE(processEventsUntil([&] { return pressed->isVisible() && pressed->isEnabled(); }));
+        KeyboardConventions::giveKeyboardWithRing(pressed);
+        QTest::keyClick(pressed, Qt::Key_Space);
+        auto* save = view->findChild<SorvelButton*>("chatSettings.save");
+        ASSERT_TRUE(processEventsUntil([&] { return !save->isEnabled() && !view->viewModel().hasTutorChanges(); }));
+        auto* instructions = view->findChild<QPlainTextEdit*>("chatSettings.instructions");
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == instructions; }))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(KeyboardConventions::hasRing(instructions));
+    }
+}
+
+// The save row follows the instructions in the scrolling column, however tall the sheet: not at its
+// foot, far below them.
+TEST_F(ChatSettingsViewTest, TheSaveRowFollowsTheInstructionsInTheScrollingColumn)
 {
     *currentProfile = profileWith("friendly", std::nullopt);
-    QWidget window;
-    window.resize(900, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* view = new ChatSettingsView(dependencies(), [this] { ++dones; });
-    SorvelSheetHost::present(&window, view);
-    auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
-    ASSERT_TRUE(processEventsUntil([&] { return tones && tones->isVisible() && tones->segments().size() > 2; }));
-    QAbstractButton* toughLove = tones->segments().at(2);
-    QTest::mouseClick(toughLove, Qt::LeftButton, {}, toughLove->rect().center());
+    auto view = show();
+    view->resize(1200, 1040);
+    settle();
     auto* save = view->findChild<SorvelButton*>("chatSettings.save");
-    ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); }));
-    KeyboardConventions::giveKeyboardWithRing(save);
-    QTest::keyClick(save, Qt::Key_Return);
-    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updateTovoProfile") && !save->isEnabled(); }));
-    auto* done = view->findChild<QWidget*>("chatSettings.done");
-    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == done; }))
-        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-    EXPECT_TRUE(KeyboardConventions::hasRing(done));
+    auto* counter = view->findChild<QWidget*>("chatSettings.counter");
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(save && counter && scroll);
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(save)) << "it scrolls with the column";
+    // From the counter's foot to the button's drawn top (inside the margins its shadow takes).
+    const int gap = save->mapTo(view.get(), save->contentsRect().topLeft()).y()
+                    - counter->mapTo(view.get(), QPoint(0, counter->height())).y();
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, 48) << "right under the instructions' section (its inset and the column's spacing)";
 }
 
 TEST_F(ChatSettingsViewTest, TheFileSwitchShowsOnceTheChoiceIsKnown)

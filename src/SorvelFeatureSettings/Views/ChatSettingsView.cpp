@@ -101,7 +101,11 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
                                                 localized("Anything you want your assistant to remember about how to answer you."),
                                                 instructionsBox));
 
-    auto* buttons = new QHBoxLayout;
+    // The save row follows the instructions it saves, in the scrolling column.
+    auto* saveRow = new QWidget;
+    saveRow->setObjectName(QStringLiteral("chatSettings.saveRow"));
+    auto* buttons = new QHBoxLayout(saveRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     save_ = new SorvelButton(localized("Save changes"), SorvelPrimaryButtonStyle{});
     save_->setObjectName(QStringLiteral("chatSettings.save"));
@@ -112,6 +116,10 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     buttons->addWidget(save_);
     buttons->addWidget(discard_);
     buttons->addStretch(1);
+    column->addWidget(saveRow);
+    // Save and Discard go off once the changes are kept or dropped: the keyboard on them stays by
+    // the row, in the instructions they kept, not up on Done.
+    KeyboardConventions::setSuccessor(saveRow, [this] { return instructions_; });
 
     askRow_ = new QWidget;
     askRow_->setMinimumHeight(44);
@@ -127,9 +135,6 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     column->addWidget(askRow_);
     column->addStretch(1);
     scroll->setWidget(content);
-    // Under what scrolls, so Save shows whatever the window's height.
-    buttons->setContentsMargins(24, 8, 24, 8);
-    outer->addLayout(buttons);
     messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
     messages_->setMargins(QMargins(24, 8, 24, 8));
     sorvelFloatingOverlayAnchor(messages_);
@@ -230,17 +235,6 @@ void ChatSettingsView::render()
     }
     counter_->setText(QStringLiteral("%1 / %2").arg(text::graphemeCount(s.tutorStandingInstructions)).arg(instructionsLimit()));
     const bool changes = viewModel_->hasTutorChanges();
-    // Save and Discard go off once the changes are being kept: the keyboard on them goes on to
-    // Done, ringed as it was, rather than to wherever Qt passes it.
-    QWidget* focus = QApplication::focusWidget();
-    const bool onTheChanges = focus && (focus == save_ || focus == discard_);
-    const bool ringed = onTheChanges && KeyboardConventions::hasRing(focus);
-    if (onTheChanges && !(changes && !s.isSavingTutor)) {
-        if (ringed)
-            KeyboardConventions::giveKeyboardWithRing(done_);
-        else
-            done_->setFocus(Qt::OtherFocusReason);
-    }
     save_->setText(s.isSavingTutor ? localized("Saving...") : localized("Save changes"));
     save_->setEnabled(changes && !s.isSavingTutor);
     discard_->setVisible(changes && !s.isSavingTutor);
