@@ -122,11 +122,18 @@ void OnboardingContainerView::render()
         model_->enterNoMaterialsFlow();
     if (started_)
         watchMaterials();
-    if (builtStep_ != model_->currentStep())
+    const bool newStep = builtStep_ != model_->currentStep();
+    const bool onPrimary = QApplication::focusWidget() == footer_->primary();
+    if (newStep)
         buildStep();
     else if (refreshStep_)
         refreshStep_();
     renderChrome();
+    // Continue pressed by the keyboard keeps it across steps, but one that starts off on the new
+    // step (nothing chosen there yet) would leave it held by the footer as a whole: it goes to the
+    // new step, where the learner acts first.
+    if (newStep && onPrimary && isVisible() && !footer_->primary()->isEnabled())
+        landInStep();
     if (model_->presentedWarmup() && !warmupSheet_)
         presentWarmup();
 }

@@ -5524,6 +5524,25 @@ protected:
         click(name);
     }
 
+    // Continue pressed by the keyboard: the next step comes with the keyboard in it, on a control
+    // the learner sees, even when its own Continue starts off (nothing chosen there yet); not on the
+    // footer as a whole, with the next Tab on Back.
+    void continueByTheKeyboard(const QString& step)
+    {
+        auto* next = waitFor<QAbstractButton>(QStringLiteral("onboarding.continue"));
+        ASSERT_NE(next, nullptr);
+        clock->advance(std::chrono::seconds(1)); // past the flow's guard against double clicks
+        KeyboardConventions::giveKeyboardWithRing(next);
+        press(Qt::Key_Space);
+        QWidget* shownStep = waitFor(step);
+        ASSERT_NE(shownStep, nullptr);
+        waitUntilSettled();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && shownStep->isAncestorOf(focus) && (focus->focusPolicy() & Qt::TabFocus))
+            << "the keyboard is on " << focusName().toStdString();
+        EXPECT_NE(focusName(), QStringLiteral("onboarding.footer"));
+    }
+
     using Step = void (DemoOnboardingTour::*)();
     void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
 
@@ -5723,8 +5742,7 @@ public:
             auto* next = shown<QAbstractButton>(QStringLiteral("onboarding.continue"));
             return next && next->isEnabled();
         })) << textOf(QStringLiteral("onboarding.message")).toStdString();
-        tap(QStringLiteral("onboarding.continue"));
-        waitFor(QStringLiteral("onboarding.readings"));
+        continueByTheKeyboard(QStringLiteral("onboarding.readings"));
         checkStep("the readings step");
     }
 
@@ -5745,8 +5763,7 @@ public:
 
     void reachTheRemindersFromTheGoal()
     {
-        tap(QStringLiteral("onboarding.continue"));
-        waitFor(QStringLiteral("onboarding.track"));
+        continueByTheKeyboard(QStringLiteral("onboarding.track"));
         checkStep("the goal step after the readings");
         auto* track = root->findChild<TrackStepView*>();
         ASSERT_NE(track, nullptr);
