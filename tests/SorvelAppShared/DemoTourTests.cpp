@@ -1442,7 +1442,9 @@ public:
         auto* tones = waitFor<SorvelSegmentedControl>(QStringLiteral("chatSettings.tone"));
         ASSERT_NE(tones, nullptr);
         EXPECT_FALSE(tones->segments().isEmpty());
-        // Its last control shows whole, at the window's least size too.
+        // Its save row, in the scrolling column after the instructions, shows whole once scrolled
+        // to, at the window's least size too.
+        reveal(QStringLiteral("chatSettings.save"));
         expectShownWhole(QStringLiteral("chatSettings.save"));
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
 
@@ -5779,6 +5781,21 @@ public:
         ASSERT_NE(shown(QStringLiteral("onboarding.track")), nullptr) << "a second Space left the goal step";
         EXPECT_TRUE(exam->isChecked());
         type(QStringLiteral("onboarding.examName"), QStringLiteral("Cell biology"));
+        // Return ends the typing and the keyboard goes on to the next control as the learner reads
+        // them (with nothing after the field in the step, the footer's first), not out of sight with
+        // the next Tab on the header's Sign out.
+        {
+            auto* field = waitFor<QLineEdit>(QStringLiteral("onboarding.examName"));
+            ASSERT_NE(field, nullptr);
+            field->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* footer = shown(QStringLiteral("onboarding.footer"));
+            EXPECT_TRUE(focus && focus != field && (track->isAncestorOf(focus) || (footer && footer->isAncestorOf(focus))))
+                << "the keyboard is on " << focusName().toStdString();
+            EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus));
+            EXPECT_EQ(field->text(), QStringLiteral("Cell biology"));
+        }
         checkStep("the goal of an exam");
         tap(QStringLiteral("onboarding.continue"));
         waitFor(QStringLiteral("onboarding.reminders"));
@@ -8017,6 +8034,16 @@ protected:
         }
         if (!at)
             return faults;
+        // An area holding the keyboard for a control of its turned off (parked) is ringed as a whole
+        // while it holds controls that are on: the learner sees a container framed.
+        if (KeyboardConventions::controlWaitingForTheKeyboardAt(at))
+            for (const QWidget* inside : at->findChildren<QWidget*>())
+                if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus) && !inside->focusProxy()) {
+                    faults << name + QStringLiteral(" is ringed as a whole, parked for ")
+                                  + describedWidget(KeyboardConventions::controlWaitingForTheKeyboardAt(at)) + QStringLiteral(", beside ")
+                                  + describedWidget(inside);
+                    return faults;
+                }
         // A screen that holds the keyboard itself on purpose (it moves it onto none of its controls).
         if (KeyboardConventions::holdsKeyboard(at))
             return faults;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -136,7 +137,7 @@ TrackStepView::TrackStepView(Inputs inputs, QWidget* parent)
     goalColumn->addWidget(exams_);
     field_ = new QLineEdit;
     connect(field_, &QLineEdit::textEdited, this, &TrackStepView::writeGoalText);
-    connect(field_, &QLineEdit::returnPressed, field_, [this] { field_->clearFocus(); });
+    connect(field_, &QLineEdit::returnPressed, field_, [this] { finishGoalText(); });
     goalColumn->addWidget(sorvelFieldStyle(field_));
     uploadNote_ = onboardingLabel(onboardingText("From your upload. Change it if it's not right."), TextStyle::footnote,
                                   Weight::regular, C::textSecondary(), QStringLiteral("onboarding.track.fromUpload"));
@@ -247,6 +248,23 @@ void TrackStepView::changeCurriculum()
     in_.context.edit([](OnboardingDraft& draft) { draft.publicCurriculumVertical.reset(); });
     hasCurriculum_ = false;
     refresh();
+}
+
+void TrackStepView::finishGoalText()
+{
+    // Return ends the typing: the keyboard goes on to the next control, ringed, as Tab would take
+    // it (the step's next, else the footer's Continue), rather than out of the window's sight
+    // (where the next Tab starts at the header).
+    QWidget* screen = window();
+    QList<QWidget*> stops;
+    for (QWidget* widget : screen->findChildren<QWidget*>())
+        if (widget == field_
+            || (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()))
+            stops << widget;
+    stops = KeyboardConventions::inReadingOrder(stops, screen);
+    const qsizetype at = stops.indexOf(field_);
+    if (at >= 0 && at + 1 < stops.size())
+        KeyboardConventions::giveKeyboardWithRing(stops[at + 1]);
 }
 
 void TrackStepView::writeGoalText(const QString& typed)

@@ -53,6 +53,8 @@ protected:
 private:
     void appear();
     void changeCurriculum();
+    // Return in the goal text: the keyboard goes on to the next control.
+    void finishGoalText();
     void writeGoalText(const QString& text);
     void writeExamChip(const std::optional<QString>& value);
     void scrollToGoalCardSoon();
