@@ -1545,7 +1545,15 @@ public:
         field = waitFor<QPlainTextEdit>(QStringLiteral("support.draft"));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->toPlainText(), QStringLiteral("Where is my plan?")) << "the message waited for the next opening";
-        field->clear();
+        // Sent by the keyboard (Tab to send, Space): the send button goes off, and the keyboard
+        // comes to the message field for the next message, not nowhere with the next Tab on Close.
+        field->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), QStringLiteral("support.send"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return field->toPlainText().isEmpty() && field->isEnabled() && field->hasFocus(); }))
+            << "the keyboard is on " << focusName().toStdString();
+        checkStep("a support message sent by the keyboard", {QStringLiteral("app.supportSheet")});
         click(QStringLiteral("support.close"));
         waitUntilGone(QStringLiteral("app.supportSheet"));
     }

@@ -365,6 +365,10 @@ void SupportView::renderComposer()
         field_->setPlainText(viewModel_->draft());
         fitField_();
     }
+    // Send pressed by the keyboard goes off as the message leaves: the keyboard waits for the
+    // message field, off while it sends, and goes there once it is on, for the next message.
+    if (send_->hasFocus() && !draft.canSend)
+        KeyboardConventions::waitForControl(field_, KeyboardConventions::hasRing(send_));
     field_->setEnabled(!sending);
     fieldFrame_->setOutline(draft.isOverLimit ? std::optional(C::destructive()) : std::nullopt);
     send_->setEnabled(draft.canSend);
