@@ -161,6 +161,8 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     send_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
     send_->setObjectName(QStringLiteral("support.send"));
     send_->setSymbol(QStringLiteral("arrow.up"));
+    // Off once its message has gone: the message field, for the next one, takes its keyboard.
+    KeyboardConventions::setSuccessor(send_, [this] { return field_; });
     sending_ = new ActivityIndicator(ActivityIndicator::Size::small, C::onAccent(), send_);
     sending_->resize(sending_->sizeHint());
     sending_->hide();
@@ -365,8 +367,8 @@ void SupportView::renderComposer()
         field_->setPlainText(viewModel_->draft());
         fitField_();
     }
-    // Send pressed by the keyboard goes off as the message leaves: the keyboard waits for the
-    // message field, off while it sends, and goes there once it is on, for the next message.
+    // Send pressed by the keyboard goes off as the message leaves: the keyboard waits for its
+    // successor, the message field, off while it sends, and goes there once it is on.
     if (send_->hasFocus() && !draft.canSend)
         KeyboardConventions::waitForControl(field_, KeyboardConventions::hasRing(send_));
     field_->setEnabled(!sending);
