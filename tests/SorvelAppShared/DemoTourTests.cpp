@@ -12531,6 +12531,9 @@ const std::vector<std::pair<const char*, const char*>> openedNotToActIn = {
     {"Back over a question typed in the place's own chat", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"Quit over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"Sign Out over unsaved chat settings", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
+    {"a support message sent by the keyboard",
+     "re-shows the support conversation, opened again to find the message left in it; the keyboard goes back to the message "
+     "field after the send, checked in the step"},
     {"Sign Out over an unsent support message", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"Sign Out over typing the session kept", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
     {"< Documents over a Teach request typed into", "a question before typing is lost: it lands on its default, Keep Editing, which loses nothing"},
