@@ -243,7 +243,7 @@ void ChatMessageRow::renderAttachments()
     ChatViewModel& model = host_.chatModel();
     // Keyed by place: each preview shows the attachment at its place, made again when it changes.
     attachmentChips_->setRows(
-        shown, [place = 0](const ChatAttachment&) mutable { return QString::number(place++); },
+        shown, SorvelKeyedPiece::byPlace(),
         [model = QPointer<ChatViewModel>(&model)](const ChatAttachment& attachment) {
             return new ChatAttachmentPreview({.attachment = attachment, .imageURL = model ? model->photos().imageURL(attachment) : std::nullopt,
                                               .compact = false,
