@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -735,6 +736,69 @@ struct LazyPage {
     QScrollArea area;
     SorvelLazyColumn* column = nullptr;
 };
+
+// Typing into a search over thousands of cards changes the keys at every keystroke: a change is
+// paid for by the rows the list made, never by a table of every key it holds.
+TEST_F(ListTest, AChangeOfALongLazyListTablesOnlyTheKeysOfTheRowsItMade)
+{
+    class Drawn : public SorvelLazyRowList::PaintedRow {
+    public:
+        int heightForWidth(int) const override { return 60; }
+        void paint(QPainter&, const QRect&) const override {}
+    };
+    const QList<QString> all = numberedKeys(10'000);
+    QList<QString> narrowed; // every third key gone, as a search narrows the list
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (i % 3 != 1)
+            narrowed << all[i];
+    QList<QString> reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    const QList<QList<QString>> changes{narrowed, all, all, reversed, numberedKeys(5'000)};
+
+    SorvelLazyRowList drawn;
+    const auto drawnRows = [&](const QList<QString>& keys) {
+        drawn.setPaintedRows(keys, [](qsizetype) { return std::make_unique<Drawn>(); },
+                             [](SorvelLazyRowList::PaintedRow&, qsizetype) { return true; });
+    };
+    SorvelLazyRowList widgets;
+    const auto widgetRows = [&](const QList<QString>& keys) {
+        widgets.setRows(keys, [](qsizetype) -> QWidget* { return new Block(60); }, [](QWidget*, qsizetype) { return true; });
+    };
+    LazyPage page;
+    const auto columnRows = [&](const QList<QString>& keys) {
+        page.column->setRows(keys, [](qsizetype) -> QWidget* { return new Block(60); }, [](QWidget*, qsizetype) { return true; });
+    };
+    const struct {
+        const char* list;
+        QWidget* shown;
+        std::function<void(const QList<QString>&)> setRows;
+        std::function<qsizetype()> made;
+        QScrollBar* bar;
+    } lists[] = {
+        {"rows the list draws", &drawn, drawnRows, [&] { return drawn.liveRowCount(); }, drawn.verticalScrollBar()},
+        {"widget rows", &widgets, widgetRows, [&] { return widgets.madeCount(); }, widgets.verticalScrollBar()},
+        {"a lazy column in a page", &page.area, columnRows, [&] { return page.column->madeCount(); }, page.bar()},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.list);
+        list.shown->resize(400, 600);
+        list.shown->show();
+        list.setRows(all);
+        page.settle();
+        list.bar->setValue(list.bar->maximum() / 2);
+        page.settle();
+        for (const QList<QString>& keys : changes) {
+            const qsizetype madeBefore = list.made();
+            ASSERT_GT(madeBefore, 0);
+            const qsizetype before = KeyedRows::keysTabled();
+            list.setRows(keys);
+            page.settle();
+            EXPECT_LE(KeyedRows::keysTabled() - before, 2 * std::max(madeBefore, list.made()))
+                << "for " << keys.size() << " keys, " << madeBefore << " rows made";
+        }
+        list.shown->hide();
+    }
+}
 
 TEST_F(ListTest, ALazyColumnMakesTheRowsNearTheViewAndKeepsEveryRowItMade)
 {

@@ -103,24 +103,24 @@ void SorvelKeyedPiece::replaceRows(QList<QString> keys, MakeAt make, UpdateAt up
     const std::optional<KeyedRows::Holder> holder =
         KeyedRows::holderIn(rowsParent_, keys_, [this](const QWidget* row) { return indexOfRow(row); });
     const QList<QString> oldKeys = holder ? keys_ : QList<QString>();
-    // The rows made before, by their new place: each key is looked up among the new keys only
-    // when rows were made (thousands of keys arriving in an empty lazy piece are not hashed).
+    // The rows made before, by their new place: only the made rows' keys are sought among the new
+    // ones (a lazy piece's few rows in view do not index its thousands of keys).
     Change change;
     change.from = QList<qsizetype>(keys.size(), -1);
     QList<QWidget*> rows(keys.size(), nullptr);
     if (!made_.isEmpty()) {
-        const QHash<QString, qsizetype> places = KeyedRows::placesOf(keys);
+        const QHash<QString, qsizetype> places = KeyedRows::placesAmong(keys, made_.keys());
         for (qsizetype old = 0; old < rows_.size(); ++old) {
             QWidget* row = rows_[old];
             if (!row)
                 continue;
-            const auto at = places.constFind(keys_[old]);
-            if (at == places.cend()) {
+            const qsizetype at = places.value(keys_[old], -1);
+            if (at < 0) {
                 change.gone.append(row);
                 continue;
             }
-            rows[*at] = row;
-            change.from[*at] = old;
+            rows[at] = row;
+            change.from[at] = old;
         }
     }
     keys_ = std::move(keys);

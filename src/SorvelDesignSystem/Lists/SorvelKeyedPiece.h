@@ -193,6 +193,9 @@ protected:
     // The place of the made row `row` is or lies in (-1 for none), and of a key.
     qsizetype indexOfRow(const QWidget* row) const;
     qsizetype placeOf(const QString& key) const;
+    // The same for one key sought once after a change: the keys are read, not tabled (a long lazy
+    // piece's change is paid for by the rows it made).
+    qsizetype findPlaceOf(const QString& key) const { return placed_ ? places_.value(key, -1) : keys_.indexOf(key); }
     // Ends the piece's rule for where the keyboard goes (a piece about to go calls it first).
     void retireSuccessorRule();
 

@@ -116,10 +116,35 @@ void showMade(QWidget* row)
         row->show();
 }
 
+namespace {
+
+qsizetype tabled = 0;
+
+} // namespace
+
+qsizetype keysTabled() { return tabled; }
+
+QHash<QString, qsizetype> placesAmong(const QList<QString>& keys, const QList<QString>& sought)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(sought.size());
+    for (const QString& key : sought)
+        places.insert(key, -1);
+    tabled += places.size();
+    qsizetype left = places.size();
+    for (qsizetype i = 0; i < keys.size() && left > 0; ++i)
+        if (const auto at = places.find(keys[i]); at != places.end() && *at < 0) {
+            *at = i;
+            --left;
+        }
+    return places;
+}
+
 QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
 {
     QHash<QString, qsizetype> places;
     places.reserve(keys.size());
+    tabled += keys.size();
     for (qsizetype i = 0; i < keys.size(); ++i)
         places.insert(keys[i], i);
     return places;

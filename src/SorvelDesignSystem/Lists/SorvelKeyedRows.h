@@ -113,6 +113,12 @@ struct Matched {
 Matched matchRows(const QList<QString>& keys, QHash<QString, QWidget*> made, const UpdateRow& update);
 // Each key's place in `keys`.
 QHash<QString, qsizetype> placesOf(const QList<QString>& keys);
+// The place in `keys` of each of `sought` (-1 for one not among them), read in one pass that ends
+// once all are found: a lazy piece's few made rows are matched without a table of every key.
+QHash<QString, qsizetype> placesAmong(const QList<QString>& keys, const QList<QString>& sought);
+// How many keys the tables of places above have taken so far: a change of a long lazy list is held
+// to the rows it made, counted, not timed.
+qsizetype keysTabled();
 // Whether `row` was hidden on purpose, by its `make` or its update (a row a search leaves out): a
 // keyed piece leaves it hidden and gives it no room.
 bool hiddenOnPurpose(const QWidget* row);

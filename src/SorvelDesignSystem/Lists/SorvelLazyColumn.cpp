@@ -295,7 +295,7 @@ void SorvelLazyColumn::fill(bool withMargin)
         up(count - 1, view, -margin);
         break;
     case Anchor::Kind::row: {
-        const qsizetype at = std::max<qsizetype>(0, placeOf(kept.key));
+        const qsizetype at = std::max<qsizetype>(0, findPlaceOf(kept.key));
         down(at, -kept.offset, view + margin);
         up(at - 1, -kept.offset - spacing_, -margin);
         break;
@@ -400,7 +400,7 @@ void SorvelLazyColumn::restore(const Anchor& anchor)
 {
     if (anchor.kind == Anchor::Kind::none || !area_)
         return;
-    const qsizetype index = anchor.kind == Anchor::Kind::row ? placeOf(anchor.key) : 0;
+    const qsizetype index = anchor.kind == Anchor::Kind::row ? findPlaceOf(anchor.key) : 0;
     if (index < 0)
         return;
     // The scroll area learns the column's new height through the layouts between them: let them

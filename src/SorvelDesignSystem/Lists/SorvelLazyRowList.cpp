@@ -129,37 +129,36 @@ void SorvelLazyRowList::placeRows(const Change& change)
     const bool painted = std::exchange(paintedChange_, false);
     const QList<QString>& keys = this->keys();
     std::vector<int> heights(std::size_t(keys.size()), estimate_);
+    // The made rows by their new place; until the layout places them, they stand away from any viewport.
+    QList<qsizetype> kept;
     if (painted) {
         // The rows drawn before, matched to the new keys: kept when `reuse` brings one up to date.
-        QHash<QString, PaintedRow*> kept;
+        QHash<QString, PaintedRow*> reused;
         if (drawsRows_ && paintedReuse_) {
-            QHash<QString, qsizetype> old;
-            for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
-                old.insert(keysBefore_[i], i);
-            for (qsizetype i : std::as_const(outside_))
-                old.insert(keysBefore_[i], i);
-            for (auto at = painted_.begin(); at != painted_.end();) {
-                const qsizetype index = placeOf(at.key());
-                if (index >= 0 && paintedReuse_(**at, index)) {
-                    heights[std::size_t(index)] = heights_[std::size_t(old.value(at.key()))];
-                    kept.insert(at.key(), at.value());
-                    at = painted_.erase(at);
-                } else {
-                    ++at;
+            const QHash<QString, qsizetype> places = KeyedRows::placesAmong(keys, painted_.keys());
+            for (qsizetype old : madeIndexes()) {
+                const QString& key = keysBefore_[old];
+                const qsizetype index = places.value(key, -1);
+                if (index >= 0 && paintedReuse_(*painted_.value(key), index)) {
+                    heights[std::size_t(index)] = heights_[std::size_t(old)];
+                    reused.insert(key, painted_.take(key));
+                    kept.append(index);
                 }
             }
         }
         qDeleteAll(painted_);
-        painted_ = std::move(kept);
+        painted_ = std::move(reused);
     } else {
         qDeleteAll(std::exchange(painted_, {}));
         for (qsizetype i = 0; i < keys.size(); ++i)
-            if (change.from[i] >= 0 && madeRow(i))
+            if (change.from[i] >= 0 && madeRow(i)) {
                 heights[std::size_t(i)] = heights_[std::size_t(change.from[i])];
+                kept.append(i);
+            }
     }
     std::optional<qsizetype> anchorIndex;
     if (anchorKey_)
-        if (const qsizetype at = placeOf(*anchorKey_); at >= 0)
+        if (const qsizetype at = keys.indexOf(*anchorKey_); at >= 0)
             anchorIndex = at;
     // The anchor row may be missing from one refresh (its section reloading, a row redrawn under
     // another key): the nearest row above it that stays, or else below it, holds the place until the
@@ -181,11 +180,8 @@ void SorvelLazyRowList::placeRows(const Change& change)
             hold(old);
     }
     liveBegin_ = liveEnd_ = 0;
-    // Until the layout places them, the rows kept stand away from any viewport.
-    outside_.clear();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (painted ? painted_.contains(keys[i]) : madeRow(i) != nullptr)
-            outside_.append(i);
+    std::sort(kept.begin(), kept.end());
+    outside_ = std::move(kept);
     if (currentKey_)
         currentKey_ = KeyedRows::keyInPlaceOf(*currentKey_, keysBefore_, keys);
     keysBefore_.clear();
@@ -295,6 +291,7 @@ void SorvelLazyRowList::relayout()
             bottom += height;
         }
         // The rows made outside the band go, but the one holding the keyboard.
+        const QList<qsizetype> madeBefore = drawsRows_ ? madeIndexes() : QList<qsizetype>();
         outside_.clear();
         const auto keepOrDrop = [&](qsizetype index) {
             if (index >= begin && index < i)
@@ -305,8 +302,8 @@ void SorvelLazyRowList::relayout()
                 dropMade(index);
         };
         if (drawsRows_) {
-            for (const QString& key : painted_.keys())
-                keepOrDrop(placeOf(key));
+            for (qsizetype at : madeBefore)
+                keepOrDrop(at);
         } else {
             for (qsizetype at = 0; at < keys.size(); ++at)
                 if (madeRow(at))
@@ -428,12 +425,27 @@ void SorvelLazyRowList::scrollToKey(const QString& key)
     relayout();
 }
 
+QList<qsizetype> SorvelLazyRowList::madeIndexes() const
+{
+    QList<qsizetype> made;
+    made.reserve(liveEnd_ - liveBegin_ + outside_.size());
+    for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
+        made.append(i);
+    for (qsizetype i : outside_)
+        if (i < liveBegin_ || i >= liveEnd_)
+            made.append(i);
+    return made;
+}
+
 std::optional<qsizetype> SorvelLazyRowList::madeIndexOf(const QString& key) const
 {
-    const qsizetype index = placeOf(key);
-    if (index < 0 || !isMade(index))
+    // Sought among the made rows only: a long list is not indexed for the few in view.
+    if (drawsRows_ ? !painted_.contains(key) : !rowWidget(key))
         return std::nullopt;
-    return index;
+    for (qsizetype i : madeIndexes())
+        if (keys()[i] == key)
+            return i;
+    return std::nullopt;
 }
 
 QRect SorvelLazyRowList::rowRect(const QString& key) const

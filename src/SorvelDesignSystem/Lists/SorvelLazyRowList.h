@@ -110,8 +110,9 @@ private:
     std::optional<qsizetype> indexHoldingTheKeyboard() const;
     int rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
     std::optional<qsizetype> topIndex() const;
-    // The index of the made row of that key.
+    // The index of the made row of that key, and the places of all made rows.
     std::optional<qsizetype> madeIndexOf(const QString& key) const;
+    QList<qsizetype> madeIndexes() const;
     // Where the anchor row stands now, plus the offset scrolled into it (from the top when none).
     int anchoredValue() const;
     void rememberAnchor();
