@@ -5,6 +5,7 @@
 #include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 
 #include <QCoreApplication>
+#include <QStringMatcher>
 #include <algorithm>
 
 #include <optional>
@@ -58,7 +59,13 @@ QString FlashcardListItem::previewText(const QString& html, bool answer)
     return HtmlStripper::strip(html);
 }
 
-bool FlashcardListItem::isOcclusionFigure(const QString& html) { return html.contains(QLatin1String("data-occlusion=\"1\"")); }
+bool FlashcardListItem::isOcclusionFigure(const QString& html)
+{
+    // Asked of every side of every card as the search is prepared, which a search typed at once
+    // waits for: the marker's skip table is made once, and a side is read in strides of its length.
+    static const QStringMatcher marker(u"data-occlusion=\"1\"");
+    return marker.indexIn(html) >= 0;
+}
 
 namespace {
 
