@@ -64,7 +64,7 @@ QWidget* runOf(const QWidget* widget)
 // A button of a run: one that takes Tab, or one the run took it from.
 bool isMember(const QAbstractButton* button)
 {
-    return ((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy();
+    return ((button->focusPolicy() & Qt::TabFocus) || detail::isMarked(button, runMemberProperty)) && !button->focusProxy();
 }
 
 // The buttons of a run.
@@ -132,9 +132,9 @@ bool walkable(const QAbstractButton* button) { return isMember(button) && button
 // and Left too, which go on into the next row from a row's last button).
 void makeRowsReached(QWidget* run, QWidget* from, int key)
 {
-    const bool tree = run->property(treeRunProperty).toBool();
+    const bool tree = detail::isMarked(run, treeRunProperty);
     const bool across = key == Qt::Key_Right || key == Qt::Key_Left;
-    if ((across && tree) || run->property(placedRunProperty).toBool())
+    if ((across && tree) || detail::isMarked(run, placedRunProperty))
         return;
     if (!across && key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Home && key != Qt::Key_End)
         return;
@@ -167,9 +167,9 @@ QWidget* runStep(QWidget* run, QWidget* from, int key)
     const qsizetype at = members.indexOf(from);
     if (at < 0 || members.isEmpty())
         return nullptr;
-    if ((key == Qt::Key_Right || key == Qt::Key_Left) && run->property(treeRunProperty).toBool())
+    if ((key == Qt::Key_Right || key == Qt::Key_Left) && detail::isMarked(run, treeRunProperty))
         return nullptr;
-    if (run->property(placedRunProperty).toBool()
+    if (detail::isMarked(run, placedRunProperty)
         && (key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_Down || key == Qt::Key_Up)) {
         QList<QRectF> places;
         for (const QWidget* member : std::as_const(members))
@@ -261,7 +261,7 @@ bool stepInRun(QWidget* focus, const QKeyEvent& key)
         return false;
     if (const QWidget* parent = button->parentWidget(); parent && qobject_cast<QAbstractItemView*>(parent->parentWidget()))
         return false;
-    if (run && run->property(treeRunProperty).toBool() && (pressed == Qt::Key_Left || pressed == Qt::Key_Right))
+    if (run && detail::isMarked(run, treeRunProperty) && (pressed == Qt::Key_Left || pressed == Qt::Key_Right))
         return false;
     return true;
 }
@@ -354,7 +354,7 @@ QList<QWidget*> runsWalkedOutOfPlace(QWidget* root)
     QList<QWidget*> areas = root->findChildren<QWidget*>();
     areas.prepend(root);
     for (QWidget* run : std::as_const(areas)) {
-        if (!run->property(runProperty).toBool() || run->property(placedRunProperty).toBool() || !run->isVisible())
+        if (!detail::isMarked(run, runProperty) || detail::isMarked(run, placedRunProperty) || !run->isVisible())
             continue;
         QList<QRectF> places;
         for (const QWidget* member : runMembers(run))
@@ -383,6 +383,6 @@ bool arrowsMoveTheChoice(const QWidget* control)
     return run && RunChoice::of(run);
 }
 
-QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
+QWidget* rowsOneTabStopOf(const QWidget* control) { return control && detail::isMarked(control, runMemberProperty) ? runOf(control) : nullptr; }
 
 } // namespace sorvel::KeyboardConventions

@@ -95,7 +95,7 @@ void landingFocusChanged(QWidget* now)
 
 void landingControlShown(QWidget* widget)
 {
-    if (widget->property(landingProperty).toBool())
+    if (detail::isMarked(widget, landingProperty))
         landingShown(widget);
     else if (landedArea && landedFocus && (landedArea == landedFocus || landedFocus->isAncestorOf(widget)))
         controlShownInParkedArea(widget);
@@ -131,7 +131,7 @@ void waitForLanding(QWidget* area, QWidget* stand)
 
 void markLanding(QWidget* control, bool landing) { control->setProperty(landingProperty, landing); }
 
-bool isLanding(const QWidget* control) { return control->property(landingProperty).toBool(); }
+bool isLanding(const QWidget* control) { return detail::isMarked(control, landingProperty); }
 
 void landIn(QWidget* area, QWidget* stand)
 {
@@ -209,7 +209,7 @@ void openAgain(QWidget* screen)
 
 void markHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProperty, holds); }
 
-bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
+bool holdsKeyboard(const QWidget* area) { return area && detail::isMarked(area, holdsProperty); }
 
 void markNavigation(QWidget* bar) { bar->setProperty(navigationProperty, true); }
 

@@ -174,7 +174,7 @@ void holdWhileReached(QWidget* notice, std::function<void(bool)> held)
 
 bool isHeldNotice(const QWidget* widget)
 {
-    return widget && widget->property(heldNoticeProperty).toBool();
+    return widget && detail::isMarked(widget, heldNoticeProperty);
 }
 
 } // namespace sorvel::KeyboardConventions

@@ -162,7 +162,7 @@ void turnedOffUnheard(QWidget* widget)
     QWidget* control = keptFocus(window);
     if (!control || (control != widget && !widget->isAncestorOf(control)))
         return;
-    const bool ringed = window->property(keptRingProperty).toBool();
+    const bool ringed = detail::isMarked(window, keptRingProperty);
     if (keepsKeyboardWhileOff(control)) {
         park(control, ringed);
         return;
@@ -179,7 +179,7 @@ void windowGetsTheKeyboardBack(QWidget* window)
     if (!window->isWindow())
         return;
     QWidget* kept = keptFocus(window);
-    const bool ringed = window->property(keptRingProperty).toBool();
+    const bool ringed = detail::isMarked(window, keptRingProperty);
     keepFocus(window, nullptr, false);
     // Qt gives the window's own record back; only a window left with none needs the one kept.
     if (window->focusWidget() || !kept || !kept->isVisible() || !kept->isEnabled() || kept->window() != window)
@@ -230,7 +230,7 @@ void keepKeyboardWhileOff(QWidget* control)
     control->setProperty(keepsWhileOffProperty, true);
 }
 
-bool keepsKeyboardWhileOff(const QWidget* control) { return control->property(keepsWhileOffProperty).toBool(); }
+bool keepsKeyboardWhileOff(const QWidget* control) { return detail::isMarked(control, keepsWhileOffProperty); }
 
 QWidget* controlWaitingForTheKeyboard() { return parked.control; }
 

@@ -21,7 +21,7 @@ using detail::around;
 
 constexpr char placeProperty[] = "sorvel.placeOfItsOwn";
 
-bool isPlace(const QWidget* widget) { return widget->property(placeProperty).toBool(); }
+bool isPlace(const QWidget* widget) { return detail::isMarked(widget, placeProperty); }
 
 // A rule naming what takes the keyboard when the control holding it inside its area goes; a child
 // of that area, so it ends with it.

@@ -67,7 +67,7 @@ std::vector<std::vector<int>> readingPlace(const QWidget* widget, const QWidget*
 const QWidget* keptArea(const QWidget* control, const QWidget* root)
 {
     const QWidget* kept = control;
-    while (kept && kept != root && !kept->property(ownTabOrderProperty).toBool())
+    while (kept && kept != root && !detail::isMarked(kept, ownTabOrderProperty))
         kept = kept->parentWidget();
     return kept;
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace sorvel::KeyboardConventions {
 
 namespace {
@@ -25,15 +27,15 @@ RingShape ringShapeOf(const QWidget* control)
 
 void markRingedAsAWhole(QWidget* chrome) { chrome->setProperty(ringedAsAWholeProperty, true); }
 
-bool ringedAsAWhole(const QWidget* widget) { return widget && widget->property(ringedAsAWholeProperty).toBool(); }
+bool ringedAsAWhole(const QWidget* widget) { return widget && detail::isMarked(widget, ringedAsAWholeProperty); }
 
 void markPressedByReturn(QAbstractButton* button) { button->setProperty(pressedByReturnProperty, true); }
 
-bool pressedByReturn(const QAbstractButton* button) { return button->property(pressedByReturnProperty).toBool(); }
+bool pressedByReturn(const QAbstractButton* button) { return detail::isMarked(button, pressedByReturnProperty); }
 
 void markDefault(QAbstractButton* button, bool isDefault) { button->setProperty(defaultProperty, isDefault); }
 
-bool isDefault(const QAbstractButton* button) { return button->property(defaultProperty).toBool(); }
+bool isDefault(const QAbstractButton* button) { return detail::isMarked(button, defaultProperty); }
 
 void markLayerOverTheWindow(QWidget* layer, QWidget* surface)
 {
@@ -42,7 +44,7 @@ void markLayerOverTheWindow(QWidget* layer, QWidget* surface)
         layer->setProperty(surfaceProperty, QVariant::fromValue(QPointer<QWidget>(surface)));
 }
 
-bool isLayerOverTheWindow(const QWidget* widget) { return widget && widget->property(layerProperty).toBool(); }
+bool isLayerOverTheWindow(const QWidget* widget) { return widget && detail::isMarked(widget, layerProperty); }
 
 QWidget* layerAround(const QWidget* widget) { return detail::markedAround(widget, layerProperty); }
 
@@ -55,10 +57,17 @@ namespace detail {
 
 QWidget* around(const QWidget* widget) { return widget->isWindow() ? nullptr : widget->parentWidget(); }
 
+bool isMarked(const QObject* object, const char* property)
+{
+    const QList<QByteArray> names = object->dynamicPropertyNames();
+    return std::any_of(names.cbegin(), names.cend(), [property](const QByteArray& name) { return name == property; })
+           && object->property(property).toBool();
+}
+
 QWidget* markedAround(const QWidget* widget, const char* property)
 {
     for (const QWidget* at = widget; at; at = around(at))
-        if (at->property(property).toBool())
+        if (isMarked(at, property))
             return const_cast<QWidget*>(at);
     return nullptr;
 }

@@ -63,6 +63,10 @@ namespace detail {
 
 // The area around `widget`, up to its window: the rules look no further out.
 QWidget* around(const QWidget* widget);
+// Whether `object` carries the mark `property`, set true. The marks are dynamic properties: read
+// among the few its owner set, never sought through the class's own properties first (as
+// QObject::property does), since the rules ask it of every widget polished and every one around.
+bool isMarked(const QObject* object, const char* property);
 // The nearest widget from `widget` (itself included) out to its window that carries the mark
 // `property` (a rule's own mark: a run, a stop passed over, the controls that leave the screen).
 QWidget* markedAround(const QWidget* widget, const char* property);
