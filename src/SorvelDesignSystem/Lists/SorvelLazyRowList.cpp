@@ -139,7 +139,7 @@ void SorvelLazyRowList::placeRows(const Change& change)
             for (qsizetype old : madeIndexes()) {
                 const QString& key = keysBefore_[old];
                 const qsizetype index = places.value(key, -1);
-                if (index >= 0 && paintedReuse_(*painted_.value(key), index)) {
+                if (PaintedRow* row = painted_.value(key); row && index >= 0 && paintedReuse_(*row, index)) {
                     heights[std::size_t(index)] = heights_[std::size_t(old)];
                     reused.insert(key, painted_.take(key));
                     kept.append(index);
