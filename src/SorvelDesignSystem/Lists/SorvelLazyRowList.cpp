@@ -291,7 +291,7 @@ void SorvelLazyRowList::relayout()
             bottom += height;
         }
         // The rows made outside the band go, but the one holding the keyboard.
-        const QList<qsizetype> madeBefore = drawsRows_ ? madeIndexes() : QList<qsizetype>();
+        const QList<qsizetype> madeBefore = madeIndexes();
         outside_.clear();
         const auto keepOrDrop = [&](qsizetype index) {
             if (index >= begin && index < i)
@@ -301,14 +301,8 @@ void SorvelLazyRowList::relayout()
             else
                 dropMade(index);
         };
-        if (drawsRows_) {
-            for (qsizetype at : madeBefore)
-                keepOrDrop(at);
-        } else {
-            for (qsizetype at = 0; at < keys.size(); ++at)
-                if (madeRow(at))
-                    keepOrDrop(at);
-        }
+        for (qsizetype at : madeBefore)
+            keepOrDrop(at);
         liveBegin_ = begin;
         liveEnd_ = i;
         if (measuredCount > 0) {
