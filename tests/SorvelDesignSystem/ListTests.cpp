@@ -1198,23 +1198,6 @@ TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowOnceShown)
     EXPECT_EQ(column.rowWidget("row.4")->geometry(), QRect(0, 4 * 28, 200, 20));
 }
 
-// A short list the keyboard walks end to end asks for every row in its scroll area too: rows far
-// below the view are made at once, and a new key's row with them.
-TEST_F(ListTest, ALazyColumnThatMakesEveryRowMakesThoseOutOfViewInAScrollArea)
-{
-    LazyPage page;
-    page.column->setMakesEveryRow(true);
-    const auto factory = [](qsizetype) -> QWidget* { return new Block(100); };
-    page.column->setRows(numberedKeys(40), factory);
-    page.area.show();
-    page.settle();
-    EXPECT_EQ(page.column->madeCount(), 40);
-    page.column->setRows(numberedKeys(41), factory);
-    EXPECT_NE(page.column->rowWidget("row.40"), nullptr) << "made with the keys, out of view";
-    page.settle();
-    EXPECT_EQ(page.bar()->maximum(), 300 + 41 * 100 - page.area.viewport()->height()) << "at the rows' own heights";
-}
-
 // A page whose card above the view grows or shrinks at a poll, directly or deep inside: the row at
 // the top of the view stays where it is on screen, at the page's end too; at the very top nothing
 // is held, and a jump made by the screen is a new place, not one to return from.

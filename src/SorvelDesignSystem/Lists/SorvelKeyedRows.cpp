@@ -33,19 +33,6 @@ void give(QWidget* control, bool ringed)
 
 } // namespace
 
-Matched matchRows(const QList<QString>& keys, QHash<QString, QWidget*> made, const UpdateRow& update)
-{
-    Matched matched{QList<QWidget*>(keys.size(), nullptr), {}};
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        matched.rows[i] = made.take(keys[i]);
-    matched.gone = made.values();
-    if (update)
-        for (qsizetype i = 0; i < matched.rows.size(); ++i)
-            if (matched.rows[i] && !update(matched.rows[i], i))
-                matched.gone.append(std::exchange(matched.rows[i], nullptr));
-    return matched;
-}
-
 std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
                                const std::function<qsizetype(const QWidget* row)>& indexOf)
 {

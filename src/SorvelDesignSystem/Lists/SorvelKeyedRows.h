@@ -103,14 +103,6 @@ std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& ol
 // else its first Tab stop (a button of a run made one Tab stop counts); none when it has no control
 // to take it.
 QWidget* mainControlOf(QWidget* row);
-// The rows made before, matched to the new keys: each kept row in its key's place (brought up to
-// date by `update`; one that cannot be is made again), none where a row is to be made, and the rows
-// that go (no longer keyed, or not brought up to date).
-struct Matched {
-    QList<QWidget*> rows;
-    QList<QWidget*> gone;
-};
-Matched matchRows(const QList<QString>& keys, QHash<QString, QWidget*> made, const UpdateRow& update);
 // Each key's place in `keys`.
 QHash<QString, qsizetype> placesOf(const QList<QString>& keys);
 // The place in `keys` of each of `sought` (-1 for one not among them), read in one pass that ends

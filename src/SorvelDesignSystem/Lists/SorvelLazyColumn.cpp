@@ -62,13 +62,6 @@ void SorvelLazyColumn::setSpacing(int spacing)
 
 void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
 
-void SorvelLazyColumn::setMakesEveryRow(bool makes)
-{
-    makesEveryRow_ = makes;
-    if (makes)
-        makeAll();
-}
-
 void SorvelLazyColumn::aboutToChangeRows()
 {
     nestedChange_ = std::exchange(busy_, true);
@@ -91,7 +84,7 @@ void SorvelLazyColumn::placeRows(const Change& change)
     // A column given its rows before it stands in its place (still hidden, or in a page not yet
     // put in its scroll area) makes none yet: once shown it makes those in view, or every row
     // where it truly stands in no scroll area.
-    if (makesEveryRow_ || (!area_ && isVisible()))
+    if (!area_ && isVisible())
         makeAll();
     else if (!change.remade.isEmpty())
         relayout();

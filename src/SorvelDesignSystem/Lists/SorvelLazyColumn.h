@@ -41,9 +41,6 @@ public:
     // While the scroll area is at its end, the end stays in view and its rows are made first (a
     // conversation whose newest row is at the bottom).
     void setKeepsEnd(bool keeps);
-    // Makes every row at once, in a scroll area too, for a list whose owner needs each row made
-    // whatever is in view (the keyboard's walk needs none of this: it makes the rows it reaches).
-    void setMakesEveryRow(bool makes);
 
     // `setRows` (SorvelKeyedPiece) shows the records' rows, made as they come into view (none
     // before the column is shown: a caller that needs a row now asks `ensureRow`). A made row whose
@@ -104,7 +101,6 @@ private:
     int minimumWidth_ = 0;
     int measuredWidth_ = -1;
     bool keepsEnd_ = false;
-    bool makesEveryRow_ = false;
     // The scroll area is at its end, or has not been scrolled yet.
     bool atEnd_ = true;
     bool fillQueued_ = false;
