@@ -5331,8 +5331,17 @@ public:
 
     void moveASubjectByTheKeyboard()
     {
+        // From a row the search is to leave out.
+        tabTo(waitFor(QStringLiteral("library.row.subject:demo-set-3"))->findChild<QWidget*>(QStringLiteral("library.title")));
         type(QStringLiteral("library.search"), QStringLiteral("chem"));
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.row.subject:demo-set-3")); }));
+        // The row the search left out was the rows' Tab stop: Tab from the search still walks
+        // through New folder into the rows it found, not past them.
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("library.newFolder"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("library.title")) << "Tab from the library's search passed its rows by";
+        tabTo(waitFor(QStringLiteral("library.search")));
         press(Qt::Key_Escape);
         auto* search = waitFor<QLineEdit>(QStringLiteral("library.search"));
         EXPECT_EQ(search->text(), QString()) << "Escape empties the search";

@@ -20,6 +20,7 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
+#include "SorvelFeatureSubjects/Library/LibraryListView.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
@@ -741,5 +742,48 @@ TEST_F(MainWindowTest, ALongSubjectNameNeverWidensTheSidebar)
         KeyboardConventions::giveKeyboardWithRing(control);
         settleOrFail();
         EXPECT_EQ(list->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0) << control->objectName().toStdString() << " slid the sidebar";
+    }
+}
+
+// The library's rows are one Tab stop after its search and its New folder, also once the row that
+// was the stop has gone (a search left it out): Tab walks from the search into the rows, as the
+// learner reads the sidebar, and on past them.
+TEST_F(MainWindowTest, TabFromTheLibrarysSearchReachesItsRows)
+{
+    AppMainView& view = openMain();
+    view.resize(1080, 720);
+    AppNavigationMenu* menu = view.menu();
+    const auto rows = [&] {
+        QList<QWidget*> found;
+        for (QWidget* title : menu->findChildren<QWidget*>("library.title"))
+            if (title->isVisible())
+                found << title;
+        return found;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return !rows().isEmpty(); }));
+    settleOrFail();
+    auto* search = menu->findChild<QWidget*>("library.search");
+    auto* newFolder = menu->findChild<QWidget*>("library.newFolder");
+    ASSERT_TRUE(search && newFolder);
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName().toStdString() : std::string("nothing");
+    };
+    for (const bool readAgain : {false, true}) {
+        SCOPED_TRACE(readAgain ? "after a search left the row out" : "as it opened");
+        if (readAgain) {
+            // The keyboard was on a row, which a search then left out.
+            KeyboardConventions::giveKeyboardWithRing(rows().first());
+            KeyboardConventions::giveKeyboardWithRing(search);
+            QTest::keyClicks(search, "History");
+            settleOrFail();
+        }
+        KeyboardConventions::giveKeyboardWithRing(search);
+        QTest::keyClick(search, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), newFolder) << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(rows().contains(QApplication::focusWidget())) << "Tab passed the rows by, to " << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(rows().contains(QApplication::focusWidget())) << "the rows are one Tab stop";
     }
 }

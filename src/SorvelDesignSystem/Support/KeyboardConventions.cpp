@@ -72,8 +72,10 @@ protected:
                 break;
             if (event->type() == QEvent::EnabledChange) {
                 detail::unparkIfOn(widget);
-                if (!widget->isEnabled())
+                if (!widget->isEnabled()) {
                     detail::turnedOffUnheard(widget);
+                    detail::runRowTurned(widget);
+                }
             }
             if (event->type() == QEvent::Show)
                 detail::dialogShown(widget);
@@ -92,8 +94,10 @@ protected:
                 detail::keyboardGoesWith(widget);
                 // Only a member hidden itself: one hidden with its window (which may be going, and
                 // its run's owner with it) keeps the run as it was.
-                if (widget->isHidden())
+                if (widget->isHidden()) {
                     detail::runMemberTurned(widget);
+                    detail::runRowTurned(widget);
+                }
                 detail::windowClosed(widget);
             }
             break;

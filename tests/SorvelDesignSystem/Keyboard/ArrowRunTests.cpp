@@ -217,10 +217,11 @@ TEST_F(KeyboardArrowRuns, ARunsStopNamedByItsScreenIsWhereTabComesIn)
 
 // The run's one stop is a member that is on and shown: when the one Tab would come in on is
 // turned off or hidden while the keyboard is elsewhere (an action the demo refuses, a row that
-// hides), Tab comes in on another member; one that comes on again where none was takes it.
+// hides), or the row it lies in is (a keyed list's row going, hidden and then deleted), Tab comes
+// in on another member; one that comes on again where none was takes it.
 TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
 {
-    enum class Turn { off, hidden, allOffThenOneOn };
+    enum class Turn { off, hidden, allOffThenOneOn, rowOff, rowHidden, rowGone };
     const struct {
         const char* name;
         Turn turn;
@@ -229,6 +230,9 @@ TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
         {"the first turned off", Turn::off, "row.1"},
         {"the first hidden", Turn::hidden, "row.1"},
         {"every one off, then the last on", Turn::allOffThenOneOn, "row.2"},
+        {"the first's row turned off", Turn::rowOff, "row.1"},
+        {"the first's row hidden", Turn::rowHidden, "row.1"},
+        {"the first's row hidden and deleted", Turn::rowGone, "row.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,10 +243,14 @@ TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
         auto* run = new QWidget;
         auto* rows = new QVBoxLayout(run);
         QList<SorvelButton*> members;
+        QList<QWidget*> rowsMade;
         for (int i = 0; i < 3; ++i) {
+            rowsMade << new QWidget;
+            auto* line = new QHBoxLayout(rowsMade.last());
             members << new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
             members.last()->setObjectName(QStringLiteral("row.%1").arg(i));
-            rows->addWidget(members.last());
+            line->addWidget(members.last());
+            rows->addWidget(rowsMade.last());
         }
         column->addWidget(run);
         column->addWidget(new SorvelButton("After", SorvelSecondaryButtonStyle{}));
@@ -262,6 +270,16 @@ TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
             for (SorvelButton* member : members)
                 member->setEnabled(false);
             members[2]->setEnabled(true);
+            break;
+        case Turn::rowOff:
+            rowsMade[0]->setEnabled(false);
+            break;
+        case Turn::rowHidden:
+            rowsMade[0]->hide();
+            break;
+        case Turn::rowGone:
+            rowsMade[0]->hide();
+            delete rowsMade[0];
             break;
         }
         before->setFocus(Qt::TabFocusReason);

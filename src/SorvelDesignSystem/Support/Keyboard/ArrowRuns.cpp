@@ -79,10 +79,14 @@ QList<QWidget*> runMembers(QWidget* run)
     return members;
 }
 
-// Not hidden on purpose (one made but not shown yet is no hidden one).
-bool shownOrToShow(const QWidget* widget)
+// Not hidden on purpose (one made but not shown yet is no hidden one), nor in a row of its run
+// hidden so (a row going, hidden before it is deleted).
+bool shownOrToShow(const QWidget* widget, const QWidget* run = nullptr)
 {
-    return !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    for (const QWidget* at = widget; at && at != run; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
 }
 
 // Leaves Tab only `current` of the run (else the one it last had, else its first shown).
@@ -103,7 +107,7 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
         QWidget* named = nullptr;
         QWidget* first = nullptr;
         for (QWidget* member : inReadingOrder(members, run)) {
-            if (!member->isEnabled() || !shownOrToShow(member))
+            if (!member->isEnabled() || !shownOrToShow(member, run))
                 continue;
             if (!first)
                 first = member;
@@ -225,6 +229,21 @@ void runMemberTurned(QWidget* widget)
     // A member turned off or hidden cannot be the run's one stop: Tab would pass the whole run by.
     if (QWidget* run = rowsOneTabStopOf(widget))
         applyRun(run);
+}
+
+void runRowTurned(QWidget* widget)
+{
+    // Nor can one whose row was hidden or turned off whole, and deleted after: only a row holding
+    // the stop is asked about, so a widget hidden elsewhere costs no walk up.
+    if (detail::isMarked(widget, runMemberProperty))
+        return;
+    for (QWidget* at = widget->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (detail::isMarked(at, runProperty)) {
+            const QWidget* current = at->property(runCurrentProperty).value<QPointer<QWidget>>();
+            if (current && widget->isAncestorOf(current))
+                applyRun(at);
+            return;
+        }
 }
 
 void runFocusIn(QWidget* focused)

@@ -59,6 +59,8 @@ void runPolished(QWidget* widget);
 // `widget` was turned on or off, shown or hidden: a run it is a member of takes Tab on a member
 // that is on and shown.
 void runMemberTurned(QWidget* widget);
+// A row holding its run's stop hidden or turned off whole: the run takes another stop.
+void runRowTurned(QWidget* widget);
 // The keyboard came to `focused`: a member of a run becomes the run's current one.
 void runFocusIn(QWidget* focused);
 // An arrow key on a member of a run moves the keyboard through the run; on a plain button (in no
