@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/RowsMade.h"
 #include "support/RunAgain.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <xcb/xcb.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -316,6 +318,20 @@ private:
     QString name_;
 };
 
+// This process's environment with Qt's X platform on `display`.
+QProcessEnvironment onTheDisplay(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display);
+    environment.remove("WAYLAND_DISPLAY");
+    // Without a session bus libdbus would start one for the X display itself and keep what
+    // that made for good: a bus that is not there is enough.
+    if (!environment.contains("DBUS_SESSION_BUS_ADDRESS"))
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir::temp().filePath("sorvel-no-session-bus"));
+    return environment;
+}
+
 // Counts the events of one type a widget, or any widget inside it, is sent.
 class EventsSeen : public QObject {
 public:
@@ -401,14 +417,7 @@ TEST(StartupTest, NeitherTheSignInNorACardPageLoadsOpenGLAndTheWindowIsMadeOnce)
         const VirtualDisplay display;
         if (display.name().isEmpty())
             GTEST_SKIP() << "no virtual X server (apt-get install xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.name());
-        environment.remove("WAYLAND_DISPLAY");
-        // Without a session bus libdbus would start one for the X display itself and keep what
-        // that made for good: a bus that is not there is enough.
-        if (!environment.contains("DBUS_SESSION_BUS_ADDRESS"))
-            environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir::temp().filePath("sorvel-no-session-bus"));
+        QProcessEnvironment environment = onTheDisplay(display.name());
         // The driver's shader compiler (the test's own context) holds the unwinder's lock while it
         // allocates: full unwinding at allocations would wait for it for good.
         if (environment.contains("ASAN_OPTIONS"))
@@ -453,6 +462,59 @@ TEST(StartupTest, NeitherTheSignInNorACardPageLoadsOpenGLAndTheWindowIsMadeOnce)
     keepOpenGLDriverLoaded();
 #endif
     EXPECT_NE(openGLDriverMapped(), QStringList{});
+}
+
+// A window manager starting as the window shows may take its map request and drop it (a session
+// that starts the program with its window manager): the window is mapped again once a window manager
+// names itself on the root window, instead of staying off screen for good. The test's own client
+// takes the request and drops it; the next one to name itself maps nothing, as a real one would
+// have to be asked.
+TEST(StartupTest, AWindowWhoseMapAStartingWindowManagerDroppedShowsOnceOneNamesItself)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        ASSERT_FALSE(isRunAgain()) << "run again, but not on the X server";
+        const VirtualDisplay display;
+        if (display.name().isEmpty())
+            GTEST_SKIP() << "no virtual X server (apt-get install xvfb)";
+        const RunAgain again = runThisTestAgain(onTheDisplay(display.name()));
+        EXPECT_TRUE(again.passed()) << again.output.toStdString();
+        return;
+    }
+    xcb_connection_t* dropping = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(dropping), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(dropping)).data->root;
+    const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* refused =
+        xcb_request_check(dropping, xcb_change_window_attributes_checked(dropping, root, XCB_CW_EVENT_MASK, &redirect));
+    ASSERT_EQ(refused, nullptr) << "another window manager runs on the virtual display";
+
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    MainWindow window(&app.environment(), &app.updaterController());
+    window.show();
+    bool requested = false;
+    ASSERT_TRUE(processEventsUntil([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(dropping)) {
+            requested = requested || (event->response_type & 0x7f) == XCB_MAP_REQUEST;
+            std::free(event);
+        }
+        return requested;
+    })) << "the map request never reached the window manager";
+    // It goes, the request dropped.
+    xcb_disconnect(dropping);
+    settleOrFail();
+    ASSERT_FALSE(window.windowHandle()->isExposed()) << "mapped though the request was dropped";
+
+    xcb_connection_t* next = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(next), 0);
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(next, xcb_intern_atom(next, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_change_property(next, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &root);
+    std::free(atom);
+    xcb_flush(next);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << "the window stayed off screen";
+    xcb_disconnect(next);
 }
 
 TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelMac/Platform/WindowManagerArrival.h"
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
 {
     setObjectName(QStringLiteral("app.window"));
     setWindowTitle(QStringLiteral("Sorvel"));
+    WindowManagerArrival::installOnce();
     setMinimumSize(minimumWindowSize);
     resize(defaultWindowSize);
     setCentralWidget(rootView_);
