@@ -704,6 +704,7 @@ protected:
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
+        EXPECT_EQ(ringRoundNoControl(), QString()) << "a ring round what is no control (neither a Tab stop nor a button)";
         EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
         EXPECT_EQ(runsWalkedOutOfPlace(), QStringList{}) << "buttons over a picture the arrows walk in reading order";
         EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
@@ -716,6 +717,20 @@ protected:
     // Every field on screen the learner can type into whose typing no way out asks about: no
     // `UnsavedWork` holds it (on the field or around it), and it is not one whose typing is kept as
     // typed or is no work of the learner's (`typingKeptOrNoWork`). Its name, by its place.
+    // The widget the focus ring goes round when it is no control: not a Tab stop, nor a button of a
+    // run made one Tab stop; a ring round a sheet, a card or a footer names nothing to act on.
+    static QString ringRoundNoControl()
+    {
+        QWidget* ringed = KeyboardConventions::ringedControl();
+        if (!ringed || (ringed->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton*>(ringed))
+            return {};
+        // A field's chrome ringed for the field inside it.
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus != ringed && ringed->isAncestorOf(focus)
+            && (focus->focusPolicy() & Qt::TabFocus))
+            return {};
+        return describedWidget(ringed);
+    }
+
     static QStringList fieldsNoWayOutAsksAbout()
     {
         QStringList found;

@@ -192,6 +192,24 @@ TEST_F(KeyboardRing, TheKeyboardShowsWhereverItCameFromButAClick)
     EXPECT_TRUE(QTest::qWaitFor([&] { return come->hasFocus(); }, 1000)) << "the first control to come takes it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return ringedRound(come); }, 1000));
 
+    // A sheet that holds the keyboard on purpose, on none of its controls, takes it neither by Tab
+    // nor by a click: no ring goes round all of it, given it or pressed a key on.
+    auto* sheet = new QWidget;
+    sheet->setMinimumHeight(40);
+    new QVBoxLayout(sheet);
+    sheet->layout()->addWidget(new SorvelButton("In the sheet", SorvelSecondaryButtonStyle{}));
+    KeyboardConventions::markHoldsKeyboard(sheet);
+    column->addWidget(sheet);
+    sheet->show();
+    ASSERT_EQ(sheet->focusPolicy(), Qt::NoFocus);
+    sheet->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(sheet->hasFocus());
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "the program gave it the keyboard";
+    QTest::keyClick(sheet, Qt::Key_Space);
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "a key pressed on it";
+    KeyboardConventions::giveKeyboardWithRing(sheet);
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "given the keyboard with a ring";
+
     // A date field whose calendar the keyboard opened and closed.
     DatePickerConventions::ensureInstalled();
     auto* date = new QDateEdit(QDate(2027, 1, 4));

@@ -273,6 +273,13 @@ bool ringable(const QWidget* target) { return target->parentWidget() && !target-
 
 void ringRound(QWidget* target)
 {
+    // What holds the keyboard on purpose but takes it neither by Tab nor by a click (a sheet that
+    // leaves its controls to the learner's first key, buttons waiting for an answer) is no control:
+    // a ring round all of it names nothing to act on.
+    if (const QWidget* focus = QApplication::focusWidget(); focus && focus->focusPolicy() == Qt::NoFocus) {
+        clearRing();
+        return;
+    }
     if (keeper->ring && keeper->ring->target() == target)
         return;
     clearRing();
@@ -444,6 +451,7 @@ void focusArrived(QWidget* focused, Qt::FocusReason reason)
         clearRing();
         return;
     }
+
     // In view wherever it came from but the window or a menu giving it back, where the page stays
     // as the learner left it.
     if (!givenBack)
