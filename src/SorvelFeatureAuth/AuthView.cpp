@@ -258,7 +258,23 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     connect(submit_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::submit);
     connect(demo_, &QAbstractButton::clicked, this, [this] { authSession_->enterDemoMode(); });
     connect(viewModel_, &AuthViewModel::changed, this, &AuthView::refresh);
+    // Off only while an attempt runs: the keyboard waits on the one pressed for the next try.
+    for (SorvelButton* button : {google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_})
+        KeyboardConventions::keepKeyboardWhileOff(button);
+    // Nothing has the keyboard when the screen first shows: the screen holds it, on no control,
+    // and the learner's first Tab reaches the first.
+    KeyboardConventions::markHoldsKeyboard(this);
     refresh();
+}
+
+void AuthView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shownOnce_, true))
+        return;
+    const QWidget* focus = window()->focusWidget();
+    if (!focus || focus == window())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AuthView::keyPressEvent(QKeyEvent* event)

@@ -34,6 +34,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -57,6 +58,7 @@ private:
     ThemedText* message_ = nullptr;
     SorvelButton* submit_ = nullptr;
     SorvelButton* demo_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace sorvel

@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -154,4 +155,32 @@ TEST_F(AuthViewTest, TheDemoEntryEntersTheDemoSession)
 {
     click(find<SorvelButton>("auth.demo"));
     EXPECT_EQ(session->calls(), QStringList{"enterDemoMode"});
+}
+
+// Nothing has the keyboard when the screen first shows (the learner's first Tab reaches its first
+// control), and a sign-in refused after Space on Sign In leaves the keyboard there, ringed, for
+// the next try.
+TEST_F(AuthViewTest, NothingIsFocusedAtFirstAndARefusedSignInKeepsTheKeyboardOnSignIn)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    settleOrFail();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || !(focus->focusPolicy() & Qt::TabFocus)) << "the screen opened on " << focus->objectName().toStdString();
+    EXPECT_EQ(KeyboardConventions::ringedControl(), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<SorvelSegmentedControl>("auth.mode")->findChild<QWidget*>("auth.mode.0"))
+        << "the first Tab reaches the first control";
+
+    session->failure = std::make_exception_ptr(ServiceAuthError(17009));
+    QTest::keyClicks(find<QLineEdit>("auth.email"), "a@b.c");
+    QTest::keyClicks(find<QLineEdit>("auth.password"), "wrong-password");
+    auto* submit = find<SorvelButton>("auth.submit");
+    KeyboardConventions::giveKeyboardWithRing(submit);
+    QTest::keyClick(submit, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return !message().isEmpty(); })) << "no refusal shown";
+    settleOrFail();
+    EXPECT_EQ(QApplication::focusWidget(), submit) << "the keyboard went to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(submit));
 }
