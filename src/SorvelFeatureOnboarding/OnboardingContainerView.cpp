@@ -187,6 +187,7 @@ void OnboardingContainerView::buildStep()
             change(*stored);
             drafts->saveDraft(*stored);
         },
+        .continueControl = [footer = QPointer(footer_)]() -> QWidget* { return footer ? footer->primary() : nullptr; },
     };
     switch (*builtStep_) {
     case Step::materials: {
@@ -246,6 +247,28 @@ void OnboardingContainerView::buildStep()
     }
     body_->addWidget(step_);
     step_->show();
+}
+
+bool OnboardingContainerView::focusNextPrevChild(bool next)
+{
+    // Each step, and the controls it makes as it fills, stand after the header and the footer in
+    // the order the widgets were made: Tab goes by the order the screen is read in instead, so
+    // that from a step's last control it reaches the footer, not the header's Sign out. A sheet or
+    // a question over the screen keeps its own round.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus) || KeyboardConventions::layerAround(focus))
+        return QWidget::focusNextPrevChild(next);
+    QList<QWidget*> stops;
+    for (QWidget* widget : findChildren<QWidget*>())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled() && !widget->focusProxy()
+            && !KeyboardConventions::layerAround(widget))
+            stops << widget;
+    stops = KeyboardConventions::inReadingOrder(stops, this);
+    const qsizetype at = stops.indexOf(focus);
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void OnboardingContainerView::landInStep(bool onAControlOnly)

@@ -174,3 +174,36 @@ TEST_F(OnboardingHost, WithPushRemindersNotNowSkipsThePermissionAndBothButtonsWa
 }
 
 } // namespace
+
+// From the goal's field, Tab goes on to the controls under it and then to the footer's Continue,
+// as the learner reads the step (not up to the header's Sign out), and Return ends the typing on
+// the step's next control, never on Back, where a second Return would leave the step.
+TEST_F(OnboardingHost, FromTheGoalFieldTabReachesTheFooterAndReturnNeverLandsOnBack)
+{
+    OnboardingContainerView* view = host(readyToSubmitDraft());
+    ASSERT_EQ(view->viewModel()->currentStep(), Step::track);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    auto* field = shown<QLineEdit>(QStringLiteral("onboarding.subject"));
+    ASSERT_NE(field, nullptr);
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("nothing");
+    };
+    const auto inTheHeader = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && view->header()->isAncestorOf(focus);
+    };
+    KeyboardConventions::giveKeyboardWithRing(field);
+    for (int tab = 0; tab < 12 && focusName() != QStringLiteral("onboarding.continue"); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_FALSE(inTheHeader()) << "Tab went up to the header's " << focusName().toStdString() << " before the footer";
+    }
+    EXPECT_EQ(focusName(), QStringLiteral("onboarding.continue"));
+
+    KeyboardConventions::giveKeyboardWithRing(field);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_NE(focusName(), QStringLiteral("onboarding.back")) << "Return in the field landed on Back";
+    EXPECT_FALSE(inTheHeader()) << focusName().toStdString();
+}

@@ -22,6 +22,9 @@ struct OnboardingStepContext {
     // Where a reply goes that came after its step closed (or the whole flow): the flow's draft while
     // the flow lives, else the stored draft. Unset, such a change goes through the binding.
     std::function<void(const Change& change)> keep;
+    // The footer's Continue, where Return in a step's last field leaves the keyboard (Back, the
+    // control Tab reaches after it, would take a second Return out of the step).
+    std::function<QWidget*()> continueControl;
 
     OnboardingDraft read() const { return draft.get(); }
     QDateTime now() const { return clock->now(); }

@@ -252,19 +252,22 @@ void TrackStepView::changeCurriculum()
 
 void TrackStepView::finishGoalText()
 {
-    // Return ends the typing: the keyboard goes on to the next control, ringed, as Tab would take
-    // it (the step's next, else the footer's Continue), rather than out of the window's sight
-    // (where the next Tab starts at the header).
-    QWidget* screen = window();
+    // Return ends the typing: the keyboard goes on, ringed, to the step's next control as Tab
+    // would take it, else to the footer's Continue (not to Back, where a second Return would leave
+    // the step), rather than out of the window's sight.
     QList<QWidget*> stops;
-    for (QWidget* widget : screen->findChildren<QWidget*>())
+    for (QWidget* widget : findChildren<QWidget*>())
         if (widget == field_
             || (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()))
             stops << widget;
-    stops = KeyboardConventions::inReadingOrder(stops, screen);
+    stops = KeyboardConventions::inReadingOrder(stops, this);
     const qsizetype at = stops.indexOf(field_);
-    if (at >= 0 && at + 1 < stops.size())
-        KeyboardConventions::giveKeyboardWithRing(stops[at + 1]);
+    QWidget* next = at >= 0 && at + 1 < stops.size() ? stops[at + 1] : nullptr;
+    if (!next && in_.context.continueControl)
+        if (QWidget* continued = in_.context.continueControl(); continued && continued->isVisible() && continued->isEnabled())
+            next = continued;
+    if (next)
+        KeyboardConventions::giveKeyboardWithRing(next);
 }
 
 void TrackStepView::writeGoalText(const QString& typed)
