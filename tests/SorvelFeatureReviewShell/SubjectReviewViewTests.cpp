@@ -471,3 +471,23 @@ TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilT
     view->selectTab(SubjectTab::chat, std::nullopt);
     EXPECT_NE(view->content(), documents);
 }
+
+// A subject renamed elsewhere (the library's menu) while its workspace shows: the header names it
+// as the rest of the app does once the road says its subject changed, and a change of another
+// subject reads nothing.
+TEST_F(SubjectReviewViewTest, ARenameElsewhereReachesTheHeader)
+{
+    const auto view = open(SubjectTab::home);
+    auto* title = view->findChild<ThemedText*>("subject.title");
+    ASSERT_EQ(title->text(), QStringLiteral("Biology"));
+    {
+        std::lock_guard lock(repositories.sets->mutex);
+        repositories.sets->set->name = QStringLiteral("Biology 102");
+    }
+    const int fetches = repositories.sets->fetches;
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("another")));
+    settleOrFail();
+    EXPECT_EQ(repositories.sets->fetches, fetches) << "another subject's change read this one";
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("set1")));
+    EXPECT_TRUE(processEventsUntil([&] { return title->text() == QStringLiteral("Biology 102"); })) << title->text().toStdString();
+}

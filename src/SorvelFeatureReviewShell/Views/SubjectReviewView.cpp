@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -109,6 +110,12 @@ SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock 
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
                                             input.initialTab, std::move(input.payload), this);
     setAutoFillBackground(true);
+    // Renamed elsewhere (the library's menu): the header names it as the rest of the app does.
+    new ChangeFollower(this, road_, ChangeFollower::areasOf(SorvelDomainEvent::Area::subjects, viewModel_->setId()),
+                       [model = viewModel_] {
+                           if (model->loaded())
+                               model->readTitleAgain();
+                       });
     onThemeChange(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, C::background().current());

@@ -98,6 +98,19 @@ SubjectReviewViewModel::SubjectReviewViewModel(ReviewFeatureDependencies depende
 // still shows.
 SubjectReviewViewModel::~SubjectReviewViewModel() { cancelLoads(); }
 
+void SubjectReviewViewModel::readTitleAgain()
+{
+    titleTask_ = runTask(
+        this, [dependencies = dependencies_, setId = setId_] { return readSummary(dependencies, setId); },
+        [this](const SummaryOutcome& outcome) {
+            if (!outcome.title || *outcome.title == subjectTitle_)
+                return;
+            subjectTitle_ = *outcome.title;
+            emit changed();
+        },
+        "workspace.title.read");
+}
+
 void SubjectReviewViewModel::setPayload(std::optional<SubjectTabPayload> payload)
 {
     payload_ = std::move(payload);

@@ -72,6 +72,8 @@ public:
     // Renames the subject on the worker pool; on success the title becomes the name as normalised.
     // `done` gets the failure (or null) on the GUI thread.
     void rename(const QString& name, ActionCompletion done);
+    // Reads the subject's title again (renamed elsewhere: the library, another window's settings).
+    void readTitleAgain();
 
 signals:
     void changed();
@@ -97,6 +99,7 @@ private:
     TaskHandle summaryTask_;
     TaskHandle countsTask_;
     TaskHandle refreshTask_;
+    TaskHandle titleTask_;
 };
 
 } // namespace sorvel
