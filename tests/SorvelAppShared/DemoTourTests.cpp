@@ -1550,7 +1550,13 @@ public:
         if (carriesOutTheCommands()) {
             const int signOuts = session->signOutCount;
             QTest::keyClick(root->windowHandle(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
-            waitFor(QStringLiteral("app.leaveUnsaved"));
+            QWidget* question = waitFor(QStringLiteral("app.leaveUnsaved"));
+            // It names the message no screen shows, not a change "here".
+            QStringList said;
+            for (const ThemedText* text : question ? question->findChildren<ThemedText*>() : QList<ThemedText*>())
+                said << text->text();
+            EXPECT_TRUE(said.contains(QStringLiteral("The message to support you typed and did not send is not kept.")))
+                << said.join(QStringLiteral(" | ")).toStdString();
             checkStep("Sign Out over an unsent support message", {QStringLiteral("app.leaveUnsaved")});
             click(QStringLiteral("app.leaveUnsaved.cancel"));
             waitUntilGone(QStringLiteral("app.leaveUnsaved"));

@@ -109,7 +109,8 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
     studyDayTurns_ = std::make_unique<StudyDayTurns>(environment_.clock, [] { return QTimeZone::systemTimeZone(); }, events_);
     // The chats' and readers' unsent texts wait here for their next screen: ending the session asks
     // before it drops them, whether or not a screen shows them.
-    UnsavedWork::keptBy(this, [drafts = drafts_] { return drafts->holdsTyping(); });
+    UnsavedWork::keptBy(this, [drafts = drafts_] { return drafts->holdsTyping(); },
+                        QCoreApplication::translate("Session", "A question you typed and did not send is not kept."));
 }
 
 SessionScope::~SessionScope() = default;
@@ -320,9 +321,9 @@ SupportViewModel& SessionScope::supportViewModel()
                                                                environment_.clock);
         // The message typed and not sent waits for the conversation's next opening: ending the
         // session asks before it drops it, whether or not the conversation is on screen.
-        UnsavedWork::keptBy(supportViewModel_.get(), [model = supportViewModel_.get()] {
-            return !model->draft().trimmed().isEmpty();
-        });
+        UnsavedWork::keptBy(
+            supportViewModel_.get(), [model = supportViewModel_.get()] { return !model->draft().trimmed().isEmpty(); },
+            QCoreApplication::translate("Session", "The message to support you typed and did not send is not kept."));
     }
     return *supportViewModel_;
 }

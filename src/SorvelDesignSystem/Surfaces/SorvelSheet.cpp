@@ -18,7 +18,8 @@ SorvelSheetHost* askToConfirm(QWidget* parent, const QString& objectName, const 
                         std::move(confirmed), std::move(dismissed));
 }
 
-SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave)
+SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave,
+                                 const QString& message)
 {
     if (!unsaved) {
         if (leave)
@@ -28,7 +29,9 @@ SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, boo
     return askToConfirm(parent,
                         SorvelConfirmation{.objectName = objectName,
                                            .title = QCoreApplication::translate("Sheets", "Discard changes?"),
-                                           .message = QCoreApplication::translate("Sheets", "What you changed here is not saved."),
+                                           .message = message.isEmpty()
+                                                          ? QCoreApplication::translate("Sheets", "What you changed here is not saved.")
+                                                          : message,
                                            .action = QCoreApplication::translate("Sheets", "Discard"),
                                            .cancel = QCoreApplication::translate("Sheets", "Keep Editing")},
                         std::move(leave));

@@ -34,7 +34,8 @@ SorvelSheetHost* askToConfirm(QWidget* parent, const SorvelConfirmation& questio
 // otherwise "Discard changes?" is asked first (as ending a review is), "Discard"
 // ("<objectName>.confirm") running `leave` and "Keep Editing" (or Escape) leaving the typing as it
 // was. Returns the question while it is up, else null.
-SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave);
+SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave,
+                                 const QString& message = {});
 
 // An alert on a sheet over `parent`'s window whose title is `title` as given (plain text) and whose
 // one button is "OK" ("<objectName>.ok"), its content named `objectName`; `dismissed` runs once it

@@ -37,9 +37,11 @@ UnsavedWork::~UnsavedWork()
         keptOffScreen().removeOne(this);
 }
 
-UnsavedWork* UnsavedWork::keptBy(QObject* keeper, std::function<bool()> holds)
+UnsavedWork* UnsavedWork::keptBy(QObject* keeper, std::function<bool()> holds, QString said)
 {
-    return new UnsavedWork(keeper, std::move(holds));
+    auto* work = new UnsavedWork(keeper, std::move(holds));
+    work->said_ = std::move(said);
+    return work;
 }
 
 UnsavedWork* UnsavedWork::ofTypingIn(QWidget* holder)
@@ -136,7 +138,8 @@ void LeaveQuestion::askBeforeLeaving(std::function<void()> leave, LeaveReach rea
         return;
     const QPointer<LeaveQuestion> self(this);
     // The one question over unsaved typing; Discard follows the newest way out asked about meanwhile.
-    const bool unsaved = UnsavedWork::firstIn(from ? from : window_.data(), reach) != nullptr;
+    const UnsavedWork* held = UnsavedWork::firstIn(from ? from : window_.data(), reach);
+    const bool unsaved = held != nullptr;
     // The question is what the learner answers next: a menu or calendar open over the window
     // would take the first click on it.
     if (unsaved)
@@ -148,7 +151,7 @@ void LeaveQuestion::askBeforeLeaving(std::function<void()> leave, LeaveReach rea
         if (self)
             if (const auto leave = std::exchange(self->leave_, nullptr))
                 leave();
-    });
+    }, held ? held->said() : QString());
 }
 
 } // namespace sorvel

@@ -29,7 +29,10 @@ public:
     // That typing once no screen shows it (an unsent support message after its sheet closed), told
     // by what keeps it for the session and living as long as `keeper`: a way that ends the session
     // from any window asks before it drops it.
-    static UnsavedWork* keptBy(QObject* keeper, std::function<bool()> holds);
+    // `said` names that typing in the question (no screen shows it, so "here" would name nothing).
+    static UnsavedWork* keptBy(QObject* keeper, std::function<bool()> holds, QString said = {});
+    // What the question says of this typing: empty for typing on a screen ("What you changed here").
+    const QString& said() const { return said_; }
 
     // Whether its holder is on screen and holds unsaved typing.
     bool holds() const;
@@ -52,6 +55,7 @@ private:
     bool keptForTheSession_ = false;
     // Kept by the session away from any screen (keptBy).
     bool offScreen_ = false;
+    QString said_;
 };
 
 // The one question a window asks before a way out drops what the learner typed: with nothing
