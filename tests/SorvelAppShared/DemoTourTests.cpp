@@ -7169,8 +7169,9 @@ public:
         press(Qt::Key_Space);
         ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.action.undo")) != nullptr; }));
         EXPECT_TRUE(processEventsUntil([&] { return madeFolders() == 1; })) << "the library lists no folder Exams";
-        for (int presses = 0; presses < 6 && focusName() != QStringLiteral("chat.action.undo"); ++presses)
-            press(Qt::Key_Tab);
+        // Undo stands in the decided card where Confirm stood: the keyboard is on it, no Tab needed.
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("chat.action.undo"); }))
+            << "the keyboard is on " << focusName().toStdString();
         checkStep("a confirmed change with its Undo");
     }
 

@@ -91,6 +91,7 @@ protected:
             break;
         case QEvent::Hide:
             if (widget) {
+                detail::parkedControlGoesWith(widget);
                 detail::keyboardGoesWith(widget);
                 // Only a member hidden itself: one hidden with its window (which may be going, and
                 // its run's owner with it) keeps the run as it was.

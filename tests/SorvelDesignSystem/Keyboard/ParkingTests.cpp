@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
@@ -109,6 +110,82 @@ TEST_F(KeyboardParking, AControlTurnedOffKeepsTheKeyboardAndTakesItBackOnceOn)
     choose->setEnabled(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(after->hasFocus());
+}
+
+// A decision sent turns its card's buttons off, the keyboard waiting in the card for Confirm; the
+// card is decided before the answer comes and shows Undo, off until the decision's answer, where
+// Confirm stood. The keyboard waits for Undo instead and has it, ringed, once Undo is on; a learner
+// who moved it meanwhile keeps it where they put it, and an Undo that does not keep the keyboard
+// while off is not waited for.
+TEST_F(KeyboardParking, AControlThatGoesWhileTheKeyboardWaitsForItHandsTheWaitToTheOneInItsPlace)
+{
+    struct Case {
+        const char* name;
+        bool undoKeepsIt;
+        bool learnerMovesOn;
+        QString expected;
+    };
+    for (const Case& c : {Case{"Undo in its place", true, false, QStringLiteral("undo")},
+                          Case{"moved on by the learner", true, true, QStringLiteral("outside")},
+                          Case{"an Undo that keeps nothing", false, false, QString()}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* outside = new SorvelButton("Outside", SorvelSecondaryButtonStyle{});
+        outside->setObjectName(QStringLiteral("outside"));
+        auto* footer = new SorvelKeyedBox;
+        column->addWidget(outside);
+        column->addWidget(footer);
+        column->addStretch(1);
+        bool working = false;
+        const auto make = [&](const QString& key) -> QWidget* {
+            auto* button = new SorvelButton(key, SorvelSecondaryButtonStyle{});
+            button->setObjectName(key);
+            if (key != u"cancel" && (key != u"undo" || c.undoKeepsIt))
+                KeyboardConventions::keepKeyboardWhileOff(button);
+            button->setEnabled(!working);
+            return button;
+        };
+        const auto show = [&](const QList<QString>& keys) {
+            footer->setRows(keys, [&, keys](qsizetype index) { return make(keys[index]); }, [&](QWidget* row, qsizetype) {
+                row->setEnabled(!working);
+                return true;
+            });
+        };
+        show({QStringLiteral("confirm"), QStringLiteral("cancel")});
+        window.resize(300, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* confirm = footer->row<SorvelButton>(QStringLiteral("confirm"));
+        KeyboardConventions::giveKeyboardWithRing(confirm);
+        ASSERT_TRUE(confirm->hasFocus());
+
+        // Sent: Cancel goes off first, Confirm, with the keyboard, last.
+        working = true;
+        footer->row<QWidget>(QStringLiteral("cancel"))->setEnabled(false);
+        confirm->setEnabled(false);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(KeyboardConventions::controlWaitingForTheKeyboard(), confirm);
+        // Decided while the answer is on its way.
+        show({QStringLiteral("status"), QStringLiteral("undo")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (c.learnerMovesOn)
+            outside->setFocus(Qt::MouseFocusReason);
+        // The answer: the card's controls on again.
+        working = false;
+        show({QStringLiteral("status"), QStringLiteral("undo")});
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        if (c.expected.isEmpty()) {
+            EXPECT_NE(focus, footer->rowWidget(QStringLiteral("undo"))) << "an Undo that keeps nothing is not waited for";
+            continue;
+        }
+        ASSERT_NE(focus, nullptr) << "the keyboard is nowhere";
+        EXPECT_EQ(focus->objectName(), c.expected) << "the keyboard is on " << focus->metaObject()->className();
+        if (!c.learnerMovesOn)
+            EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "it was ringed";
+    }
 }
 
 // A window behind a dialog hears nothing of its keyboard: Qt drops or moves its focus as a control

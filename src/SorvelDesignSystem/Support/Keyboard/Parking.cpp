@@ -212,6 +212,22 @@ void keyboardArrived(QWidget* focused)
         handingOn.qtsPick = focused;
 }
 
+void parkedControlGoesWith(QWidget* widget)
+{
+    QWidget* control = parked.control;
+    if (!control || !parked.area || !(widget == control || widget->isAncestorOf(control)))
+        return;
+    // The area holding the keyboard going too hands it on by its own hiding; the learner who moved
+    // it meanwhile keeps it where they put it.
+    if (widget == parked.area || widget->isAncestorOf(parked.area) || !waitsAt(parked, QApplication::focusWidget()))
+        return;
+    // The work that turned it off is not done: the control that now stands in its place, off by
+    // the same work and keeping the keyboard too, takes it once on (a decided card's Undo where
+    // its Confirm stood).
+    if (QWidget* next = detail::waitingInPlaceOf(control, parked.area))
+        parked.control = next;
+}
+
 void unparkIfOn(QWidget* widget)
 {
     if (parked.control != widget || !widget->isEnabled())

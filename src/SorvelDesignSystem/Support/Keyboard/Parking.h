@@ -8,6 +8,8 @@ namespace sorvel::KeyboardConventions {
 // A control turned off while the learner works on it (Choose PDFs during an upload) keeps the
 // keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes
 // it back, its ring with it, once it is on again, unless the learner moved the keyboard meanwhile.
+// One that goes while the keyboard waits for it (a decided card's Confirm) hands the wait to the
+// control now standing in its place that the same work keeps off (its Undo).
 void keepKeyboardWhileOff(QWidget* control);
 // Whether `control` was marked so: a sheet it opened gives the keyboard back to it, off or on.
 bool keepsKeyboardWhileOff(const QWidget* control);
@@ -29,6 +31,10 @@ namespace detail {
 void parkIfTurnedOff(QWidget* widget);
 // `widget` was turned on or off: the control parked, on again, takes the keyboard back.
 void unparkIfOn(QWidget* widget);
+// `widget` hides: the control parked, gone with it (a decision's Confirm replaced by its Undo while
+// the decision is sent), never takes the keyboard back; the control standing in its place that
+// waits for the same work takes it once on.
+void parkedControlGoesWith(QWidget* widget);
 // The keyboard came to `focused` (where Qt put it for a control just turned off, if one was).
 void keyboardArrived(QWidget* focused);
 // `window` lost or got back the system's keyboard (a dialog over it came or went).

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
 #include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 #include "SorvelDesignSystem/Support/Keyboard/Notices.h"
+#include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 #include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
 #include "SorvelDesignSystem/Support/Keyboard/Traits.h"
 
@@ -318,6 +319,16 @@ void handOnFromTurnedOff(QWidget* control)
     next.beside = false;
     if (!next.control || !next.control->hasFocus())
         handOnTo(next);
+}
+
+QWidget* waitingInPlaceOf(QWidget* control, QWidget* area)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget : area->findChildren<QWidget*>())
+        if (widget != control && !control->isAncestorOf(widget) && widget->isVisible() && !widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && keepsKeyboardWhileOff(widget))
+            stops << widget;
+    return besideIn(stops << control, control, area);
 }
 
 } // namespace detail

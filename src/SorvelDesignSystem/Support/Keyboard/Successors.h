@@ -40,6 +40,10 @@ void installSuccessors(QApplication* application);
 void keyboardGoesWith(QWidget* going);
 // `control`, turned off with the keyboard, hands it to its successor (successorOf), ringed.
 void handOnFromTurnedOff(QWidget* control);
+// The control of `area` that stands in the place of `control` as it goes, while the keyboard waits
+// on `area` for it: of those off there that keep the keyboard while off (the same work turned them
+// off), the one beside it as the learner reads them; none when no such one is left.
+QWidget* waitingInPlaceOf(QWidget* control, QWidget* area);
 
 } // namespace detail
 
