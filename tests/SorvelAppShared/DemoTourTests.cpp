@@ -7054,22 +7054,43 @@ public:
     }
 
     // "Ask about this task" on the reading in the dashboard's Plan opens the subject's chat about the
-    // file the reading reads, its composer taking the keyboard for a new question: a question left
-    // unsent in the chat before is not in it.
+    // file the reading reads, its composer taking the keyboard for a new question. A question left
+    // unsent in the chat before goes with the chat it replaces, so the learner is asked first: Keep
+    // Editing leaves the question where it was, Discard opens the chat about the file.
     void askAboutAPlanTask()
     {
-        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
-        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        const QString question = QStringLiteral("A half-written question about mitochondria");
+        const auto openTheChat = [&]() -> QPlainTextEdit* {
+            environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+            return waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        };
+        const auto askAboutTheTask = [&] {
+            click(QStringLiteral("nav.dashboard"));
+            click(QStringLiteral("dashboard.plan"));
+            waitFor(QStringLiteral("dashboard.planSheet"));
+            click(QStringLiteral("plan.task.menu.task-1"));
+            choose(waitFor<QMenu>(QStringLiteral("plan.task.menu.task-1.items")), QStringLiteral("plan.task.ask.task-1"));
+            waitUntilGone(QStringLiteral("dashboard.planSheet"));
+        };
+        auto* field = openTheChat();
         ASSERT_NE(field, nullptr);
         click(QStringLiteral("chat.composer"));
-        QTest::keyClicks(field, QStringLiteral("A half-written question about mitochondria"));
+        QTest::keyClicks(field, question);
         waitUntilSettled();
-        click(QStringLiteral("nav.dashboard"));
-        click(QStringLiteral("dashboard.plan"));
-        waitFor(QStringLiteral("dashboard.planSheet"));
-        click(QStringLiteral("plan.task.menu.task-1"));
-        choose(waitFor<QMenu>(QStringLiteral("plan.task.menu.task-1.items")), QStringLiteral("plan.task.ask.task-1"));
-        waitUntilGone(QStringLiteral("dashboard.planSheet"));
+        askAboutTheTask();
+        ASSERT_NE(waitFor(QStringLiteral("app.leaveUnsaved")), nullptr) << "the unsent question was dropped without a word";
+        checkStep("a plan task asked about over an unsent question", {QStringLiteral("app.leaveUnsaved")});
+        click(QStringLiteral("app.leaveUnsaved.cancel"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
+        auto* kept = openTheChat();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return kept->toPlainText() == question; }))
+            << "Keep Editing lost the question: " << kept->toPlainText().toStdString();
+
+        askAboutTheTask();
+        waitFor(QStringLiteral("app.leaveUnsaved"));
+        click(QStringLiteral("app.leaveUnsaved.confirm"));
+        waitUntilGone(QStringLiteral("app.leaveUnsaved"));
         EXPECT_TRUE(processEventsUntil([&] {
             auto* chip = root->findChild<SubjectChatScopeChip*>();
             return chip && chip->isVisible() && chip->title() == QStringLiteral("Demo.pdf");
@@ -7081,7 +7102,7 @@ public:
         ASSERT_NE(asked, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == asked; }))
             << "the keyboard is on " << focusName().toStdString();
-        EXPECT_EQ(asked->toPlainText(), QString()) << "the question left unsent before";
+        EXPECT_EQ(asked->toPlainText(), QString()) << "the question discarded";
         checkStep("a question about a plan task");
     }
 

@@ -61,6 +61,27 @@ TEST(UnsavedWorkTest, ALinkLeavesAtOnceUnlessAShownScreenHoldsTyping)
     }
 }
 
+// A way that drops typing the session kept for a screen to come (a chat opened anew over the
+// question its last screen left unsent) asks though no screen on show holds typing, and only when
+// its caller says it drops some; Discard then takes it once.
+TEST(UnsavedWorkTest, AWayThatDropsKeptTypingAsksThoughNoScreenOnShowHoldsAny)
+{
+    for (const bool drops : {false, true}) {
+        SCOPED_TRACE(drops ? "drops kept typing" : "drops nothing");
+        Asked asked;
+        int left = 0;
+        asked.question->askBeforeDropping([&] { ++left; }, drops);
+        EXPECT_EQ(left, drops ? 0 : 1);
+        EXPECT_EQ(asked.question->isAsking(), drops);
+        if (!drops)
+            continue;
+        ASSERT_NE(asked.button("confirm"), nullptr);
+        asked.button("confirm")->click();
+        EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return left == 1; }));
+        EXPECT_EQ(left, 1) << "Discard leaves once";
+    }
+}
+
 // A way out asks only about the typing it drops: one that stays in the session (a link, the
 // sidebar) not about what the session keeps for its next screen; one that ends it (Quit, Sign Out)
 // about all of it; a screen's own Back about what lies on the page it closes.

@@ -12,11 +12,13 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+#include "SorvelFeatureContracts/Chat/SessionDrafts.h"
 #include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
@@ -389,7 +391,18 @@ DashboardView* AppMainView::makeDashboard()
             payload.fileHash = fileHash;
             if (fileHash)
                 payload.chatAttachmentLabel = fileName;
-            self->environment_->router().push(Route(Route::Subject{setId, SubjectTab::chat, payload}));
+            // The chat about the task's file is opened anew: a question left unsent in the subject's
+            // chat goes with the chat it replaces, so the learner is asked first.
+            const std::shared_ptr<SessionScope> scope = self->environment_->sessionScope();
+            const std::shared_ptr<SessionDrafts> drafts = scope ? scope->featureDependencyFactory()->drafts() : nullptr;
+            const std::optional<SubjectChatOpening> panel = drafts ? drafts->chatPanel(setId) : std::nullopt;
+            const bool drops = panel && panel->replacedBy(payload) && panel->holdsTyping();
+            LeaveQuestion::of(self)->askBeforeDropping(
+                [self, setId, payload] {
+                    if (self)
+                        self->environment_->router().push(Route(Route::Subject{setId, SubjectTab::chat, payload}));
+                },
+                drops, QCoreApplication::translate("Session", "A question you typed and did not send is not kept."));
         },
     });
     return dashboard;

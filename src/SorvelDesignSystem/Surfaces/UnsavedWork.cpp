@@ -133,25 +133,37 @@ bool LeaveQuestion::isAsking() const
 
 void LeaveQuestion::askBeforeLeaving(std::function<void()> leave, LeaveReach reach, QWidget* from)
 {
+    ask(std::move(leave), [this, reach, from]() -> std::optional<QString> {
+        const UnsavedWork* held = UnsavedWork::firstIn(from ? from : window_.data(), reach);
+        return held ? std::optional(held->said()) : std::nullopt;
+    });
+}
+
+void LeaveQuestion::askBeforeDropping(std::function<void()> leave, bool drops, const QString& said)
+{
+    ask(std::move(leave), [drops, said]() -> std::optional<QString> { return drops ? std::optional(said) : std::nullopt; });
+}
+
+void LeaveQuestion::ask(std::function<void()> leave, const std::function<std::optional<QString>()>& unsaved)
+{
     leave_ = std::move(leave);
     if (isAsking())
         return;
     const QPointer<LeaveQuestion> self(this);
     // The one question over unsaved typing; Discard follows the newest way out asked about meanwhile.
-    const UnsavedWork* held = UnsavedWork::firstIn(from ? from : window_.data(), reach);
-    const bool unsaved = held != nullptr;
+    const std::optional<QString> said = unsaved();
     // The question is what the learner answers next: a menu or calendar open over the window
     // would take the first click on it.
-    if (unsaved)
+    if (said)
         while (QWidget* popup = QApplication::activePopupWidget()) {
             if (!popup->close())
                 break;
         }
-    sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), unsaved, [self] {
+    sheet_ = leaveOrAskFirst(window_, QStringLiteral("app.leaveUnsaved"), said.has_value(), [self] {
         if (self)
             if (const auto leave = std::exchange(self->leave_, nullptr))
                 leave();
-    }, held ? held->said() : QString());
+    }, said.value_or(QString()));
 }
 
 } // namespace sorvel

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace sorvel {
 
@@ -74,9 +75,17 @@ public:
     // Leaves by a way of reach `reach` that drops what is unsaved in `from` (the whole window when
     // null), asking first when it holds any.
     void askBeforeLeaving(std::function<void()> leave, LeaveReach reach = LeaveReach::screens, QWidget* from = nullptr);
+    // The same for a way that stays in the session but drops typing it kept for the next screen of
+    // its kind (a chat opened anew over the unsent question its last screen left), which no screen
+    // on show holds: its caller says whether it `drops` any, and the question names it by `said`.
+    void askBeforeDropping(std::function<void()> leave, bool drops, const QString& said = {});
     bool isAsking() const;
 
 private:
+    // `unsaved` answers what the question says of the typing a way drops (empty: "here"), none
+    // when it drops nothing.
+    void ask(std::function<void()> leave, const std::function<std::optional<QString>()>& unsaved);
+
     QPointer<QWidget> window_;
     std::function<void()> leave_;
     // The question's sheet while it is up.

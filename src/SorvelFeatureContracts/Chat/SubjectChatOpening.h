@@ -185,6 +185,11 @@ public:
     // names by its hash alone (no pages, draft or conversation: "Ask about this task"), with its
     // `chatAttachmentLabel` as the file's name, else about the whole subject.
     static SubjectChatOpening asked(const std::optional<SubjectTabPayload>& payload);
+    // Whether a chat opened for `payload` is a new opening in place of this one (a payload other
+    // than the one it opened with), which drops the question its composer holds unsent.
+    bool replacedBy(const std::optional<SubjectTabPayload>& asked) const { return asked && payload != asked; }
+    // The unsent question its chat left, if any (not white space only).
+    bool holdsTyping() const { return session_ && session_->resumableDraft().has_value(); }
 
     const QUuid& id() const { return id_; }
     const std::shared_ptr<SubjectChatSession>& session() const { return session_; }

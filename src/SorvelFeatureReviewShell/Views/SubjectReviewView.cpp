@@ -360,7 +360,7 @@ QWidget* SubjectReviewView::makeContent()
             // The learner asked for the chat, so its composer takes the keyboard.
             if (!chat_.panel && sessionDrafts_)
                 chat_.panel = sessionDrafts_->chatPanel(setId);
-            if (!chat_.panel || (payload && chat_.panel->payload != payload))
+            if (!chat_.panel || chat_.panel->replacedBy(payload))
                 chat_.panel = SubjectChatOpening::asked(payload);
             if (sessionDrafts_)
                 sessionDrafts_->keepChatPanel(setId, *chat_.panel);
