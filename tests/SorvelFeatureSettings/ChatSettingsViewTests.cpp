@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -239,6 +240,55 @@ TEST_F(ChatSettingsViewTest, TheSaveRowFollowsTheInstructionsInTheScrollingColum
                     - counter->mapTo(view.get(), QPoint(0, counter->height())).y();
     EXPECT_GE(gap, 0);
     EXPECT_LE(gap, 48) << "right under the instructions' section (its inset and the column's spacing)";
+}
+
+// The saved and failed notices head the scrolling column and come into view as they show, however
+// far down the learner was when they saved, in the sheet's smallest size and in a short window.
+TEST_F(ChatSettingsViewTest, ASavesNoticeHeadsTheColumnAndComesIntoView)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        bool fails;
+        const char* notice;
+    } cases[] = {
+        {"saved, the sheet's smallest", {560, 480}, false, "chatSettings.status"},
+        {"saved, a short window", {1080, 640}, false, "chatSettings.status"},
+        {"failed, the sheet's smallest", {560, 480}, true, "chatSettings.error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *currentProfile = profileWith("friendly", std::nullopt);
+        auto view = show();
+        view->resize(c.size);
+        settle();
+        auto* scroll = view->findChild<QScrollArea*>();
+        auto* save = view->findChild<SorvelButton*>("chatSettings.save");
+        auto* instructions = view->findChild<QPlainTextEdit*>("chatSettings.instructions");
+        ASSERT_TRUE(scroll && save && instructions);
+        EXPECT_EQ(view->findChild<QWidget*>(c.notice), nullptr) << "no notice before a save";
+        instructions->setFocus();
+        QTest::keyClicks(instructions, " Really.");
+        settle();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        scroll->ensureWidgetVisible(save);
+        settle();
+        if (c.fails)
+            log->fail({"updateTovoProfile"});
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        QWidget* notice = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (notice = view->findChild<QWidget*>(c.notice)) && notice->isVisible(); }));
+        settle();
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(notice)) << "in the scrolling column";
+        const QRect inView(notice->mapTo(scroll->viewport(), QPoint(0, 0)), notice->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << "out of view: at " << inView.y() << ".." << inView.bottom() << " of " << scroll->viewport()->height();
+        auto* personality = view->findChild<QWidget*>("chatSettings.tone");
+        ASSERT_NE(personality, nullptr);
+        EXPECT_LT(notice->mapTo(view.get(), QPoint(0, 0)).y(), personality->mapTo(view.get(), QPoint(0, 0)).y())
+            << "above the sections";
+        log->fail({});
+    }
 }
 
 TEST_F(ChatSettingsViewTest, TheFileSwitchShowsOnceTheChoiceIsKnown)

@@ -58,7 +58,8 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     done_ = bar->done();
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
+    scroll_ = new QScrollArea;
+    QScrollArea* scroll = scroll_;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,6 +69,13 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(24);
+
+    // The saved and failed notices head the column, each only while its sentence is there, and
+    // come into view as they show: under the column, the sheet's foot (past a short window's
+    // bottom edge) and the launcher over it would hide them.
+    messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
+    messages_->hide();
+    column->addWidget(messages_);
 
     auto* toneBox = new QWidget;
     toneHolder_ = new QVBoxLayout(toneBox);
@@ -135,10 +143,6 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     column->addWidget(askRow_);
     column->addStretch(1);
     scroll->setWidget(content);
-    messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
-    messages_->setMargins(QMargins(24, 8, 24, 8));
-    sorvelFloatingOverlayAnchor(messages_);
-    outer->addWidget(messages_);
 
     connect(instructions_, &QPlainTextEdit::textChanged, this, &ChatSettingsView::instructionsEdited);
     // A link asks before it closes the sheet over changes not saved, as Done does.
@@ -228,6 +232,15 @@ void ChatSettingsView::render()
 {
     const SettingsScreenState& s = viewModel_->screenState();
     messages_->show(s.statusMessage, s.errorMessage);
+    const bool notices = s.statusMessage || s.errorMessage;
+    const bool came = notices && messages_->isHidden();
+    messages_->setVisible(notices);
+    if (came)
+        // Once the column has made room for it.
+        QMetaObject::invokeMethod(this, [self = QPointer<ChatSettingsView>(this)] {
+            if (self && self->messages_->isVisible())
+                self->scroll_->ensureWidgetVisible(self->messages_, 0, 0);
+        }, Qt::QueuedConnection);
     renderTones();
     if (instructions_->toPlainText() != s.tutorStandingInstructions) {
         const QSignalBlocker quiet(instructions_);

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -54,6 +55,7 @@ private:
     std::function<void()> onDone_;
     TaskHandle fileChoiceLoad_;
     SettingsMessages* messages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* toneHolder_ = nullptr;
     QWidget* done_ = nullptr;
     SorvelSegmentedControl* tones_ = nullptr;

@@ -8,11 +8,12 @@ class QHBoxLayout;
 
 namespace sorvel {
 
-// The two sentences of a settings model, in a strip its screen keeps for them under the scrolling
-// column: the success callout beside the critical one, each only while its text is present, shown
-// as the model wrote them on one line (the whole sentence in its tooltip). The strip is as high
-// whether or not a sentence shows, so nothing moves as they come and go, and it is in view however
-// far down the column the action that brought them was.
+// The two sentences of a settings model, in a strip its screen keeps for them where they are in
+// view however far down the column the action that brought them was (Account Settings under its
+// scrolling column; Chat Settings at the head of it, brought into view as they show): the success
+// callout beside the critical one, each only while its text is present, shown as the model wrote
+// them on one line (the whole sentence in its tooltip). The strip is as high whether or not a
+// sentence shows, so nothing moves as they come and go.
 class SettingsMessages : public QWidget {
     Q_OBJECT
 public:
