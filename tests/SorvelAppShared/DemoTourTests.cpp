@@ -9215,6 +9215,8 @@ protected:
         QString tileLine;
         QString progressLine;
         QMap<QString, PlanTaskStatusCase> statuses;
+        // Today's rows' minutes across subjects, by task.
+        QMap<QString, QString> rowMinutes;
         QStringList doneRows;
         qint64 open = 0;
         // Where the repository's answers contradict each other.
@@ -9250,6 +9252,13 @@ protected:
                                             clock->now(), QTimeZone::systemTimeZone())
                          .subjectRowText();
         d.planned = TodayAcrossModel::plannedLabel(today.plannedMinutes, today.capMinutes);
+        // The total beside today's rows is theirs: the minutes of the tasks not skipped.
+        qint64 rowsPlanned = 0;
+        for (const PlannerTodayItem& item : today.items) {
+            d.rowMinutes.insert(item.taskId, TodayAcrossModel::minutesLabel(item.minutes));
+            rowsPlanned += item.status.value == PlanTaskStatusCase::skipped ? 0 : item.minutes;
+        }
+        wrong(QStringLiteral("minutes planned, today's total and its rows"), today.plannedMinutes, rowsPlanned);
         const PlanGlance glance{.snapshot = snapshot};
         d.minutesDone = glance.minutesDoneToday();
         d.minutesPlanned = glance.minutesPlannedToday();
@@ -9363,6 +9372,9 @@ protected:
                                    : shown(QStringLiteral("dashboard.today.skipped.") + task.key()) ? QStringLiteral("skipped")
                                                                                                      : QStringLiteral("todo");
             place(QStringLiteral("the dashboard's Today row of ") + task.key(), status, PlanTaskStatus::of(*task).raw);
+            if (const auto* minutes = shown<ThemedText>(QStringLiteral("dashboard.today.minutes.") + task.key()))
+                place(QStringLiteral("the minutes of the dashboard's Today row of ") + task.key(), minutes->text(),
+                      d.rowMinutes.value(task.key()));
         }
         if (const QWidget* row = shown(QStringLiteral("plan.subject.") + subjectId)) {
             const QStringList texts = textsOf(row);

@@ -67,7 +67,8 @@ constexpr DemoDayTotals demoDayTotals()
 // the day to it: a daily time saved in the settings is the day's target wherever it is shown. A
 // skipped task leaves the day with its share, and a finished one counts as done for the minutes it
 // was credited with; neither changes what the other tasks were given, as nothing told the learner
-// it would.
+// it would. A task's minutes are the time planned for it, finished or not, so the tasks the day
+// lists add up to the day's planned minutes; the time a finished task took is told as time done.
 struct DemoDayState {
     QStringList skipped;
     QStringList completed;
@@ -75,7 +76,7 @@ struct DemoDayState {
     DemoDayTotals done;
     qint64 doneCount = 0;
     qint64 todoCount = 0;
-    // Each task's minutes today, by id.
+    // Each task's planned minutes today, by id.
     QHash<QString, qint64> minutes;
 
     // The fewest minutes a task is given.
@@ -134,14 +135,12 @@ struct DemoDayState {
             const qint64 planned = daily ? share.value(id) : task.minutes;
             // The day's target is what was planned: a task done quicker than planned takes nothing off it.
             day.planned.minutes += planned;
+            day.minutes.insert(id, planned);
             if (day.completed.contains(id)) {
-                const qint64 credited = session.creditedMinutes(setId, id).value_or(share.value(id));
-                day.minutes.insert(id, credited);
                 ++day.doneCount;
-                day.done.minutes += credited;
+                day.done.minutes += session.creditedMinutes(setId, id).value_or(planned);
                 day.done.effort += task.effort;
             } else {
-                day.minutes.insert(id, planned);
                 ++day.todoCount;
             }
         }
@@ -522,6 +521,8 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     snapshot.today.remainingEffortPoints = std::max<qint64>(day.planned.effort - day.done.effort, 0);
     snapshot.today.recommendedMinutes = day.planned.minutes;
     snapshot.today.targetMinutes = day.planned.minutes;
+    // The time the finished tasks took, as the server tells it: their minutes are the plan's.
+    snapshot.today.doneMinutes = day.done.minutes;
     snapshot.today.onPace = day.done.effort >= day.planned.effort;
     snapshot.pace.recommendedEffortToday = day.planned.effort;
     // After a progress reset nothing is measured but what was read since.

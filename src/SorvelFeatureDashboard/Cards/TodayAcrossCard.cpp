@@ -74,6 +74,7 @@ public:
         line->addLayout(texts, 1);
 
         minutes_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::semibold), C::textSecondary(), this);
+        minutes_->setObjectName(QStringLiteral("dashboard.today.minutes.") + taskId_);
         minutes_->setWrap(false);
         line->addWidget(minutes_);
 

@@ -237,7 +237,7 @@ TEST_F(DemoPlan, ATaskIsCreditedWithTheTimeItsCompletionTells)
         qint64 open = 0;
         for (const SubjectPlanTask& each : snapshot.tasks) {
             if (each.id == task) {
-                EXPECT_EQ(each.recommendedMinutes, c.credited) << "the finished task";
+                EXPECT_EQ(each.recommendedMinutes, task == "task-1" ? 20 : 10) << "the finished task keeps its planned time";
             } else {
                 open += each.recommendedMinutes;
             }
@@ -383,8 +383,8 @@ TEST_F(DemoPlan, ARefusedPlanNamesThePlannedSubjectByItsNameNow)
     }
 }
 
-// The daily time saved is the day's target in every place that tells the day: the tasks still to
-// do share what is left of it, and a finished task keeps the minutes it was finished with.
+// The daily time saved is the day's target in every place that tells the day: the tasks share it,
+// and a finished task's time is told as time done.
 TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
 {
     const auto dayOf = [&] {
@@ -414,13 +414,13 @@ TEST_F(DemoPlan, TheDayFollowsTheDailyTimeSavedEverywhereItIsTold)
         session->setDailyMinutes(c.daily);
         EXPECT_EQ(dayOf(), std::pair(c.target, c.tasks));
     }
-    // Finished at an hour a day, the reading keeps its 27 minutes when the daily time goes back;
-    // the tasks still to do take their shares of the new daily time, no more, and the day's target
-    // is the daily time again.
+    // Finished at an hour a day, the reading is done for its 27 minutes when the daily time goes
+    // back; the tasks take their shares of the new daily time, so they add up to the day's target,
+    // the daily time again.
     session->setDailyMinutes(60);
     demo.completeTask(bio, QStringLiteral("task-1"), std::nullopt);
     session->setDailyMinutes(45);
-    EXPECT_EQ(dayOf(), std::pair(qint64(45), QList<qint64>{27, 15, 10}));
+    EXPECT_EQ(dayOf(), std::pair(qint64(45), QList<qint64>{20, 15, 10}));
     const QList<DoneTodayItem> done = demo.fetchDoneToday(bio);
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].minutesCredited, 27.0);
@@ -958,6 +958,41 @@ TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
         EXPECT_EQ(home.totals.todoTaskCount, open);
         EXPECT_EQ(summary.today.recommendedMinutes, plan.today.recommendedMinutes);
         EXPECT_EQ(plan.today.remainingEffortPoints <= 0, open == 0) << "the target is reached exactly when the day is done";
+    }
+}
+
+// Today across subjects lists the day's tasks beside its planned minutes: finished quicker than
+// planned, each still shows the time planned for it, so the rows add up to the total beside them;
+// the time they took is told as time done.
+TEST_F(DemoPlan, TodaysTasksAddUpToItsPlannedMinutesHoweverQuickTheyWere)
+{
+    const auto quick = [] {
+        CompletePlanTaskInput input;
+        input.status = QStringLiteral("done");
+        input.actualMinutes = 7;
+        return std::optional(input);
+    };
+    const struct {
+        const char* finished;
+        qint64 done;
+    } steps[] = {{"task-1", 7}, {"task-2", 14}, {"task-3", 21}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.finished);
+        demo.completeTaskWithReceipt(bio, QString::fromLatin1(step.finished), quick());
+        const PlannerTodayResponse today = *demo.fetchPlannerToday(std::nullopt);
+        qint64 rows = 0;
+        QHash<QString, qint64> minutes;
+        for (const PlannerTodayItem& item : today.items) {
+            rows += item.minutes;
+            minutes.insert(item.taskId, item.minutes);
+        }
+        EXPECT_EQ(rows, today.plannedMinutes) << "the rows against the total beside them";
+        EXPECT_EQ(today.plannedMinutes, 45);
+        EXPECT_EQ(minutes, (QHash<QString, qint64>{{"task-1", 20}, {"task-2", 15}, {"task-3", 10}}));
+        EXPECT_EQ(today.doneMinutes, step.done);
+        const SubjectPlanSnapshot plan = *demo.fetchPlanSnapshot(bio, false);
+        EXPECT_EQ(plan.today.targetMinutes, rows) << "the subject's plan";
+        EXPECT_EQ(plan.today.doneMinutes, step.done) << "the subject's plan";
     }
 }
 
