@@ -4477,9 +4477,51 @@ public:
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(showsPreparedFile(QStringLiteral("chapter-1.pdf"))) << "the chosen PDF is listed";
         checkStep("an uploaded PDF");
+        readTheUploadsObjectivesTable();
         click(QStringLiteral("documents.back"));
         waitFor(QStringLiteral("documents.root"));
         followTheUploadOnTheHome();
+    }
+
+    // The upload's every step, its objectives opened: the table of sections stands in line, each
+    // column (titles, pages, states) at the x of its head in every row.
+    void readTheUploadsObjectivesTable()
+    {
+        click(QStringLiteral("preparation.toggleSteps"));
+        click(QStringLiteral("preparation.step.objectives.toggle"));
+        QWidget* table = waitFor(QStringLiteral("upload.chapterMap"));
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(waitFor(QStringLiteral("upload.chapterMap.columnHead")), nullptr) << "the table shows no head";
+        waitUntilSettled();
+        const auto xOf = [table](const QWidget* part) { return part->mapTo(table, QPoint()).x(); };
+        int cells = 0;
+        // The cells out of line, with the x of each and of its head; the preview's newer answers make
+        // rows again, which a layout places on the next turn.
+        const auto outOfLine = [&] {
+            QStringList wrong;
+            cells = 0;
+            for (const auto& [head, cell] : {std::pair{"upload.chapterMap.columnHead", "upload.chapterMap.title"},
+                                             std::pair{"upload.chapterMap.columnPages", "upload.chapterMap.pages"},
+                                             std::pair{"upload.chapterMap.columnObjectives", "upload.chapterMap.state"}}) {
+                const QWidget* over = shown(QString::fromLatin1(head));
+                if (!over) {
+                    wrong << QString::fromLatin1(head) + QStringLiteral(" not shown");
+                    continue;
+                }
+                for (const QWidget* each : table->findChildren<QWidget*>(QString::fromLatin1(cell)))
+                    if (each->isVisible()) {
+                        ++cells;
+                        if (xOf(each) != xOf(over))
+                            wrong << QStringLiteral("%1 at %2 under %3 at %4").arg(QString::fromLatin1(cell)).arg(xOf(each))
+                                         .arg(QString::fromLatin1(head)).arg(xOf(over));
+                    }
+            }
+            return wrong;
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return outOfLine().isEmpty(); })) << outOfLine().join(u'\n').toStdString();
+        EXPECT_GE(cells, 6) << "the sample's sections in the table";
+        checkStep("the upload's objectives table");
+        click(QStringLiteral("preparation.toggleSteps"));
     }
 
     // A preparation card on screen lists the file.

@@ -174,6 +174,61 @@ TEST(ChapterMapLayout, LeadersFromFiveHundredTwentyAndShowAll)
     EXPECT_EQ(shown<SorvelButton>(map, "upload.chapterMap.showAll")->text(), "Show fewer");
 }
 
+// The table of sections lines up: its head's Section, Pages and Objectives stand over the titles,
+// pages and states of every row, whatever a row's number (1 or 10), pages (one page or a range) or
+// state (writing, a count, none, not written) measure, at the width the upload's card gives it in a
+// 1080 by 720 window.
+TEST(ChapterMapLayout, ItsColumnsStartAtOneXDownTheTable)
+{
+    QList<Section> sections;
+    const Section::Status states[] = {Section::Status::processing, Section::Status::ready, Section::Status::empty,
+                                      Section::Status::blocked};
+    for (int i = 1; i <= 10; ++i) {
+        Section each = section(QString::number(i), i * 10, i % 3 == 0 ? i * 10 : i * 10 + 105, states[i % 4], i % 4 == 1 ? 12 : 0);
+        each.title = i % 2 ? QStringLiteral("Cells") : QStringLiteral("Membrane transport and signalling");
+        sections.append(each);
+    }
+    UploadChapterMapView map({.preview = preview(State::processing, sections), .headline = {}, .fileReady = true, .openPages = {}});
+    map.resize(640, 1400);
+    map.show();
+    settle();
+    ASSERT_TRUE(map.fitsLeaders());
+    if (auto* more = shown<SorvelButton>(map, "upload.chapterMap.showAll"))
+        click(more);
+    const auto xOf = [&](const QWidget* part) { return part->mapTo(&map, QPoint()).x(); };
+    const struct {
+        const char* column;
+        const char* head;
+        const char* cell;
+    } columns[] = {
+        {"the titles", "upload.chapterMap.columnHead", "upload.chapterMap.title"},
+        {"the pages", "upload.chapterMap.columnPages", "upload.chapterMap.pages"},
+        {"the states", "upload.chapterMap.columnObjectives", "upload.chapterMap.state"},
+    };
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.column);
+        const QWidget* head = shown(map, QString::fromLatin1(column.head));
+        ASSERT_NE(head, nullptr);
+        int rows = 0;
+        for (int i = 1; i <= 10; ++i) {
+            const QWidget* row = shown(map, QStringLiteral("upload.chapterMap.section.") + QString::number(i));
+            ASSERT_NE(row, nullptr) << "row " << i;
+            const QWidget* cell = row->findChild<QWidget*>(QString::fromLatin1(column.cell));
+            ASSERT_NE(cell, nullptr) << "row " << i;
+            EXPECT_EQ(xOf(cell), xOf(head)) << "row " << i;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 10);
+    }
+    // The rows' numbers end at one x, so a 10 stands as a 1 does.
+    const auto numberEnd = [&](int i) {
+        const QWidget* number = shown(map, QStringLiteral("upload.chapterMap.section.") + QString::number(i))
+                                    ->findChild<QWidget*>(QStringLiteral("upload.chapterMap.number"));
+        return xOf(number) + number->width();
+    };
+    EXPECT_EQ(numberEnd(1), numberEnd(10));
+}
+
 TEST(ChapterMapLayout, ASectionOpensItsObjectivesAndItsFirstPage)
 {
     std::optional<qint64> opened;

@@ -12,6 +12,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -370,6 +371,11 @@ QWidget* PreparationFileView::sectionsList()
     column->addLayout(header);
     constexpr qsizetype limit = 6;
     const qsizetype shown = showAllSections_ || sections.size() <= limit ? sections.size() : limit;
+    // The numbers take one column as wide as the widest of them, so every title starts at one x.
+    const QFontMetrics numerals(S::font(TextStyle::caption, Weight::bold)());
+    int numberWidth = 0;
+    for (qsizetype i = 0; i < shown; ++i)
+        numberWidth = std::max(numberWidth, numerals.horizontalAdvance(QString::number(i + 1)) + 2);
     for (qsizetype i = 0; i < shown; ++i) {
         column->addWidget(S::divider());
         auto* line = new QWidget;
@@ -377,8 +383,13 @@ QWidget* PreparationFileView::sectionsList()
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
-        row->addWidget(S::label(QString::number(i + 1), TextStyle::caption, Weight::bold, C::textSecondary()));
-        auto* title = S::label(sections[i].title, TextStyle::footnote, Weight::semibold, C::textPrimary());
+        auto* number = S::label(QString::number(i + 1), TextStyle::caption, Weight::bold, C::textSecondary(),
+                                QStringLiteral("preparation.section.number"));
+        number->setFixedWidth(numberWidth);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(number);
+        auto* title = S::label(sections[i].title, TextStyle::footnote, Weight::semibold, C::textPrimary(),
+                               QStringLiteral("preparation.section.title"));
         title->setWrap(false);
         row->addWidget(title, 1);
         row->addWidget(S::label(sectionPagesText(sections[i]), TextStyle::caption, Weight::regular, C::textSecondary()));
@@ -447,6 +458,8 @@ QWidget* PreparationFileView::stepEntry(const MaterialPreparationStep& step, boo
         line->addWidget(chevron);
         auto* button = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
         button->setContent(row);
+        // As wide as the steps above it, so its state stands in their column.
+        button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
         button->setObjectName(entry->objectName() + QStringLiteral(".toggle"));
         button->setAccessibleDescription(open ? S::tr("expanded") : S::tr("collapsed"));
         connect(button, &QAbstractButton::clicked, this, [this, open] {

@@ -11,6 +11,7 @@
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,9 @@ namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 using Section = UploadObjectivePreview::Section;
 using Status = Section::Status;
+
+// The room between a row's columns, the head's too.
+constexpr int rowSpacing = 6;
 
 QString text(const char* source, const char* key = nullptr, int n = -1)
 {
@@ -177,6 +181,40 @@ void UploadChapterMapView::toggleSection(const QString& id)
     render();
 }
 
+QString UploadChapterMapView::Columns::key() const
+{
+    return QStringLiteral("%1,%2,%3,%4,%5").arg(mark).arg(number).arg(pages).arg(objectives).arg(chevron);
+}
+
+UploadChapterMapView::Columns UploadChapterMapView::columnsFor(const QList<Section>& shown) const
+{
+    const auto widest = [](T::TextStyle style, T::Weight weight, const QStringList& texts) {
+        const QFontMetrics metrics(T::font(style, T::Design::default_, weight));
+        int width = 0;
+        for (const QString& each : texts)
+            width = std::max(width, metrics.horizontalAdvance(each));
+        // A pixel either side against rounding in the label's own measure.
+        return width + 2;
+    };
+    QStringList numbers;
+    QStringList pages{text("Pages", "uploadObjectives.columnPages")};
+    QStringList states{text("Objectives", "uploadObjectives.columnObjectives")};
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        numbers << QString::number(i + 1);
+        pages << pagesLabel(shown[i]);
+        states << columnText(shown[i]).first;
+    }
+    Columns columns;
+    // The marks and chevrons are symbols of one size: their column is the line's height.
+    columns.mark = QFontMetrics(T::caption2().font()).height();
+    columns.chevron = columns.mark;
+    columns.number = widest(T::TextStyle::footnote, T::Weight::semibold, numbers);
+    columns.pages = std::max(widest(T::TextStyle::caption, T::Weight::regular, pages),
+                             widest(T::TextStyle::caption, T::Weight::semibold, {pages.first()}));
+    columns.objectives = widest(T::TextStyle::caption, T::Weight::semibold, states);
+    return columns;
+}
+
 // One part of the card, keyed by what it shows: a part whose key stays is kept (the keyboard on a
 // section with it), one whose key changes is made again in its place.
 struct UploadChapterMapView::Part {
@@ -267,21 +305,29 @@ void UploadChapterMapView::render()
             return summaryBox;
         });
 
+    const qsizetype shown = showAll_ || total <= collapsedSections ? total : collapsedSections;
+    const Columns columns = columnsFor(sorted.mid(0, shown));
     if (leaders)
-        add(QStringLiteral("head"), [] {
+        add(QStringLiteral("head|") + columns.key(), [columns] {
             auto* box = new QWidget;
             auto* head = new QHBoxLayout(box);
-            head->setContentsMargins(54, 0, 0, 6);
+            // Over the rows' columns: the mark and the number before the title, the chevron after.
+            head->setContentsMargins(columns.mark + columns.number + 2 * rowSpacing, 0, columns.chevron + rowSpacing, 6);
+            head->setSpacing(rowSpacing);
             head->addWidget(label(text("Section", "uploadObjectives.columnSection"), T::TextStyle::caption, T::Weight::semibold,
                                   C::textSecondary(), QStringLiteral("upload.chapterMap.columnHead")),
                             1);
-            head->addWidget(label(text("Pages", "uploadObjectives.columnPages"), T::TextStyle::caption, T::Weight::semibold, C::textSecondary()));
-            head->addWidget(label(text("Objectives", "uploadObjectives.columnObjectives"), T::TextStyle::caption, T::Weight::semibold,
-                                  C::textSecondary()));
+            auto* pages = label(text("Pages", "uploadObjectives.columnPages"), T::TextStyle::caption, T::Weight::semibold,
+                                C::textSecondary(), QStringLiteral("upload.chapterMap.columnPages"));
+            pages->setFixedWidth(columns.pages);
+            head->addWidget(pages);
+            auto* objectives = label(text("Objectives", "uploadObjectives.columnObjectives"), T::TextStyle::caption,
+                                     T::Weight::semibold, C::textSecondary(), QStringLiteral("upload.chapterMap.columnObjectives"));
+            objectives->setFixedWidth(columns.objectives);
+            head->addWidget(objectives);
             return box;
         });
     add(QStringLiteral("divider"), [] { return divider(); });
-    const qsizetype shown = showAll_ || total <= collapsedSections ? total : collapsedSections;
     for (qsizetype i = 0; i < shown; ++i) {
         const Section& section = sorted[i];
         const bool expanded = expanded_.contains(section.id);
@@ -289,14 +335,16 @@ void UploadChapterMapView::render()
         QStringList said{section.title, pagesLabel(section), spokenStatus(section), columnText(section).first};
         for (const auto& objective : section.objectives)
             said << objective.text;
-        const QString shape = QStringLiteral("%1|%2|%3|%4|%5|%6")
+        const QString shape = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                                   .arg(i + 1)
                                   .arg(int(section.status))
                                   .arg(leaders)
                                   .arg(expanded)
                                   .arg(in_.fileReady)
+                                  .arg(columns.key())
                                   .arg(said.join(QChar(0x1f)));
-        add(QStringLiteral("section:") + section.id + u'|' + shape, [this, section, i] { return sectionRow(section, i + 1); });
+        add(QStringLiteral("section:") + section.id + u'|' + shape,
+            [this, section, i, columns] { return sectionRow(section, i + 1, columns); });
         if (expanded)
             add(QStringLiteral("detail:") + section.id + u'|' + shape, [this, section, i] { return sectionDetail(section, i + 1); });
     }
@@ -338,17 +386,26 @@ void UploadChapterMapView::render()
     parts_->setRows(parts, [](const Part& part) { return part.key; }, [](const Part& part) { return part.make(); });
 }
 
-QWidget* UploadChapterMapView::sectionRow(const Section& section, qsizetype position)
+QWidget* UploadChapterMapView::sectionRow(const Section& section, qsizetype position, const Columns& columns)
 {
     const bool leaders = fitsLeaders_ && !ThemeEnvironment::shared().isAccessibilitySize();
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
-    line->setSpacing(6);
-    line->addWidget(new SymbolView(markSymbol(section.status), [] { return T::caption2().font(); }, markColor(section.status)));
+    line->setSpacing(rowSpacing);
+    auto* mark = new SymbolView(markSymbol(section.status), [] { return T::caption2().font(); }, markColor(section.status));
+    mark->setObjectName(QStringLiteral("upload.chapterMap.mark"));
+    if (leaders)
+        mark->setFixedWidth(columns.mark);
+    line->addWidget(mark);
     if (leaders) {
-        line->addWidget(label(QString::number(position), T::TextStyle::footnote, T::Weight::semibold, C::textSecondary()));
-        auto* title = label(section.title, T::TextStyle::subheadline, T::Weight::medium, titleColor(section.status));
+        auto* number = label(QString::number(position), T::TextStyle::footnote, T::Weight::semibold, C::textSecondary(),
+                             QStringLiteral("upload.chapterMap.number"));
+        number->setFixedWidth(columns.number);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(number);
+        auto* title = label(section.title, T::TextStyle::subheadline, T::Weight::medium, titleColor(section.status),
+                            QStringLiteral("upload.chapterMap.title"));
         title->setWrap(false);
         line->addWidget(title, 1);
         auto* leader = new QFrame;
@@ -358,7 +415,10 @@ QWidget* UploadChapterMapView::sectionRow(const Section& section, qsizetype posi
         leader->setStyleSheet(QStringLiteral("border-top: 1.5px dotted %1;").arg(C::borderStrong().current().name()));
         leader->setMinimumWidth(12);
         line->addWidget(leader, 1);
-        line->addWidget(label(pagesLabel(section), T::TextStyle::caption, T::Weight::regular, C::textSecondary()));
+        auto* pages = label(pagesLabel(section), T::TextStyle::caption, T::Weight::regular, C::textSecondary(),
+                            QStringLiteral("upload.chapterMap.pages"));
+        pages->setFixedWidth(columns.pages);
+        line->addWidget(pages);
     } else {
         auto* block = new QVBoxLayout;
         block->setSpacing(2);
@@ -368,11 +428,19 @@ QWidget* UploadChapterMapView::sectionRow(const Section& section, qsizetype posi
         line->addLayout(block, 1);
     }
     const auto [column, color] = columnText(section);
-    line->addWidget(label(column, T::TextStyle::caption, T::Weight::semibold, color));
-    line->addWidget(new SymbolView(expanded_.contains(section.id) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                   [] { return T::caption2().font(); }, C::textSecondary()));
+    auto* state = label(column, T::TextStyle::caption, T::Weight::semibold, color, QStringLiteral("upload.chapterMap.state"));
+    if (leaders)
+        state->setFixedWidth(columns.objectives);
+    line->addWidget(state);
+    auto* chevron = new SymbolView(expanded_.contains(section.id) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                   [] { return T::caption2().font(); }, C::textSecondary());
+    if (leaders)
+        chevron->setFixedWidth(columns.chevron);
+    line->addWidget(chevron);
     auto* button = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
     button->setContent(row);
+    // A row of the table: as wide as the table, so its columns stand under the head's.
+    button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
     button->setObjectName(QStringLiteral("upload.chapterMap.section.") + section.id);
     button->setAccessibleName(text("%1. %2, %3, %4").arg(position).arg(section.title, spokenPages(section), spokenStatus(section)));
     button->setAccessibleDescription(expanded_.contains(section.id) ? text("expanded") : text("collapsed"));

@@ -55,8 +55,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The widths of the table's columns, shared by its head and every row so that each column
+    // starts at one x down the table, whatever a row's number, pages or state say.
+    struct Columns {
+        int mark = 0;
+        int number = 0;
+        int pages = 0;
+        int objectives = 0;
+        int chevron = 0;
+        QString key() const;
+    };
+    Columns columnsFor(const QList<UploadObjectivePreview::Section>& shown) const;
     void render();
-    QWidget* sectionRow(const UploadObjectivePreview::Section& section, qsizetype position);
+    QWidget* sectionRow(const UploadObjectivePreview::Section& section, qsizetype position, const Columns& columns);
     QWidget* sectionDetail(const UploadObjectivePreview::Section& section, qsizetype position);
 
     Inputs in_;
