@@ -3632,6 +3632,84 @@ public:
         waitFor(QStringLiteral("quiz.list"));
     }
 
+    // A question's Ask AI, opened by the keyboard or a click, before or after the question's answer,
+    // asked or not, and closed by the keyboard (Escape or its Done): the keyboard comes back to Ask
+    // AI, ringed, where the learner goes on with the question.
+    void closeAQuizsHelpByTheKeyboard()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("assessment.host"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"))
+                || shown(QStringLiteral("quiz.completed.restart"));
+        })) << "the quiz never showed its attempt";
+        // A quiz the walk finished before starts again.
+        if (shown(QStringLiteral("quiz.completed.restart"))) {
+            click(QStringLiteral("quiz.completed.restart"));
+            processEventsUntil([&] { return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen")); });
+        }
+        if (shown(QStringLiteral("quiz.setup.start")))
+            click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        const struct {
+            const char* way;
+            bool clicked;
+            bool asked;
+        } ways[] = {{"Escape", false, false}, {"Done", false, false}, {"Escape", true, false}, {"Done", true, false},
+                    {"Escape", false, true}, {"Done", false, true}};
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(answered ? "answered" : "not answered");
+            if (answered) {
+                click(QStringLiteral("quiz.option.q1.Nucleus"));
+                ASSERT_TRUE(processEventsUntil([&] {
+                    QWidget* sure = shown(QStringLiteral("quiz.footer.sure"));
+                    return sure && sure->isEnabled();
+                }));
+                click(QStringLiteral("quiz.footer.sure"));
+                waitFor(QStringLiteral("quiz.footer.next"));
+            }
+            for (const auto& [way, clicked, asked] : ways) {
+                SCOPED_TRACE(way);
+                SCOPED_TRACE(clicked ? "opened by a click" : "opened by the keyboard");
+                QWidget* ask = waitFor(QStringLiteral("quiz.header.askAI"));
+                ASSERT_NE(ask, nullptr);
+                waitUntilSettled();
+                if (clicked) {
+                    click(QStringLiteral("quiz.header.askAI"));
+                } else {
+                    KeyboardConventions::giveKeyboardWithRing(ask);
+                    press(Qt::Key_Space);
+                }
+                waitFor(QStringLiteral("quiz.helpPane"));
+                waitUntilSettled();
+                if (asked) {
+                    auto* composer = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+                    ASSERT_NE(composer, nullptr);
+                    KeyboardConventions::giveKeyboardWithRing(composer);
+                    press(Qt::Key_Return);
+                    waitUntilSettled();
+                }
+                if (way == std::string_view("Escape")) {
+                    press(Qt::Key_Escape);
+                } else {
+                    QWidget* done = waitFor(QStringLiteral("quiz.helpPane.done"));
+                    ASSERT_NE(done, nullptr);
+                    KeyboardConventions::giveKeyboardWithRing(done);
+                    press(Qt::Key_Space);
+                }
+                waitUntilGone(QStringLiteral("quiz.helpPane"));
+                waitUntilSettled();
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_EQ(focusName(), QStringLiteral("quiz.header.askAI"));
+                EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus)) << "Ask AI shows no ring";
+                checkStep(way == std::string_view("Escape") ? "a quiz's Ask AI closed by Escape" : "a quiz's Ask AI closed by its Done");
+            }
+        }
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     // A quiz opened from its row by the keyboard and left by each of its ways back to the list (its
     // setup's Leave, a question's Leave and exit, the finished quiz's Leave) lands on that row's
     // Start again, not on "Make Quizzes".
@@ -6003,6 +6081,13 @@ TEST_F(DemoTour, AQuizHelpQuestionOutlivesLeavingTheQuiz)
                                    {"a help question across leaving the quiz", &DemoTour::keepAQuizHelpQuestionAcrossLeavingTheQuiz}});
 }
 
+TEST_F(DemoTour, AQuizsAskAIClosedByTheKeyboardGivesItBackToAskAI)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"a quiz's Ask AI closed by the keyboard", &DemoTour::closeAQuizsHelpByTheKeyboard}});
+}
+
 TEST_F(DemoTour, ALongSubjectNameIsCutInTheSidebarNotWideningIt)
 {
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
@@ -6073,6 +6158,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"a quiz left every way", &DemoTour::leaveAQuizEveryWayByTheKeyboard},
+        {"a quiz's Ask AI closed by the keyboard", &DemoTour::closeAQuizsHelpByTheKeyboard},
         {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch},
@@ -12509,6 +12595,8 @@ constexpr Landing landings[] = {
     {"the dashboard come back to from its last card", "dashboard.openSubject.demo-set-3", nullptr, true},
     {"the dashboard come back to from a review it opened", "dashboard.today.start.task-3", nullptr, true},
     {"the quiz list after a setup left", "quiz.list.start.demo-quiz-1", nullptr, true},
+    {"a quiz's Ask AI closed by Escape", "quiz.header.askAI", nullptr, true},
+    {"a quiz's Ask AI closed by its Done", "quiz.header.askAI", nullptr, true},
     {"the quiz list after a question left", "quiz.list.start.demo-quiz-1", nullptr, true},
     {"the quiz list after the question bar's exit", "quiz.list.start.demo-quiz-1", nullptr, true},
     {"the quiz list after a finished quiz left", "quiz.list.start.demo-quiz-1", nullptr, true},
