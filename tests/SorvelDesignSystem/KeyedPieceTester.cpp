@@ -917,9 +917,11 @@ private:
                 place->setFocus(Qt::OtherFocusReason);
             settle();
             // A part that holds controls hands the keyboard on to its landing, which it waits for
-            // until the owner's read has answered (landIn); the owner's has.
+            // until the owner's read has answered (landIn); the owner's has, so nothing waits for a
+            // landing any more, where the keyboard was landed before either.
             KeyboardConventions::endLandingIn(&window_);
             settle();
+            landingHeld_ = nullptr;
             return checkInvariants();
         }
         if (choice < 91)
