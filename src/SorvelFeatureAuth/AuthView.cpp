@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -302,7 +303,11 @@ void AuthView::refresh()
         email_->setText(viewModel_->email());
     if (password_->text() != viewModel_->password())
         password_->setText(viewModel_->password());
-    for (SorvelButton* button : {google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_})
+    // The one with the keyboard turned off last: Qt passes the keyboard on as it goes off, and a
+    // button still to be turned off would take it and wait in its place.
+    QList<SorvelButton*> buttons{google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_};
+    std::stable_partition(buttons.begin(), buttons.end(), [](const SorvelButton* button) { return !button->hasFocus(); });
+    for (SorvelButton* button : buttons)
         button->setEnabled(!working);
     if (!working)
         browserAttempt_ = false;

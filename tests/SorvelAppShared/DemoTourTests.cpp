@@ -10408,6 +10408,8 @@ const HearingRow hearingTable[] = {
          | HeardArea::library,
      false},
     {"PlanHomeView", HeardAreas(HeardArea::planProgress) | HeardArea::planSettings | HeardArea::focuses | HeardArea::sections},
+    // Its header names the subject, renamed elsewhere too.
+    {"SubjectReviewView", HeardAreas(HeardArea::subjects), false},
     {"DocumentsHomeView",
      HeardAreas(HeardArea::notes) | HeardArea::documents | HeardArea::planSettings | HeardArea::sections | HeardArea::quizzes},
     {"StudyGuidesListView", HeardAreas(HeardArea::notes) | HeardArea::documents},
@@ -12075,12 +12077,14 @@ public:
     }
 
     // The reading read to its end, marked done with one minute of the learner's own: the card and
-    // the day say one minute, as done today does.
+    // the day's time done say one minute; done today lists the reading with the minutes planned for
+    // it, which it keeps once done.
     void creditTheLearnersMinute()
     {
         readTheReadingToItsFinishLine();
         if (HasFatalFailure())
             return;
+        const QMap<QString, qint64> openBefore = openMinutes();
         const qint64 target = day().minutesPlanned;
         const QString planned = day().planned;
         click(QStringLiteral("reader.markDone"));
@@ -12115,7 +12119,12 @@ public:
         for (const QString& row : day().doneRows)
             rows << row;
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_TRUE(rows[0].contains(QStringLiteral("1 min"))) << rows[0].toStdString();
+        const QMap<QString, qint64> openAfter = openMinutes();
+        qint64 plannedForIt = -1;
+        for (auto it = openBefore.cbegin(); it != openBefore.cend(); ++it)
+            if (!openAfter.contains(it.key()))
+                plannedForIt = it.value();
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("%1 min").arg(plannedForIt))) << rows[0].toStdString() << " against " << plannedForIt;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("Demo.pdf"))) << "the document the reading opened: " << rows[0].toStdString();
         closePeek();
     }

@@ -473,8 +473,8 @@ TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilT
 }
 
 // A subject renamed elsewhere (the library's menu) while its workspace shows: the header names it
-// as the rest of the app does once the road says its subject changed, and a change of another
-// subject reads nothing.
+// as the rest of the app does once the road says the subjects changed; a change of another area
+// reads nothing.
 TEST_F(SubjectReviewViewTest, ARenameElsewhereReachesTheHeader)
 {
     const auto view = open(SubjectTab::home);
@@ -485,9 +485,9 @@ TEST_F(SubjectReviewViewTest, ARenameElsewhereReachesTheHeader)
         repositories.sets->set->name = QStringLiteral("Biology 102");
     }
     const int fetches = repositories.sets->fetches;
-    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("another")));
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, QStringLiteral("set1")));
     settleOrFail();
-    EXPECT_EQ(repositories.sets->fetches, fetches) << "another subject's change read this one";
+    EXPECT_EQ(repositories.sets->fetches, fetches) << "a change of the cards read the subject";
     road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("set1")));
     EXPECT_TRUE(processEventsUntil([&] { return title->text() == QStringLiteral("Biology 102"); })) << title->text().toStdString();
 }

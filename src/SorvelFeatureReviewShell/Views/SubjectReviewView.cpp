@@ -110,8 +110,10 @@ SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock 
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
                                             input.initialTab, std::move(input.payload), this);
     setAutoFillBackground(true);
-    // Renamed elsewhere (the library's menu): the header names it as the rest of the app does.
-    new ChangeFollower(this, road_, ChangeFollower::areasOf(SorvelDomainEvent::Area::subjects, viewModel_->setId()),
+    // Renamed elsewhere (the library's menu): the header names it as the rest of the app does. Any
+    // subject's change is heard, as a change of the list of subjects may name none (the title read
+    // changes nothing when it stays).
+    new ChangeFollower(this, road_, ChangeFollower::areas(SorvelDomainEvent::Area::subjects),
                        [model = viewModel_] {
                            if (model->loaded())
                                model->readTitleAgain();

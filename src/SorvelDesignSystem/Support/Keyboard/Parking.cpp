@@ -194,14 +194,9 @@ void parkIfTurnedOff(QWidget* widget)
 {
     if (detail::installed() && (areaTurnedOff(widget) || passesThrough(widget)))
         return;
-    // A control that keeps the keyboard while it is off lost it by being turned off, unless Qt
-    // had only just passed the keyboard to it as the parked one turned off (a screen turning its
-    // controls off one after another): the learner never worked it, and the parked one waits on.
-    if (keepsKeyboardWhileOff(widget) && !widget->isEnabled()) {
-        if (parked.control && parked.control != widget && !parked.settled && !parked.control->isEnabled())
-            return;
+    // A control that keeps the keyboard while it is off lost it by being turned off.
+    if (keepsKeyboardWhileOff(widget) && !widget->isEnabled())
         park(widget, hasRing(widget));
-    }
     else if (!widget->isEnabled() && widget->isVisible())
         handOnAsTurnedOff(widget);
 }
