@@ -51,6 +51,9 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
@@ -702,6 +705,7 @@ protected:
         EXPECT_EQ(textsOutOfForm(), QStringList{}) << "texts with the app's name in lower case, a control character or a clock time of their own";
         EXPECT_EQ(noticesOutOfReach(), QStringList{}) << "timed notices with an action the learner cannot reach";
         EXPECT_EQ(sheetsWithTwoCancels(), QStringList{}) << "sheets offering two Cancels at once";
+        EXPECT_EQ(newChatsWithNowhereToOpen(), QStringList{}) << "\"New chat\" buttons on no chat stack, which open nothing";
         EXPECT_EQ(offButtonsDrawnOn(), QStringList{}) << "buttons turned off but drawn as if they could be pressed";
         EXPECT_EQ(keyboardOnTheLayerUnderASheet(), QString()) << "the keyboard on no control of the sheet in front";
         EXPECT_EQ(ringRoundNoControl(), QString()) << "a ring round what is no control (neither a Tab stop nor a button)";
@@ -860,6 +864,28 @@ protected:
         for (auto it = cancels.cbegin(); it != cancels.cend(); ++it)
             if (it.value().size() > 1)
                 found << describedWidget(it.key()) + QStringLiteral(": ") + it.value().join(QLatin1String(", "));
+        return found;
+    }
+
+    // Every chat's own "New chat" button on screen that no chat stack holds: the chat has nowhere
+    // to push the new chat onto, so the button does nothing. (A place's own "New chat", beside
+    // the chat rather than in it, starts its new chat itself.) Each by its place.
+    static QStringList newChatsWithNowhereToOpen()
+    {
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* button : window->findChildren<QWidget*>(QStringLiteral("chat.newChat"))) {
+                if (!button->isVisible() || !qobject_cast<ChatView*>(button->parentWidget()))
+                    continue;
+                QWidget* holder = button->parentWidget();
+                while (holder && !qobject_cast<ChatNavigationStack*>(holder))
+                    holder = holder->parentWidget();
+                if (!holder)
+                    found << describedWidget(button);
+            }
+        }
         return found;
     }
 
@@ -6955,6 +6981,38 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
+    // "New chat" in the chat an excerpt's Add to Chat opens: a new, empty chat comes over it, and its
+    // Back leads to the excerpt's chat with the quote still waiting in the composer.
+    void openANewChatOverAnExcerptsChat()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.addToChat"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        ASSERT_NE(waitFor(QStringLiteral("chat.composer.quote.selection")), nullptr);
+        auto* excerpts = shownWidget<ChatView>();
+        ASSERT_NE(excerpts, nullptr);
+        click(QStringLiteral("chat.newChat"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            auto* top = shownWidget<ChatView>();
+            return top && top != excerpts;
+        })) << "New chat opened nothing";
+        auto* fresh = shownWidget<ChatView>();
+        EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))->toPlainText(), QString());
+        EXPECT_EQ(shown(QStringLiteral("chat.composer.quote.selection")), nullptr) << "the excerpt went into the new chat";
+        checkStep("a new chat over an excerpt's chat");
+        click(QStringLiteral("chat.back"));
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget<ChatView>() == excerpts; }));
+        EXPECT_TRUE(textOf(QStringLiteral("chat.composer.quote.selection")).contains(QStringLiteral("basic units")));
+        checkStep("the excerpt's chat again after a new chat");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
     // Teach on an excerpt opens the place's own chat with the request waiting; the learner's words
     // typed into it are asked about before "< Documents" drops them (the untouched request is not).
     void leaveATeachRequestTypedInto()
@@ -7072,6 +7130,7 @@ TEST_F(DemoDocumentsTour, TheKeyboardStaysWhereTheLearnerWorksInTheDocumentsAndT
         {"a conversation's Back", &DemoDocumentsTour::leaveAConversationByBack},
         {"a new chat's row", &DemoDocumentsTour::tabIntoTheConversationsAfterANewChat},
         {"Flashcards on an excerpt", &DemoDocumentsTour::askForFlashcardsOnAnExcerpt},
+        {"New chat over an excerpt's chat", &DemoDocumentsTour::openANewChatOverAnExcerptsChat},
         {"Teach on an excerpt, typed into and left", &DemoDocumentsTour::leaveATeachRequestTypedInto},
         {"Add a photo", &DemoDocumentsTour::addAPhotoToTheChat},
         {"Open Review", &DemoDocumentsTour::openTheReviewFromTheChat},

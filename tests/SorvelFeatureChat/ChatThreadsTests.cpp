@@ -365,6 +365,20 @@ TEST_F(ThreadsFixture, AnUploadFromTheChatRunsOnceAfterItsPop)
     view->pop();
     EXPECT_EQ(uploads, 1);
 
+    // The root of a stack of its own (a chat with its "New chat" over it), which no pop takes
+    // away: the upload runs at once, also from a chat pushed over it.
+    std::function<void()> fromTheRoot;
+    auto* rooted = new ChatPopsBeforeUpload(bundle, [&](const ChatFeatureDependencies& d) {
+        fromTheRoot = d.uploadFile;
+        return new QWidget;
+    });
+    ChatNavigationStack own(rooted);
+    own.push(new QWidget);
+    ASSERT_TRUE(fromTheRoot);
+    fromTheRoot();
+    EXPECT_EQ(uploads, 2);
+    EXPECT_FALSE(rooted->uploadsAfterPop());
+
     // Without an upload of the host, the content gets none.
     ChatFeatureDependencies none = dependencies();
     bool offered = true;

@@ -92,6 +92,8 @@ int ChatNavigationStack::depth() const { return stack_->count(); }
 
 QWidget* ChatNavigationStack::top() const { return stack_->currentWidget(); }
 
+QWidget* ChatNavigationStack::root() const { return stack_->widget(0); }
+
 } // namespace sorvel
 
 #include "moc_ChatNavigationStack.cpp"

@@ -37,6 +37,8 @@ public:
     void popTo(QWidget* screen);
     int depth() const;
     QWidget* top() const;
+    // The screen it was made with, which never leaves it.
+    QWidget* root() const;
 
 signals:
     void changed();

@@ -35,8 +35,8 @@ void ChatPopsBeforeUpload::placedOn(ChatNavigationStack* stack)
 void ChatPopsBeforeUpload::popForUpload()
 {
     ChatNavigationStack* stack = stack_;
-    if (!stack) {
-        // Shown on its own: nothing to leave first.
+    if (!stack || stack->root() == this) {
+        // Shown on its own, or the stack's root (which no pop takes away): nothing to leave first.
         if (dependencies_.uploadFile)
             dependencies_.uploadFile();
         return;

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
@@ -63,7 +64,10 @@ QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
         chat_->viewModel()->setComposerText(*inputs.unsentText);
         chat_->viewModel()->setAttachments(inputs.unsentAttachments);
     }
-    column->addWidget(chat_, 1);
+    // The chat's "New chat" pushes a fresh chat over it, with its own Back to this one.
+    auto* chats = new ChatNavigationStack(chat_);
+    chats->setObjectName(QStringLiteral("quiz.helpPane.chats"));
+    column->addWidget(chats, 1);
 }
 
 } // namespace sorvel

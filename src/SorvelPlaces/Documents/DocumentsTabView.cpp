@@ -682,7 +682,11 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
             return view;
         });
         wrapper->setObjectName(QStringLiteral("documents.chat"));
-        QWidget* page = withBack(wrapper, back);
+        // The chat's "New chat" pushes a fresh chat over it, with its own Back to this one.
+        auto* chats = new ChatNavigationStack(wrapper);
+        chats->setObjectName(QStringLiteral("documents.chat.stack"));
+        QWidget* page = withBack(chats, back);
+        page->setObjectName(QStringLiteral("documents.chat.page"));
         page->setProperty(actsInProperty, actsIn);
         return page;
     }

@@ -120,6 +120,40 @@ TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheCompo
     EXPECT_EQ(reopened->chat()->viewModel()->conversationId(), conversation);
 }
 
+// The help chat's "New chat" opens a new, empty chat over the question's, whose Back leads to the
+// question's again.
+TEST_F(QuizSupportSheetsTest, NewChatInTheHelpChatOpensAnEmptyChatOverIt)
+{
+    QuizSupportSheets& support = open();
+    const QuizQuestionHelpRequest request{.prompt = QStringLiteral("Why?"), .quizId = QStringLiteral("q1"), .questionId = QStringLiteral("e1")};
+    support.setActiveHelpRequest(request);
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* pane = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !pane->chat()->viewModel()->screenState().composerText.isEmpty(); }));
+    const auto shownChats = [pane] {
+        QList<ChatView*> shown;
+        for (ChatView* chat : pane->findChildren<ChatView*>())
+            if (chat->isVisible())
+                shown << chat;
+        return shown;
+    };
+    auto* newChat = pane->chat()->findChild<QAbstractButton*>(QStringLiteral("chat.newChat"));
+    ASSERT_NE(newChat, nullptr);
+    QTest::mouseClick(newChat, Qt::LeftButton, {}, newChat->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return shownChats().size() == 1 && shownChats().first() != pane->chat(); }))
+        << "New chat opened nothing";
+    const ChatViewModel* fresh = shownChats().first()->viewModel();
+    EXPECT_EQ(fresh->conversationId(), std::nullopt);
+    EXPECT_EQ(fresh->screenState().composerText, QString());
+    EXPECT_TRUE(fresh->screenState().attachments.isEmpty());
+    auto* back = pane->findChild<QAbstractButton*>(QStringLiteral("chat.back"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return shownChats() == QList<ChatView*>{pane->chat()}; }));
+    EXPECT_EQ(pane->chat()->viewModel()->screenState().composerText, QStringLiteral("Why?"));
+}
+
 // What the learner types in a question's help chat and leaves unsent is kept with the subject's chat
 // drafts, as the other chats' drafts are: Done, another question and a quiz screen made anew lose
 // none of it, and another question opens on its own prompt.

@@ -263,6 +263,41 @@ TEST_F(DocumentsTabTest, AnExcerptOpensItsChatOnlyOnceTheReaderHasGone)
     EXPECT_TRUE(processEventsUntil([&] { return place.currentScreen()->objectName() == QStringLiteral("documents.split"); }));
 }
 
+// The chat an excerpt opens offers "New chat": it opens a new, empty chat over the excerpt's,
+// whose Back leads to the excerpt's again with its request still waiting.
+TEST_F(DocumentsTabTest, NewChatInAnExcerptsChatOpensAnEmptyChatOverIt)
+{
+    DocumentsTabView& place = open();
+    for (const PdfExcerptIntent intent : {PdfExcerptIntent::teach, PdfExcerptIntent::addToChat}) {
+        SCOPED_TRACE(title(intent).toStdString());
+        clickShown(QStringLiteral("documents.file.open.") + demoFile);
+        ASSERT_NE(waitShown(QStringLiteral("pdfViewer.back")), nullptr);
+        place.handOffExcerpt({.intent = intent,
+                              .excerpt = {.selectedText = "cells", .pageNumber = 4},
+                              .fileHash = demoFile,
+                              .seedText = "About cells "});
+        ChatView* excerpts = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (excerpts = shownWidget<ChatView>()) != nullptr; }));
+        const QString request = excerpts->viewModel()->screenState().composerText;
+        clickShown(QStringLiteral("chat.newChat"));
+        ChatView* fresh = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            fresh = shownWidget<ChatView>();
+            return fresh && fresh != excerpts;
+        })) << "New chat opened nothing";
+        EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+        EXPECT_EQ(fresh->viewModel()->screenState().composerText, QString());
+        EXPECT_TRUE(fresh->viewModel()->screenState().messages.isEmpty());
+        EXPECT_TRUE(fresh->viewModel()->screenState().attachments.isEmpty());
+        clickShown(QStringLiteral("chat.back"));
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget<ChatView>() == excerpts; }));
+        EXPECT_FALSE(excerpts->viewModel()->opensNewChat());
+        EXPECT_EQ(excerpts->viewModel()->screenState().composerText, request);
+        clickShown(QStringLiteral("documents.back"));
+        ASSERT_TRUE(processEventsUntil([&] { return place.currentScreen()->objectName() == QStringLiteral("documents.split"); }));
+    }
+}
+
 TEST_F(DocumentsTabTest, AnUploadAskedForInAReaderOpensOnceTheHomeIsBack)
 {
     DocumentsTabView& place = open();
