@@ -4492,6 +4492,23 @@ public:
         click(QStringLiteral("documents.guides.generate"));
         waitFor(QStringLiteral("generation.submit"));
         checkStep("the study guide sheet");
+        // Its Customize: what the demo makes the same whatever is chosen is off and said so; the
+        // switch's row reads as a switch row, its title first and the switch at its end.
+        click(QStringLiteral("generation.customize"));
+        expectOptionsRefused({QStringLiteral("generation.field.instructions"), QStringLiteral("generation.studyGuideCopyVerbatim"),
+                              QStringLiteral("generation.aiStrength")},
+                             {QStringLiteral("generation.customize.refusal")});
+        QWidget* copyVerbatim = waitFor(QStringLiteral("generation.studyGuideCopyVerbatim"));
+        ASSERT_NE(copyVerbatim, nullptr);
+        EXPECT_GT(copyVerbatim->width(), copyVerbatim->parentWidget()->width() * 3 / 4) << "the switch's row is the control";
+        // Its title starts the row: something is drawn in the row's first quarter.
+        const QImage drawn = copyVerbatim->grab().toImage();
+        bool inkedAtTheStart = false;
+        for (int x = 0; x < drawn.width() / 4 && !inkedAtTheStart; ++x)
+            for (int y = 0; y < drawn.height() && !inkedAtTheStart; ++y)
+                inkedAtTheStart = drawn.pixel(x, y) != drawn.pixel(drawn.width() / 2, 0);
+        EXPECT_TRUE(inkedAtTheStart) << "the title stands at the row's end, the start left empty";
+        checkStep("the study guide options the demo doesn't follow");
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
         const auto guideRow = [&]() -> QWidget* {

@@ -80,6 +80,22 @@ QString shownText(const QWidget* widget)
     return text && text->isVisible() ? text->text() : QString();
 }
 
+// Whether anything is drawn in the first quarter of the widget, and in its last quarter.
+std::pair<bool, bool> inkedQuarters(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb ground = image.pixel(image.width() / 2, 0);
+    bool first = false;
+    bool last = false;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != ground) {
+                first = first || x < image.width() / 4;
+                last = last || x >= image.width() * 3 / 4;
+            }
+    return {first, last};
+}
+
 } // namespace
 
 TEST_F(GenerationSheetTest, TheStatesWithoutAForm)
@@ -194,6 +210,66 @@ TEST_F(GenerationSheetTest, InstructionsNotFollowedAreSaidWhereTheyWouldBeTyped)
             EXPECT_EQ(shownText(find("generation.instructions.refusal")), refusal.value_or(QString()));
             sheet->close();
         }
+}
+
+// Every sheet's Customize, open, is crossed by Tab in reading order, passing nothing over: the
+// instructions, then each option. A switch row shows its title at the leading edge and its
+// switch at the trailing one; a click on the title or a Space on the switch flips it, and starts
+// nothing.
+TEST_F(GenerationSheetTest, CustomizeIsCrossedByTabInReadingOrderAndItsSwitchesFlip)
+{
+    const struct {
+        Tool tool;
+        QStringList stops;
+        QStringList switches;
+    } cases[] = {
+        {Tool::studyGuide, {"generation.field.instructions", "generation.studyGuideCopyVerbatim"}, {"generation.studyGuideCopyVerbatim"}},
+        {Tool::flashcards,
+         {"generation.field.instructions", "generation.copyVerbatim", "generation.keywords", "generation.biteSize"},
+         {"generation.copyVerbatim", "generation.keywords", "generation.biteSize"}},
+        {Tool::quiz, {"generation.field.instructions", "generation.cognitiveFocus", "generation.grouped"}, {"generation.grouped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tool));
+        GenerationFlowView* view = open(c.tool, {setFile("a", "A.pdf")});
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* customize = find<SorvelButton>("generation.customize");
+        QTest::mouseClick(customize, Qt::LeftButton);
+        ASSERT_NE(find("generation.field.instructions"), nullptr);
+        KeyboardConventions::giveKeyboardWithRing(customize);
+        QStringList reached;
+        for (qsizetype i = 0; i < c.stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && !focus->objectName().startsWith(QStringLiteral("generation.")))
+                focus = focus->parentWidget();
+            reached << (focus ? focus->objectName() : QStringLiteral("none"));
+        }
+        EXPECT_EQ(reached, c.stops);
+
+        QTest::keyClicks(find<QPlainTextEdit>("generation.field.instructions"), "Focus on enzymes");
+        EXPECT_EQ(find<QPlainTextEdit>("generation.field.instructions")->placeholderText(), "What to focus on or avoid");
+
+        for (const QString& name : c.switches) {
+            SCOPED_TRACE(name.toStdString());
+            auto* box = find<QAbstractButton>(name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_GT(box->width(), box->parentWidget()->width() * 3 / 4) << "the switch's row is the control";
+            EXPECT_EQ(inkedQuarters(box), (std::pair{true, true})) << "the title starts the row, the switch ends it";
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+            EXPECT_EQ(box->isChecked(), !before) << "a click on the title";
+            KeyboardConventions::giveKeyboardWithRing(box);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_EQ(box->isChecked(), before) << "a Space on the switch";
+        }
+        EXPECT_EQ(view->viewModel()->promptInjection(), "Focus on enzymes");
+        EXPECT_FALSE(closed()) << "a key started the generation";
+        EXPECT_EQ(fakes.generation->recorded, 0);
+        sheet->close();
+        ASSERT_TRUE(processEventsUntil([&] { return closed(); }));
+    }
 }
 
 // The options a start carries past its source, scope, count and format, as one line to compare.

@@ -62,6 +62,9 @@ forbid "a dialog class outside the design system" 'class [A-Za-z]+ : public QDia
 # Keyboard: only the rules place it, nothing is given back by name.
 forbid "the keyboard given back by name" '\b(holdKeyboard|giveKeyboardBack|replaceKeepingKeyboard|focusedNameIn|HeldKeyboard|strictRules)\b' "$src"
 # Jobs: the pending generations belong to the session.
+# A control turned right to left to stand at a row's end puts its title at the end with it: the
+# row lays the title first and the control after.
+forbid "a control turned right to left to end its row" 'setLayoutDirection\(Qt::RightToLeft\)' "$src"
 forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
 # Hearing: views follow the change road only.
 forbid "a view that subscribes by hand" 'subscribeCoalesced' "${views[@]}"

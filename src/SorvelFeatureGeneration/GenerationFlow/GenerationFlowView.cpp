@@ -11,6 +11,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
@@ -24,6 +25,9 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
@@ -170,19 +174,71 @@ void syncText(QLineEdit* edit, const QString& value)
         edit->setText(value);
 }
 
+// A switch row's control, as wide as its row: its title at the leading edge, the switch at the
+// trailing one, and a click anywhere on it flips the switch. The title is drawn off while it is.
+class SwitchRowBox final : public QCheckBox {
+public:
+    explicit SwitchRowBox(const QString& title) : QCheckBox(title)
+    {
+        setFont(T::font(T::TextStyle::body, T::Design::default_, T::Weight::semibold));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        onThemeChange(this, [this] {
+            setFont(T::font(T::TextStyle::body, T::Design::default_, T::Weight::semibold));
+            updateGeometry();
+            update();
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const QSize indicator = indicatorSize();
+        return {metrics.horizontalAdvance(text()) + spacing + indicator.width(), std::max(metrics.height(), indicator.height())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QSize indicator = indicatorSize();
+        const bool leftToRight = layoutDirection() == Qt::LeftToRight;
+        const QRect box(leftToRight ? width() - indicator.width() : 0, (height() - indicator.height()) / 2, indicator.width(),
+                        indicator.height());
+        const QRect title = leftToRight ? QRect(0, 0, box.left() - spacing, height())
+                                        : QRect(box.right() + 1 + spacing, 0, width() - box.width() - spacing, height());
+        painter.save();
+        if (!isEnabled())
+            painter.setOpacity(Theme::Controls::disabledOpacity);
+        painter.setPen(C::textPrimary().current());
+        painter.setFont(font());
+        painter.drawText(title, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
+                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
+        painter.restore();
+        option.rect = box;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+
+private:
+    static constexpr int spacing = 12;
+
+    QSize indicatorSize() const
+    {
+        return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
+    }
+};
+
 QCheckBox* toggle(const QString& title, const QString& name, std::function<void(bool)> set)
 {
-    auto* box = new QCheckBox(title);
+    auto* box = new SwitchRowBox(title);
     box->setObjectName(name);
-    box->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(box, &QCheckBox::toggled, box, [set = std::move(set)](bool value) { set(value); });
     return box;
-}
-
-void syncChecked(QAbstractButton* box, bool on)
-{
-    const QSignalBlocker quiet(box);
-    box->setChecked(on);
 }
 
 QWidget* padded(QWidget* content)
@@ -193,6 +249,13 @@ QWidget* padded(QWidget* content)
     applyRecipeRowStyle(row);
     return row;
 }
+
+void syncChecked(QAbstractButton* box, bool on)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+}
+
 
 // Keeps `model`'s setter alive only while the model is.
 template <class Value, class Set>
