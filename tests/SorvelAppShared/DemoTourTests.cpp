@@ -711,6 +711,7 @@ protected:
         EXPECT_EQ(ringRoundNoControl(), QString()) << "a ring round what is no control (neither a Tab stop nor a button)";
         EXPECT_EQ(rowGroupsTabbedRowByRow(), QStringList{}) << "row groups the keyboard crosses a Tab a row";
         EXPECT_EQ(runsWalkedOutOfPlace(), QStringList{}) << "buttons over a picture the arrows walk in reading order";
+        EXPECT_EQ(questionsAnsweredInARun(), QStringList{}) << "questions whose answers Tab passes by as one stop of a run";
         EXPECT_EQ(offFieldsDrawnOn(), QStringList{}) << "fields turned off but drawn as if they took typing";
         EXPECT_EQ(fieldsNoWayOutAsksAbout(), QStringList{})
             << "fields the learner can type into that no way out of the screens asks about";
@@ -830,6 +831,43 @@ protected:
             if (window->isVisible())
                 for (QWidget* run : KeyboardConventions::runsWalkedOutOfPlace(window))
                     found << describedWidget(run);
+        return found;
+    }
+
+    // Every question on screen standing among the rows of a run made one Tab stop whose answers are
+    // members of that run: Tab passes the answers by as one stop, so Tab and Return from "Keep"
+    // press what comes after the run, not the answer the learner meant. The question's row, by name.
+    static QStringList questionsAnsweredInARun()
+    {
+        QStringList found;
+        const auto inAButton = [](const QWidget* widget) {
+            for (const QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+                if (qobject_cast<const QAbstractButton*>(at))
+                    return true;
+            return false;
+        };
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            QList<std::pair<QWidget*, QString>> texts;
+            for (ThemedText* text : window->findChildren<ThemedText*>())
+                texts.append({text, text->text()});
+            for (QLabel* text : window->findChildren<QLabel*>())
+                texts.append({text, text->text()});
+            for (const auto& [text, words] : std::as_const(texts)) {
+                if (!text->isVisible() || !words.trimmed().endsWith(QLatin1Char('?')) || inAButton(text))
+                    continue;
+                QWidget* row = text->parentWidget();
+                int answers = 0;
+                for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+                    const QWidget* run = KeyboardConventions::rowsOneTabStopOf(button);
+                    if (button->isVisible() && run && run->isAncestorOf(text) && !KeyboardConventions::arrowsMoveTheChoice(button))
+                        ++answers;
+                }
+                if (answers >= 2)
+                    found << describedWidget(row);
+            }
+        }
         return found;
     }
 
@@ -2408,8 +2446,12 @@ public:
         EXPECT_TRUE(focusedIs("plan.taskSheet.keep")) << "after Skip: " << focusedName().toStdString();
         click(QStringLiteral("plan.taskSheet.keep"));
         EXPECT_TRUE(focusedIs("plan.taskSheet.skip")) << "after Keep: " << focusedName().toStdString();
-        click(QStringLiteral("plan.taskSheet.skip"));
-        click(QStringLiteral("plan.taskSheet.skipConfirm"));
+        // By the keyboard from Skip: Return asks, Tab goes from Keep to Skip task, Return skips.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(focusedIs("plan.taskSheet.keep")) << "after Return on Skip: " << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), "plan.taskSheet.skipConfirm") << "Tab from Keep";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         waitUntilGone(QStringLiteral("plan.taskSheet.start"));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-2")));
         checkStep("a skipped task");
@@ -9702,7 +9744,12 @@ protected:
             EXPECT_TRUE(textOf(QStringLiteral("plan.taskSheet.completeQuestion.text")).startsWith(QStringLiteral("Mark done? It counts its ")))
                 << textOf(QStringLiteral("plan.taskSheet.completeQuestion.text")).toStdString();
             checkStep("a task's Mark done asking first");
-            click(QStringLiteral("plan.taskSheet.completeConfirm"));
+            // By the keyboard, as the question left it on Keep: Tab reaches Mark done, and Return
+            // marks the task done (never Start past the question).
+            EXPECT_TRUE(processEventsUntil([] { return focusedName() == "plan.taskSheet.completeKeep"; })) << focusedName().toStdString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(focusedName(), "plan.taskSheet.completeConfirm") << "Tab from Keep";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         waitUntilGone(QStringLiteral("plan.taskSheet.start"));
         if (inTheList) {

@@ -491,7 +491,8 @@ TEST(PlanTaskSheetView, SkipAndKeepHandTheKeyboardToWhatTakesTheirPlace)
 
 // The actions are rows of one list, one Tab stop between the sheet's X and Start that the arrows
 // walk (along the question's Keep and Skip task too); Tab comes in on the first that can act, past
-// a narration the session refuses.
+// a narration the session refuses. The question's answers are Tab stops of their own: Tab from the
+// rows reaches Keep and Skip task before Start, so Return never starts what the learner meant to skip.
 TEST(PlanTaskSheetView, TheActionsAreOneTabStopWalkedByTheArrows)
 {
     const struct {
@@ -534,7 +535,51 @@ TEST(PlanTaskSheetView, TheActionsAreOneTabStopWalkedByTheArrows)
         press(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), sheet.completeButton()) << "Up to the row above";
         press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), sheet.startButton()) << "one Tab past the rows";
+        EXPECT_EQ(QApplication::focusWidget(), sheet.keepButton()) << "Tab from the rows to the question's Keep";
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.skipConfirmButton()) << "and on to Skip task";
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.startButton()) << "one Tab past the question";
+        press(Qt::Key_Backtab);
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.keepButton()) << "back from Start through the answers";
+    }
+}
+
+// From the keyboard the question leaves on Keep, Tab goes to the question's own answer and Return
+// there does what it says: the task marked done or skipped, never started.
+TEST(PlanTaskSheetView, TabAndReturnFromKeepAnswerTheQuestion)
+{
+    enum class Done { nothing, completed, skipped, started };
+    const struct {
+        const char* name;
+        bool skip;
+        Done done;
+    } cases[] = {
+        {"Mark done", false, Done::completed},
+        {"Skip", true, Done::skipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Done done = Done::nothing;
+        PlanTaskSheet sheet(planTask(QStringLiteral("t")), false, PlanRowNarrationStatus::hidden, [] {},
+                            [&done] { done = Done::completed; }, [&done] { done = Done::skipped; }, [&done] { done = Done::started; });
+        sheet.resize(480, 600);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QAbstractButton* row = c.skip ? static_cast<QAbstractButton*>(sheet.skipButton()) : sheet.completeButton();
+        QAbstractButton* answer = c.skip ? static_cast<QAbstractButton*>(sheet.skipConfirmButton()) : sheet.completeConfirmButton();
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName().endsWith(QStringLiteral("eep"));
+        })) << "the question leaves the keyboard on Keep";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), answer) << "Tab from Keep";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(int(done), int(c.done));
     }
 }
 

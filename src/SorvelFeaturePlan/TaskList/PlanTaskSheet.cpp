@@ -133,6 +133,8 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
         question.answer->setObjectName(answerName);
         buttons->addWidget(question.keep);
         buttons->addWidget(question.answer);
+        // Keep and the answer are each a Tab stop, so Tab from Keep reaches the answer before Start.
+        KeyboardConventions::makeOwnTabStops(question.row);
         question.row->installEventFilter(this);
         question.row->hide();
         return question;
@@ -167,7 +169,7 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     rows << skipQuestion_.row;
     actions_->setRows(keys, [&rows](qsizetype index) { return rows[index]; });
     // The actions are rows of one list: one Tab stop that the arrows walk, so Tab goes from them
-    // straight to Start.
+    // straight to Start; a question standing in a row's place keeps its answers' own stops.
     KeyboardConventions::makeRowsOneTabStop(actions_);
     stack->addWidget(group);
     stack->addStretch(1);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QTest>
@@ -285,6 +286,64 @@ TEST_F(KeyboardArrowRuns, ARunsStopMovesOffAMemberTurnedOffOrHidden)
         before->setFocus(Qt::TabFocusReason);
         QTest::keyClick(before, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString::fromLatin1(c.entered));
+    }
+}
+
+// A question standing in a row's place inside a run makes its answers Tab stops of their own,
+// whether it is marked before the run is made or after: Tab goes from the run's stop to Keep, to
+// the answer that acts, and only then past the run; the arrows still walk them with the rows.
+TEST_F(KeyboardArrowRuns, AQuestionInARowsPlaceKeepsItsAnswersAsTabStops)
+{
+    for (const bool keptOutFirst : {true, false}) {
+        SCOPED_TRACE(keptOutFirst ? "kept out before the run is made" : "kept out after");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+        column->addWidget(before);
+        auto* run = new QWidget;
+        auto* rows = new QVBoxLayout(run);
+        for (const char* name : {"row.narration", "row.skip"}) {
+            auto* row = new SorvelButton(QString::fromLatin1(name), SorvelSecondaryButtonStyle{});
+            row->setObjectName(QString::fromLatin1(name));
+            rows->addWidget(row);
+        }
+        auto* question = new QWidget;
+        auto* line = new QHBoxLayout(question);
+        line->addWidget(new QLabel("Mark done?"));
+        auto* keep = new SorvelButton("Keep", SorvelTextButtonStyle{});
+        keep->setObjectName("question.keep");
+        auto* confirm = new SorvelButton("Mark done", SorvelTextButtonStyle{});
+        confirm->setObjectName("question.confirm");
+        line->addWidget(keep);
+        line->addWidget(confirm);
+        rows->insertWidget(1, question);
+        column->addWidget(run);
+        auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+        after->setObjectName("after");
+        column->addWidget(after);
+        if (keptOutFirst)
+            KeyboardConventions::makeOwnTabStops(question);
+        KeyboardConventions::makeRowsOneTabStop(run);
+        if (!keptOutFirst)
+            KeyboardConventions::makeOwnTabStops(question);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+        before->setFocus(Qt::TabFocusReason);
+        QStringList tabbed;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabbed << focused();
+        }
+        EXPECT_EQ(tabbed, (QStringList{"row.narration", "question.keep", "question.confirm", "after"}));
+        keep->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keep, Qt::Key_Right);
+        EXPECT_EQ(focused(), "question.confirm") << "Right along the question";
+        QTest::keyClick(confirm, Qt::Key_Down);
+        EXPECT_EQ(focused(), "row.skip") << "Down to the row under it";
     }
 }
 

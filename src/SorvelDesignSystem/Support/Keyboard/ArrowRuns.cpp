@@ -49,6 +49,7 @@ using RowMaker = Told<std::function<QWidget*(const QWidget*, bool)>, rowMakerNam
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char treeRunProperty[] = "sorvel.keyboardRunTree";
 constexpr char placedRunProperty[] = "sorvel.keyboardRunPlaced";
+constexpr char ownStopsProperty[] = "sorvel.keyboardRunOwnStops";
 
 QRectF placeIn(const QWidget* run, const QWidget* member)
 {
@@ -59,6 +60,16 @@ QRectF placeIn(const QWidget* run, const QWidget* member)
 QWidget* runOf(const QWidget* widget)
 {
     return widget ? detail::markedAround(widget->parentWidget(), runProperty) : nullptr;
+}
+
+// Whether `member` lies in a part of `run` whose buttons are Tab stops of their own (a question
+// in a row's place).
+bool ownStop(const QWidget* member, const QWidget* run)
+{
+    for (const QWidget* at = member->parentWidget(); at && at != run; at = detail::around(at))
+        if (detail::isMarked(at, ownStopsProperty))
+            return true;
+    return false;
 }
 
 // A button of a run: one that takes Tab, or one the run took it from.
@@ -125,7 +136,7 @@ void applyRun(QWidget* run, QWidget* current = nullptr)
         run->setProperty(runCurrentProperty, QVariant::fromValue(QPointer<QWidget>(current)));
     }
     for (QWidget* member : std::as_const(members))
-        member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
+        member->setFocusPolicy(member == current || ownStop(member, run) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 // A button the run would walk to.
@@ -307,6 +318,13 @@ void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> is
 {
     RunChoice::tell(area, std::move(isChosen));
     makeRowsOneTabStop(area);
+}
+
+void makeOwnTabStops(QWidget* part)
+{
+    part->setProperty(ownStopsProperty, true);
+    if (QWidget* run = runOf(part))
+        applyRun(run);
 }
 
 void makeTreeRowsOneTabStop(QWidget* area)

@@ -22,6 +22,11 @@ void makeRowsOneTabStop(QWidget* area);
 // radio groups, an arrow from the chosen one chooses (clicks) the one it reaches; from one not
 // chosen it only moves, and Space chooses.
 void makeChoicesOneTabStop(QWidget* area, std::function<bool(const QWidget*)> isChosen);
+// The buttons inside `part`, a part of such an area, are each a Tab stop of their own besides the
+// run's one stop, and the arrows still walk them with the rest: a question standing in a row's
+// place, whose answers ("Keep", and the one that acts) Tab reaches one by one, so that Tab and
+// Return from Keep press the answer the learner went to, never what comes after the run.
+void makeOwnTabStops(QWidget* part);
 // The same for the rows of a tree, as Qt's tree views walk theirs: Down and Up by rows, Home and
 // End to the ends; Left and Right are the rows' own (to fold and unfold).
 void makeTreeRowsOneTabStop(QWidget* area);
