@@ -10007,6 +10007,37 @@ protected:
         expectTheSameWhenReopened(finished, "quiz mode");
     }
 
+    // With the day's tasks done the results offer Restart alone, where the keyboard lands; Return
+    // there replaces the results with a fresh setup whose Start takes the keyboard, ringed, never
+    // left nowhere for the next Tab to reach the sidebar's top.
+    void restartAQuizByTheKeyboardWithTheDayDone()
+    {
+        click(QStringLiteral("subjects.select.") + subjectId);
+        waitFor(QStringLiteral("plan.home"));
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name == "quiz.completed.restart"; }));
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.continue")), nullptr) << "a next task with the day done";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("quiz.setup.start"));
+        ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name == "quiz.setup.start"; }));
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+        checkStep("a quiz restarted by the keyboard");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     // Test mode, five minutes, finished well before its time: 20 s on the choice, 30 s on the long
     // answer; opened again minutes later it still took 50 s.
     void finishATestEarlyAndOpenItAgain()
@@ -10143,6 +10174,7 @@ protected:
             {"every place after a task done", &FiguresTour::visitEveryPlace},
             {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
             {"every place after the review", &FiguresTour::visitEveryPlace},
+            {"a quiz restarted by the keyboard with the day done", &FiguresTour::restartAQuizByTheKeyboardWithTheDayDone},
             {"a focus saved", &FiguresTour::visitTheFocusEditor},
             {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
             {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},

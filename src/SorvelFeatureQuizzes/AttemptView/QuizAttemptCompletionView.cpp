@@ -442,6 +442,9 @@ QWidget* QuizAttemptCompletionView::buildWhatsNext()
     restart_ = new NextStepRow(QStringLiteral("arrow.counterclockwise"), false, say("Restart"),
                                say("Same questions, fresh attempt"), false);
     restart_->setObjectName(QStringLiteral("quiz.completed.restart"));
+    // Off while the fresh attempt is made: the results hold the keyboard meanwhile, so the setup
+    // that replaces them lands it on its main control (Qt would drop it, the sidebar's first next).
+    KeyboardConventions::keepKeyboardWhileOff(restart_);
     connect(restart_, &QAbstractButton::clicked, this, [this] {
         if (model_)
             model_->session().restart();
