@@ -1,6 +1,7 @@
 // The card editor: its model over mocked repositories (load, editing, validation, save and its
 // failures, the hidden KC tags) and its screen driven by keys and mouse.
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
@@ -13,6 +14,7 @@
 #include "support/Settle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -482,6 +484,37 @@ TEST(FlashcardDetailView, AViewOnlyCardShowsTheLockAndANewCardCancelsWithoutSavi
     EXPECT_FALSE(fresh.findChild<QWidget*>("flashcards.detail.retry")) << "no Retry while editing";
     QTest::mouseClick(fresh.findChild<QAbstractButton*>("flashcards.detail.cancel"), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
+}
+
+// Save refused for the empty question hands the keyboard to the question, off Save, where typing
+// would go nowhere: ringed when the learner pressed Save by a key, not when they clicked it.
+TEST(FlashcardDetailView, ARefusedSaveSendsTheKeyboardToTheQuestionItNames)
+{
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Space on Save" : "Save clicked");
+        Editor editor;
+        FlashcardDetailView fresh(editor.inputs(std::nullopt), editor.environment(), {});
+        fresh.resize(700, 900);
+        fresh.show();
+        fresh.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+        auto* question = fresh.findChild<QPlainTextEdit*>("flashcards.detail.draft.question");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return question->hasFocus(); })) << "a new card starts at its question";
+        auto* save = fresh.findChild<QAbstractButton*>("flashcards.detail.save");
+        if (byKey) {
+            save->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(save, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        ASSERT_TRUE(fresh.viewModel()->questionRefused());
+        EXPECT_TRUE(question->hasFocus()) << "the keyboard is on "
+                                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(KeyboardConventions::hasRing(question), byKey);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("What is a cell?"));
+        EXPECT_EQ(fresh.viewModel()->draftQuestion(), QStringLiteral("What is a cell?")) << "typing goes into the question";
+    }
 }
 
 TEST(FlashcardDetailView, ACardShownTakesItsOwnHeightNotTheEditFormsSoNoGapOpensUnderATitle)

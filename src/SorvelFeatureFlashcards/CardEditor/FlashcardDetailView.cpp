@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -109,7 +110,7 @@ void FlashcardDetailView::build()
     connect(edit_, &SorvelButton::clicked, this, [this] { model_->beginEditing(); });
     save_ = new SorvelButton(flashcardsText("Save"), SorvelTextButtonStyle{}, this);
     save_->setObjectName(QStringLiteral("flashcards.detail.save"));
-    connect(save_, &SorvelButton::clicked, this, [this] { model_->save(); });
+    connect(save_, &SorvelButton::clicked, this, &FlashcardDetailView::save);
     auto* savingButton = new SorvelButton(QString(), SorvelTextButtonStyle{}, this);
     savingButton->setObjectName(QStringLiteral("flashcards.detail.saving"));
     savingButton->setAccessibleName(flashcardsText("Saving"));
@@ -166,7 +167,7 @@ void FlashcardDetailView::build()
     layout->addLayout(calloutSlot_);
 
     auto* saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(saveKey, &QShortcut::activated, this, [this] { model_->save(); });
+    connect(saveKey, &QShortcut::activated, this, &FlashcardDetailView::save);
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     // Escape is easily pressed by chance: typing it would drop is asked about first.
     connect(cancelKey, &QShortcut::activated, this, [this] {
@@ -234,7 +235,7 @@ QWidget* FlashcardDetailView::buildEditForm()
     draftTags_->setPlaceholderText(flashcardsText("Comma-separated tags"));
     draftTags_->setAccessibleName(flashcardsText("Tags"));
     connect(draftTags_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setDraftTagsText(text); });
-    connect(draftTags_, &QLineEdit::returnPressed, this, [this] { model_->save(); });
+    connect(draftTags_, &QLineEdit::returnPressed, this, &FlashcardDetailView::save);
     tagsColumn->addWidget(sorvelFieldStyle(draftTags_));
 
     kcNote_ = new ThemedText(flashcardsText("The editor saves plain text. The topic tags the app keeps on the card stay with it."),
@@ -265,6 +266,14 @@ void FlashcardDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     model_->cancelLoad();
+}
+
+void FlashcardDetailView::save()
+{
+    model_->save();
+    // Refused for the empty question: the learner writes it there next.
+    if (model_->questionRefused())
+        KeyboardConventions::giveKeyboardToRefusedField(draftQuestion_->editor());
 }
 
 void FlashcardDetailView::cancel()

@@ -53,6 +53,7 @@ private:
     void refreshCallout();
     void fillEditors();
     void cancel();
+    void save();
 
     FlashcardDetailViewModel* model_ = nullptr;
     Options options_;

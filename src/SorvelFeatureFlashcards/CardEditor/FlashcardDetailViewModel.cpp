@@ -164,6 +164,8 @@ void FlashcardDetailViewModel::cancelEditing()
         load();
 }
 
+bool FlashcardDetailViewModel::questionRefused() const { return errorMessage_ == missingQuestionText(); }
+
 void FlashcardDetailViewModel::save(Done done)
 {
     if (!isEditing_ || isSaving_)

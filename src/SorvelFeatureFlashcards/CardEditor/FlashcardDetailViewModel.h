@@ -64,6 +64,8 @@ public:
     bool isEditing() const { return isEditing_; }
     bool isSaving() const { return isSaving_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The last save was refused for the empty question, which its message names.
+    bool questionRefused() const;
     const QString& questionHTML() const { return questionHTML_; }
     const QString& answerHTML() const { return answerHTML_; }
     const QString& extrasHTML() const { return extrasHTML_; }

@@ -523,6 +523,12 @@ bool givenBackAfterAClick(const QWidget* control)
 
 bool handedOnByAClick(const QWidget* control) { return unringedAsClickedInto(control) && keeper->handedOnByAClick == control; }
 
+void giveKeyboardToRefusedField(QWidget* field)
+{
+    if (field && field->isVisible() && field->isEnabled())
+        returnKeyboardToOpener(field, lastInputWasAClick());
+}
+
 void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {
     ensureInstalled();

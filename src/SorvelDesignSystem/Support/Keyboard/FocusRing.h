@@ -30,6 +30,10 @@ bool handedOnByAClick(const QWidget* control);
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
 // do. Menus and dialogs in windows of their own go by this rule by themselves.
 void returnKeyboardToOpener(QWidget* control, bool byAClick);
+// A form refused what the learner asked of it for a field its refusal names (Save with the
+// question left empty): the keyboard goes into that field to put it right, off the button pressed,
+// where typing would go nowhere; ringed unless the learner clicked.
+void giveKeyboardToRefusedField(QWidget* field);
 // `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
 // through): its ring goes round `place` (in the control's coordinates) and follows each new one.
 // An empty place rings the control whole again.
