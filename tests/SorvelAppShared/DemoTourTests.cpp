@@ -834,9 +834,9 @@ protected:
         return found;
     }
 
-    // Every question on screen standing among the rows of a run made one Tab stop whose answers are
-    // members of that run: Tab passes the answers by as one stop, so Tab and Return from "Keep"
-    // press what comes after the run, not the answer the learner meant. The question's row, by name.
+    // Every question on screen (a text asking, "?" in it) standing among the rows of a run made one
+    // Tab stop, whose answers are members of that run that Tab passes by: Tab and Return from
+    // "Keep" then press what comes after the run, not the answer the learner meant. Its row's name.
     static QStringList questionsAnsweredInARun()
     {
         QStringList found;
@@ -855,16 +855,20 @@ protected:
             for (QLabel* text : window->findChildren<QLabel*>())
                 texts.append({text, text->text()});
             for (const auto& [text, words] : std::as_const(texts)) {
-                if (!text->isVisible() || !words.trimmed().endsWith(QLatin1Char('?')) || inAButton(text))
+                if (!text->isVisible() || !words.contains(QLatin1Char('?')) || inAButton(text))
                     continue;
                 QWidget* row = text->parentWidget();
                 int answers = 0;
+                int passedBy = 0;
                 for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
                     const QWidget* run = KeyboardConventions::rowsOneTabStopOf(button);
-                    if (button->isVisible() && run && run->isAncestorOf(text) && !KeyboardConventions::arrowsMoveTheChoice(button))
+                    if (button->isVisible() && run && run->isAncestorOf(text) && !KeyboardConventions::arrowsMoveTheChoice(button)) {
                         ++answers;
+                        if (!(button->focusPolicy() & Qt::TabFocus))
+                            ++passedBy;
+                    }
                 }
-                if (answers >= 2)
+                if (answers >= 2 && passedBy > 0)
                     found << describedWidget(row);
             }
         }
@@ -2449,6 +2453,7 @@ public:
         // By the keyboard from Skip: Return asks, Tab goes from Keep to Skip task, Return skips.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_TRUE(focusedIs("plan.taskSheet.keep")) << "after Return on Skip: " << focusedName().toStdString();
+        checkStep("a task's Skip asking first");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focusedName(), "plan.taskSheet.skipConfirm") << "Tab from Keep";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
