@@ -259,6 +259,7 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     connect(submit_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::submit);
     connect(demo_, &QAbstractButton::clicked, this, [this] { authSession_->enterDemoMode(); });
     connect(viewModel_, &AuthViewModel::changed, this, &AuthView::refresh);
+    connect(viewModel_, &AuthViewModel::emailNeeded, this, [this] { KeyboardConventions::giveKeyboardToRefusedField(email_); });
     // Off only while an attempt runs: the keyboard waits on the one pressed for the next try.
     for (SorvelButton* button : {google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_})
         KeyboardConventions::keepKeyboardWhileOff(button);

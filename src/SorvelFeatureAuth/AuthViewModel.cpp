@@ -149,6 +149,7 @@ void AuthViewModel::sendPasswordReset()
     if (email.isEmpty()) {
         errorMessage_ = QCoreApplication::translate("Auth", "Enter your email above to get a reset link.");
         emit changed();
+        emit emailNeeded();
         return;
     }
     setWorking(true);

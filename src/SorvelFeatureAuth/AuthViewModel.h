@@ -61,6 +61,8 @@ public:
 
 signals:
     void changed();
+    // A password reset refused for the empty email: the email is what to put right.
+    void emailNeeded();
 
 private:
     void finishWithError(const std::exception_ptr& error);

@@ -184,3 +184,21 @@ TEST_F(AuthViewTest, NothingIsFocusedAtFirstAndARefusedSignInKeepsTheKeyboardOnS
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     EXPECT_TRUE(KeyboardConventions::hasRing(submit));
 }
+
+// "Forgot password?" with no email refuses at once and hands the keyboard to the email it asks for,
+// ringed after a key, so the learner types it there.
+TEST_F(AuthViewTest, AResetRefusedForNoEmailHandsTheKeyboardToTheEmail)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* forgot = find<SorvelButton>("auth.forgotPassword");
+    ASSERT_NE(forgot, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(forgot);
+    QTest::keyClick(forgot, Qt::Key_Space);
+    EXPECT_EQ(message(), QStringLiteral("Enter your email above to get a reset link."));
+    auto* email = find<QLineEdit>("auth.email");
+    EXPECT_TRUE(processEventsUntil([&] { return email->hasFocus(); })) << "the keyboard stayed on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(email));
+    EXPECT_TRUE(resetter->emails().isEmpty());
+}
