@@ -12857,6 +12857,8 @@ constexpr Landing landings[] = {
     {"the plan settings", "subjectSettings.section.1"},
     {"the full mastery", "plan.mastery.module."},
     {"a task's sheet", "plan.taskSheet.start"},
+    // The sheet opened on the task, its Skip asked: the question's Keep.
+    {"a task's Skip asking first", "plan.taskSheet.keep"},
     {"a section picked in the focus editor", "bookMap"},
     {"a section's sheet", "map.action.quiz"},
     {"a section's date", "qt_calendar_calendarview"},
