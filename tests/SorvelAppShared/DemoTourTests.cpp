@@ -50,6 +50,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelMarkdown/Views/MarkdownText.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
@@ -7455,6 +7456,88 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return madeFolders() == 0; })) << "the folder Exams is still listed";
         checkStep("an undone change");
     }
+
+    // What the open chat's messages say, in no particular order.
+    static QStringList saidInTheChat()
+    {
+        QStringList said;
+        auto* messages = shown(QStringLiteral("chat.messages"));
+        if (!messages)
+            return said;
+        for (const QWidget* text : messages->findChildren<QWidget*>(QStringLiteral("chat.message.text"))) {
+            if (const auto* markdown = dynamic_cast<const MarkdownText*>(text))
+                said << markdown->text();
+            else if (const auto* plain = dynamic_cast<const ThemedText*>(text))
+                said << plain->text();
+        }
+        return said;
+    }
+
+    // Exam prep, asked in beside Biology's documents, tells its last words in the column.
+    void askInExamPrepBesideTheDocuments()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("chat.threads.row.demo-conv-1"));
+        send(QStringLiteral("Please make me a quiz"));
+        EXPECT_TRUE(processEventsUntil([&] { return saidInTheChat().contains(QStringLiteral("Demo reply.")); }));
+        click(QStringLiteral("chat.back"));
+        auto* row = waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return textsIn(row).contains(QStringLiteral("Demo reply.")); }))
+            << textsIn(row).join(QStringLiteral(" | ")).toStdString();
+        checkStep("Exam prep asked in beside the documents");
+    }
+
+    // The change asked for again in the Science chat that shows it, cancelled: the tutor answers in
+    // words, not with silence.
+    void askForTheChangeTwiceInAFolder()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.loading")) == nullptr; }));
+        click(QStringLiteral("chat.scope"));
+        clickMenuEntry(QStringLiteral("chat.scope.menu"), QStringLiteral("chat.scope.folder.demo-folder"));
+        send(QStringLiteral("Move my cell cards"));
+        click(QStringLiteral("chat.action.cancel"));
+        waitUntilGone(QStringLiteral("chat.action.cancel"));
+        send(QStringLiteral("Make the folder"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return saidInTheChat().contains(
+                QStringLiteral("The demo suggests its one change once in a conversation. Start a new chat to be offered it again."));
+        })) << "the second request went unanswered: " << saidInTheChat().join(QStringLiteral(" | ")).toStdString();
+        checkStep("a change asked for again in its conversation");
+    }
+
+    // A second Science chat: the folder's conversations list both made in it, and Exam prep as
+    // the documents left it.
+    void listTheFoldersConversations()
+    {
+        click(QStringLiteral("chat.newChat"));
+        send(QStringLiteral("Organise my folders"));
+        EXPECT_NE(waitFor(QStringLiteral("chat.action.confirm")), nullptr) << "a new chat is offered the change afresh";
+        click(QStringLiteral("chat.history"));
+        QWidget* list = waitFor(QStringLiteral("chat.history.list"));
+        ASSERT_NE(list, nullptr);
+        auto* examPrep = waitFor(QStringLiteral("chat.history.demo-conv-1"));
+        ASSERT_NE(examPrep, nullptr);
+        int made = 0;
+        for (const QWidget* row : list->findChildren<QAbstractButton*>())
+            if (row->isVisible() && row->objectName().startsWith(QStringLiteral("chat.history.demo-made-")))
+                ++made;
+        EXPECT_EQ(made, 2) << "the chats made in Science";
+        EXPECT_TRUE(textsIn(examPrep).contains(QStringLiteral("Demo reply.")))
+            << textsIn(examPrep).join(QStringLiteral(" | ")).toStdString();
+        checkStep("a folder's conversations", {QStringLiteral("chat.history.sheet")});
+    }
+
+    void openExamPrepInTheFolder()
+    {
+        click(QStringLiteral("chat.history.demo-conv-1"));
+        waitUntilGone(QStringLiteral("chat.history.list"));
+        EXPECT_TRUE(processEventsUntil([&] { return saidInTheChat().contains(QStringLiteral("Please make me a quiz")); }))
+            << "Exam prep lost its question: " << saidInTheChat().join(QStringLiteral(" | ")).toStdString();
+        checkStep("Exam prep opened in the folder");
+    }
 };
 
 } // namespace
@@ -7560,6 +7643,18 @@ TEST_F(DemoChatActionsTour, AConfirmedChangeIsMadeInTheLibraryAndUndoneThere)
         {"Biology 101", &DemoChatActionsTour::openBiology},
         {"a change confirmed by the keyboard", &DemoChatActionsTour::confirmAFolderByTheKeyboard},
         {"the change undone", &DemoChatActionsTour::undoByTheKeyboard},
+    });
+}
+
+TEST_F(DemoChatActionsTour, AFoldersChatsAgreeWithTheSubjectsAndAnswerEveryRequest)
+{
+    walk({
+        {"enter the demo", &DemoChatActionsTour::enterTheDemo},
+        {"Biology 101", &DemoChatActionsTour::openBiology},
+        {"Exam prep beside the documents", &DemoChatActionsTour::askInExamPrepBesideTheDocuments},
+        {"a change asked for twice in Science", &DemoChatActionsTour::askForTheChangeTwiceInAFolder},
+        {"Science's conversations", &DemoChatActionsTour::listTheFoldersConversations},
+        {"Exam prep opened in Science", &DemoChatActionsTour::openExamPrepInTheFolder},
     });
 }
 

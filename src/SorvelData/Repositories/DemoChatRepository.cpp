@@ -97,15 +97,22 @@ bool DemoChatRepository::hasArgument(const QString& argument) const
     return arguments_().contains(argument);
 }
 
+QString DemoChatRepository::keptUnder(const QString& setId, const QString& conversationId)
+{
+    // Every list shows the built-in thread by the one id: it is one conversation, whichever subject
+    // or scope it is opened from, so what is said, renamed or deleted in it is so everywhere.
+    return conversationId == builtInThreadId ? ChatThreadScope::allSubjects : setId;
+}
+
 QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
 {
     QList<ChatThread> threads;
     // Every subject has its built-in thread, one the learner made too, until it is deleted.
-    if (!threads_->isRemoved(setId, builtInThreadId)) {
+    if (!threads_->isRemoved(keptUnder(setId, builtInThreadId), builtInThreadId)) {
         ChatThread builtIn;
         builtIn.id = builtInThreadId;
         builtIn.setId = setId;
-        builtIn.title = threads_->title(setId, builtInThreadId).value_or(QStringLiteral("Exam prep"));
+        builtIn.title = threads_->title(keptUnder(setId, builtInThreadId), builtInThreadId).value_or(QStringLiteral("Exam prep"));
         // Begun when the session began; it moves on only with what is said in it.
         builtIn.createdAt = startedAt_;
         builtIn.updatedAt = startedAt_;
@@ -120,13 +127,22 @@ QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
     }
     threads += threads_->threadsForSubject(setId);
     // Each row reads its last message and its time, the greeting that opens every thread when
-    // nothing has been said in it yet. A thread begun without a name takes its first question's
-    // words, as the server names one, so two new threads are not both "Conversation".
+    // nothing has been said in it yet. A thread made during the run was last about the scope of its
+    // last question across subjects, so a folder's chats list the ones asked in that folder. A
+    // thread begun without a name takes its first question's words, as the server names one, so two
+    // new threads are not both "Conversation".
     for (ChatThread& thread : threads) {
-        const QList<ChatMessage> kept = threads_->messages(setId, thread.id);
+        const QList<ChatMessage> kept = threads_->messages(keptUnder(setId, thread.id), thread.id);
         thread.lastMessagePreview = kept.isEmpty() ? greeting : kept.last().text;
         if (!kept.isEmpty() && kept.last().createdAt)
             thread.updatedAt = kept.last().createdAt;
+        if (thread.id != builtInThreadId) {
+            const auto scoped = std::find_if(kept.crbegin(), kept.crend(), [](const ChatMessage& message) {
+                return message.role == ChatRole::user && message.scope.has_value();
+            });
+            if (scoped != kept.crend())
+                thread.lastScope = scoped->scope;
+        }
         if (thread.title && !thread.title->trimmed().isEmpty())
             continue;
         for (const ChatMessage& message : kept) {
@@ -149,7 +165,7 @@ QString DemoChatRepository::createConversation(const QString& setId, const std::
 ChatThread DemoChatRepository::renameConversation(const QString& setId, const QString& conversationId,
                                                   const QString& title)
 {
-    threads_->rename(setId, conversationId, title);
+    threads_->rename(keptUnder(setId, conversationId), conversationId, title);
     ChatThread thread;
     thread.id = conversationId;
     thread.setId = setId;
@@ -162,7 +178,7 @@ ChatThread DemoChatRepository::renameConversation(const QString& setId, const QS
 
 void DemoChatRepository::deleteConversation(const QString& setId, const QString& conversationId)
 {
-    threads_->remove(setId, conversationId);
+    threads_->remove(keptUnder(setId, conversationId), conversationId);
 }
 
 QList<ChatMessage> DemoChatRepository::listMessages(const QString& setId, const QString& conversationId)
@@ -173,7 +189,7 @@ QList<ChatMessage> DemoChatRepository::listMessages(const QString& setId, const 
     message.text = greeting;
     // Said once, when the session's tutor first spoke, not each time the thread is read.
     message.createdAt = startedAt_;
-    return QList<ChatMessage>{message} + threads_->messages(setId, conversationId);
+    return QList<ChatMessage>{message} + threads_->messages(keptUnder(setId, conversationId), conversationId);
 }
 
 ChatMessage DemoChatRepository::logMessage(const QString& setId, const QString& conversationId, const std::optional<ChatRole>& role,
@@ -187,7 +203,7 @@ ChatMessage DemoChatRepository::logMessage(const QString& setId, const QString& 
     message.createdAt = clock_->now();
     message.attachments = attachments;
     message.ui = ui;
-    threads_->keep(setId, conversationId, {message});
+    threads_->keep(keptUnder(setId, conversationId), conversationId, {message});
     return message;
 }
 
@@ -195,8 +211,8 @@ ChatSendResult DemoChatRepository::sendMessage(const QString& setId, const QStri
                                                const std::optional<QList<ChatAttachment>>& attachments,
                                                std::optional<bool>)
 {
-    ChatSendResult result = reply(setId, text_, attachments);
-    threads_->keep(setId, conversationId, {result.user, result.assistant});
+    ChatSendResult result = reply(setId, conversationId, text_, attachments);
+    threads_->keep(keptUnder(setId, conversationId), conversationId, {result.user, result.assistant});
     return result;
 }
 
@@ -204,23 +220,23 @@ ChatSendResult DemoChatRepository::editMessage(const QString& setId, const QStri
                                                const QString& text_,
                                                const std::optional<QList<ChatAttachment>>& attachments)
 {
-    ChatSendResult result = reply(setId, text_, attachments);
-    threads_->keep(setId, conversationId, {result.user, result.assistant});
+    ChatSendResult result = reply(setId, conversationId, text_, attachments);
+    threads_->keep(keptUnder(setId, conversationId), conversationId, {result.user, result.assistant});
     return result;
 }
 
 ChatMessageUiUpdate DemoChatRepository::updateMessageUi(const QString& setId, const QString& conversationId, const QString& messageId,
                                                         const std::optional<ChatMessagePayload>& ui)
 {
-    for (ChatMessage message : threads_->messages(setId, conversationId))
+    for (ChatMessage message : threads_->messages(keptUnder(setId, conversationId), conversationId))
         if (message.id == messageId) {
             message.ui = ui;
-            threads_->update(setId, conversationId, message);
+            threads_->update(keptUnder(setId, conversationId), conversationId, message);
         }
     return {messageId, ui};
 }
 
-ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& text_,
+ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& conversationId, const QString& text_,
                                          const std::optional<QList<ChatAttachment>>& attachments) const
 {
     ChatMessage user;
@@ -254,8 +270,20 @@ ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& te
             return {user, makeFileChoiceCard(user.id, fileOptions(askedSubjects(setId, subjects->scope)), std::nullopt),
                     ChatQuota{QStringLiteral("free"), 50, 0, 50}};
         }
-        if (hasArgument(chatActionsArgument))
-            return {user, makeActionProposalMessage(QStringLiteral("open"), 1), demoQuota};
+        if (hasArgument(chatActionsArgument)) {
+            // The proposal has one id, so a thread holds it once: asked again, the tutor says so
+            // rather than answer with a card the thread already shows.
+            const QList<ChatMessage> said = threads_->messages(keptUnder(setId, conversationId), conversationId);
+            const QString proposalMessageId = QStringLiteral("msga_") + proposalId;
+            if (std::none_of(said.cbegin(), said.cend(), [&](const ChatMessage& m) { return m.id == proposalMessageId; }))
+                return {user, makeActionProposalMessage(QStringLiteral("open"), 1), demoQuota};
+            ChatMessage assistant;
+            assistant.id = generatedMessageId();
+            assistant.role = ChatRole::assistant;
+            assistant.text = proposalAskedAgain();
+            assistant.createdAt = clock_->now();
+            return {user, assistant, demoQuota};
+        }
     }
 
     ChatMessage assistant;
@@ -301,7 +329,7 @@ QList<DemoChatRepository::FileOption> DemoChatRepository::keptOptions(const QStr
                                                                       const QString& cardId) const
 {
     QList<FileOption> options;
-    for (const ChatMessage& message : threads_->messages(setId, conversationId)) {
+    for (const ChatMessage& message : threads_->messages(keptUnder(setId, conversationId), conversationId)) {
         if (message.id != cardId || !message.ui)
             continue;
         const AnyCodable offered = message.ui->raw.value(QStringLiteral("options"));
@@ -422,8 +450,8 @@ ChatFileChoiceResult DemoChatRepository::confirmFileChoice(const QString& setId,
     result.assistant = assistant;
     result.quota = demoQuota;
     if (result.card)
-        threads_->update(setId, conversationId, *result.card);
-    threads_->keep(setId, conversationId, {assistant});
+        threads_->update(keptUnder(setId, conversationId), conversationId, *result.card);
+    threads_->keep(keptUnder(setId, conversationId), conversationId, {assistant});
     return result;
 }
 
@@ -456,7 +484,7 @@ ChatActionDecisionResult DemoChatRepository::decideAction(const QString& setId, 
             library_->deleteFolder(*std::exchange(madeFolderId_, std::nullopt));
     }
     const ChatMessage message = makeActionProposalMessage(state, rev);
-    threads_->update(setId, conversationId, message);
+    threads_->update(keptUnder(setId, conversationId), conversationId, message);
     return {200, state, std::nullopt, message.ui, message};
 }
 
@@ -468,6 +496,12 @@ ChatImageUpload DemoChatRepository::uploadImage(const QString&, const QByteArray
 std::optional<QString> DemoChatRepository::photoRefusal() const
 {
     return QCoreApplication::translate("Chat", "The demo's tutor doesn't read photos. Ask in words instead.");
+}
+
+QString DemoChatRepository::proposalAskedAgain()
+{
+    return QCoreApplication::translate("Chat", "The demo suggests its one change once in a conversation. Start a new "
+                                               "chat to be offered it again.");
 }
 
 std::optional<QString> DemoChatRepository::replyNote() const

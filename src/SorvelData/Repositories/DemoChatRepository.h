@@ -14,8 +14,8 @@ namespace sorvel {
 
 class Clock;
 
-// The canned tutor chat of the demo session: a built-in thread per subject (one the learner made
-// too), threads made during the run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
+// The canned tutor chat of the demo session: a built-in thread every subject and scope lists (one
+// conversation wherever it is opened, as if the learner made it), threads made during the run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
 // file-choice card (offering the PDFs of the subjects asked about), the proposed change and the
 // capabilities that reach them. What the learner does is kept for the session in `threads`: a
 // thread made, renamed or deleted (the built-in one too) and the messages of each thread. The
@@ -76,10 +76,15 @@ public:
                                    const std::optional<QList<ChatFileRef>>& chosen) const;
     // The proposed folder creation in state `state` at revision `rev`.
     ChatMessage makeActionProposalMessage(const QString& state, qint64 rev) const;
+    // The tutor's answer to a change asked for again in a thread that already holds the proposal.
+    static QString proposalAskedAgain();
 
 private:
-    ChatSendResult reply(const QString& setId, const QString& text,
+    ChatSendResult reply(const QString& setId, const QString& conversationId, const QString& text,
                          const std::optional<QList<ChatAttachment>>& attachments) const;
+    // The subject under which the thread's messages, title and deletion are kept: the built-in
+    // thread's are kept once for every subject.
+    static QString keptUnder(const QString& setId, const QString& conversationId);
     bool hasArgument(const QString& argument) const;
     // The subjects a question in `scope` asks about: those it names, else every subject for a scope
     // or chat across all of them, else the chat's subject.

@@ -68,7 +68,11 @@ TEST_F(DemoChat, ThreadsMadeDuringTheRunFollowTheBuiltInOne)
     EXPECT_EQ(idsOf(repository.listConversations("s1")), (QStringList{"demo-conv-1", a, b}));
     EXPECT_EQ(idsOf(repository.listConversations("s2")), QStringList{"demo-conv-1"});
 
-    // Renames and deletes are kept for the session, the built-in thread's too, for its subject alone.
+    *arguments = {"-ui-testing-chat-scope"};
+    EXPECT_EQ(repository.listConversations("s2")[0].lastScope->folderId, "demo-folder");
+
+    // Renames and deletes are kept for the session, the built-in thread's too; a made thread's for
+    // its subject alone.
     EXPECT_EQ(repository.renameConversation("s1", b, "Renamed").title, "Renamed");
     repository.renameConversation("s1", "demo-conv-1", "Cells");
     repository.deleteConversation("s1", a);
@@ -76,12 +80,131 @@ TEST_F(DemoChat, ThreadsMadeDuringTheRunFollowTheBuiltInOne)
     EXPECT_EQ(idsOf(later), (QStringList{"demo-conv-1", b}));
     EXPECT_EQ(later[0].title, "Cells");
     EXPECT_EQ(later[1].title, "Renamed");
+    const QString elsewhere = repository.createConversation("s2", std::nullopt);
     repository.deleteConversation("s1", "demo-conv-1");
     EXPECT_EQ(idsOf(repository.listConversations("s1")), QStringList{b});
-    EXPECT_EQ(repository.listConversations("s2").value(0).title, "Exam prep");
+    EXPECT_EQ(idsOf(repository.listConversations("s2")), QStringList{elsewhere});
+}
 
+// The built-in thread is one conversation, whichever subject or scope lists it (each lists it by the
+// one id): what is done in it from one place is what every other place shows.
+TEST_F(DemoChat, TheBuiltInThreadIsOneConversationWhereverItIsOpened)
+{
+    const QString places[] = {"s1", "s2", general};
+    const auto everywhere = [&](const std::function<void(const QString&)>& check) {
+        for (const QString& place : places) {
+            SCOPED_TRACE("seen from " + (place.isEmpty() ? std::string("every subject") : place.toStdString()));
+            check(place);
+        }
+    };
+    const QDateTime started = clock->now();
+    clock->advance(std::chrono::minutes(9));
+    const ChatSendResult sent = repository.sendMessage("s1", "demo-conv-1", "Please make me a quiz", QStringLiteral("c1"),
+                                                       std::nullopt, std::nullopt);
+    everywhere([&](const QString& place) {
+        EXPECT_EQ(idsOf(repository.listMessages(place, "demo-conv-1")), (QStringList{"m1", sent.user.id, sent.assistant.id}));
+        const ChatThread row = repository.listConversations(place).value(0);
+        EXPECT_EQ(row.lastMessagePreview, "Demo reply.");
+        EXPECT_EQ(row.updatedAt, sent.assistant.createdAt);
+        EXPECT_EQ(row.createdAt, started);
+    });
+
+    *arguments = {"-ui-testing-chat-actions"};
+    ChatAttachment folder = subjects(QList<QString>{"s1", "s2"});
+    std::get<ChatAttachment::Subjects>(folder.value).scope.kind = "folder";
+    const ChatSendResult proposed =
+        repository.sendMessage(general, "demo-conv-1", "Tidy", QStringLiteral("c2"), QList<ChatAttachment>{folder}, std::nullopt);
+    repository.decideAction("s2", "demo-conv-1", proposed.assistant.id, {"p", "confirm", std::nullopt, 1, "op"});
+    repository.renameConversation(general, "demo-conv-1", "Cells");
+    everywhere([&](const QString& place) {
+        EXPECT_EQ(repository.listConversations(place).value(0).title, "Cells");
+        const ChatMessage last = repository.listMessages(place, "demo-conv-1").last();
+        ASSERT_TRUE(last.ui.has_value()) << "no card: " << last.text.toStdString();
+        EXPECT_EQ(at(last, "state"), AnyCodable::string("applied"));
+    });
+
+    repository.deleteConversation("s2", "demo-conv-1");
+    everywhere([&](const QString& place) {
+        EXPECT_EQ(repository.listConversations(place), QList<ChatThread>{});
+        EXPECT_EQ(repository.listMessages(place, "demo-conv-1").size(), 1) << "the greeting alone";
+    });
+}
+
+// A thread made during the run is about the scope of its last question across subjects, so a
+// folder's conversations list the ones asked in that folder; the built-in thread keeps its own.
+TEST_F(DemoChat, AMadeThreadIsAboutTheScopeOfItsLastQuestionAcrossSubjects)
+{
     *arguments = {"-ui-testing-chat-scope"};
-    EXPECT_EQ(repository.listConversations("s2")[0].lastScope->folderId, "demo-folder");
+    const auto scopeOf = [](const QString& kind, const std::optional<QString>& folderId) {
+        ChatScopeRecord scope;
+        scope.kind = kind;
+        scope.folderId = folderId;
+        scope.subjectIds = QList<QString>{"s1"};
+        return scope;
+    };
+    const QString made = repository.createConversation(general, std::nullopt);
+    const auto lastScope = [&](const QString& id) {
+        for (const ChatThread& thread : repository.listConversations(general))
+            if (thread.id == id)
+                return thread.lastScope;
+        ADD_FAILURE() << "not listed: " << id.toStdString();
+        return std::optional<ChatScopeRecord>();
+    };
+    struct Step {
+        const char* name;
+        std::optional<ChatScopeRecord> asked;
+        std::optional<ChatScopeRecord> madeScope;
+    } steps[] = {
+        {"nothing asked yet", std::nullopt, std::nullopt},
+        {"asked in a folder", scopeOf("folder", "demo-folder"), scopeOf("folder", "demo-folder")},
+        {"asked again with no scope", std::nullopt, scopeOf("folder", "demo-folder")},
+        {"asked across every subject", scopeOf("all", std::nullopt), scopeOf("all", std::nullopt)},
+        {"asked in another folder", scopeOf("folder", "f2"), scopeOf("folder", "f2")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (std::string_view(step.name) != "nothing asked yet") {
+            std::optional<QList<ChatAttachment>> attachments;
+            if (step.asked)
+                attachments = QList<ChatAttachment>{{ChatAttachment::Subjects{*step.asked}}};
+            repository.sendMessage(general, made, "Move my cell cards", QStringLiteral("c"), attachments, std::nullopt);
+            repository.sendMessage(general, "demo-conv-1", "Organise my folders", QStringLiteral("c"), attachments, std::nullopt);
+        }
+        EXPECT_EQ(lastScope(made), step.madeScope);
+        ASSERT_TRUE(lastScope("demo-conv-1").has_value());
+        EXPECT_EQ(lastScope("demo-conv-1")->folderId, "demo-folder");
+    }
+}
+
+// The proposed change has one id, so a thread shows it once: asked for again there, open or decided,
+// the tutor says so in words; a new thread is offered it afresh.
+TEST_F(DemoChat, AChangeAskedForAgainInItsThreadIsAnsweredInWords)
+{
+    *arguments = {"-ui-testing-chat-actions"};
+    const QList<ChatAttachment> asked{subjects(QList<QString>{"s1"})};
+    const auto ask = [&](const QString& thread) {
+        return repository.sendMessage(general, thread, "Make the folder", QStringLiteral("c"), asked, std::nullopt).assistant;
+    };
+    const QString proposalId = "msga_ap_demo000000000000000000";
+    EXPECT_EQ(ask("demo-conv-1").id, proposalId);
+    const struct {
+        const char* name;
+        std::optional<QString> decision;
+    } steps[] = {{"while it is open", std::nullopt}, {"once cancelled", "cancel"}, {"once confirmed", "confirm"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.decision)
+            repository.decideAction(general, "demo-conv-1", proposalId, {"p", *step.decision, std::nullopt, 1, "op"});
+        const ChatMessage answer = ask("demo-conv-1");
+        EXPECT_EQ(answer.role, ChatRole::assistant);
+        EXPECT_EQ(answer.text, "The demo suggests its one change once in a conversation. Start a new chat to be offered it again.");
+        EXPECT_FALSE(answer.ui.has_value());
+        EXPECT_NE(answer.id, proposalId);
+        EXPECT_EQ(idsOf(repository.listMessages(general, "demo-conv-1")).count(proposalId), 1);
+    }
+    const ChatMessage fresh = ask(repository.createConversation(general, std::nullopt));
+    EXPECT_EQ(fresh.id, proposalId);
+    EXPECT_EQ(at(fresh, "state"), AnyCodable::string("open"));
 }
 
 // What was said in a thread is there when it is opened again: the greeting, then every message sent
@@ -95,7 +218,7 @@ TEST_F(DemoChat, AThreadKeepsItsMessagesForTheSession)
     EXPECT_EQ(kept[2].text, "Demo reply.");
     EXPECT_EQ(repository.listConversations("s1")[0].lastMessagePreview, "Note");
     EXPECT_EQ(repository.listMessages("s1", "other").size(), 1);
-    EXPECT_EQ(repository.listMessages("s2", "demo-conv-1").size(), 1);
+    EXPECT_EQ(repository.listMessages("s2", "other").size(), 1);
 
     *arguments = {"-ui-testing-chat-actions"};
     const ChatSendResult proposed =
