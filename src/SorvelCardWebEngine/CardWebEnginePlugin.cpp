@@ -196,6 +196,10 @@ public:
             if (callbacks_.contentsSizeChanged)
                 callbacks_.contentsSizeChanged(size);
         });
+        connect(page_, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF& position) {
+            if (callbacks_.scrollPositionChanged)
+                callbacks_.scrollPositionChanged(position);
+        });
     }
 
     // The page goes after this view's members, and its destructor hands each script still pending

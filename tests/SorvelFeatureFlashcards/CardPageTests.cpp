@@ -397,20 +397,30 @@ TEST_F(CardEngineTest, AFigureTallerThanTheCardShowsWholeWithItsAskedLabel)
 
 // A card page laid on the design system's panels, as the card editor and the figure summary lay
 // it: no effect draws over it, since one draws its widget from a picture in which the engine's page
-// is blank (the card showed empty on X11). In a page that scrolls, a card shown whole keeps no
-// scroll of its own and the wheel over it scrolls the page.
+// is blank (the card showed empty on X11). In a page that scrolls, the wheel over a card scrolls
+// the card's page while it can go that way, and the page around the card otherwise: a card shown
+// whole (no scroll of its own), one whose page fits it, one scrolled to its end.
 TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePageAroundIt)
 {
     if (const auto reason = cardWebEngineSkipReason())
         GTEST_SKIP() << reason->toStdString();
+    const QString longPage = QStringLiteral("<p>Mitochondria make ATP.</p>") + QStringLiteral("<p>Line</p>").repeated(30);
+    enum class Scrolls { itsPage, around };
     struct Host {
         const char* name;
         std::function<QWidget*(QWidget*)> wrap;
         bool pageScrolls;
+        QString html;
+        bool atItsEnd;
+        Scrolls wheel;
     };
+    const auto panel = [](QWidget* card) { return sorvelPanel(card, 16); };
     const Host hosts[] = {
-        {"a panel", [](QWidget* card) { return sorvelPanel(card, 16); }, true},
-        {"a surface", [](QWidget* card) { return sorvelSurface(card, 16); }, false},
+        {"a long page on a panel", panel, true, longPage, false, Scrolls::itsPage},
+        {"a card shown whole on a surface", [](QWidget* card) { return sorvelSurface(card, 16); }, false, longPage, false,
+         Scrolls::around},
+        {"a page that fits its card", panel, true, QStringLiteral("<p>Mitochondria make ATP.</p>"), false, Scrolls::around},
+        {"a long page at its end", panel, true, longPage, true, Scrolls::around},
     };
     for (const Host& host : hosts) {
         SCOPED_TRACE(host.name);
@@ -428,7 +438,7 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QSignalSpy shown(card, &CardHTMLView::pageShown);
-        card->setHtml(QStringLiteral("<p>Mitochondria make ATP.</p>") + QStringLiteral("<p>Line</p>").repeated(30));
+        card->setHtml(host.html);
         ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0 && card->surface()->widget()->focusProxy(); },
                                        std::chrono::seconds(30)));
         settleOrFail();
@@ -437,14 +447,29 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
             if (up->graphicsEffect() && up->graphicsEffect()->isEnabled())
                 effects << QString::fromLatin1(up->metaObject()->className());
         EXPECT_EQ(effects, QStringList{}) << "effects drawing over the card's page";
-        if (host.pageScrolls)
-            continue;
+        const auto pageScrolledTo = [&] {
+            const auto result = std::make_shared<std::optional<double>>();
+            card->surface()->runScript(QStringLiteral("window.scrollY"), [result](const QVariant& value) { *result = value.toDouble(); });
+            EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }));
+            return result->value_or(0);
+        };
+        if (host.atItsEnd) {
+            card->surface()->runScript(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+            ASSERT_TRUE(processEventsUntil([&] { return card->scrolledTo() > 0 && card->scrolledTo() == pageScrolledTo(); }))
+                << "the page never told it scrolled";
+        }
+        const double before = pageScrolledTo();
         QWidget* input = card->surface()->widget()->focusProxy();
         const QPointF at = QPointF(input->rect().center());
         QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(input, &wheel);
-        EXPECT_TRUE(processEventsUntil([&] { return window.verticalScrollBar()->value() > 0; }))
-            << "the wheel over the card scrolled nothing around it";
+        if (host.wheel == Scrolls::around) {
+            EXPECT_TRUE(processEventsUntil([&] { return window.verticalScrollBar()->value() > 0; }))
+                << "the wheel over the card scrolled nothing around it";
+        } else {
+            EXPECT_TRUE(processEventsUntil([&] { return pageScrolledTo() > before; })) << "the card's page did not scroll";
+            EXPECT_EQ(window.verticalScrollBar()->value(), 0) << "the page around scrolled with the card's";
+        }
     }
 }
 

@@ -6,7 +6,10 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+#include "CardWebEngineTesting.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "support/QtPrinters.h"
 #include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
@@ -15,6 +18,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -615,4 +623,73 @@ TEST(FlashcardDetailView, ABlankQuestionsErrorMovesNoField)
     QCoreApplication::processEvents();
     for (qsizetype i = 0; i < fields.size(); ++i)
         EXPECT_EQ(fields[i]->mapTo(&view, QPoint(0, 0)), before[i]) << fields[i]->objectName().toStdString();
+}
+
+// A figure card in the card view: each side is as tall as its page, and the figure on the question
+// is as wide as on the answer, the card's width (held to the height the side had before its page
+// came, the question's stayed a thumbnail). The wheel over either side scrolls the card view.
+TEST(FlashcardDetailView, AFiguresSidesShowItAtOneWidthAndTheWheelOverThemScrollsTheCard)
+{
+    if (const auto reason = cardWebEngineSkipReason())
+        GTEST_SKIP() << reason->toStdString();
+    QImage picture(560, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const QString address = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.08}, .label = QStringLiteral("Parietal")},
+                                          {.id = QStringLiteral("m2"), .box = {0.5, 0.8, 0.3, 0.08}, .label = QStringLiteral("Frontal")}};
+    const OcclusionFigure figure{.hash = QString(64, u'f'), .width = 560, .height = 400};
+    Flashcard card = plainCard();
+    card.questionHTML = OcclusionCardHTML::render(figure, address, masks, QStringLiteral("m1"), OcclusionMode::hideAllGuessOne, false);
+    card.answerHTML = OcclusionCardHTML::render(figure, address, masks, QStringLiteral("m1"), OcclusionMode::hideAllGuessOne, true);
+    Editor editor;
+    FlashcardDetailView view(editor.inputs(card), editor.environment(), {});
+    view.resize(640, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QList<CardHTMLView*> sides;
+    for (const char* name : {"flashcards.detail.card.question", "flashcards.detail.card.answer"})
+        sides << waitForWidget<CardHTMLView>(&view, name);
+    ASSERT_FALSE(sides.contains(nullptr));
+    const auto evaluate = [](CardHTMLView* side, const QString& script) {
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        side->surface()->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }));
+        return result->value_or(QVariant());
+    };
+    const QString figureWidth = QStringLiteral("(function(){var i=document.querySelector('.occlusion-figure img');"
+                                               "return i&&i.complete?i.getBoundingClientRect().width:0;})()");
+    for (CardHTMLView* side : sides) {
+        SCOPED_TRACE(side->objectName().toStdString());
+        ASSERT_TRUE(processEventsUntil([&] { return side->surface() && side->loadCount() > 0 && !side->isLoadingPage(); }, settleCap));
+        // The side grows to its page: settled once its height is its page's.
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                const double width = evaluate(side, figureWidth).toDouble();
+                const int page = evaluate(side, QStringLiteral("document.documentElement.scrollHeight")).toInt();
+                return width > 0 && std::abs(side->height() - page) <= 1;
+            },
+            settleCap))
+            << "the side is " << side->height() << " high";
+        const double width = evaluate(side, figureWidth).toDouble();
+        // The page's 20 px padding on each side.
+        EXPECT_GE(width, side->width() - 40 - 1) << "the figure is " << width << " of a card " << side->width() << " wide";
+    }
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (CardHTMLView* side : sides) {
+        SCOPED_TRACE(side->objectName().toStdString());
+        scroll->ensureWidgetVisible(side, 0, 0);
+        const int before = scroll->verticalScrollBar()->value();
+        QWidget* input = side->surface()->widget()->focusProxy();
+        ASSERT_NE(input, nullptr);
+        const QPoint inView = input->mapFrom(scroll->viewport(), scroll->viewport()->rect().center());
+        const QPointF at = QPointF(input->rect().contains(inView) ? inView : input->rect().center());
+        const int step = scroll->verticalScrollBar()->value() < scroll->verticalScrollBar()->maximum() ? -120 : 120;
+        QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(input, &wheel);
+        EXPECT_TRUE(processEventsUntil([&] { return scroll->verticalScrollBar()->value() != before; })) << "the wheel scrolled nothing";
+    }
 }

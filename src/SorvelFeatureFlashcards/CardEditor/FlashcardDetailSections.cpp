@@ -65,6 +65,7 @@ CardSideSection::CardSideSection(const QString& title, const QString& name, QWid
     card_ = new CardHTMLView;
     card_->setObjectName(QStringLiteral("flashcards.detail.card.") + name);
     card_->setMinimumHeight(120);
+    card_->setGrowsWithPage(true);
     layout->addWidget(sorvelPanel(card_, 16));
 }
 

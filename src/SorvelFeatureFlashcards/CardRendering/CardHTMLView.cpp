@@ -23,6 +23,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace sorvel {
 
@@ -123,6 +127,15 @@ void CardHTMLView::setPageScrolls(bool on)
         surface_->runScript(CardPage::overflowScript(pageScrolls_));
 }
 
+void CardHTMLView::setGrowsWithPage(bool on)
+{
+    if (on == growsWithPage_)
+        return;
+    growsWithPage_ = on;
+    if (surface_ && loadCount_ > 0)
+        surface_->runScript(CardPage::growsWithViewScript(growsWithPage_));
+}
+
 CardHTMLView::~CardHTMLView()
 {
     typesetting_.cancel();
@@ -215,7 +228,30 @@ void CardHTMLView::keepShadowsOffThePage()
 
 bool CardHTMLView::passWheelOn(QEvent* event)
 {
-    return !pageScrolls_ && event->type() == QEvent::Wheel && passWheelToPage(this, event);
+    // The engine keeps a wheel its page does not scroll by, and tells nothing around it: the page
+    // around the card would never hear it. Such a wheel goes to that page here.
+    if (event->type() != QEvent::Wheel)
+        return false;
+    const auto* wheel = static_cast<const QWheelEvent*>(event);
+    if (pageScrolls_ && pageScrollsBy(wheel->angleDelta().isNull() ? wheel->pixelDelta() : wheel->angleDelta()))
+        return false;
+    return passWheelToPage(this, event);
+}
+
+bool CardHTMLView::pageScrollsBy(QPoint delta) const
+{
+    if (!surface_)
+        return false;
+    // Sideways is the page's (a wide table, a formula), as its own bar shows.
+    if (std::abs(delta.x()) > std::abs(delta.y()))
+        return true;
+    const bool up = scrolledTo_ > 0.5;
+    const bool down = scrolledTo_ + surface_->widget()->height() < contentsHeight_ - 0.5;
+    if (delta.y() > 0)
+        return up;
+    if (delta.y() < 0)
+        return down;
+    return up || down;
 }
 
 bool CardHTMLView::eventFilter(QObject* watched, QEvent* event)
@@ -275,10 +311,15 @@ bool CardHTMLView::ensureSurface()
             emit self->clicked();
     };
     callbacks.contentsSizeChanged = [self](const QSizeF& size) {
-        if (self && int(size.height()) != self->contentsHeight_) {
-            self->contentsHeight_ = int(size.height());
+        // Whole pixels up: a view a fraction shorter than its page would give it a scroll bar.
+        if (self && qCeil(size.height()) != self->contentsHeight_) {
+            self->contentsHeight_ = qCeil(size.height());
             self->updateGeometry();
         }
+    };
+    callbacks.scrollPositionChanged = [self](const QPointF& position) {
+        if (self)
+            self->scrolledTo_ = position.y();
     };
     surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
     if (surface_) {
@@ -301,10 +342,11 @@ bool CardHTMLView::ensureSurface()
 
 void CardHTMLView::loadPage(const QString& body)
 {
-    pageText_ = CardPage::pageText(body, reduceMotion_, coordinator_.colorScheme());
+    pageText_ = CardPage::pageText(body, reduceMotion_, coordinator_.colorScheme(), growsWithPage_);
     ++loadCount_;
     pageGeneration_ = generation_;
     if (ensureSurface()) {
+        scrolledTo_ = 0;
         surface_->load(pageText_.toUtf8());
         return;
     }
@@ -333,6 +375,8 @@ void CardHTMLView::pageFinished(bool ok)
     surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
     if (!pageScrolls_)
         surface_->runScript(CardPage::overflowScript(false));
+    if (growsWithPage_)
+        surface_->runScript(CardPage::growsWithViewScript(true));
     if (ok)
         surface_->runScript(CardPage::askedLabelScript());
     const QPointer<CardHTMLView> self(this);

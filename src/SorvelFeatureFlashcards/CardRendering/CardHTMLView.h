@@ -19,7 +19,8 @@ class ThemedText;
 // swaps its classes by script. Formulas are typeset on the worker pool first, the newest HTML
 // winning. The web view and its one page are made when the first page loads. Where the web engine
 // cannot run, the view shows the page's text instead, and an image-occlusion figure drawn with its
-// masks.
+// masks. A wheel the page does not scroll by (it fits the view, or stands at its end that way)
+// scrolls the page the view lies in.
 class CardHTMLView : public QWidget {
     Q_OBJECT
 public:
@@ -37,12 +38,18 @@ public:
     // no scroll of its own and the wheel over it scrolls what holds it. On by default.
     void setPageScrolls(bool on);
     bool pageScrolls() const { return pageScrolls_; }
+    // A card as tall as its page, on a page that scrolls (a side in the card view): its figure is
+    // as wide as the card rather than as tall as the view was before the page came. Off by default.
+    void setGrowsWithPage(bool on);
+    bool growsWithPage() const { return growsWithPage_; }
 
     // The text the learner sees: the loaded page's text (stripped of tags without the web engine).
     const QString& shownText() const { return shownText_; }
     // The page last handed to the web view, and how many were.
     const QString& pageText() const { return pageText_; }
     int loadCount() const { return loadCount_; }
+    // How far down its page the view shows, as the page last told.
+    qreal scrolledTo() const { return scrolledTo_; }
     // A page is being made or loaded for the HTML set last: what the view shows now is the page
     // before it (pageShown once it is in).
     bool isLoadingPage() const { return loadingPage_; }
@@ -75,6 +82,7 @@ private:
     void watchForTheKeyboard(QWidget* part);
     void keepShadowsOffThePage();
     bool passWheelOn(QEvent* event);
+    bool pageScrollsBy(QPoint delta) const;
     void refresh();
     void loadPage(const QString& body);
     void pageFinished(bool ok);
@@ -83,6 +91,7 @@ private:
     QString html_;
     bool reduceMotion_ = false;
     bool pageScrolls_ = true;
+    bool growsWithPage_ = false;
     ThemeColor surfaceColor_ = Theme::Colors::surface();
     CardPageCoordinator coordinator_;
     quint64 generation_ = 0;
@@ -97,6 +106,8 @@ private:
     int loadCount_ = 0;
     bool loadingPage_ = false;
     int contentsHeight_ = 0;
+    // How far down the page its window lies.
+    qreal scrolledTo_ = 0;
 };
 
 } // namespace sorvel

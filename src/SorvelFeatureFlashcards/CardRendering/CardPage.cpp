@@ -125,6 +125,8 @@ constexpr char16_t pageTemplate[] = uR"page(<!doctype html>
       .occlusion { position: relative; display: block; line-height: 0; margin: 0.5rem auto; width: fit-content; max-width: 100%; }
       .occlusion .occlusion-figure { display: block; line-height: 0; }
       .occlusion .occlusion-figure img { display: block; width: auto; max-width: 100%; height: auto; max-height: calc(100vh - 3.2rem); margin: 0; }
+      html.fc-grows { overflow: hidden; }
+      html.fc-grows .occlusion .occlusion-figure img { max-height: none; }
       .occlusion [data-blank].occlusion-mask {
         position: absolute; display: block; box-sizing: border-box; margin: 0; padding: 0;
         font-size: 0; line-height: 0; color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important;
@@ -173,6 +175,17 @@ QString solid(const ThemeColor& token, ColorScheme scheme)
     return color(ThemeColor::fromHex(QColor::fromRgbF(c.red, c.green, c.blue).rgb() & 0xFFFFFF), scheme);
 }
 
+// The root element's classes before its appearance's.
+QString leadingClasses(bool reduceMotion, bool growsWithView)
+{
+    QStringList classes;
+    if (reduceMotion)
+        classes << QStringLiteral("fc-no-motion");
+    if (growsWithView)
+        classes << QStringLiteral("fc-grows");
+    return classes.join(u' ');
+}
+
 } // namespace
 
 QString CardPage::loadKey(const QString& html, bool reduceMotion)
@@ -180,7 +193,7 @@ QString CardPage::loadKey(const QString& html, bool reduceMotion)
     return QStringLiteral("20|") + (reduceMotion ? u'1' : u'0') + u'|' + html;
 }
 
-QString CardPage::pageText(const QString& body, bool reduceMotion, ColorScheme scheme)
+QString CardPage::pageText(const QString& body, bool reduceMotion, ColorScheme scheme, bool growsWithView)
 {
     namespace C = Theme::Colors;
     namespace A = Theme::Annotations;
@@ -188,7 +201,7 @@ QString CardPage::pageText(const QString& body, bool reduceMotion, ColorScheme s
     const ColorScheme dark = ColorScheme::dark;
     // The masks keep their light colours in both appearances.
     const std::pair<QStringView, QString> marks[] = {
-        {u"{{motion}}", reduceMotion ? QStringLiteral("fc-no-motion") : QString()},
+        {u"{{motion}}", leadingClasses(reduceMotion, growsWithView)},
         {u"{{scheme}}", scheme == dark ? QStringLiteral("sorvel-dark") : QStringLiteral("sorvel-light")},
         {u"{{fontFaces}}", Theme::Typography::webFontFaceCSS()},
         {u"{{textPrimary light}}", color(C::textPrimary(), light)},
@@ -261,6 +274,12 @@ QString CardPage::askedLabelScript()
 QString CardPage::overflowScript(bool scrolls)
 {
     return QStringLiteral("document.documentElement.style.overflow = '%1';").arg(scrolls ? QString() : QStringLiteral("hidden"));
+}
+
+QString CardPage::growsWithViewScript(bool grows)
+{
+    return QStringLiteral("document.documentElement.classList.toggle('fc-grows', %1);")
+        .arg(grows ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 CardPageCoordinator::Action CardPageCoordinator::update(const QString& html, bool reduceMotion, Theme::ColorScheme scheme)

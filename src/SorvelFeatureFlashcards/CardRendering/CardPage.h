@@ -17,8 +17,11 @@ inline constexpr double baseFontSize = 20.0;
 
 // What a page load is known by: the base size, the reduce-motion choice and the HTML.
 QString loadKey(const QString& html, bool reduceMotion);
-// The whole page around `body` (card HTML whose math is already rendered).
-QString pageText(const QString& body, bool reduceMotion, Theme::ColorScheme scheme);
+// The whole page around `body` (card HTML whose math is already rendered). A figure is as tall as
+// the page's window allows, so that a card of a given height shows it whole; on a page that grows
+// with its view (`growsWithView`), it is as wide as the card instead: held to the window's height,
+// it would keep the height the view had before its page came.
+QString pageText(const QString& body, bool reduceMotion, Theme::ColorScheme scheme, bool growsWithView = false);
 // Swaps the page's appearance classes without reloading it.
 QString appearanceScript(Theme::ColorScheme scheme);
 // Brings a figure's asked label into view, now and whenever the page's window is resized: a
@@ -27,6 +30,8 @@ QString askedLabelScript();
 // Gives the page its own scroll bar back, or takes it away (the page can still be brought to its
 // asked label).
 QString overflowScript(bool scrolls);
+// Lays the page out as one that grows with its view, or as one of a given height (see pageText).
+QString growsWithViewScript(bool grows);
 
 } // namespace CardPage
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -26,6 +27,8 @@ public:
         // A left click released inside the page (links included).
         std::function<void()> clicked;
         std::function<void(const QSizeF& size)> contentsSizeChanged;
+        // The page scrolled itself: where its window's top left now lies on it.
+        std::function<void(const QPointF& position)> scrollPositionChanged;
     };
 
     virtual ~CardWebSurface() = default;
@@ -60,5 +63,5 @@ public:
 
 // The version at its end is raised when these interfaces change, so a plugin of another build is not
 // taken.
-#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/3"
+#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/4"
 Q_DECLARE_INTERFACE(sorvel::CardWebSurfaces, SORVEL_CARD_WEB_SURFACES_IID)
