@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -169,6 +170,62 @@ TEST_F(ListTest, AccessibilitySizesDropTheIconAndStackTheTrailingView)
     EXPECT_EQ(row.titleText()->block().maximumLines, 0);
     EXPECT_EQ(row.mainPart(), mainPart); // the same parts, rearranged
     EXPECT_GE(trailing->geometry().top(), mainPart->geometry().bottom() + 4);
+}
+
+// Trailing content taller than the header's line (a 44-point button, alone or beside a text)
+// overhangs it evenly above and below, centred on the line with the title, not hung from the
+// line's top over what lies under the header.
+TEST_F(ListTest, SectionHeaderCentresTallerTrailingContentOnItsLine)
+{
+    const auto iconButton = [] {
+        auto* button = new SorvelButton(QString(), [](const SorvelButton&) {
+            ButtonLook look;
+            look.labelColor = Theme::Colors::textSecondary();
+            look.fixedSize = QSizeF(44, 44);
+            return look;
+        });
+        button->setSymbol(QStringLiteral("ellipsis"));
+        return button;
+    };
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"a 44-point icon button", iconButton},
+        {"a text beside it", [&] {
+             auto* both = new QWidget;
+             auto* row = new QHBoxLayout(both);
+             row->setContentsMargins(0, 0, 0, 0);
+             row->addWidget(new ThemedText(QStringLiteral("1 hr 15 min of 1 hr 15 min"), [] { return QFont(); },
+                                           Theme::Colors::textSecondary()),
+                            0, Qt::AlignVCenter);
+             row->addWidget(iconButton(), 0, Qt::AlignVCenter);
+             return both;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        QWidget* trailing = c.make();
+        auto* header = new SorvelSectionHeader(QStringLiteral("Today"), trailing);
+        column->addWidget(header);
+        column->addStretch(1);
+        page.resize(600, 300);
+        page.show();
+        column->activate();
+        ASSERT_TRUE(header->isRow());
+        auto* button = trailing->findChild<SorvelButton*>() ? trailing->findChild<SorvelButton*>() : qobject_cast<SorvelButton*>(trailing);
+        ASSERT_NE(button, nullptr);
+        const QRect shown(button->mapTo(header, QPoint()), button->size());
+        const QRect line = header->rect();
+        EXPECT_LE(std::abs(shown.center().y() - line.center().y()), 1) << "the button at " << shown.top() << ".." << shown.bottom()
+                                                                           << " on a line " << line.top() << ".." << line.bottom();
+        EXPECT_EQ(shown.height(), 44) << "the button keeps its size";
+        auto* title = header->findChild<ThemedText*>();
+        EXPECT_LE(std::abs(title->geometry().center().y() - line.center().y()), 1) << "the title is off its line";
+    }
 }
 
 TEST_F(ListTest, SectionHeaderMovesTrailingContentUnderATitleThatDoesNotFit)

@@ -125,13 +125,21 @@ void FitLayout::setGeometry(const QRect& rect)
             const QSize hint = item->sizeHint();
             const bool last = i == n - 1 && n > 1;
             const int width = std::min(hint.width(), area.width());
-            // What may overhang the row is given the row's line instead: Qt draws no part of a
-            // child outside its parent, so its own parts centre on the line (a taller control
-            // keeps its size there, its overflow clipped) and no text of it is cut.
-            const int itemH = last && overhang_ > 0 ? std::min(itemHeight(item, width), height) : itemHeight(item, width);
+            // What may overhang the row keeps its height, up to the overhang above and below, and
+            // is centred on the row's line: given the line's height instead, a taller control in it
+            // (a 44-point button) kept its size from the line's top, its middle below the line's
+            // and its lower part over what lies under the row. Qt draws no part of a child outside
+            // its parent: what overhangs is clipped, the parts centred on the line are whole.
+            const int itemH = last && overhang_ > 0 ? std::min(itemHeight(item, width), height + 2 * overhang_)
+                                                    : itemHeight(item, width);
             const int x = last ? area.right() + 1 - width : area.left();
             const int y = area.top() + (height - itemH) / 2;
-            item->setGeometry(QRect(x, y, width, itemH));
+            // Qt's own item would move a widget that starts above its parent down into it,
+            // shortened: an overhanging one is placed itself.
+            if (QWidget* widget = item->widget(); widget && y < 0)
+                widget->setGeometry(x, y, width, itemH);
+            else
+                item->setGeometry(QRect(x, y, width, itemH));
         }
         return;
     }

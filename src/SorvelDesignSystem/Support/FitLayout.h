@@ -11,8 +11,8 @@ namespace sorvel {
 //    child takes the full width.
 //  - spread: the first child at the leading edge, the last at the trailing edge, vertically
 //    centred; the last may be taller than the row by `overhang` above and below without making
-//    the row taller, and is then given the row's height. Stacked, children keep their ideal
-//    widths at the leading edge.
+//    the row taller, and is then centred on the row's line (drawn clipped to the row). Stacked,
+//    children keep their ideal widths at the leading edge.
 class FitLayout : public QLayout {
 public:
     enum class Kind { equalColumns, spread };
