@@ -336,3 +336,54 @@ TEST(TodayAcrossCard, WithAnAskEveryRowHasAMenu)
 }
 
 } // namespace
+
+// The header's time and its "…" stand side by side, and the "…" with its ring round it covers
+// neither the time nor the first task's start, at the dashboard's width in a small window and in a
+// full one, for the longest times.
+TEST(TodayAcrossCard, TheDailyTimeItsMenuAndTheFirstTaskStandApartWithTheRing)
+{
+    struct Case {
+        qint64 planned;
+        qint64 cap;
+        int width;
+    };
+    const Case cases[] = {{75, 75, 784}, {75, 75, 1640}, {1439, 1439, 784}, {1439, 1439, 1640}};
+    for (const Case& c : cases) {
+        TodayAcrossModel model = cardModel();
+        model.rows.remove(0, 2); // the first task is one to start
+        model.planned = c.planned;
+        model.cap = c.cap;
+        SCOPED_TRACE(TodayAcrossModel::plannedLabel(c.planned, c.cap).toStdString() + " at " + std::to_string(c.width));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 24, 0, 0);
+        auto* card = new TodayAcrossCard({.model = model, .onStart = [](const TodayAcrossModel::Row&) {}}, &window);
+        column->addWidget(card);
+        column->addStretch(1);
+        window.resize(c.width, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* menu = card->findChild<QWidget*>("dashboard.today.menu");
+        auto* meta = card->findChild<ThemedText*>("dashboard.today.meta");
+        auto* start = card->findChild<QWidget*>("dashboard.today.start.t");
+        ASSERT_TRUE(menu && meta && start);
+        KeyboardConventions::giveKeyboardWithRing(menu);
+        ASSERT_TRUE(KeyboardConventions::hasRing(menu));
+        QWidget* ring = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (QWidget* each : window.findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
+                if (each->isVisible())
+                    ring = each;
+            return ring != nullptr;
+        }));
+        const auto inWindow = [&](const QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+        // The time as drawn: its text at its full width, where the label lies.
+        const QRect time = inWindow(meta);
+        EXPECT_GE(time.width(), meta->sizeHint().width()) << "the time is cut";
+        EXPECT_FALSE(inWindow(menu).intersects(time)) << "the \"…\" lies over the time";
+        EXPECT_FALSE(inWindow(ring).intersects(time)) << "the ring covers the time";
+        EXPECT_FALSE(inWindow(ring).intersects(inWindow(start))) << "the ring covers the first task's start";
+        EXPECT_FALSE(inWindow(menu).intersects(inWindow(start))) << "the \"…\" lies over the first task's start";
+    }
+}

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/LatePart.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -193,11 +194,12 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
     auto* trailing = new QWidget(this);
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(0);
+    // The "…" draws nothing round itself at rest: the time keeps clear of the ring round it.
+    trailingRow->setSpacing(KeyboardConventions::ringReach());
     meta_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::semibold), C::textSecondary(), trailing);
     meta_->setObjectName(QStringLiteral("dashboard.today.meta"));
     meta_->setWrap(false);
-    trailingRow->addWidget(meta_);
+    trailingRow->addWidget(meta_, 0, Qt::AlignVCenter);
     QWidget* menu = makeDashboardMenuButton(
         QStringLiteral("dashboard.today.menu"), localized("More options for Today"), TextStyle::body,
         [this](QMenu* menu) {

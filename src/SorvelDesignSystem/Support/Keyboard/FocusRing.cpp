@@ -141,7 +141,7 @@ private:
     // `rowRingRoom` clear of the content at its sides, counting the room the row keeps inside.
     static QMargins ringMargins(const QWidget* target)
     {
-        const int gap = ringGap + 1;
+        const int gap = ringReach();
         const auto side = [](qreal inset) { return std::max(ringGap + 1, rowRingRoom + int(ringWidth) - int(inset)); };
         if (!target->property(focusPlaceProperty).toRect().isEmpty())
             return QMargins(side(0), gap, side(0), gap);
@@ -504,6 +504,8 @@ QRect focusPlace(const QWidget* control)
 }
 
 QWidget* ringedControl() { return keeper && keeper->ring ? keeper->ring->target() : nullptr; }
+
+int ringReach() { return ringGap + 1; }
 
 void giveKeyboardWithRing(QWidget* control) { returnKeyboardToOpener(control, false); }
 

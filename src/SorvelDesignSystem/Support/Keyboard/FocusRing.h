@@ -43,6 +43,9 @@ void setFocusPlace(QWidget* control, const QRect& place);
 QRect focusPlace(const QWidget* control);
 // The control the focus ring shows round now; none while no ring shows.
 QWidget* ringedControl();
+// How far the ring reaches past a control it goes round whole: what stands beside a control that
+// draws no shape of its own at rest (an icon button) keeps that far from it, or the ring covers it.
+int ringReach();
 
 // What the keyboard's event filter tells the ring, and what the other rules ask of it.
 namespace detail {
