@@ -453,6 +453,13 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
             EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }));
             return result->value_or(0);
         };
+        // The card knows how tall its page is before the wheel comes.
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto height = std::make_shared<std::optional<int>>();
+            card->surface()->runScript(QStringLiteral("document.documentElement.scrollHeight"),
+                                       [height](const QVariant& value) { *height = value.toInt(); });
+            return processEventsUntil([&] { return height->has_value(); }) && card->pageHeight() == **height;
+        })) << "the page never told its height";
         if (host.atItsEnd) {
             card->surface()->runScript(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
             ASSERT_TRUE(processEventsUntil([&] { return card->scrolledTo() > 0 && card->scrolledTo() == pageScrolledTo(); }))

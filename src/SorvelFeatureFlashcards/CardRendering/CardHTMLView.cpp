@@ -242,11 +242,15 @@ bool CardHTMLView::pageScrollsBy(QPoint delta) const
 {
     if (!surface_)
         return false;
+    // A page whose height is not known yet keeps what it is given, as the engine would.
+    if (contentsHeight_ <= 0)
+        return true;
     // Sideways is the page's (a wide table, a formula), as its own bar shows.
     if (std::abs(delta.x()) > std::abs(delta.y()))
         return true;
-    const bool up = scrolledTo_ > 0.5;
-    const bool down = scrolledTo_ + surface_->widget()->height() < contentsHeight_ - 0.5;
+    // Less than a pixel to go is none: the page's height is a fraction, the view's whole pixels.
+    const bool up = scrolledTo_ >= 1;
+    const bool down = scrolledTo_ + surface_->widget()->height() + 1 < contentsHeight_;
     if (delta.y() > 0)
         return up;
     if (delta.y() < 0)

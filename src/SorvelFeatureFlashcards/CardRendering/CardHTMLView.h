@@ -48,8 +48,10 @@ public:
     // The page last handed to the web view, and how many were.
     const QString& pageText() const { return pageText_; }
     int loadCount() const { return loadCount_; }
-    // How far down its page the view shows, as the page last told.
+    // How far down its page the view shows, and how tall the page is, as the page last told (none
+    // before it first told).
     qreal scrolledTo() const { return scrolledTo_; }
+    int pageHeight() const { return contentsHeight_; }
     // A page is being made or loaded for the HTML set last: what the view shows now is the page
     // before it (pageShown once it is in).
     bool isLoadingPage() const { return loadingPage_; }
