@@ -789,5 +789,14 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# Web pages: only card pages, through the card web engine. The engine keeps a wheel its page does
+# not scroll by and tells nothing around the view, so the page it lies in never heard it; the card
+# view hands such a wheel on (CardHTMLView). Another web view would eat the wheel again.
+found=$(grep -rnE --include='*.h' --include='*.cpp' '\bQ(WebEngineView|QuickWidget)\b' "$src" | grep -v '/SorvelCardWebEngine/')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a web or Qt Quick view outside the card web engine (it keeps the wheel from the page around it)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 
 exit $((failures > 0))
