@@ -40,6 +40,8 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
@@ -47,6 +49,8 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
+#include "SorvelFeatureFlashcards/CardRendering/OcclusionCardFace.h"
+#include "SorvelFeatureFlashcards/Shelf/FlashcardShelfView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
@@ -1091,6 +1095,11 @@ protected:
     {
         QWidget* widget = waitFor(name);
         ASSERT_NE(widget, nullptr);
+        reveal(widget);
+    }
+
+    void reveal(QWidget* widget)
+    {
         for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->ensureWidgetVisible(widget);
@@ -1324,6 +1333,36 @@ public:
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
         checkStep("a failed rename closed with Escape");
+
+        // Today's daily time and its "…" stand side by side, and the "…" with its ring covers
+        // neither the time nor the first task's start, in a small window and a large one.
+        for (const QSize size : {QSize(1080, 720), QSize(1600, 1000)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            root->resize(size);
+            waitUntilSettled();
+            auto* todayMenu = waitFor(QStringLiteral("dashboard.today.menu"));
+            auto* time = waitFor(QStringLiteral("dashboard.today.meta"));
+            ASSERT_TRUE(todayMenu && time);
+            const QWidget* today = shown(QStringLiteral("dashboard.today"));
+            ASSERT_NE(today, nullptr);
+            QWidget* firstStart = nullptr;
+            for (QWidget* start : today->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^dashboard\\.today\\.start\\."))))
+                if (start->isVisible() && (!firstStart || start->mapTo(root.get(), QPoint()).y() < firstStart->mapTo(root.get(), QPoint()).y()))
+                    firstStart = start;
+            ASSERT_NE(firstStart, nullptr) << "no task to start today";
+            KeyboardConventions::giveKeyboardWithRing(todayMenu);
+            waitUntilSettled();
+            const QWidget* ring = ringRound(todayMenu);
+            ASSERT_NE(ring, nullptr) << "no ring round the \"…\"";
+            const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(root.get(), QPoint()), widget->size()); };
+            EXPECT_FALSE(place(ring).intersects(place(time))) << "the ring covers \"" << textOf(QStringLiteral("dashboard.today.meta")).toStdString() << "\"";
+            EXPECT_FALSE(place(todayMenu).intersects(place(time))) << "the \"…\" lies over the time";
+            EXPECT_FALSE(place(ring).intersects(place(firstStart))) << "the ring covers the first task's start";
+            EXPECT_LE(std::abs(place(todayMenu).center().y() - place(time).center().y()), 1) << "the \"…\" stands off the time's line";
+            checkStep(size.width() == 1080 ? "Today's menu with its ring, small window" : "Today's menu with its ring, large window");
+        }
+        root->resize(tourSize);
+        waitUntilSettled();
 
         click(QStringLiteral("dashboard.today.menu"));
         press(Qt::Key_Down);
@@ -3488,6 +3527,134 @@ public:
         waitUntilGone(QStringLiteral("occlusion.flow"));
         waitFor(QStringLiteral("flashcards.root"));
         checkStep("back from image occlusion");
+        // Within this step, so a walk begun again here has the cards made.
+        openAnOcclusionCardFromItsFile();
+    }
+
+    // The wheel as the window hands it on: to the part under the pointer, then up through what
+    // holds it until one takes it.
+    void wheelOver(QWidget* widget, QPoint at, int delta)
+    {
+        QWidget* target = widget->childAt(at) ? widget->childAt(at) : widget;
+        QPointF point = target->mapFrom(widget, QPointF(at));
+        for (QWidget* w = target; w; w = w->parentWidget()) {
+            QWheelEvent wheel(point, w->mapToGlobal(point), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w, &wheel);
+            if (wheel.isAccepted() || w->isWindow())
+                return;
+            point = w->mapToParent(point);
+        }
+    }
+
+    // Demo.pdf's cards from its tile, one of the figure's opened: its question and answer show the
+    // figure at one width, the card's, and the wheel over either scrolls the card's sheet.
+    void openAnOcclusionCardFromItsFile()
+    {
+        // The shelf may still be laying out its tiles (as on a walk begun again at this place).
+        waitUntilSettled();
+        QAbstractButton* browse = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            browse = nullptr;
+            for (auto* tile : root->findChildren<FlashcardShelfTileView*>()) {
+                auto* header = tile->findChild<QWidget*>(QStringLiteral("flashcards.shelf.tile.browseHeader"));
+                if (!tile->isVisible() || !header || !header->accessibleName().startsWith(QLatin1String("Demo.pdf, ")))
+                    continue;
+                auto* button = tile->findChild<QAbstractButton*>(QStringLiteral("flashcards.shelf.tile.browse"));
+                if (!button)
+                    continue;
+                reveal(button);
+                if (root->rect().contains(button->mapTo(root.get(), button->rect().center())))
+                    browse = button;
+            }
+            return browse != nullptr;
+        })) << "no tile for Demo.pdf in the window";
+        ASSERT_NE(browse, nullptr);
+        clickOn(browse, browse->rect().center());
+        waitFor(QStringLiteral("flashcards.drawer"));
+        waitForCardRows();
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        QList<CardHTMLView*> sides;
+        for (const QString& key : rows->liveKeys()) {
+            const QRect card = rows->partRect(key, FlashcardRowList::Part::content);
+            if (card.isEmpty() || !rows->viewport()->rect().contains(card.center()))
+                continue;
+            clickOn(rows->viewport(), card.center());
+            auto* question = waitFor<CardHTMLView>(QStringLiteral("flashcards.detail.card.question"));
+            ASSERT_NE(question, nullptr);
+            if (OcclusionCardHTML::read(question->html())) {
+                sides = {question, waitFor<CardHTMLView>(QStringLiteral("flashcards.detail.card.answer"))};
+                break;
+            }
+            click(QStringLiteral("flashcards.detail.back"));
+            waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
+        }
+        ASSERT_EQ(sides.size(), 2) << "no figure's card among Demo.pdf's";
+        ASSERT_NE(sides[1], nullptr);
+        waitUntilSettled();
+        QAbstractScrollArea* sheet = pageAround(sides[0]);
+        ASSERT_NE(sheet, nullptr);
+        if (sides[0]->surface()) {
+            const auto figureWidth = [](CardHTMLView* side) {
+                const auto result = std::make_shared<std::optional<double>>();
+                side->surface()->runScript(QStringLiteral("(function(){var i=document.querySelector('.occlusion-figure img');"
+                                                          "return i&&i.complete?i.getBoundingClientRect().width:0;})()"),
+                                           [result](const QVariant& value) { *result = value.toDouble(); });
+                processEventsUntil([&] { return result->has_value(); });
+                return result->value_or(0);
+            };
+            double widths[2] = {0, 0};
+            EXPECT_TRUE(processEventsUntil([&] {
+                for (int side = 0; side < 2; ++side)
+                    widths[side] = figureWidth(sides[side]);
+                return widths[0] > 0 && std::abs(widths[0] - widths[1]) <= 2;
+            })) << "the question's figure is " << widths[0] << " wide, the answer's " << widths[1];
+            // The page's 20-pixel padding on either side.
+            EXPECT_GE(widths[0], sides[0]->width() - 41) << "of a card " << sides[0]->width() << " wide";
+        } else {
+            ASSERT_NE(sides[0]->occlusionFace(), nullptr);
+            EXPECT_EQ(sides[0]->occlusionFace()->width(), sides[1]->occlusionFace()->width());
+        }
+        // The sides grow with their pages, and the sheet with them.
+        if (sides[0]->surface())
+            EXPECT_TRUE(processEventsUntil([&] {
+                return std::all_of(sides.cbegin(), sides.cend(), [](const CardHTMLView* side) {
+                    return side->pageHeight() > 0 && side->height() == side->pageHeight();
+                });
+            })) << "the sides are not as tall as their pages";
+        waitUntilSettled();
+        checkStep("a figure's card from its file", {QStringLiteral("flashcards.list.cardSheet")});
+        // A figure low enough may fit the sheet whole; a lower window gives the wheel a page to scroll.
+        QScrollBar* bar = sheet->verticalScrollBar();
+        for (int height = root->height(); bar->maximum() == 0 && height > 480;) {
+            height = std::max(480, height - 120);
+            root->resize(root->width(), height);
+            waitUntilSettled();
+        }
+        ASSERT_GT(bar->maximum(), 0) << "the card's sheet has nothing to scroll even " << root->height() << " high: its page "
+                                     << sheet->viewport()->height() << " high, the sides " << sides[0]->height() << " and "
+                                     << sides[1]->height();
+        for (CardHTMLView* side : sides) {
+            SCOPED_TRACE(side->objectName().toStdString());
+            reveal(side);
+            const int before = bar->value();
+            const int maximum = bar->maximum();
+            const QRect shownPart = QRect(side->mapFrom(sheet->viewport(), QPoint()), sheet->viewport()->size()) & side->rect();
+            ASSERT_FALSE(shownPart.isEmpty());
+            wheelOver(side, shownPart.center(), before < maximum ? -120 : 120);
+            EXPECT_TRUE(processEventsUntil([&] { return bar->value() != before; }))
+                << "the wheel over the card scrolled nothing: the sheet at " << before << " of " << maximum << ", the card "
+                << side->height() << " high, its page " << side->pageHeight() << " high and scrolled to " << side->scrolledTo();
+        }
+        checkStep("a figure's card scrolled by the wheel", {QStringLiteral("flashcards.list.cardSheet")});
+        root->resize(tourSize);
+        waitUntilSettled();
+        click(QStringLiteral("flashcards.detail.back"));
+        waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.drawer"));
+        waitFor(QStringLiteral("flashcards.root"));
     }
 
     // The tutor chat of a subject, opened by its link with its scope chip: a question typed and sent
@@ -12915,6 +13082,8 @@ constexpr Landing landings[] = {
     {"the shelf tutorial", "flashcards.shelfTutorial.acknowledge"},
     {"the card filter", "flashcards.filter.allFiles"},
     {"a card from the list", "flashcards.detail.edit"},
+    // A figure's card is not edited as text: its one control is the way back.
+    {"a figure's card from its file", "flashcards.detail.back"},
     {"a card saved with no extras", "flashcards.detail.edit"},
     {"the share sheet", "flashcards.share.shareLink"},
     {"a tile's cards", "flashcards.list.rows"},
