@@ -274,8 +274,10 @@ void AuthView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (std::exchange(shownOnce_, true))
         return;
+    // A control elsewhere still holding it (a question's button as its sheet closes) would hand it
+    // to this screen's first control as it goes.
     const QWidget* focus = window()->focusWidget();
-    if (!focus || focus == window())
+    if (!focus || !isAncestorOf(focus))
         setFocus(Qt::OtherFocusReason);
 }
 

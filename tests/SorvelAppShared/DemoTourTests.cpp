@@ -5894,6 +5894,11 @@ public:
             click(QStringLiteral("app.leaveUnsaved.confirm"));
         }
         waitFor(QStringLiteral("auth.demo"));
+        waitUntilSettled();
+        // The sign-in opens on no control, whatever held the keyboard as the session ended.
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(!focus || !(focus->focusPolicy() & Qt::TabFocus))
+            << "the sign-in opened on " << describedWidget(focus).toStdString();
         checkStep("signed out");
     }
 
@@ -12765,7 +12770,9 @@ private:
                     ADD_FAILURE() << where << " and the keyboard is nowhere";
                 continue;
             }
-            QWidget* screen = mainView() ? mainView()->currentScreen() : nullptr;
+            // The signed-in view a sign-out put aside lingers, hidden, until it is deleted.
+            AppMainView* main = mainView();
+            QWidget* screen = main && main->isVisible() ? main->currentScreen() : nullptr;
             // A part counts only in a place that stays: a screen that went lands the next one.
             if (each.partOfAPlace && (!screen || screen != each.screen)) {
                 --checked;

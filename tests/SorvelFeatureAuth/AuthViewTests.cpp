@@ -1,4 +1,6 @@
 #include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+#include <QPushButton>
+#include <QStackedWidget>
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -201,4 +203,34 @@ TEST_F(AuthViewTest, AResetRefusedForNoEmailHandsTheKeyboardToTheEmail)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     EXPECT_TRUE(KeyboardConventions::hasRing(email));
     EXPECT_TRUE(resetter->emails().isEmpty());
+}
+
+// Shown for the first time while a control elsewhere in the window still has the keyboard (the
+// button of a question whose sheet closes as the session ends): when that control goes, the
+// keyboard goes to no control of the screen either.
+TEST(AuthViewFirstShow, AControlThatGoesAsTheScreenShowsHandsItNoControl)
+{
+    auto session = std::make_shared<FakeAuthSession>();
+    auto resetter = std::make_shared<FakePasswordResetter>();
+    QWidget window;
+    window.resize(1360, 860);
+    auto* stack = new QStackedWidget(&window);
+    stack->setGeometry(window.rect());
+    auto* before = new QWidget;
+    stack->addWidget(before);
+    auto* closing = new QPushButton(QStringLiteral("Discard"), &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    closing->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(closing->hasFocus());
+    auto* auth = new AuthView(session, resetter);
+    stack->addWidget(auth);
+    stack->setCurrentWidget(auth);
+    closing->hide();
+    settleOrFail();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || !auth->isAncestorOf(focus) || !(focus->focusPolicy() & Qt::TabFocus))
+        << "the screen opened on " << focus->objectName().toStdString();
+    EXPECT_EQ(KeyboardConventions::ringedControl(), nullptr);
 }
