@@ -7667,6 +7667,20 @@ public:
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
         waitFor(QStringLiteral("chat.screen"));
         EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.loading")) == nullptr; }));
+        // The folders come with the library's read, which may end after the chat shows.
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (const SubjectChatScopeChip* chip : root->findChildren<SubjectChatScopeChip*>()) {
+                if (!chip->isVisible())
+                    continue;
+                const std::unique_ptr<QMenu> menu(chip->makeMenu(nullptr));
+                const QList<QAction*> entries = menu->actions();
+                if (std::any_of(entries.cbegin(), entries.cend(), [](const QAction* entry) {
+                        return entry->objectName() == QLatin1String("chat.scope.folder.demo-folder");
+                    }))
+                    return true;
+            }
+            return false;
+        })) << "the chat never offered the Science folder";
         click(QStringLiteral("chat.scope"));
         clickMenuEntry(QStringLiteral("chat.scope.menu"), QStringLiteral("chat.scope.folder.demo-folder"));
         send(QStringLiteral("Move my cell cards"));
