@@ -46,8 +46,10 @@ void WindowManagerArrival::installOnce()
     if (check == XCB_ATOM_NONE)
         return;
     installed = true;
-    // Lives as long as the application, which keeps its filters to the end.
-    qGuiApp->installNativeEventFilter(new WindowManagerArrival(x11->connection(), check));
+    // Lives as long as the program: the application keeps its filters to its end, and its event
+    // dispatcher, which held the one pointer to it, goes before.
+    static WindowManagerArrival* const filter = new WindowManagerArrival(x11->connection(), check);
+    qGuiApp->installNativeEventFilter(filter);
 }
 
 bool WindowManagerArrival::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
