@@ -3638,6 +3638,13 @@ public:
         for (CardHTMLView* side : sides) {
             SCOPED_TRACE(side->objectName().toStdString());
             reveal(side);
+            // The page's own view takes the card's height a layout after the card grows; until then
+            // the page keeps a wheel as if it had room to scroll.
+            if (side->surface())
+                EXPECT_TRUE(processEventsUntil([&] { return side->surface()->widget()->height() == side->height(); }))
+                    << "the page's view stays " << side->surface()->widget()->height() << " high in a card " << side->height()
+                    << " high";
+            waitUntilSettled();
             const int before = bar->value();
             const int maximum = bar->maximum();
             const QRect shownPart = QRect(side->mapFrom(sheet->viewport(), QPoint()), sheet->viewport()->size()) & side->rect();
@@ -3645,7 +3652,9 @@ public:
             wheelOver(side, shownPart.center(), before < maximum ? -120 : 120);
             EXPECT_TRUE(processEventsUntil([&] { return bar->value() != before; }))
                 << "the wheel over the card scrolled nothing: the sheet at " << before << " of " << maximum << ", the card "
-                << side->height() << " high, its page " << side->pageHeight() << " high and scrolled to " << side->scrolledTo();
+                << side->height() << " high (its page's view "
+                << (side->surface() ? side->surface()->widget()->height() : 0) << "), its page " << side->pageHeight()
+                << " high and scrolled to " << side->scrolledTo();
         }
         checkStep("a figure's card scrolled by the wheel", {QStringLiteral("flashcards.list.cardSheet")});
         root->resize(tourSize);
