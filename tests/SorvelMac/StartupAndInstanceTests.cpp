@@ -471,6 +471,10 @@ TEST(StartupTest, NeitherTheSignInNorACardPageLoadsOpenGLAndTheWindowIsMadeOnce)
 // have to be asked.
 TEST(StartupTest, AWindowWhoseMapAStartingWindowManagerDroppedShowsOnceOneNamesItself)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "left out of thread-sanitizer builds: Qt's X11 plugin, libxcb and Xlib hand events, memory and "
+                    "locks between their threads through code that is not instrumented";
+#endif
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         ASSERT_FALSE(isRunAgain()) << "run again, but not on the X server";
         const VirtualDisplay display;
