@@ -298,9 +298,8 @@ void AuthView::refresh()
     // The button that started a browser sign-in, while the keyboard is on it: Cancel takes the
     // keyboard while the browser is waited for, and gives it back after.
     SorvelButton* starter = google_->hasFocus() ? google_ : apple_->hasFocus() ? static_cast<SorvelButton*>(apple_) : nullptr;
-    const bool starterRinged = starter && KeyboardConventions::hasRing(starter);
-    const bool cancelHadKeyboard = cancelBrowser_->hasFocus();
-    const bool cancelRinged = cancelHadKeyboard && KeyboardConventions::hasRing(cancelBrowser_);
+    const KeyboardConventions::KeyboardBefore onStarter(starter);
+    const KeyboardConventions::KeyboardBefore onCancel(cancelBrowser_);
     mode_->refresh();
     if (email_->text() != viewModel_->email())
         email_->setText(viewModel_->email());
@@ -319,15 +318,9 @@ void AuthView::refresh()
     lastLine_->setCurrentIndex(waitingForBrowser ? 1 : 0);
     if (starter && waitingForBrowser) {
         starterOfWait_ = starter;
-        if (starterRinged)
-            KeyboardConventions::giveKeyboardWithRing(cancelBrowser_);
-        else
-            cancelBrowser_->setFocus(Qt::OtherFocusReason);
-    } else if (cancelHadKeyboard && !waitingForBrowser && starterOfWait_) {
-        if (cancelRinged)
-            KeyboardConventions::giveKeyboardWithRing(starterOfWait_);
-        else
-            starterOfWait_->setFocus(Qt::OtherFocusReason);
+        onStarter.handTo(cancelBrowser_);
+    } else if (!waitingForBrowser && starterOfWait_) {
+        onCancel.handTo(starterOfWait_);
     }
     forgotRow_->setVisible(login);
 

@@ -54,12 +54,10 @@ void ChatNavigationStack::pop()
         return;
     QWidget* top = stack_->widget(stack_->count() - 1);
     const QPointer<QWidget> opener = openers_.isEmpty() ? nullptr : openers_.takeLast();
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadKeyboard = focus && (focus == back_ || top->isAncestorOf(focus));
-    const bool ringed = hadKeyboard && KeyboardConventions::hasRing(focus);
+    const KeyboardConventions::KeyboardBefore keyboard({back_, top});
     stack_->removeWidget(top);
     back_->setVisible(stack_->count() > 1);
-    if (hadKeyboard) {
+    if (keyboard.held()) {
         QWidget* now = stack_->currentWidget();
         QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : nullptr;
         // No opener to go back to (the screen was put back after the place was built again): the
@@ -67,10 +65,7 @@ void ChatNavigationStack::pop()
         const bool picked = !back;
         if (!back)
             back = KeyboardConventions::landingStopIn(now);
-        if (back && (ringed || picked))
-            KeyboardConventions::giveKeyboardWithRing(back);
-        else if (back)
-            KeyboardConventions::returnKeyboardToOpener(back, true);
+        keyboard.handTo(back, picked);
     }
     top->hide();
     top->setParent(nullptr);

@@ -264,10 +264,8 @@ void OcclusionBoardView::renderArea()
         return;
     }
     const OcclusionBoardState& board = viewModel_->board();
-    QWidget* focus = QApplication::focusWidget();
-    const bool onEnlarge = focus == enlarge_;
-    const bool onCollapse = focus == collapse_;
-    const bool ringed = (onEnlarge || onCollapse) && KeyboardConventions::hasRing(focus);
+    const KeyboardConventions::KeyboardBefore onEnlarge(enlarge_);
+    const KeyboardConventions::KeyboardBefore onCollapse(collapse_);
     if (arrangedStacked_ != stacked_) {
         arrangedStacked_ = stacked_;
         for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), static_cast<QWidget*>(panel_)})
@@ -298,10 +296,10 @@ void OcclusionBoardView::renderArea()
     for (const auto& [part, shown] : parts)
         if (shown)
             part->show();
-    const bool focusGoes = (onEnlarge && !parts[2].second) || (onCollapse && !parts[1].second);
-    QWidget* other = onEnlarge ? static_cast<QWidget*>(collapse_) : static_cast<QWidget*>(enlarge_);
-    if (focusGoes && other->isVisible())
-        KeyboardConventions::returnKeyboardToOpener(other, !ringed);
+    if (!parts[2].second && collapse_->isVisible())
+        onEnlarge.handTo(collapse_);
+    if (!parts[1].second && enlarge_->isVisible())
+        onCollapse.handTo(enlarge_);
     for (const auto& [part, shown] : parts)
         if (!shown)
             part->hide();

@@ -227,31 +227,38 @@ void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
     leave(std::move(afterLeave), {});
 }
 
+// The question is modal: what lies under it takes no Tab meanwhile, and the control the learner
+// was on takes the keyboard back when they keep going (else the stage's main control). Asked
+// again while it is up, it stands as it is, the keyboard where the learner put it.
 void OcclusionFlowView::renderConfirmation()
 {
-    // The question is modal: what lies under it takes no Tab meanwhile, and the control the
-    // learner was on takes the keyboard back when they keep going (else the stage's main control).
-    if (confirmingLeave_ && !confirmation_) {
-        QWidget* focus = QApplication::focusWidget();
-        keyboardBefore_ = focus && isAncestorOf(focus) ? focus : nullptr;
-        keyboardRingedBefore_ = focus && KeyboardConventions::hasRing(focus);
-    }
+    if (confirmingLeave_ == (confirmation_ != nullptr))
+        return;
+    if (confirmingLeave_)
+        askToLeave();
+    else
+        endLeaveQuestion();
+}
+
+void OcclusionFlowView::endLeaveQuestion()
+{
+    const KeyboardConventions::KeyboardBefore onQuestion(confirmation_);
     delete confirmation_;
     confirmation_ = nullptr;
     refreshEnabled();
-    if (!confirmingLeave_) {
-        QWidget* back = keyboardBefore_ && keyboardBefore_->isVisible() && keyboardBefore_->isEnabled() ? keyboardBefore_.data() : nullptr;
-        if (QWidget* stage = stages_->current(); !back && stage)
-            back = KeyboardConventions::landingStopIn(stage);
-        if (!leaving_ && back) {
-            if (keyboardRingedBefore_)
-                KeyboardConventions::giveKeyboardWithRing(back);
-            else
-                back->setFocus(Qt::OtherFocusReason);
-        }
-        keyboardBefore_ = nullptr;
-        return;
-    }
+    QWidget* before = keyboardBefore_.control();
+    QWidget* back = before && before->isVisible() && before->isEnabled() ? before : nullptr;
+    if (QWidget* stage = stages_->current(); !back && stage)
+        back = KeyboardConventions::landingStopIn(stage);
+    if (!leaving_)
+        (keyboardBefore_.held() ? keyboardBefore_ : onQuestion).handTo(back);
+    keyboardBefore_ = {};
+}
+
+void OcclusionFlowView::askToLeave()
+{
+    keyboardBefore_ = KeyboardConventions::KeyboardBefore(this);
+    refreshEnabled();
     const OcclusionProduct product = model_->product();
     // Only covers no quiz can be made from yet: nothing to make, the question is whether to lose them.
     const bool makes = prompt_ && prompt_->hasUnmade();

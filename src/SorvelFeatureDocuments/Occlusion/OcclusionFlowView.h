@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
 
@@ -91,6 +92,8 @@ private:
     void renderStage();
     void renderToast();
     void renderConfirmation();
+    void askToLeave();
+    void endLeaveQuestion();
     void refreshEnabled();
     void dismissScreen();
 
@@ -107,8 +110,7 @@ private:
     QPointer<QWidget> toast_;
     QWidget* confirmation_ = nullptr;
     // Where the learner was when the leave question came.
-    QPointer<QWidget> keyboardBefore_;
-    bool keyboardRingedBefore_ = false;
+    KeyboardConventions::KeyboardBefore keyboardBefore_;
     bool shownOnce_ = false;
     bool confirmingLeave_ = false;
     std::optional<OcclusionLeaveSummary> prompt_;

@@ -524,8 +524,8 @@ void OcclusionQueuePanel::bringStepIntoView()
         value = top;
         // The keyboard shown on the step's Keep stays in view, the step shown from as high as
         // that leaves.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && page->isAncestorOf(focus) && KeyboardConventions::hasRing(focus)) {
+        QWidget* focus = KeyboardConventions::ringedControl();
+        if (focus && page->isAncestorOf(focus)) {
             constexpr int room = 50;
             const int focusBottom = focus->mapTo(column->widget(), QPoint(0, focus->height())).y();
             value = std::max(top, std::min(focusBottom + room, bottom) - length);

@@ -147,12 +147,12 @@ void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
         control->setEnabled(enabled);
         return;
     }
-    const bool ringed = KeyboardConventions::hasRing(focus);
-    const QPointer<QWidget> gone = focus;
+    const KeyboardConventions::KeyboardBefore keyboard(control);
     control->setEnabled(false);
+    QWidget* gone = keyboard.control();
     QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
     if (next && !next->hasFocus())
-        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
+        keyboard.handTo(next);
 }
 
 Pages::Pages(QWidget* parent) : QWidget(parent)
@@ -202,21 +202,14 @@ void Pages::showPage(QWidget* page)
     QWidget* old = current_;
     if (old == page)
         return;
-    QWidget* focus = QApplication::focusWidget();
-    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
-    const bool ringed = onTheOldPage
-                        && (KeyboardConventions::hasRing(focus) || focus == old || !(focus->focusPolicy() & Qt::TabFocus));
+    const KeyboardConventions::KeyboardBefore keyboard(old);
     current_ = page;
     // The new page shows first, so that the keyboard goes straight to it.
     if (page)
         page->show();
-    if (onTheOldPage && page) {
+    if (keyboard.held() && page) {
         if (QWidget* main = KeyboardConventions::landingIn(page)) {
-            // The program moves it on, as a landing would, also after the click that asked for it.
-            if (ringed)
-                KeyboardConventions::giveKeyboardWithRing(main);
-            else
-                main->setFocus(Qt::OtherFocusReason);
+            keyboard.handTo(main);
         } else {
             KeyboardConventions::landIn(page);
         }

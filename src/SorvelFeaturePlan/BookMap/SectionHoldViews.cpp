@@ -329,11 +329,8 @@ void SectionHoldActions::refreshLine()
     lineState_ = state;
     // Undo that goes with its line (sent, or the notice that replaced it) hands the keyboard to
     // Hold, the control the line told of, before Hold is turned off for the write.
-    QWidget* focus = QApplication::focusWidget();
-    const bool lineHadKeyboard = line_ && focus && line_->isAncestorOf(focus);
-    const bool ringed = lineHadKeyboard && KeyboardConventions::hasRing(focus);
-    if (lineHadKeyboard && hold_->isVisible())
-        KeyboardConventions::returnKeyboardToOpener(hold_, !ringed);
+    if (line_ && hold_->isVisible())
+        KeyboardConventions::KeyboardBefore(line_).handTo(hold_);
     QWidget* line = nullptr;
     if (const auto& undo = holds_->undo()) {
         line = new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {

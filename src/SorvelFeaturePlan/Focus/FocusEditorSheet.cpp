@@ -591,10 +591,7 @@ void FocusEditorSheet::showFile(FocusChecklistRow* row, const SectionMapGroup& g
         }
     } else if (row->browser) {
         // Closed: the keyboard inside its sections goes to the arrow that closed them.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && row->browser->isAncestorOf(focus))
-            KeyboardConventions::returnKeyboardToOpener(row->sections ? row->sections : row->file,
-                                                             !KeyboardConventions::hasRing(focus));
+        KeyboardConventions::KeyboardBefore(row->browser).handTo(row->sections ? row->sections : row->file);
         discardWidget(row->browser);
         row->browser = nullptr;
     }

@@ -263,12 +263,22 @@ std::optional<QString> ModuleLedgerRow::sourceLine(const SubjectLoOverview::Modu
 void ModuleLedgerRow::toggle()
 {
     isOpen_ = !isOpen_;
-    const MotionTransition toggle{.curve = Theme::Motion::standard()};
-    leaveWithMotion(objectives_, toggle);
+    if (isOpen_)
+        openObjectives();
+    else
+        closeObjectives();
+}
+
+void ModuleLedgerRow::closeObjectives()
+{
+    leaveWithMotion(objectives_, MotionTransition{.curve = Theme::Motion::standard()});
     objectives_ = nullptr;
     objectiveRows_ = nullptr;
-    if (!isOpen_)
-        return;
+}
+
+void ModuleLedgerRow::openObjectives()
+{
+    const MotionTransition toggle{.curve = Theme::Motion::standard()};
     objectives_ = new QWidget;
     objectives_->setObjectName(QStringLiteral("plan.mastery.moduleObjectives"));
     auto* list = new QVBoxLayout(objectives_);
@@ -451,10 +461,9 @@ void LearningObjectivesCard::rebuild()
             ledgerModules.append(module);
     const QSet<QString> todayIds = model_.todayModuleIds;
     // "Show all" goes with the short list it unfolded: the link under the list takes the keyboard.
-    QWidget* focus = QApplication::focusWidget();
     const bool showsAll = !today && visible.size() < model_.modules.size();
-    if (!showsAll && focus == showAll_ && showAll_->isVisible())
-        KeyboardConventions::returnKeyboardToOpener(link_, !KeyboardConventions::hasRing(focus));
+    if (!showsAll && showAll_->isVisible())
+        KeyboardConventions::KeyboardBefore(showAll_).handTo(link_);
     ledgerRows_->setRows(
         ledgerModules, [](const SubjectLoOverview::Module& module) { return module.moduleId; },
         [todayIds](const SubjectLoOverview::Module& module) { return new ModuleLedgerRow(module, todayIds.contains(module.moduleId)); },

@@ -75,6 +75,8 @@ public:
     QWidget* objectives() const { return objectives_; }
 
 private:
+    void openObjectives();
+    void closeObjectives();
     void showToday(bool isToday);
     void showObjectives();
 

@@ -445,10 +445,7 @@ void DocumentsTabView::sync()
     bool readerLeft = false;
     const bool wasAtRoot = stack_->currentWidget() == split_;
     QWidget* before = stack_->currentWidget();
-    QWidget* focus = QApplication::focusWidget();
-    const Opener opener = focus && before && before->isAncestorOf(focus)
-                              ? Opener{focus, KeyboardConventions::hasRing(focus)}
-                              : Opener{};
+    const KeyboardConventions::KeyboardBefore opener(before);
     do {
         syncAgain_ = false;
         for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
@@ -484,7 +481,7 @@ void DocumentsTabView::sync()
         QMetaObject::invokeMethod(this, &DocumentsTabView::handleReaderGone, Qt::QueuedConnection);
 }
 
-void DocumentsTabView::handOverTheKeyboard(QWidget* before, const Opener& opener)
+void DocumentsTabView::handOverTheKeyboard(QWidget* before, const KeyboardConventions::KeyboardBefore& opener)
 {
     QWidget* now = stack_->currentWidget();
     if (now == before || !now)
@@ -495,24 +492,20 @@ void DocumentsTabView::handOverTheKeyboard(QWidget* before, const Opener& opener
         // A screen came over the one the learner was on: the keyboard goes into it (to its marked
         // first field, else Tab starts in it), and comes back to where it was once it goes.
         // A screen opened to act in takes the keyboard wherever it was.
-        if (opener.control || now->property(actsInProperty).toBool()) {
+        if (opener.held() || now->property(actsInProperty).toBool()) {
             keyboardBelow_.append({before, opener});
             KeyboardConventions::landIn(now);
         }
         return;
     }
-    const Opener kept = back->second;
+    const KeyboardConventions::KeyboardBefore kept = back->second;
     keyboardBelow_.erase(back, keyboardBelow_.end());
-    QWidget* to = kept.control && kept.control->isVisible() && kept.control->isEnabled() && now->isAncestorOf(kept.control)
-                      ? kept.control.data()
-                      : nullptr;
+    QWidget* control = kept.control();
+    QWidget* to = control && control->isVisible() && control->isEnabled() && now->isAncestorOf(control) ? control : nullptr;
     if (!to)
         to = KeyboardConventions::landingStopIn(now);
-    if (!to)
-        return;
-    if (kept.ringed)
-        KeyboardConventions::giveKeyboardWithRing(to);
-    else
+    // A screen opened to act in took the keyboard from wherever it was: it comes back here.
+    if (!kept.handTo(to) && to)
         to->setFocus(Qt::OtherFocusReason);
 }
 

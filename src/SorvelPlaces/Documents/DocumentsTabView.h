@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
@@ -137,15 +138,11 @@ private:
     ChatNavigationStack* chats_ = nullptr;
     QList<std::pair<Pushed, QPointer<QWidget>>> pushed_;
     // The control that had the keyboard on each screen a pushed one came over (that screen's
-    // opener), and whether its ring showed: it takes the keyboard back when that screen is on show
-    // again (the file's Open after the viewer's Back). The screens below are not drawn again
-    // meanwhile, so the control is still there, unless its row went (then its screen's main control).
-    struct Opener {
-        QPointer<QWidget> control;
-        bool ringed = false;
-    };
-    QList<std::pair<QPointer<QWidget>, Opener>> keyboardBelow_;
-    void handOverTheKeyboard(QWidget* before, const Opener& opener);
+    // opener), as it held it: it takes the keyboard back when that screen is on show again (the
+    // file's Open after the viewer's Back). The screens below are not drawn again meanwhile, so the
+    // control is still there, unless its row went (then its screen's main control).
+    QList<std::pair<QPointer<QWidget>, KeyboardConventions::KeyboardBefore>> keyboardBelow_;
+    void handOverTheKeyboard(QWidget* before, const KeyboardConventions::KeyboardBefore& opener);
     bool syncing_ = false;
     bool syncAgain_ = false;
 

@@ -346,11 +346,9 @@ void FlashcardsTabView::sync()
     syncing_ = true;
     // The keyboard in a pushed screen that goes (a review left, the list closed) goes back to what
     // opened it, else to the shelf's main control: never to the workspace's tabs or Back.
-    QWidget* focus = QApplication::focusWidget();
     QWidget* shownBefore = stack_->currentWidget();
-    const bool keyboardOnShown = focus && shownBefore && (shownBefore == focus || shownBefore->isAncestorOf(focus));
-    const bool keyboardOnTop = keyboardOnShown && shownBefore != root_;
-    const bool ringed = keyboardOnTop && KeyboardConventions::hasRing(focus);
+    const KeyboardConventions::KeyboardBefore keyboard(shownBefore);
+    const bool keyboardOnTop = keyboard.held() && shownBefore != root_;
     do {
         syncAgain_ = false;
         // Pushed screens: drop those whose field went, keep the order of the rest, push the new ones
@@ -409,15 +407,15 @@ void FlashcardsTabView::sync()
     } while (syncAgain_);
     syncing_ = false;
     if (keyboardOnTop && stack_->currentWidget() != shownBefore)
-        landAfterPop(shownBefore, ringed);
+        landAfterPop(shownBefore, keyboard, false);
     // A screen pushed from the shelf (All Cards, a review): Qt's stack hands the keyboard to its
     // first control, which is its way back; it lands where the screen starts, ringed, as the
     // program put it there.
-    else if (keyboardOnShown && shownBefore == root_ && stack_->currentWidget() != root_)
-        landAfterPop(nullptr, true);
+    else if (keyboard.held() && shownBefore == root_ && stack_->currentWidget() != root_)
+        landAfterPop(nullptr, keyboard, true);
 }
 
-void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
+void FlashcardsTabView::landAfterPop(QWidget* gone, const KeyboardConventions::KeyboardBefore& keyboard, bool picked)
 {
     QWidget* shown = stack_->currentWidget();
     QWidget* next = nullptr;
@@ -432,10 +430,7 @@ void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
         KeyboardConventions::landIn(shown, shown);
         return;
     }
-    if (ringed)
-        KeyboardConventions::giveKeyboardWithRing(next);
-    else
-        next->setFocus(Qt::OtherFocusReason);
+    keyboard.handTo(next, picked);
 }
 
 void FlashcardsTabView::sheetGone(Sheet sheet)

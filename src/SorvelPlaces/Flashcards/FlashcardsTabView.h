@@ -17,6 +17,10 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace sorvel::KeyboardConventions {
+class KeyboardBefore;
+}
+
 namespace sorvel {
 
 class SorvelKeyedBox;
@@ -121,7 +125,7 @@ private:
     void updateRootPresence();
     // The keyboard was in `gone` (a pushed screen that went, or the root's old content): it goes
     // to `gone`'s opener on the root when that still shows, else to the screen's main control.
-    void landAfterPop(QWidget* gone, bool ringed);
+    void landAfterPop(QWidget* gone, const KeyboardConventions::KeyboardBefore& keyboard, bool picked);
     void rootAppeared();
 
     void applyPayload(const std::optional<SubjectTabPayload>& payload);

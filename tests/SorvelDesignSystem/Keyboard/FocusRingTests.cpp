@@ -587,5 +587,72 @@ TEST_F(KeyboardRing, WhatAClickTakesAwayHandsTheKeyboardOnUnringedAndAKeyRinged)
     }
 }
 
+// A part that changes under the keyboard hands it to what takes its place as it was held: ringed
+// after a key, unringed after a click, ringed when parked where no Tab reaches or when the program
+// picked the control; nothing when the keyboard was elsewhere.
+TEST_F(KeyboardRing, AHandOverGivesTheKeyboardOnAsItWasHeld)
+{
+    enum class Held { byKey, byClick, parked, elsewhere };
+    const struct {
+        const char* what;
+        Held held;
+        bool picked;
+        bool handed;
+        bool ringed;
+    } cases[] = {
+        {"held after a key", Held::byKey, false, true, true},
+        {"held after a click", Held::byClick, false, true, false},
+        {"held after a click, the control picked by the program", Held::byClick, true, true, true},
+        {"parked on the part", Held::parked, false, true, true},
+        {"on a control outside the part", Held::elsewhere, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* part = new QWidget;
+        part->setFocusPolicy(Qt::NoFocus);
+        auto* inPart = new QVBoxLayout(part);
+        auto* inside = new SorvelButton("Inside", SorvelSecondaryButtonStyle{});
+        inPart->addWidget(inside);
+        column->addWidget(part);
+        auto* outside = new SorvelButton("Outside", SorvelSecondaryButtonStyle{});
+        column->addWidget(outside);
+        auto* next = new SorvelButton("Next", SorvelSecondaryButtonStyle{});
+        column->addWidget(next);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        switch (c.held) {
+        case Held::byKey:
+            KeyboardConventions::giveKeyboardWithRing(inside);
+            break;
+        case Held::byClick:
+            QTest::mouseClick(inside, Qt::LeftButton);
+            break;
+        case Held::parked:
+            QTest::mouseClick(inside, Qt::LeftButton);
+            part->setFocusPolicy(Qt::ClickFocus);
+            part->setFocus(Qt::OtherFocusReason);
+            break;
+        case Held::elsewhere:
+            KeyboardConventions::giveKeyboardWithRing(outside);
+            break;
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        const KeyboardConventions::KeyboardBefore keyboard(part);
+        part->hide();
+        EXPECT_EQ(keyboard.handTo(next, c.picked), c.handed);
+        QCoreApplication::processEvents();
+        if (c.handed) {
+            EXPECT_TRUE(next->hasFocus());
+            EXPECT_EQ(KeyboardConventions::hasRing(next), c.ringed);
+        } else {
+            EXPECT_FALSE(next->hasFocus());
+        }
+    }
+}
+
 } // namespace
 } // namespace sorvel

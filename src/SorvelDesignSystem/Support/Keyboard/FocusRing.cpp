@@ -507,6 +507,26 @@ QWidget* ringedControl() { return keeper && keeper->ring ? keeper->ring->target(
 
 int ringReach() { return ringGap + 1; }
 
+KeyboardBefore::KeyboardBefore(std::initializer_list<const QWidget*> areas)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    held_ = std::any_of(areas.begin(), areas.end(), [focus](const QWidget* area) { return area && (area == focus || area->isAncestorOf(focus)); });
+    if (!held_)
+        return;
+    control_ = focus;
+    ringed_ = hasRing(focus) || !(focus->focusPolicy() & Qt::TabFocus);
+}
+
+bool KeyboardBefore::handTo(QWidget* to, bool picked) const
+{
+    if (!held_ || !to)
+        return false;
+    returnKeyboardToOpener(to, !(ringed_ || picked));
+    return true;
+}
+
 void giveKeyboardWithRing(QWidget* control) { returnKeyboardToOpener(control, false); }
 
 bool hasRing(const QWidget* control)

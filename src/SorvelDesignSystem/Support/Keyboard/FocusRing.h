@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <initializer_list>
 
 class QApplication;
 class QKeyEvent;
@@ -30,6 +33,31 @@ bool handedOnByAClick(const QWidget* control);
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
 // do. Menus and dialogs in windows of their own go by this rule by themselves.
 void returnKeyboardToOpener(QWidget* control, bool byAClick);
+// Where the keyboard was as a part is about to change under it (a page or screen that goes, a
+// line replaced, a section that closes), taken before the change and handed on after it: to the
+// control that takes its place, ringed as it was, else unringed as the click that left it. A
+// keyboard parked where no Tab reaches (on a page, a label) the program put there, so it goes on
+// ringed. Screens say what goes and what takes its place; only this reads the ring.
+class KeyboardBefore {
+public:
+    KeyboardBefore() = default;
+    // The keyboard on one of `areas` or inside it; none held when it is elsewhere.
+    explicit KeyboardBefore(std::initializer_list<const QWidget*> areas);
+    explicit KeyboardBefore(const QWidget* area) : KeyboardBefore({area}) {}
+    bool held() const { return held_; }
+    // The control that held it, while it lives.
+    QWidget* control() const { return control_; }
+    // Hands the keyboard to `to` as it was held; `picked`: the program chose `to` itself (no opener
+    // was left to go back to), so it is ringed to show where the keyboard went. Nothing when the
+    // keyboard was not held there or there is no `to`.
+    bool handTo(QWidget* to, bool picked = false) const;
+
+private:
+    QPointer<QWidget> control_;
+    bool held_ = false;
+    bool ringed_ = false;
+};
+
 // A form refused what the learner asked of it for a field its refusal names (Save with the
 // question left empty): the keyboard goes into that field to put it right, off the button pressed,
 // where typing would go nowhere; ringed unless the learner clicked.
