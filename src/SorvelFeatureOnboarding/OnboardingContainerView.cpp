@@ -263,11 +263,10 @@ bool OnboardingContainerView::focusNextPrevChild(bool next)
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled() && !widget->focusProxy()
             && !KeyboardConventions::layerAround(widget))
             stops << widget;
-    stops = KeyboardConventions::inReadingOrder(stops, this);
-    const qsizetype at = stops.indexOf(focus);
-    if (at < 0)
+    const KeyboardConventions::TabStep step = KeyboardConventions::stepThrough(KeyboardConventions::inReadingOrder(stops, this), focus, next);
+    if (!step.to)
         return QWidget::focusNextPrevChild(next);
-    stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    step.to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -147,24 +147,13 @@ bool MainKeyboard::moveFocus(bool next)
     const QList<QWidget*> stops = tabStops();
     if (stops.isEmpty())
         return false;
-    qsizetype at = stops.indexOf(focus);
-    if (at < 0) {
-        for (qsizetype i = 0; i < stops.size() && at < 0; ++i) {
-            // On an area that holds stops (no stop itself): Tab goes into it, Backtab before it.
-            if (focus->isAncestorOf(stops[i])) {
-                QWidget* target = next ? stops[i] : stops[(i + stops.size() - 1) % stops.size()];
-                target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-            // Inside a stop (the inner part of a compound widget): from that stop.
-            if (stops[i]->isAncestorOf(focus))
-                at = i;
-        }
-        // Elsewhere (a widget Tab does not stop at): from the start of the round.
-        if (at < 0)
-            at = next ? stops.size() - 1 : 0;
+    const KeyboardConventions::TabStep step = KeyboardConventions::stepThrough(stops, focus, next);
+    if (!step.from) {
+        step.to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
-    QWidget* target = stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
+    const qsizetype at = *step.from;
+    QWidget* target = step.to;
     // A timed notice with an action (a rating's Undo) lies at the content's end, past what Tab
     // reaches from where the learner works; it is also the step before the content's first stop,
     // so Shift+Tab reaches it as soon as Tab does, and goes on from it to where it would have.

@@ -408,17 +408,9 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
             stops << w;
     if (stops.isEmpty())
         return true;
-    stops = KeyboardConventions::inReadingOrder(stops, sheet_);
-    qsizetype at = stops.indexOf(from);
-    // From a widget Tab does not stop at: on from the next stop after it in the chain, else (the
-    // host itself) from the start of the round.
-    for (QWidget* w = from->nextInFocusChain(); at < 0 && from != this && w && w != from; w = w->nextInFocusChain())
-        if (const qsizetype stop = stops.indexOf(w); stop >= 0)
-            at = next ? stop - 1 + stops.size() : stop;
-    if (at < 0)
-        at = next ? stops.size() - 1 : 0;
     // A sheet of one control keeps the Tab there.
-    stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    KeyboardConventions::stepThrough(KeyboardConventions::inReadingOrder(stops, sheet_), from, next)
+        .to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

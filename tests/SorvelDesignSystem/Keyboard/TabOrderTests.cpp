@@ -172,5 +172,54 @@ TEST_F(KeyboardTabOrder, ARunOfPagesIsOneTabStop)
     EXPECT_TRUE(texts[1]->hasFocus()) << "a page still takes a click";
 }
 
+// One step of Tab through a round of stops, from wherever the keyboard is: on a stop, on an area
+// holding stops, inside a compound stop, or on a widget Tab does not stop at.
+TEST_F(KeyboardTabOrder, AStepThroughTheStopsGoesOnFromWhereverTheKeyboardIs)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    auto* area = new QWidget;
+    auto* inArea = new QVBoxLayout(area);
+    auto* inside = new SorvelButton("Inside", SorvelSecondaryButtonStyle{});
+    inArea->addWidget(inside);
+    column->addWidget(area);
+    auto* compound = new QWidget;
+    auto* inCompound = new QVBoxLayout(compound);
+    auto* part = new QWidget;
+    inCompound->addWidget(part);
+    column->addWidget(compound);
+    auto* passed = new QWidget;
+    passed->setFocusPolicy(Qt::ClickFocus);
+    column->addWidget(passed);
+    auto* last = new SorvelButton("Last", SorvelSecondaryButtonStyle{});
+    column->addWidget(last);
+    const QList<QWidget*> stops{first, inside, compound, last};
+    const struct {
+        const char* what;
+        QWidget* focus;
+        bool next;
+        QWidget* to;
+        std::optional<qsizetype> from;
+    } cases[] = {
+        {"Tab on a stop", first, true, inside, 0},
+        {"Shift+Tab on a stop", inside, false, first, 1},
+        {"Tab from the last stop comes round", last, true, first, 3},
+        {"Shift+Tab from the first stop comes round", first, false, last, 0},
+        {"Tab on an area holding stops goes into it", area, true, inside, std::nullopt},
+        {"Shift+Tab on an area holding stops goes before it", area, false, first, std::nullopt},
+        {"Tab inside a compound stop goes on from it", part, true, last, 2},
+        {"Tab on a widget Tab passes goes to the stop after it", passed, true, last, 2},
+        {"Shift+Tab on a widget Tab passes goes to the stop before it", passed, false, compound, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KeyboardConventions::TabStep step = KeyboardConventions::stepThrough(stops, c.focus, c.next);
+        EXPECT_EQ(step.to, c.to);
+        EXPECT_EQ(step.from, c.from);
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -122,6 +122,26 @@ QWidget* firstTabStop(QWidget* area, const std::function<bool(const QWidget*)>& 
     return stops.isEmpty() ? nullptr : inReadingOrder(stops, area).first();
 }
 
+TabStep stepThrough(const QList<QWidget*>& stops, const QWidget* focus, bool next)
+{
+    if (stops.isEmpty() || !focus)
+        return {};
+    const qsizetype count = stops.size();
+    qsizetype at = stops.indexOf(const_cast<QWidget*>(focus));
+    for (qsizetype i = 0; i < count && at < 0; ++i) {
+        if (focus->isAncestorOf(stops[i]))
+            return {next ? stops[i] : stops[(i + count - 1) % count], std::nullopt};
+        if (stops[i]->isAncestorOf(focus))
+            at = i;
+    }
+    for (const QWidget* w = focus->nextInFocusChain(); at < 0 && w && w != focus; w = w->nextInFocusChain())
+        if (const qsizetype stop = stops.indexOf(const_cast<QWidget*>(w)); stop >= 0)
+            at = next ? (stop + count - 1) % count : stop;
+    if (at < 0)
+        at = next ? count - 1 : 0;
+    return {stops[(at + (next ? 1 : count - 1)) % count], at};
+}
+
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 {
     std::vector<std::pair<std::vector<std::vector<int>>, QWidget*>> placed;

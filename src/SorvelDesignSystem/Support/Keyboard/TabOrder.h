@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Tab order: the order the learner reads the controls in, and runs of parts that are one stop.
 namespace sorvel::KeyboardConventions {
@@ -20,6 +21,17 @@ QWidget* firstTabStop(QWidget* area, const std::function<bool(const QWidget*)>& 
 // the order they are given in, the area itself standing in reading order.
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root);
 void keepTabOrder(QWidget* area);
+// One step of Tab (`next`) or Shift+Tab from `focus` through `stops`, one round in reading order:
+// the stop after it (before it), coming round at the ends. From an area that holds stops (no stop
+// itself) Tab goes into it and Shift+Tab to the stop before it; from inside a stop (the inner part
+// of a compound widget) the step is taken from that stop; from a widget Tab does not stop at, as
+// if from just before the next stop after it in the focus chain. `from` is the stop the step was
+// taken from (none from an area holding stops).
+struct TabStep {
+    QWidget* to = nullptr;
+    std::optional<qsizetype> from;
+};
+TabStep stepThrough(const QList<QWidget*>& stops, const QWidget* focus, bool next);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
 // A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
