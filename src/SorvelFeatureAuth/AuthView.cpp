@@ -10,7 +10,6 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -305,12 +304,7 @@ void AuthView::refresh()
         email_->setText(viewModel_->email());
     if (password_->text() != viewModel_->password())
         password_->setText(viewModel_->password());
-    // The one with the keyboard turned off last: Qt passes the keyboard on as it goes off, and a
-    // button still to be turned off would take it and wait in its place.
-    QList<SorvelButton*> buttons{google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_};
-    std::stable_partition(buttons.begin(), buttons.end(), [](const SorvelButton* button) { return !button->hasFocus(); });
-    for (SorvelButton* button : buttons)
-        button->setEnabled(!working);
+    KeyboardConventions::setEnabledTogether({google_, apple_, forgot_, submit_, demo_}, !working);
     if (!working)
         browserAttempt_ = false;
     // Cancel takes the place of the demo link, in the line kept for both, so nothing below moves.

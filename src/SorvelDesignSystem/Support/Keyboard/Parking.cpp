@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace sorvel::KeyboardConventions {
@@ -239,6 +240,13 @@ void unparkIfOn(QWidget* widget)
 }
 
 } // namespace detail
+
+void setEnabledTogether(QList<QWidget*> controls, bool enabled)
+{
+    std::stable_partition(controls.begin(), controls.end(), [](const QWidget* control) { return !control->hasFocus(); });
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
+}
 
 void keepKeyboardWhileOff(QWidget* control)
 {

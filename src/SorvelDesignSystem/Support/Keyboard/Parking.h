@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 // Parking: a control turned off while the learner works on it keeps the keyboard for when it is on.
@@ -11,6 +12,10 @@ namespace sorvel::KeyboardConventions {
 // One that goes while the keyboard waits for it (a decided card's Confirm) hands the wait to the
 // control now standing in its place that the same work keeps off (its Undo).
 void keepKeyboardWhileOff(QWidget* control);
+// Turns `controls` on or off as one (a form's buttons while its work runs): the one with the
+// keyboard last, since Qt passes the keyboard on as a control goes off, and one still to be turned
+// off would take it and hold it in its place.
+void setEnabledTogether(QList<QWidget*> controls, bool enabled);
 // Whether `control` was marked so: a sheet it opened gives the keyboard back to it, off or on.
 bool keepsKeyboardWhileOff(const QWidget* control);
 // The control turned off while it had the keyboard, which takes it back once on, if any.
