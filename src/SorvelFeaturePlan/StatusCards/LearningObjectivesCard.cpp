@@ -214,13 +214,9 @@ void ModuleLedgerRow::setModule(SubjectLoOverview::Module module, bool isToday)
 
 void ModuleLedgerRow::showObjectives()
 {
-    // One row per objective, in order: an id listed twice keys its second row by its place.
+    // One row per objective, in order: an id listed twice keeps a row for each time.
     objectiveRows_->setRows(
-        module_.los,
-        [seen = QHash<QString, bool>(), place = 0](const SubjectLoOverview::Objective& objective) mutable -> QString {
-            const qsizetype at = place++;
-            return std::exchange(seen[objective.loId], true) ? objective.loId + QLatin1Char('#') + QString::number(at) : objective.loId;
-        },
+        module_.los, SorvelKeyedPiece::numberingRepeats([](const SubjectLoOverview::Objective& objective) { return objective.loId; }),
         objectiveLine, [](ObjectiveLine& line, const SubjectLoOverview::Objective& objective) { return line.objective() == objective; });
 }
 
