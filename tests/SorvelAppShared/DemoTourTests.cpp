@@ -6100,6 +6100,11 @@ public:
             auto* toggle = shown<SorvelButton>(QStringLiteral("preparation.toggleSteps"));
             return toggle && toggle->text() == QStringLiteral("Hide steps");
         }));
+        // The clicked toggle, drawn again as "Hide steps", keeps the keyboard, with no ring.
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == shown<QWidget>(QStringLiteral("preparation.toggleSteps")); }))
+            << "the keyboard on " << describedWidget(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(KeyboardConventions::ringedControl(), nullptr)
+            << "a ring round " << describedWidget(KeyboardConventions::ringedControl()).toStdString() << " after a click";
         // The objectives are the sample's, written already: the step is done, with no Retry that
         // could only fail.
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("preparation.step.objectives.status")) == "Done"; }))

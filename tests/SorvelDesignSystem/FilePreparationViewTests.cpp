@@ -10,7 +10,9 @@
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/FilePreparation/BookMapView.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/TestSupport.h"
@@ -275,6 +277,59 @@ TEST_F(FilePreparationViewTest, TheStepsToggleStaysPutWhenTheTransferEnds)
     settle();
     EXPECT_NEAR(toggleTop(), before, 1);
     EXPECT_EQ(shown(page, QStringLiteral("preparation.toggleSteps"))->height(), 44);
+}
+
+// The steps' toggle keeps the keyboard as the row is drawn again: opened or closed by a click it
+// keeps it unringed, by Space ringed, and a newer status of the file leaves it there, whatever the
+// objectives view above it holds.
+TEST_F(FilePreparationViewTest, TheStepsToggleKeepsTheKeyboardAsTheRowIsDrawnAgain)
+{
+    SorvelFilePreparationFile file = reading(1);
+    file.status.steps.append(step(Kind::objectives, StepState::done));
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* card = new SorvelFilePreparationCard({
+        .files = {file},
+        // Its written objectives make the objectives step, among the steps, a control of its own.
+        .objectives = [&](const SorvelFilePreparationFile&, SorvelObjectivesReport& report) -> QWidget* {
+            report.report(report.join(), SorvelObjectivesPhase::published, std::nullopt);
+            auto* view = new QWidget;
+            auto* line = new QVBoxLayout(view);
+            auto* row = new SorvelButton(QStringLiteral("Objectives"), SorvelSecondaryButtonStyle{});
+            row->setObjectName(QStringLiteral("objectives.row"));
+            line->addWidget(row);
+            return view;
+        },
+    });
+    column->addWidget(card);
+    column->addStretch(1);
+    page.resize(640, 900);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    settle();
+    const auto toggle = [&] { return shown(page, QStringLiteral("preparation.toggleSteps")); };
+    const auto onToggle = [&] { return QApplication::focusWidget() && QApplication::focusWidget() == toggle(); };
+    ASSERT_TRUE(toggle());
+
+    QTest::mouseClick(toggle(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(card->row(uuid(1))->showsSteps());
+    EXPECT_TRUE(onToggle()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_EQ(KeyboardConventions::ringedControl(), nullptr) << "a ring after a click";
+
+    QTest::keyClick(toggle(), Qt::Key_Space);
+    settle();
+    ASSERT_FALSE(card->row(uuid(1))->showsSteps());
+    EXPECT_TRUE(onToggle()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(toggle()));
+
+    SorvelFilePreparationFile further = reading(1, 40);
+    further.status.steps.append(step(Kind::objectives, StepState::done));
+    card->setFiles({further}, std::nullopt, SorvelBookMapActions{});
+    settle();
+    EXPECT_TRUE(onToggle()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(toggle()));
 }
 
 // The same for the book map form a file's first look switches to: its view measured nothing for a

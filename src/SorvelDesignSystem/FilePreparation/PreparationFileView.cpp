@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -106,6 +107,18 @@ PreparationFileView::PreparationFileView(Inputs inputs, QWidget* parent)
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(10);
     bar_->hide();
+    actions_ = new QWidget(this);
+    actions_->setObjectName(QStringLiteral("preparation.actions"));
+    auto* line = new QHBoxLayout(actions_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    stepsToggle_ = new SorvelButton(S::tr("See every step"), SorvelTextButtonStyle{});
+    stepsToggle_->setObjectName(QStringLiteral("preparation.toggleSteps"));
+    connect(stepsToggle_, &QAbstractButton::clicked, this, &PreparationFileView::toggleSteps, Qt::QueuedConnection);
+    line->addWidget(stepsToggle_, 0, Qt::AlignVCenter);
+    accessory_ = new SorvelKeyedSlot;
+    line->addWidget(accessory_, 1, Qt::AlignVCenter);
+    body_->addWidget(actions_);
     connect(report_, &SorvelObjectivesReport::reported, this, &PreparationFileView::render);
     render();
 }
@@ -163,10 +176,8 @@ void PreparationFileView::renderNow()
     // The status is drawn anew at every poll: the keyboard on one of its controls goes to the
     // control in the same place of the new one (the same action, as the rows keep their order),
     // else to its first control.
-    QWidget* focus = QApplication::focusWidget();
-    const bool held = dynamic_ && focus && dynamic_->isAncestorOf(focus);
-    const bool ringed = held && KeyboardConventions::hasRing(focus);
-    const qsizetype place = held ? tabStopsIn(dynamic_).indexOf(focus) : -1;
+    const KeyboardConventions::KeyboardBefore keyboard(dynamic_);
+    const qsizetype place = keyboard.held() ? tabStopsIn(dynamic_).indexOf(keyboard.control()) : -1;
     bar_->setParent(this);
     bar_->hide();
     if (objectivesView_)
@@ -262,43 +273,29 @@ void PreparationFileView::renderNow()
     // share one line: "Cancel transfer" goes when the file has arrived, leaving no empty band
     // and the toggle where the learner aims. Without the toggle the line keeps the room of the
     // tallest action it held.
-    QWidget* accessory = in_.accessory ? in_.accessory(in_.file) : nullptr;
-    if (accessory)
-        accessoryRoom_ = std::max(accessoryRoom_, accessory->sizeHint().height());
-    SorvelButton* toggle = nullptr;
-    if (!status.steps.isEmpty()) {
-        toggle = new SorvelButton(showSteps_ ? S::tr("Hide steps") : S::tr("See every step"), SorvelTextButtonStyle{});
-        toggle->setObjectName(QStringLiteral("preparation.toggleSteps"));
-        toggle->setAccessibleDescription(showSteps_ ? S::tr("expanded") : S::tr("collapsed"));
-        connect(toggle, &QAbstractButton::clicked, this, &PreparationFileView::toggleSteps, Qt::QueuedConnection);
-    }
-    if (toggle || accessoryRoom_ > 0) {
-        auto* actions = new QWidget;
-        actions->setObjectName(QStringLiteral("preparation.actions"));
-        auto* line = new QHBoxLayout(actions);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        if (toggle)
-            line->addWidget(toggle, 0, Qt::AlignVCenter);
-        if (accessory)
-            line->addWidget(accessory, 1, Qt::AlignVCenter);
-        else
-            line->addStretch(1);
-        if (!toggle)
-            actions->setMinimumHeight(accessoryRoom_);
-        stack->addWidget(actions);
-    }
-    body_->addWidget(dynamic_);
+    // The caller makes its accessory anew for each status: the one in its place takes the keyboard.
+    QWidget* given = nullptr;
+    accessory_->setPart(
+        in_.accessory ? std::optional(++accessoryDrawn_) : std::nullopt, [](quint64 drawn) { return QString::number(drawn); },
+        [this, &given](quint64) -> QWidget* {
+            given = in_.accessory(in_.file);
+            return given ? given : new QWidget;
+        });
+    if (given)
+        accessoryRoom_ = std::max(accessoryRoom_, given->sizeHint().height());
+    const bool toggles = !status.steps.isEmpty();
+    stepsToggle_->setText(showSteps_ ? S::tr("Hide steps") : S::tr("See every step"));
+    stepsToggle_->setAccessibleDescription(showSteps_ ? S::tr("expanded") : S::tr("collapsed"));
+    stepsToggle_->setVisible(toggles);
+    actions_->setMinimumHeight(toggles ? 0 : accessoryRoom_);
+    actions_->setVisible(toggles || accessoryRoom_ > 0);
+    body_->insertWidget(0, dynamic_);
     // A layout shows a widget added to it only at the next turn of the event loop; until then the
     // row would measure without its content, and a scrolling column around it would lose its place.
     dynamic_->show();
-    if (held) {
+    if (keyboard.held()) {
         const QList<QWidget*> stops = tabStopsIn(dynamic_);
-        QWidget* to = place >= 0 && place < stops.size() ? stops.at(place) : KeyboardConventions::firstTabStop(dynamic_);
-        if (to && ringed)
-            KeyboardConventions::giveKeyboardWithRing(to);
-        else if (to)
-            to->setFocus(Qt::OtherFocusReason);
+        keyboard.handTo(place >= 0 && place < stops.size() ? stops.at(place) : KeyboardConventions::firstTabStop(dynamic_));
     }
     // The card and the page around it take the row's new height now, not a few paints later.
     settleLayoutsAbove(dynamic_);

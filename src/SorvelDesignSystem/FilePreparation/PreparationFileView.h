@@ -12,6 +12,8 @@ class QAbstractButton;
 
 namespace sorvel {
 
+class SorvelButton;
+class SorvelKeyedSlot;
 class SorvelObjectivesReport;
 class StageBar;
 
@@ -60,6 +62,12 @@ private:
     StageBar* bar_;
     QVBoxLayout* body_;
     QWidget* dynamic_ = nullptr;
+    // The line under the status, kept across its redraws so the keyboard stays on its toggle: the
+    // steps' toggle and the caller's accessory, made anew with each status.
+    QWidget* actions_;
+    SorvelButton* stepsToggle_;
+    SorvelKeyedSlot* accessory_;
+    quint64 accessoryDrawn_ = 0;
     bool rendering_ = false;
     bool renderAgain_ = false;
     bool showSteps_ = false;
