@@ -516,7 +516,7 @@ KeyboardBefore::KeyboardBefore(std::initializer_list<const QWidget*> areas)
     if (!held_)
         return;
     control_ = focus;
-    ringed_ = hasRing(focus) || !(focus->focusPolicy() & Qt::TabFocus);
+    ringed_ = hasRing(focus) || holdsKeyboard(focus) || !(focus->focusPolicy() & Qt::TabFocus);
 }
 
 bool KeyboardBefore::handTo(QWidget* to, bool picked) const

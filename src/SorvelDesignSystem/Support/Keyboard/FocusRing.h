@@ -36,8 +36,8 @@ void returnKeyboardToOpener(QWidget* control, bool byAClick);
 // Where the keyboard was as a part is about to change under it (a page or screen that goes, a
 // line replaced, a section that closes), taken before the change and handed on after it: to the
 // control that takes its place, ringed as it was, else unringed as the click that left it. A
-// keyboard parked where no Tab reaches (on a page, a label) the program put there, so it goes on
-// ringed. Screens say what goes and what takes its place; only this reads the ring.
+// keyboard parked where no Tab reaches (on a page, a label, an area holding it through a load) the
+// program put there, so it goes on ringed. Screens say what goes and what takes its place; only this reads the ring.
 class KeyboardBefore {
 public:
     KeyboardBefore() = default;

@@ -169,16 +169,15 @@ void showPage(QStackedWidget* pages, QWidget* page)
     if (old == page)
         return;
     QWidget* focus = QApplication::focusWidget();
-    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
     // An old page that held the keyboard itself (a load) was no control the learner clicked into:
     // the new page's main control shows where the keyboard went.
-    const bool ringed = onTheOldPage && (hasRing(focus) || focus == old || holdsKeyboard(focus) || !(focus->focusPolicy() & Qt::TabFocus));
+    const KeyboardBefore onTheOldPage(old);
     const bool waiting = focus && stillLanded(focus) && landedArea->isAncestorOf(pages);
     const QPointer<QWidget> waitingArea = waiting ? landedArea : nullptr;
     pages->setCurrentWidget(page);
-    if (onTheOldPage) {
+    if (onTheOldPage.held()) {
         if (QWidget* main = landingStopIn(page))
-            returnKeyboardToOpener(main, !ringed);
+            onTheOldPage.handTo(main);
         else
             landIn(page, page);
     } else if (waitingArea) {
