@@ -140,7 +140,7 @@ void SorvelSegmentedControl::refresh()
     for (QAbstractButton* segment : segments_)
         if (segment->hasFocus() && segment->focusPolicy() == Qt::StrongFocus)
             heldStop = segment;
-    const bool ringed = heldStop && KeyboardConventions::hasRing(heldStop);
+    const KeyboardConventions::KeyboardBefore keyboard(heldStop);
     for (int i = 0; i < segments_.size(); ++i) {
         QAbstractButton* segment = segments_[i];
         // An exclusive segment is not unchecked by hand: none may be chosen.
@@ -151,12 +151,8 @@ void SorvelSegmentedControl::refresh()
         if (landing_)
             KeyboardConventions::markLanding(segment, i == stop);
     }
-    if (heldStop && heldStop != segments_.value(stop)) {
-        if (ringed)
-            KeyboardConventions::giveKeyboardWithRing(segments_[stop]);
-        else
-            segments_[stop]->setFocus(Qt::OtherFocusReason);
-    }
+    if (heldStop && heldStop != segments_.value(stop))
+        keyboard.handTo(segments_[stop]);
     update();
 }
 

@@ -49,9 +49,7 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
     const qsizetype index = indexOf(row);
     if (index < 0 || index >= keys.size())
         return std::nullopt;
-    // Unringed only where the learner's click put it: one a sheet gone by a click handed back goes
-    // on ringed, as the program moves it.
-    const bool ringed = KeyboardConventions::hasRing(focus) || KeyboardConventions::givenBackAfterAClick(focus);
+    const bool ringed = KeyboardConventions::handsOnRinged(focus);
     // The row holding the keyboard for a control of its own turned off: that control holds it.
     if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && row->isAncestorOf(waiting))
         return Holder{keys[index], index, container->window(), row, waiting, ringed, true, handOns};

@@ -507,6 +507,11 @@ QWidget* ringedControl() { return keeper && keeper->ring ? keeper->ring->target(
 
 int ringReach() { return ringGap + 1; }
 
+bool handsOnRinged(const QWidget* focus)
+{
+    return focus && (hasRing(focus) || givenBackAfterAClick(focus));
+}
+
 KeyboardBefore::KeyboardBefore(std::initializer_list<const QWidget*> areas)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -516,7 +521,8 @@ KeyboardBefore::KeyboardBefore(std::initializer_list<const QWidget*> areas)
     if (!held_)
         return;
     control_ = focus;
-    ringed_ = hasRing(focus) || holdsKeyboard(focus) || !(focus->focusPolicy() & Qt::TabFocus);
+    // Parked where no Tab reaches (a page, an area holding it through a load): the program's.
+    ringed_ = handsOnRinged(focus) || holdsKeyboard(focus) || !(focus->focusPolicy() & Qt::TabFocus);
 }
 
 bool KeyboardBefore::handTo(QWidget* to, bool picked) const

@@ -33,11 +33,14 @@ bool handedOnByAClick(const QWidget* control);
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
 // do. Menus and dialogs in windows of their own go by this rule by themselves.
 void returnKeyboardToOpener(QWidget* control, bool byAClick);
+// Whether the keyboard on `focus`, moved on by the program, goes on ringed: unringed only where the
+// learner's click left it; one a sheet gone by a click handed back goes on ringed.
+bool handsOnRinged(const QWidget* focus);
 // Where the keyboard was as a part is about to change under it (a page or screen that goes, a
 // line replaced, a section that closes), taken before the change and handed on after it: to the
-// control that takes its place, ringed as it was, else unringed as the click that left it. A
-// keyboard parked where no Tab reaches (on a page, a label, an area holding it through a load) the
-// program put there, so it goes on ringed. Screens say what goes and what takes its place; only this reads the ring.
+// control that takes its place, ringed as it was (`handsOnRinged`, or parked where no Tab reaches,
+// as the program parks it), else unringed as the click that left it. Screens say what goes and
+// what takes its place; only this reads the ring.
 class KeyboardBefore {
 public:
     KeyboardBefore() = default;
