@@ -192,14 +192,16 @@ void OcrReaderView::rebuild()
     for (auto& row : rows_)
         delete row->container;
     rows_.clear();
-    delete empty_;
-    empty_ = nullptr;
     const QList<OcrPage>& pages = content_.bundle.document.pages;
-    if (pages.isEmpty()) {
+    // Made the first time a copy has no pages, then only shown and hidden: it says the same each time.
+    if (pages.isEmpty() && !empty_) {
         empty_ = new SorvelEmptyState(docText("My copy is empty"), docText("This document has no text in My copy."),
                                       QStringLiteral("doc.text.magnifyingglass"), {}, column_);
         empty_->setObjectName(QStringLiteral("reader.myCopy.empty"));
-        empty_->show();
+    }
+    if (empty_)
+        empty_->setVisible(pages.isEmpty());
+    if (pages.isEmpty()) {
         shown_.clear();
         layoutRows();
         updating_ = false;
@@ -249,7 +251,7 @@ void OcrReaderView::layoutRows()
         y += row->height + columnSpacing;
     }
     int height = rows_.empty() ? 0 : y - columnSpacing + 120;
-    if (empty_) {
+    if (empty_ && !empty_->isHidden()) {
         empty_->setGeometry(0, 0, width, scroll_->viewport()->height());
         height = scroll_->viewport()->height();
     }
