@@ -32,11 +32,22 @@ SetFileSchedule library()
     return schedule;
 }
 
+// Whether `root` shows a widget of that name (it and what holds it up to `root` not hidden).
+bool shows(QWidget& root, const QString& name)
+{
+    for (const QWidget* widget : root.findChildren<QWidget*>(name))
+        if (widget->isVisibleTo(&root))
+            return true;
+    return false;
+}
+
+// The texts `root` shows.
 QStringList texts(const QWidget* root)
 {
     QStringList shown;
     for (const ThemedText* text : root->findChildren<ThemedText*>())
-        shown.append(text->text());
+        if (text->isVisibleTo(root))
+            shown.append(text->text());
     return shown;
 }
 
@@ -65,8 +76,8 @@ TEST_F(SheetFixture, WhileCheckingTheTitleCountsAndOnlyCancelWorks)
     open({false, false, true});
     AddAllToPlanSheet sheet(&model);
     EXPECT_TRUE(texts(&sheet).contains(QStringLiteral("Add 3 documents to your plan")));
-    EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("plan.addAllToPlan.checking")));
-    EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("plan.addAllToPlan.rows")));
+    EXPECT_TRUE(shows(sheet, QStringLiteral("plan.addAllToPlan.checking")));
+    EXPECT_FALSE(shows(sheet, QStringLiteral("plan.addAllToPlan.rows")));
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     sheet.cancelButton()->click();
     EXPECT_FALSE(model.isPresented());
@@ -87,10 +98,11 @@ TEST_F(SheetFixture, ClassRowsShowOnlyTheClassesPresent)
         AddAllToPlanSheet sheet(&model);
         units.send({});
         ASSERT_TRUE(processEventsUntil([&] { return !model.checking(); }));
+        EXPECT_FALSE(shows(sheet, QStringLiteral("plan.addAllToPlan.checking")));
         auto* rows = sheet.findChild<QWidget*>(QStringLiteral("plan.addAllToPlan.rows"));
-        ASSERT_TRUE(rows);
-        EXPECT_EQ(bool(rows->findChild<QWidget*>(QStringLiteral("checklist"))), c.checklist);
-        EXPECT_EQ(bool(rows->findChild<QWidget*>(QStringLiteral("book"))), c.book);
+        ASSERT_TRUE(rows && rows->isVisibleTo(&sheet));
+        EXPECT_EQ(shows(*rows, QStringLiteral("checklist")), c.checklist);
+        EXPECT_EQ(shows(*rows, QStringLiteral("book")), c.book);
         EXPECT_TRUE(sheet.confirmButton()->isEnabled());
         model.close();
     }

@@ -23,8 +23,19 @@ namespace Typography = Theme::Typography;
 using StatusCardTexts::text;
 using StatusCardViews::label;
 
-// One class of files: its symbol, how many and how the plan serves them.
-QWidget* classRow(const QString& symbol, const QString& title, const QString& detail)
+} // namespace
+
+void AddAllToPlanSheet::ClassRow::set(qint64 count, const QString& titleText, const QString& detailText) const
+{
+    panel->setVisible(count >= 1);
+    if (count < 1)
+        return;
+    title->setText(titleText);
+    detail->setText(detailText);
+    row->setAccessibleName(titleText + QStringLiteral(", ") + detailText);
+}
+
+AddAllToPlanSheet::ClassRow AddAllToPlanSheet::classRow(const QString& symbol)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -36,14 +47,13 @@ QWidget* classRow(const QString& symbol, const QString& title, const QString& de
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(label(title, Typography::TextStyle::subheadline, Colors::textPrimary(), Typography::Weight::semibold));
-    texts->addWidget(label(detail, Typography::TextStyle::footnote, Colors::textSecondary()));
+    ThemedText* title = label(QString(), Typography::TextStyle::subheadline, Colors::textPrimary(), Typography::Weight::semibold);
+    ThemedText* detail = label(QString(), Typography::TextStyle::footnote, Colors::textSecondary());
+    texts->addWidget(title);
+    texts->addWidget(detail);
     layout->addLayout(texts, 1);
-    row->setAccessibleName(title + QStringLiteral(", ") + detail);
-    return sorvelPanel(row, 10);
+    return {sorvelPanel(row, 10), title, detail, row};
 }
-
-} // namespace
 
 AddAllToPlanSheet::AddAllToPlanSheet(AddAllToPlanModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
@@ -71,64 +81,66 @@ AddAllToPlanSheet::AddAllToPlanSheet(AddAllToPlanModel* model, QWidget* parent) 
         if (model_)
             model_->close();
     });
-    if (model_)
-        connect(model_, &AddAllToPlanModel::changed, this, &AddAllToPlanSheet::rebuild);
-    rebuild();
-}
-
-void AddAllToPlanSheet::rebuild()
-{
-    if (!model_)
-        return;
-    column_->removeWidget(confirm_);
-    column_->removeWidget(cancel_);
-    delete body_;
+    // Built once and set in place as the model changes: the buttons and the texts stay where they are.
     body_ = new QWidget;
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(16);
+    title_ = label(QString(), Typography::TextStyle::headline, Colors::textPrimary());
+    title_->setObjectName(QStringLiteral("plan.addAllToPlan.title"));
+    body->addWidget(title_);
 
-    const qint64 rowCount = model_->rows().size();
-    auto* title = label(AddAllToPlanTexts::sheetTitle(rowCount), Typography::TextStyle::headline, Colors::textPrimary());
-    title->setObjectName(QStringLiteral("plan.addAllToPlan.title"));
-    body->addWidget(title);
+    checking_ = new QWidget;
+    checking_->setObjectName(QStringLiteral("plan.addAllToPlan.checking"));
+    auto* line = new QHBoxLayout(checking_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    const QString caption = text("Checking your files…", "plan.addAllToPlan.checking");
+    line->addWidget(label(caption, Typography::TextStyle::subheadline, Colors::textSecondary()), 1);
+    checking_->setAccessibleName(caption);
+    body->addWidget(checking_);
 
-    if (model_->checking()) {
-        auto* checking = new QWidget;
-        checking->setObjectName(QStringLiteral("plan.addAllToPlan.checking"));
-        auto* line = new QHBoxLayout(checking);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        const QString caption = text("Checking your files…", "plan.addAllToPlan.checking");
-        line->addWidget(label(caption, Typography::TextStyle::subheadline, Colors::textSecondary()), 1);
-        checking->setAccessibleName(caption);
-        body->addWidget(checking);
-    } else {
-        auto* rows = new QWidget;
-        rows->setObjectName(QStringLiteral("plan.addAllToPlan.rows"));
-        auto* list = new QVBoxLayout(rows);
-        list->setContentsMargins(0, 0, 0, 0);
-        list->setSpacing(10);
-        const qint64 banks = model_->questionBankCount();
-        const qint64 readings = rowCount - banks;
-        if (banks >= 1)
-            list->addWidget(classRow(QStringLiteral("checklist"), AddAllToPlanTexts::bankCountText(banks),
-                                     AddAllToPlanTexts::bankHowText(banks)));
-        if (readings >= 1)
-            list->addWidget(classRow(QStringLiteral("book"), AddAllToPlanTexts::readingCountText(readings),
-                                     AddAllToPlanTexts::readingHowText(readings)));
-        body->addWidget(rows);
-    }
+    rows_ = new QWidget;
+    rows_->setObjectName(QStringLiteral("plan.addAllToPlan.rows"));
+    auto* list = new QVBoxLayout(rows_);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(10);
+    banks_ = classRow(QStringLiteral("checklist"));
+    readings_ = classRow(QStringLiteral("book"));
+    list->addWidget(banks_.panel);
+    list->addWidget(readings_.panel);
+    body->addWidget(rows_);
 
-    auto* note = label(AddAllToPlanTexts::noteText(rowCount), Typography::TextStyle::footnote, Colors::textSecondary());
-    note->setObjectName(QStringLiteral("plan.addAllToPlan.note"));
-    body->addWidget(note);
+    note_ = label(QString(), Typography::TextStyle::footnote, Colors::textSecondary());
+    note_->setObjectName(QStringLiteral("plan.addAllToPlan.note"));
+    body->addWidget(note_);
 
     column_->addWidget(body_);
     column_->addWidget(confirm_);
     column_->addWidget(cancel_);
     column_->addStretch(1);
+    if (model_)
+        connect(model_, &AddAllToPlanModel::changed, this, &AddAllToPlanSheet::render);
+    render();
+}
+
+void AddAllToPlanSheet::render()
+{
+    if (!model_)
+        return;
+    const qint64 rowCount = model_->rows().size();
+    title_->setText(AddAllToPlanTexts::sheetTitle(rowCount));
+    const bool checking = model_->checking();
+    checking_->setVisible(checking);
+    rows_->setVisible(!checking);
+    if (!checking) {
+        const qint64 banks = model_->questionBankCount();
+        banks_.set(banks, AddAllToPlanTexts::bankCountText(banks), AddAllToPlanTexts::bankHowText(banks));
+        const qint64 readings = rowCount - banks;
+        readings_.set(readings, AddAllToPlanTexts::readingCountText(readings), AddAllToPlanTexts::readingHowText(readings));
+    }
+    note_->setText(AddAllToPlanTexts::noteText(rowCount));
 
     confirm_->setEnabled(!model_->saving() && !model_->checking());
     if (QWidget* previous = confirm_->content()) {

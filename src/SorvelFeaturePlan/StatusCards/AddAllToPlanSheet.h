@@ -11,10 +11,11 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class ThemedText;
 
 // The sheet that confirms adding every out-of-plan document: how many, how many practised as
 // question banks and how many read by sections (after the files are checked), "Add to plan" and
-// "Cancel". It keeps no state of its own and redraws whenever the model changes.
+// "Cancel". It keeps no state of its own and shows the model as it stands whenever it changes.
 class AddAllToPlanSheet : public QWidget {
     Q_OBJECT
 public:
@@ -24,11 +25,27 @@ public:
     SorvelButton* cancelButton() const { return cancel_; }
 
 private:
-    void rebuild();
+    // One class of files: its symbol, how many and how the plan serves them; shown while there are
+    // files of the class.
+    struct ClassRow {
+        QWidget* panel = nullptr;
+        ThemedText* title = nullptr;
+        ThemedText* detail = nullptr;
+        QWidget* row = nullptr;
+        void set(qint64 count, const QString& titleText, const QString& detailText) const;
+    };
+    static ClassRow classRow(const QString& symbol);
+    void render();
 
     QPointer<AddAllToPlanModel> model_;
     QVBoxLayout* column_ = nullptr;
     QWidget* body_ = nullptr;
+    ThemedText* title_ = nullptr;
+    QWidget* checking_ = nullptr;
+    QWidget* rows_ = nullptr;
+    ThemedText* note_ = nullptr;
+    ClassRow banks_;
+    ClassRow readings_;
     SorvelButton* confirm_ = nullptr;
     SorvelButton* cancel_ = nullptr;
 };
