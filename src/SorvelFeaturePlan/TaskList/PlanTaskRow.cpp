@@ -156,6 +156,8 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
         panelBox_ = new QWidget(this);
         auto* panelLayout = new QVBoxLayout(panelBox_);
         panelLayout->setSpacing(0);
+        panelSlot_ = new SorvelKeyedSlot(panelBox_);
+        panelLayout->addWidget(panelSlot_);
         stack_->addWidget(panelBox_);
         startSlot_->setParent(detail_);
         rebuildObjectives();
@@ -294,6 +296,7 @@ void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objective
     if (objectives == objectives_)
         return;
     objectives_ = std::move(objectives);
+    ++objectivesShown_;
     if (detail_)
         rebuildObjectives();
 }
@@ -313,42 +316,47 @@ void PlanTaskRow::rebuildObjectives()
             *objectives_, sectionLabel(task_),
             Binding<bool>{[this] { return showObjectives_; }, [this](const bool& on) { showObjectives_ = on; }}, detail_);
         detailLayout_->addWidget(objectivesButton_, 1);
-        connect(objectivesButton_, &PlanTaskObjectivesButton::expandedChanged, this, &PlanTaskRow::rebuildPanel);
+        connect(objectivesButton_, &PlanTaskObjectivesButton::expandedChanged, this, &PlanTaskRow::showPanel);
     } else {
         detailLayout_->addStretch(1);
     }
     detailLayout_->addWidget(startSlot_, 0, Qt::AlignVCenter);
-    rebuildPanel();
+    showPanel();
 }
 
-void PlanTaskRow::rebuildPanel()
+PlanTaskObjectivesPanel* PlanTaskRow::objectivesPanel() const
+{
+    return panelSlot_ ? panelSlot_->part<PlanTaskObjectivesPanel>() : nullptr;
+}
+
+void PlanTaskRow::showPanel()
 {
     // The learner's toggle opens and closes the panel with a fade and the row's height follows;
     // building the row does not.
     const MotionTransition toggle{.curve = Theme::Motion::standard()};
     const bool animated = isVisible();
     const int before = panelBox_->isVisible() ? panelBox_->height() : 0;
-    if (panel_) {
-        if (animated)
-            drawLeaving(panel_, toggle, this);
-        panel_->hide();
-        panel_->deleteLater();
-        panel_ = nullptr;
-    }
-    if (objectives_ && showObjectives_ && objectives_->hasPanel()) {
-        panel_ = new PlanTaskObjectivesPanel(task_, *objectives_, sectionLabel(task_), panelBox_);
-        panelBox_->layout()->addWidget(panel_);
-        if (animated)
-            enterWithMotion(panel_, toggle);
-    }
-    const bool shown = panel_ != nullptr;
+    // The panel shows the objectives as they stand: kept while they do, made again as they change.
+    const QString key = QString::number(objectivesShown_);
+    const std::optional<PlanTaskObjectivesState> shown =
+        objectives_ && showObjectives_ && objectives_->hasPanel() ? objectives_ : std::nullopt;
+    QWidget* const was = panelSlot_->part();
+    if (animated && was && (!shown || panelSlot_->keys().value(0) != key))
+        drawLeaving(was, toggle, this);
+    panelSlot_->setPart(
+        shown, [key](const PlanTaskObjectivesState&) { return key; },
+        [this](const PlanTaskObjectivesState& state) { return new PlanTaskObjectivesPanel(task_, state, sectionLabel(task_)); });
+    QWidget* const now = panelSlot_->part();
+    if (animated && now && now != was)
+        enterWithMotion(now, toggle);
     if (!animated) {
-        panelBox_->setVisible(shown);
+        panelBox_->setVisible(now != nullptr);
         return;
     }
     panelBox_->setVisible(true);
-    const int after = shown ? panelBox_->sizeHint().height() : 0;
-    animateHeight(panelBox_, before, after, toggle.curve, [box = panelBox_, shown] { box->setVisible(shown); });
+    const int after = now ? panelBox_->sizeHint().height() : 0;
+    const bool open = now != nullptr;
+    animateHeight(panelBox_, before, after, toggle.curve, [box = panelBox_, open] { box->setVisible(open); });
 }
 
 } // namespace sorvel

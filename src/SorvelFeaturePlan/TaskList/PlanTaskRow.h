@@ -45,7 +45,7 @@ public:
     QAbstractButton* startButton() const;
     QWidget* detailLine() const { return detail_; }
     PlanTaskObjectivesButton* objectivesButton() const { return objectivesButton_; }
-    PlanTaskObjectivesPanel* objectivesPanel() const { return panel_; }
+    PlanTaskObjectivesPanel* objectivesPanel() const;
     qreal contentOpacity() const { return isCompleting_ ? 0.6 : 1.0; }
 
     // A new objectives state for the same task, keeping the expanded flag.
@@ -59,7 +59,7 @@ private:
     void showStartControl();
     void dim();
     void rebuildObjectives();
-    void rebuildPanel();
+    void showPanel();
 
     SubjectPlanTask task_;
     bool isCompleting_;
@@ -77,7 +77,9 @@ private:
     QBoxLayout* detailLayout_ = nullptr;
     PlanTaskObjectivesButton* objectivesButton_ = nullptr;
     QWidget* panelBox_ = nullptr;
-    PlanTaskObjectivesPanel* panel_ = nullptr;
+    SorvelKeyedSlot* panelSlot_ = nullptr; // the open panel, or nothing
+    // Counts the objectives states shown: a new one is a new panel.
+    quint64 objectivesShown_ = 0;
 };
 
 } // namespace sorvel
