@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -402,6 +404,44 @@ TEST_F(DashboardScreen, TheStreakTileOpensItsSheetWithTheHistoryOnDemand)
     QTest::mouseClick(history, Qt::LeftButton);
     EXPECT_EQ(sheet->detent(), SorvelPeekSheet::Detent::large);
     ASSERT_TRUE(processEventsUntil([&] { return window->findChild<QWidget*>("dashboard.streak.grid") != nullptr; }));
+}
+
+// The history opened from the keyboard stands where its row stood, the best streak's row kept as it
+// is; the keyboard, on the history's row as it went, goes on in the sheet (to its close button, the
+// one control left), never out of the window.
+TEST_F(DashboardScreen, TheStreakHistoryOpenedByTheKeyboardLeavesTheKeyboardInItsSheet)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    StudyActivityResponse activity;
+    activity.today = QStringLiteral("2026-01-05");
+    activity.streak.current = 3;
+    activity.streak.best = 5;
+    activity.days = {StudyActivityResponse::Day{.date = QStringLiteral("2026-01-04"), .effortPoints = 2, .minutes = 10, .active = true}};
+    f.activity->setSummary(activity);
+    show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->studyActivity().has_value(); }));
+    view->showStreakSheet();
+    auto* sheet = window->findChild<SorvelPeekSheet*>("dashboard.streakSheet.sheet");
+    ASSERT_NE(sheet, nullptr);
+    QWidget* history = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (history = named("dashboard.streak.history")) && history->isVisible(); }));
+    const QPointer<QWidget> best = named("dashboard.streak.best");
+    ASSERT_NE(best, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(history);
+    ASSERT_EQ(QApplication::focusWidget(), history);
+    QTest::keyClick(history, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.streak.grid"); }));
+    // The fakes hold a read that is never answered.
+    settleOrFail(Settling::Held::work);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "the keyboard left the window";
+    EXPECT_EQ(focus, sheet->closeButton()) << "the keyboard is on " << focus->metaObject()->className() << " "
+                                           << focus->objectName().toStdString();
+    EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "it went on from the keyboard, ringed as it was";
+    EXPECT_TRUE(best && best->isVisible()) << "the best streak's row stays";
 }
 
 TEST_F(DashboardScreen, TheTodayMenuOpensTheDailyTimeSheet)

@@ -1,5 +1,7 @@
 #include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -81,27 +83,42 @@ StudyStreakSheet::StudyStreakSheet(const StudyStreakCardModel& model, QWidget* p
     : SorvelPeekSheet(localized("Study streak"), std::nullopt, content(model), nullptr, parent), model_(model)
 {
     setObjectName(QStringLiteral("dashboard.streakSheet.sheet"));
-    rows_ = findChild<QWidget*>(QStringLiteral("dashboard.streakSheet.rows"));
+    rowsArea_ = findChild<QWidget*>(QStringLiteral("dashboard.streakSheet.rows"));
+    auto* group = new SorvelRowGroup(std::nullopt, rowsArea_);
+    rows_ = new SorvelKeyedBox(Qt::Vertical, group);
+    // The history's row giving its place to the history, the keyboard on it goes to the close
+    // button: the history holds no control.
+    rows_->setEmptyStop(closeButton());
+    group->setRows({rows_});
+    rowsArea_->layout()->addWidget(group);
     fillGroup();
 }
 
 void StudyStreakSheet::fillGroup()
 {
-    // A group keeps its rows for good, so a change builds the group anew.
-    if (group_) {
-        discardWidget(group_);
-    }
-    group_ = new SorvelRowGroup(std::nullopt, rows_);
-    rows_->layout()->addWidget(group_);
-    if (model_.streakBest) {
+    // The best streak stays; the history's row gives its place to the history once opened.
+    QList<QString> shown;
+    if (model_.streakBest)
+        shown << QStringLiteral("best");
+    if (showsHistory_)
+        shown << QStringLiteral("history");
+    else if (!model_.grid.isEmpty())
+        shown << QStringLiteral("history.row");
+    rows_->setRows(shown, [](const QString& key) { return key; }, [this](const QString& key) { return makeRow(key); });
+    rowsArea_->setVisible(!shown.isEmpty());
+}
+
+QWidget* StudyStreakSheet::makeRow(const QString& key)
+{
+    if (key == u"best") {
         auto* days = new ThemedText(countedText("Dashboard", "%Ln day", "%Ln days", *model_.streakBest),
                                     [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::bold); },
                                     C::textPrimary());
         days->setWrap(false);
         days->setObjectName(QStringLiteral("dashboard.streak.best"));
-        group_->addRow(new SorvelListRow({.title = localized("Best streak"), .trailing = days}));
+        return new SorvelListRow({.title = localized("Best streak"), .trailing = days});
     }
-    if (showsHistory_) {
+    if (key == u"history") {
         auto* panel = new QWidget;
         panel->setObjectName(QStringLiteral("dashboard.streak.historyPanel"));
         auto* stack = new QVBoxLayout(panel);
@@ -111,19 +128,17 @@ void StudyStreakSheet::fillGroup()
                                         [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::semibold); },
                                         C::textPrimary(), panel));
         stack->addWidget(new StudyStreakGrid(model_.grid, panel));
-        group_->addRow(panel);
-    } else if (!model_.grid.isEmpty()) {
-        const QPointer<StudyStreakSheet> self(this);
-        group_->addRow(new SorvelListRow({.icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
-                                          .title = localized("12-week history"),
-                                          .showsChevron = true,
-                                          .identifier = QStringLiteral("dashboard.streak.history"),
-                                          .onOpen = [self] {
-                                              if (self)
-                                                  self->openHistory();
-                                          }}));
+        return panel;
     }
-    rows_->setVisible(model_.streakBest || showsHistory_ || !model_.grid.isEmpty());
+    const QPointer<StudyStreakSheet> self(this);
+    return new SorvelListRow({.icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
+                              .title = localized("12-week history"),
+                              .showsChevron = true,
+                              .identifier = QStringLiteral("dashboard.streak.history"),
+                              .onOpen = [self] {
+                                  if (self)
+                                      self->openHistory();
+                              }});
 }
 
 void StudyStreakSheet::openHistory()

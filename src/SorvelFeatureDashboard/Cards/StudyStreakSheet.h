@@ -5,7 +5,7 @@
 
 namespace sorvel {
 
-class SorvelRowGroup;
+class SorvelKeyedBox;
 
 // The study streak sheet: today's progress large, the week, the plan's weekly target, the best
 // streak and, on demand, the twelve weeks of activity (which pull the sheet to full height). It
@@ -22,10 +22,12 @@ public:
 
 private:
     void fillGroup();
+    QWidget* makeRow(const QString& key);
 
     StudyStreakCardModel model_;
-    QWidget* rows_ = nullptr;
-    SorvelRowGroup* group_ = nullptr;
+    QWidget* rowsArea_ = nullptr;
+    // The best streak, and the history's row or the history itself.
+    SorvelKeyedBox* rows_ = nullptr;
     bool showsHistory_ = false;
 };
 
