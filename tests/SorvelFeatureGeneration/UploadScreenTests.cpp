@@ -20,6 +20,7 @@
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "support/QtFileDialogDriver.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -445,6 +446,57 @@ TEST_F(PreviewTest, ItsSheetsOpenOnWhatTheyShowNotOnDone)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
         click(sheet->findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral(".done")));
         ASSERT_TRUE(processEventsUntil([&] { return shown(*view->window(), name) == nullptr; }));
+    }
+}
+
+// The keyboard on a control of the preview stays on it as the preview is read again, the same or
+// with objectives landed, and goes to the new map as a new compilation of the file makes one.
+TEST_F(PreviewTest, TheKeyboardStaysOnItsControlAsThePreviewIsReadAgain)
+{
+    const UploadObjectivePreview first =
+        preview(State::ready, {section("x", 1, 4, Section::Status::ready, 2), section("y", 5, 9, Section::Status::processing)}, "r1");
+    UploadObjectivePreview landed = first;
+    landed.sections[1] = section("y", 5, 9, Section::Status::ready, 3);
+    UploadObjectivePreview recompiled = landed;
+    recompiled.compilationInputId = QStringLiteral("c2");
+    serve(first);
+    auto view = make([](const QString&) { return new QWidget; }, {}, true);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*view, "upload.objectives.viewAll") != nullptr; }));
+
+    const struct {
+        const char* name;
+        const char* control;
+        const UploadObjectivePreview& next;
+        // The control the keyboard is on after; the same widget unless `madeAgain`.
+        const char* then;
+        bool madeAgain;
+    } cases[] = {
+        {"the same preview again, on View all", "upload.objectives.viewAll", first, "upload.objectives.viewAll", false},
+        {"the same preview again, on a section", "upload.chapterMap.section.y", first, "upload.chapterMap.section.y", false},
+        {"objectives land, on View all", "upload.objectives.viewAll", landed, "upload.objectives.viewAll", false},
+        {"objectives land on its own section", "upload.chapterMap.section.x", landed, "upload.chapterMap.section.x", false},
+        {"a new compilation makes a new map", "upload.chapterMap.section.y", recompiled, "upload.chapterMap.section.x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* control = shown(*view, c.control);
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const QPointer<QWidget> was = control;
+        serve(c.next);
+        after(std::chrono::seconds(300));
+        ASSERT_TRUE(processEventsUntil([&] { return view->preview() == c.next; }));
+        // The next load waits on the test's clock.
+        settleOrFail(Settling::Held::work);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the keyboard left the window";
+        EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.then));
+        if (!c.madeAgain)
+            EXPECT_EQ(focus, was.data()) << "the control was made again";
+        EXPECT_TRUE(KeyboardConventions::hasRing(focus));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -113,6 +114,25 @@ UploadObjectivePreviewView::UploadObjectivePreviewView(Inputs inputs, QWidget* p
     setObjectName(QStringLiteral("upload.objectives"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    // Built once and set in place at every load: the control the keyboard is on stays where it is.
+    content_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    phase_ = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary());
+    phase_->setObjectName(QStringLiteral("upload.objectives.phase"));
+    stack->addWidget(phase_);
+    retryButton_ = new SorvelButton(text("Retry objective preview"), SorvelSecondaryButtonStyle{});
+    retryButton_->setObjectName(QStringLiteral("upload.objectives.retry"));
+    connect(retryButton_, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::retry, Qt::QueuedConnection);
+    stack->addWidget(retryButton_, 0, Qt::AlignLeft);
+    map_ = new SorvelKeyedSlot;
+    stack->addWidget(map_);
+    viewAll_ = new SorvelButton(text("View all objectives"), SorvelTextButtonStyle{});
+    viewAll_->setObjectName(QStringLiteral("upload.objectives.viewAll"));
+    connect(viewAll_, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::showObjectives, Qt::QueuedConnection);
+    stack->addWidget(viewAll_, 0, Qt::AlignLeft);
+    layout_->addWidget(content_);
     if (in_.report) {
         slot_ = in_.report->join();
         connect(in_.report, &SorvelObjectivesReport::detailShownChanged, this, &UploadObjectivePreviewView::render);
@@ -204,61 +224,34 @@ void UploadObjectivePreviewView::reportUp()
 void UploadObjectivePreviewView::render()
 {
     const bool detail = !in_.report || in_.report->detailShown();
-    if (map_)
-        map_->setParent(this);
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-        content_ = nullptr;
-    }
-    if (map_)
-        map_->hide();
+    content_->setVisible(detail);
     if (!detail)
         return;
-    content_ = new QWidget;
-    auto* stack = new QVBoxLayout(content_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
     const bool hasSections = preview_ && !preview_->sections.isEmpty();
-    if (const auto status = phaseStatus(preview_, unavailable_); status && (unavailable_ || !hasSections)) {
-        stack->addWidget(new ThemedText(status->detail, [] { return T::caption().font(); },
-                                        status->failed ? C::warningText() : C::textSecondary()));
-        stack->itemAt(stack->count() - 1)->widget()->setObjectName(QStringLiteral("upload.objectives.phase"));
+    const auto status = phaseStatus(preview_, unavailable_);
+    const bool phaseShown = status && (unavailable_ || !hasSections);
+    if (phaseShown) {
+        phase_->setText(status->detail);
+        phase_->setColor(status->failed ? C::warningText() : C::textSecondary());
     }
-    if (unavailable_) {
-        auto* again = new SorvelButton(text("Retry objective preview"), SorvelSecondaryButtonStyle{});
-        again->setObjectName(QStringLiteral("upload.objectives.retry"));
-        connect(again, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::retry, Qt::QueuedConnection);
-        stack->addWidget(again, 0, Qt::AlignLeft);
-    }
-    if (hasSections) {
-        const MaterialPreparationStatus headline = phaseStatus(preview_, false).value_or(MaterialPreparationStatus{});
-        // A new compilation of the file starts a fresh map.
-        if (map_ && mapCompilation_ != preview_->compilationInputId) {
-            map_->deleteLater();
-            map_ = nullptr;
-        }
-        if (!map_) {
-            map_ = new UploadChapterMapView({.preview = *preview_,
+    phase_->setVisible(phaseShown);
+    retryButton_->setVisible(unavailable_);
+    // The chapter map of the file's compilation: brought up to date as the objectives land, made
+    // afresh for a new compilation of the file.
+    const MaterialPreparationStatus headline = phaseStatus(preview_, false).value_or(MaterialPreparationStatus{});
+    map_->setPart(
+        hasSections ? preview_ : std::nullopt,
+        [](const UploadObjectivePreview& preview) { return preview.compilationInputId.value_or(QString()); },
+        [this, headline](const UploadObjectivePreview& preview) {
+            return new UploadChapterMapView({.preview = preview,
                                              .headline = headline,
                                              .fileReady = in_.fileReady,
                                              .openPages = in_.pdfViewer ? std::function<void(qint64)>([this](qint64 page) { openPage(page); })
                                                                         : std::function<void(qint64)>()});
-            mapCompilation_ = preview_->compilationInputId;
-        } else {
-            map_->setPreview(*preview_, headline, in_.fileReady);
-        }
-        stack->addWidget(map_);
-        map_->show();
-    }
-    if (preview_ && preview_->state == State::ready && preview_->publishedRevisionId && in_.objectiveBrowser) {
-        auto* all = new SorvelButton(text("View all objectives"), SorvelTextButtonStyle{});
-        all->setObjectName(QStringLiteral("upload.objectives.viewAll"));
-        connect(all, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::showObjectives, Qt::QueuedConnection);
-        stack->addWidget(all, 0, Qt::AlignLeft);
-    }
-    layout_->addWidget(content_);
+        },
+        [this, headline](UploadChapterMapView& map, const UploadObjectivePreview& preview) { map.setPreview(preview, headline, in_.fileReady); });
+    map_->setVisible(hasSections);
+    viewAll_->setVisible(preview_ && preview_->state == State::ready && preview_->publishedRevisionId && in_.objectiveBrowser);
 }
 
 void UploadObjectivePreviewView::showObjectives()

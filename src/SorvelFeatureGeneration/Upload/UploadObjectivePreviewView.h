@@ -12,7 +12,9 @@ class QVBoxLayout;
 
 namespace sorvel {
 
-class UploadChapterMapView;
+class SorvelButton;
+class SorvelKeyedSlot;
+class ThemedText;
 
 // The learning objectives of one uploaded PDF while the server writes them: loaded at once, then
 // again after 3 s while writing, 30 s while publishing and 300 s once published, empty or blocked,
@@ -62,8 +64,11 @@ private:
     int slot_ = -1;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
-    UploadChapterMapView* map_ = nullptr;
-    std::optional<QString> mapCompilation_;
+    ThemedText* phase_ = nullptr;
+    SorvelButton* retryButton_ = nullptr;
+    // The chapter map, keyed by the file's compilation.
+    SorvelKeyedSlot* map_ = nullptr;
+    SorvelButton* viewAll_ = nullptr;
     TaskHandle load_;
     TaskHandle wait_;
 };
