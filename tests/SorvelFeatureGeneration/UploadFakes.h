@@ -125,6 +125,30 @@ inline PdfUploadPlanStatus plan(std::optional<QString> requestId, std::optional<
 // A 64-digit content hash made from a short tag.
 inline QString hashOf(char tag) { return QString(64, QLatin1Char(tag)); }
 
+// A file sent in an earlier session, as the saved session restores it.
+inline UploadItem restoredUpload(char tag, const QString& name)
+{
+    UploadItem item;
+    item.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(QLatin1Char(tag)));
+    item.url = QUrl::fromLocalFile(QStringLiteral("/tmp/") + name);
+    item.state = UploadItem::State::succeeded;
+    item.fileHash = hashOf(tag);
+    return item;
+}
+
+// A quiz as the quizzes' list reads it (a warm-up quiz by its "warmup:" id).
+inline Quiz quiz(const QString& id, std::optional<QString> fileHash, std::optional<QString> name = QStringLiteral("Warm-up"),
+                 int questions = 2)
+{
+    Quiz q;
+    q.id = id;
+    q.fileHash = std::move(fileHash);
+    q.name = std::move(name);
+    if (questions > 0)
+        q.questions = QList<QuizQuestion>(questions);
+    return q;
+}
+
 // The repositories, coordinator, clock and folder of one subject's upload view model.
 struct UploadModelKit {
     std::shared_ptr<::testing::NiceMock<UploadsFake>> uploads = std::make_shared<::testing::NiceMock<UploadsFake>>();

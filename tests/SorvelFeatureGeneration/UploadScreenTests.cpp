@@ -741,6 +741,70 @@ TEST_F(UploadScreenTest, AFilesStepLeavesTheKeyboardOnTheFootersButton)
     EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
 }
 
+// The quick quiz's card stays while its quiz is offered: the screen drawn again, the same or with an
+// error line above it, leaves the keyboard on its Start.
+TEST_F(UploadScreenTest, TheQuickQuizKeepsTheKeyboardOnItsStartAsTheScreenChanges)
+{
+    UploadSavedSession::of({restoredUpload('a', "a.pdf"), restoredUpload('b', "b.pdf")}, {}).write(kit.statePath());
+    ON_CALL(*kit.setFiles, fetchSetFilesWithPlanConfig(S1))
+        .WillByDefault(::testing::Return(QList<SetFile>{serverFile(hashOf('a')), serverFile(hashOf('b'))}));
+    const QList<Quiz> listed{quiz("warmup:a", hashOf('a')), quiz("warmup:b", hashOf('b'))};
+    ON_CALL(*kit.quizzes, listQuizzes(S1)).WillByDefault(::testing::Return(listed));
+    ON_CALL(*kit.quizzes, readQuiz(S1, _)).WillByDefault(Invoke([&](const QString&, const QString& id) {
+        for (const Quiz& q : listed)
+            if (q.id == id)
+                return q;
+        return Quiz{};
+    }));
+    EXPECT_CALL(*kit.quizzes, readQuiz(S1, _)).Times(::testing::AnyNumber());
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(processEventsUntil([&] { return model->warmupQuiz() && shown(*window, "readyNow.start"); }));
+    ASSERT_EQ(model->warmupQuiz()->id, "warmup:a");
+
+    const auto keyboardOnStart = [&](const char* step, const QWidget* was) {
+        SCOPED_TRACE(step);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the keyboard left the window";
+        EXPECT_EQ(focus, was) << "the keyboard is on " << focus->objectName().toStdString();
+        EXPECT_TRUE(KeyboardConventions::hasRing(focus));
+    };
+    const QPointer<QWidget> start = shown(*window, "readyNow.start");
+    KeyboardConventions::giveKeyboardWithRing(start);
+    ASSERT_EQ(QApplication::focusWidget(), start.data());
+    emit model->changed();
+    settleOrFail(Settling::Held::work);
+    keyboardOnStart("the screen drawn again", start);
+    model->setErrorMessage(QStringLiteral("The folder could not be read."));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "upload.error") != nullptr; }));
+    settleOrFail(Settling::Held::work);
+    keyboardOnStart("an error said above it", start);
+
+    // The quiz finished, its card goes with nothing in its place: the keyboard goes on to the
+    // screen's next control, and stays there as the next file's quiz is offered.
+    ON_CALL(*kit.quizzes, readAttempt(S1, QString("warmup:a"), _)).WillByDefault(::testing::Return([] {
+        QuizAttemptReadResult result;
+        result.attempt = QuizAttemptRecord{};
+        result.attempt->cursor.value = "completed";
+        return result;
+    }()));
+    model->surfaceDidDisappear();
+    model->surfaceDidAppear();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->warmupQuiz() && !shown(*window, "readyNow.start"); }));
+    settleOrFail(Settling::Held::work);
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "the keyboard left the window";
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "preparation.toggleSteps");
+    ASSERT_TRUE(processEventsUntil([&] { return kit.clock->sleeperCount() >= 1; }));
+    kit.clock->advance(std::chrono::seconds(3));
+    ASSERT_TRUE(processEventsUntil([&] { return model->warmupQuiz() && shown(*window, "readyNow.start"); }));
+    settleOrFail(Settling::Held::work);
+    EXPECT_EQ(model->warmupQuiz()->id, "warmup:b");
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "the keyboard left the window";
+    EXPECT_EQ(focus->objectName(), "preparation.toggleSteps") << "a quiz offered later takes no keyboard";
+}
+
 TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)
 {
     UploadItem done;

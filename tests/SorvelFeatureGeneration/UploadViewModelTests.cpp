@@ -377,20 +377,6 @@ TEST_F(UploadModelTest, PicksAreCheckedOffTheGuiThreadAndThoseThatAreNoFilesAreN
 
 // ---- monitoring ----
 
-namespace {
-
-UploadItem restoredUpload(char tag, const QString& name)
-{
-    UploadItem item;
-    item.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(QLatin1Char(tag)));
-    item.url = QUrl::fromLocalFile(QStringLiteral("/tmp/") + name);
-    item.state = State::succeeded;
-    item.fileHash = hashOf(tag);
-    return item;
-}
-
-} // namespace
-
 TEST_F(UploadModelTest, MonitorPollsEveryThreeSecondsUntilEveryFileIsReady)
 {
     UploadSavedSession::of({restoredUpload('a', "a.pdf")}, {}).write(kit.statePath());
@@ -483,18 +469,6 @@ TEST_F(UploadModelTest, ThePlanIsReadOnceAFileHasAFirstLook)
 // ---- warm-up quizzes ----
 
 namespace {
-
-Quiz quiz(const QString& id, std::optional<QString> fileHash, std::optional<QString> name = QStringLiteral("Warm-up"),
-          int questions = 2)
-{
-    Quiz q;
-    q.id = id;
-    q.fileHash = std::move(fileHash);
-    q.name = std::move(name);
-    if (questions > 0)
-        q.questions = QList<QuizQuestion>(questions);
-    return q;
-}
 
 QuizAttemptReadResult completedAttempt()
 {

@@ -1,6 +1,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -56,6 +57,17 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     top_ = new QVBoxLayout;
     top_->setSpacing(24);
     stack->addLayout(top_);
+    // The error line and the quick quiz's card, built once and set in place at every change.
+    header_ = new QWidget;
+    auto* column = new QVBoxLayout(header_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    error_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::destructive());
+    error_->setObjectName(QStringLiteral("upload.error"));
+    column->addWidget(error_);
+    warmup_ = new SorvelKeyedSlot;
+    column->addWidget(warmup_);
+    top_->addWidget(header_);
     card_ = new UploadPreparationCard({.viewModel = viewModel_, .onStartWarmup = onStartWarmup_, .onOpenPlan = {}});
     stack->addWidget(card_);
     checking_ = new QWidget;
@@ -126,39 +138,34 @@ void UploadView::render()
 {
     tile_->setEnabled(!viewModel_->isUploading() && !viewModel_->isCheckingFiles());
     checking_->setVisible(viewModel_->isCheckingFiles());
-    if (header_) {
-        header_->hide();
-        header_->setParent(nullptr);
-        header_->deleteLater();
-        header_ = nullptr;
-    }
-    header_ = new QWidget;
-    auto* column = new QVBoxLayout(header_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
     const std::optional<QString>& error = viewModel_->errorMessage();
     // The row of an item with the same message shows it; the screen never shows it twice.
     const bool shownByItem = error && std::any_of(viewModel_->items().cbegin(), viewModel_->items().cend(),
                                                   [&](const UploadItem& item) { return item.message == error; });
-    if (error && !shownByItem) {
-        auto* line = new ThemedText(*error, [] { return T::footnote().font(); }, C::destructive());
-        line->setObjectName(QStringLiteral("upload.error"));
-        column->addWidget(line);
-    }
-    if (const std::optional<Quiz>& quiz = viewModel_->warmupQuiz(); quiz && onStartWarmup_ && !viewModel_->hasFirstLook()) {
-        auto* ready = new SorvelWarmupReadyCard({
-            .headline = text("Quick quiz ready"),
-            .title = quiz->name.value_or(QString()),
-            .message = text("Practice from your file while it prepares."),
-            .onStart = [start = onStartWarmup_, id = quiz->id] { start(id); },
+    const bool showsError = error && !shownByItem;
+    if (showsError)
+        error_->setText(*error);
+    error_->setVisible(showsError);
+    // One card per quiz offered: the card stays while its quiz does, and the keyboard on one that
+    // goes goes to the card in its place.
+    const std::optional<Quiz>& quiz = viewModel_->warmupQuiz();
+    const std::optional<Quiz> offered = quiz && onStartWarmup_ && !viewModel_->hasFirstLook() ? quiz : std::nullopt;
+    if (offered)
+        warmup_->show();
+    warmup_->setPart(
+        offered, [](const Quiz& quiz) -> QString { return quiz.id + u'\n' + quiz.name.value_or(QString()); },
+        [start = onStartWarmup_](const Quiz& quiz) {
+            auto* ready = new SorvelWarmupReadyCard({
+                .headline = text("Quick quiz ready"),
+                .title = quiz.name.value_or(QString()),
+                .message = text("Practice from your file while it prepares."),
+                .onStart = [start, id = quiz.id] { start(id); },
+            });
+            ready->setObjectName(QStringLiteral("upload.quickQuiz"));
+            return ready;
         });
-        ready->setObjectName(QStringLiteral("upload.quickQuiz"));
-        column->addWidget(ready);
-    }
-    // Placed before it is shown: a widget without a parent that is shown flashes up as a window of
-    // its own and takes the keyboard from the learner's window.
-    top_->addWidget(header_);
-    header_->setVisible(column->count() > 0);
+    warmup_->setVisible(offered.has_value());
+    header_->setVisible(showsError || offered);
 }
 
 } // namespace sorvel

@@ -9,6 +9,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelFileChooserTile;
+class SorvelKeyedSlot;
+class ThemedText;
 class UploadPreparationCard;
 class UploadViewModel;
 enum class UploadSourceKind;
@@ -38,6 +40,8 @@ private:
     std::function<void(const QString&)> onStartWarmup_;
     QVBoxLayout* top_;
     QWidget* header_ = nullptr;
+    ThemedText* error_ = nullptr;
+    SorvelKeyedSlot* warmup_ = nullptr;
     UploadPreparationCard* card_;
     QWidget* checking_;
     SorvelFileChooserTile* tile_;
