@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -21,9 +22,12 @@
 namespace sorvel {
 
 namespace {
+
 namespace C = Theme::Colors;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
+
+qint64 questionCount(const Quiz& quiz) { return quiz.questions ? quiz.questions->size() : 0; }
 
 const SetFile* recordOf(const OnboardingContainerViewModel& model, const std::optional<QString>& hash)
 {
@@ -194,7 +198,8 @@ void MaterialPreparationPanel::build()
     layout_->addWidget(top_);
     bank_ = new QuestionBankChoiceCard({});
     topColumn->addWidget(bank_);
-    warmupSlot_ = topColumn;
+    warmup_ = new SorvelKeyedSlot;
+    topColumn->addWidget(warmup_);
 
     card_ = new SorvelFilePreparationCard({
         .files = {},
@@ -256,31 +261,30 @@ void MaterialPreparationPanel::render()
 
     const std::optional<Quiz>& quiz = model.warmupQuiz();
     const bool offersWarmup = quiz && !model.warmupLater() && !model.hasFirstLook();
-    const qint64 questions = offersWarmup && quiz->questions ? quiz->questions->size() : 0;
-    // One card per quiz offered: another quiz (or its count read again) is another card.
-    const std::optional<std::tuple<QString, QString, qint64>> warmupKey =
-        offersWarmup ? std::optional(std::tuple(quiz->id, quiz->name.value_or(QString()), questions)) : std::nullopt;
-    if (warmupKey != warmupKey_) {
-        warmupKey_ = warmupKey;
-        if (warmup_) {
-            warmup_->hide();
-            warmup_->deleteLater();
-            warmup_ = nullptr;
-        }
-        if (offersWarmup) {
-            warmup_ = new SorvelWarmupReadyCard({
+    // One card per quiz offered: another quiz (or its count read again) is another card, and the
+    // keyboard on the card that goes goes to the one in its place.
+    if (offersWarmup)
+        warmup_->show();
+    warmup_->setPart(
+        offersWarmup ? quiz : std::nullopt,
+        [](const Quiz& offered) -> QString {
+            return offered.id + u'\n' + offered.name.value_or(QString()) + u'\n' + QString::number(questionCount(offered));
+        },
+        [this](const Quiz& offered) {
+            auto* card = new SorvelWarmupReadyCard({
                 .headline = onboardingText("Your first quiz is ready"),
-                .title = quiz->name.value_or(QString()),
-                .message = onboardingText("%1 questions from what we have read so far. We keep reading your files while you answer.").arg(questions),
-                .onStart = [this, quiz = *quiz] { model_->setPresentedWarmup(quiz); },
+                .title = offered.name.value_or(QString()),
+                .message = onboardingText("%1 questions from what we have read so far. We keep reading your files while you answer.")
+                               .arg(questionCount(offered)),
+                .onStart = [this, offered] { model_->setPresentedWarmup(offered); },
                 .onLater = [this] { model_->setWarmupLater(true); },
                 .laterHint = onboardingText("It stays in your subject's Quizzes tab."),
             });
-            warmup_->setObjectName(QStringLiteral("onboarding.materials.warmup"));
-            warmupSlot_->addWidget(warmup_);
-        }
-    }
-    top_->setVisible(pending || warmup_);
+            card->setObjectName(QStringLiteral("onboarding.materials.warmup"));
+            return card;
+        });
+    warmup_->setVisible(offersWarmup);
+    top_->setVisible(pending || offersWarmup);
 
     card_->setFiles(fileRows(model), model.materialTransferRate(), bookMapActions());
 

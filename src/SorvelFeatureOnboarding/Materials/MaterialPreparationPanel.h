@@ -6,7 +6,6 @@
 #include <QUuid>
 #include <QWidget>
 #include <optional>
-#include <tuple>
 
 class QVBoxLayout;
 
@@ -16,6 +15,7 @@ class OnboardingContainerViewModel;
 class QuestionBankChoiceCard;
 class SorvelButton;
 class SorvelFilePreparationCard;
+class SorvelKeyedSlot;
 class SorvelSheetHost;
 class ThemedText;
 
@@ -56,9 +56,8 @@ private:
     QVBoxLayout* layout_;
     QWidget* top_ = nullptr;
     QuestionBankChoiceCard* bank_ = nullptr;
-    QVBoxLayout* warmupSlot_ = nullptr;
-    QWidget* warmup_ = nullptr;
-    std::optional<std::tuple<QString, QString, qint64>> warmupKey_;
+    // The warm-up quiz's card, keyed by its quiz.
+    SorvelKeyedSlot* warmup_ = nullptr;
     SorvelFilePreparationCard* card_ = nullptr;
     QWidget* bottom_ = nullptr;
     ThemedText* preparationError_ = nullptr;
