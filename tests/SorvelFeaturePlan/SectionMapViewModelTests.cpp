@@ -4,12 +4,15 @@
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -335,6 +338,57 @@ TEST_F(SectionMapViewModelTest, TheSectionSheetIsASheetOfTheWindowThatAClickBesi
     };
     model->load();
     EXPECT_TRUE(processEventsUntil([&] { return state() == "Suspended"; })) << state().toStdString();
+}
+
+// The keyboard in the map's content stays in it as the map is shown again: on Retry as a retry
+// fails again, and on the map made anew for another time zone (its main control).
+TEST_F(SectionMapViewModelTest, TheKeyboardStaysInTheMapAsItIsShownAgain)
+{
+    auto model = make();
+    QWidget window;
+    window.resize(900, 700);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new SectionMapView(model.get(), {});
+    layout->addWidget(view);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The keyboard, ringed, on a control of the map's browser.
+    const auto keyboardInTheMap = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* at = focus; at; at = at->parentWidget())
+            if (qobject_cast<SorvelBookMapBrowser*>(at))
+                return KeyboardConventions::hasRing(focus);
+        return false;
+    };
+
+    repository->readCoverage = []() -> CoverageUnitsResponse { throw Error(QStringLiteral("offline")); };
+    model->load();
+    QAbstractButton* retry = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (retry = view->findChild<QAbstractButton*>("bookMap.retry")) && retry->isVisible(); }));
+    const QPointer<QWidget> kept = retry;
+    KeyboardConventions::giveKeyboardWithRing(retry);
+    setFiles->read = [] { return QList<SetFile>{setFileOf("h", "Cells.pdf")}; };
+    QTest::keyClick(retry, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->listedFiles().isEmpty(); }));
+    settleOrFail();
+    EXPECT_TRUE(kept) << "Retry is kept as the read fails again";
+    EXPECT_EQ(QApplication::focusWidget(), kept.data());
+
+    repository->readCoverage = [] { return CoverageUnitsResponse{{fileOf("h", {unitOf("u", 4, 7), unitOf("v", 8, 9)})}, std::nullopt}; };
+    model->load();
+    SorvelBookMapBrowser* browser = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (browser = view->findChild<SorvelBookMapBrowser*>()) && browser->isVisible(); }));
+    settleOrFail();
+    QWidget* control = KeyboardConventions::firstTabStop(browser);
+    ASSERT_NE(control, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(control);
+    SectionMapView::Inputs elsewhere;
+    elsewhere.timeZone = QTimeZone("Asia/Tokyo");
+    view->setInputs(elsewhere);
+    settleOrFail();
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "the keyboard left the window";
+    EXPECT_TRUE(keyboardInTheMap()) << "the keyboard is on " << QApplication::focusWidget()->objectName().toStdString();
 }
 
 TEST(SectionMapSheetTest, TheLeadingActionFollowsWhetherTheSectionWasRead)

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
@@ -144,18 +145,19 @@ SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidge
 {
     setObjectName(QStringLiteral("bookMap"));
     layout_->setContentsMargins(0, 0, 0, 0);
+    content_ = new SorvelKeyedSlot(this);
+    layout_->addWidget(content_);
     onPartChanged(model, this, [model] { return std::tuple(model->phase(), model->listedFiles()); },
-                  [this] { rebuildContent(); });
+                  [this] { showContent(); });
     onPartChanged(model, this, [model] { return std::tuple(model->selection(), model->quizUnitId()); },
                   [this] { syncSheet(); });
-    rebuildContent();
+    showContent();
 }
 
 void SectionMapView::setInputs(Inputs inputs)
 {
-    const bool sameZone = inputs.timeZone == inputs_.timeZone;
     inputs_ = std::move(inputs);
-    rebuildContent(sameZone);
+    showContent();
     // The sheet up reads the new state as it stands (its holds, once the plan's state is known).
     if (sheet_ && sheetHost_.get() && model_ && model_->selection())
         syncSheet();
@@ -188,62 +190,59 @@ void SectionMapView::hideEvent(QHideEvent* event)
         model_->setShowing(false);
 }
 
-void SectionMapView::rebuildContent(bool inPlace)
+void SectionMapView::showContent()
 {
-    // A map read again (after a hold, a reading) updates the browser in place: its search, chip,
-    // scroll and the line the keyboard is on stay.
-    if (auto* browser = qobject_cast<SorvelBookMapBrowser*>(content_); inPlace && browser && model_ && model_->phase().isLoaded()) {
-        const BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
-        if (!map.files.isEmpty()) {
-            if (!(browser->map() == map))
-                browser->setMap(map);
-            updateSelectionFromPhase();
-            return;
+    // What the phase shows, keyed by what it is: a map read again (after a hold, a reading) updates
+    // the browser in place, its search, chip, scroll and the line the keyboard is on kept; a map
+    // for another time zone is a browser made anew, the keyboard going to the new one.
+    struct Shown {
+        QString key;
+        std::optional<BookMap> map;
+    };
+    std::optional<Shown> shown;
+    if (model_) {
+        switch (model_->phase().phase) {
+        case SectionMapViewModel::Phase::Case::loading: shown = Shown{QStringLiteral("loading"), std::nullopt}; break;
+        case SectionMapViewModel::Phase::Case::unavailable: shown = Shown{QStringLiteral("unavailable"), std::nullopt}; break;
+        case SectionMapViewModel::Phase::Case::loaded: {
+            BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
+            if (map.files.isEmpty())
+                shown = Shown{QStringLiteral("empty"), std::nullopt};
+            else
+                shown = Shown{QStringLiteral("map ") + QString::fromUtf8(inputs_.timeZone.id()), std::move(map)};
+            break;
+        }
         }
     }
-    if (content_) {
-        layout_->removeWidget(content_);
-        discardWidget(content_);
-        content_ = nullptr;
-    }
-    if (!model_)
-        return;
-    const SectionMapViewModel::Phase& phase = model_->phase();
-    switch (phase.phase) {
-    case SectionMapViewModel::Phase::Case::loading:
-        content_ = new SorvelLoadState(
-            SorvelLoadState::Phase::loading(mapTr("Loading sections…", "Placeholder while the Book map loads")),
-            QStringLiteral("exclamationmark.triangle"), {}, this);
-        break;
-    case SectionMapViewModel::Phase::Case::unavailable:
-        content_ = new SorvelBookMapUnavailable([model = model_] {
-            if (model)
-                model->load();
-        }, this);
-        break;
-    case SectionMapViewModel::Phase::Case::loaded: {
-        const BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
-        if (map.files.isEmpty()) {
-            content_ = plainTextLabel(mapTr("Sections appear here after a document finishes processing."),
-                                  Theme::Typography::subheadline().font(), QStringLiteral("bookMap.empty"), this);
-        } else {
-            content_ = new SorvelBookMapBrowser({.map = map,
+    content_->setPart(
+        shown, [](const Shown& part) { return part.key; },
+        [this](const Shown& part) -> QWidget* {
+            if (part.map)
+                return new SorvelBookMapBrowser({.map = *part.map,
                                                  .mode = SorvelBookMapMode::browse,
                                                  .openKey = model_->setId(),
                                                  .timeZone = inputs_.timeZone,
                                                  .onOpen = [this](const BookMapFile& file,
                                                                   const BookMapRow& row) { openSection(file, row); },
-                                                 .preferences = model_->preferences()},
-                                                this);
-        }
-        break;
-    }
-    }
-    layout_->addWidget(content_);
-    // Shown at once, not on the layout's next turn of the event loop: the map would show nothing
-    // in between, its search and filters gone from under the pointer.
-    content_->show();
-    updateSelectionFromPhase();
+                                                 .preferences = model_->preferences()});
+            if (part.key == u"loading")
+                return new SorvelLoadState(
+                    SorvelLoadState::Phase::loading(mapTr("Loading sections…", "Placeholder while the Book map loads")),
+                    QStringLiteral("exclamationmark.triangle"), {});
+            if (part.key == u"unavailable")
+                return new SorvelBookMapUnavailable([model = model_] {
+                    if (model)
+                        model->load();
+                });
+            return plainTextLabel(mapTr("Sections appear here after a document finishes processing."),
+                                  Theme::Typography::subheadline().font(), QStringLiteral("bookMap.empty"), nullptr);
+        },
+        [](QWidget& part, const Shown& now) {
+            if (auto* browser = qobject_cast<SorvelBookMapBrowser*>(&part); browser && now.map && !(browser->map() == *now.map))
+                browser->setMap(*now.map);
+        });
+    if (model_)
+        updateSelectionFromPhase();
 }
 
 void SectionMapView::updateSelectionFromPhase()

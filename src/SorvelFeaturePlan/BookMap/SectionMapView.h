@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelKeyedSlot;
 
 // The sheet of one opened section: title, file, state, pages and time, note, today's mark, the
 // read and quiz actions and the extra controls the plan screen adds.
@@ -89,8 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // In place: a browser on show takes the new map rather than being made again.
-    void rebuildContent(bool inPlace = true);
+    // The phase's part: the browser, its loading, its refusal or its empty note.
+    void showContent();
     void updateSelectionFromPhase();
     void syncSheet();
     void closeSheet();
@@ -100,7 +101,7 @@ private:
     bool covered_ = false;
     bool loadedOnce_ = false;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    SorvelKeyedSlot* content_ = nullptr;
     // The open section's sheet (while its host stands).
     QPointer<SectionMapSheet> sheet_;
     // Last: the sheet lives on the window and goes first with this screen, without its dismissal.
