@@ -234,6 +234,53 @@ TEST(PlanTaskRowView, DetailLineAndObjectivesPanel)
     EXPECT_FALSE(row.objectivesPanel());
 }
 
+// The objectives button stays as the task's objectives are read again, the keyboard and its ring
+// on it, its label set in place, whether its panel is open or not.
+TEST(PlanTaskRowView, TheKeyboardStaysOnTheObjectivesButtonAsTheyLand)
+{
+    SpanObjectives::Entry two = spanEntry(Status::ready);
+    two.objectives = {objective(QStringLiteral("lo1")), objective(QStringLiteral("lo2"))};
+    SpanObjectives::Entry three = two;
+    three.objectives << objective(QStringLiteral("lo3"));
+    const struct {
+        const char* name;
+        PlanTaskObjectivesState next;
+        const char* label;
+    } cases[] = {
+        {"the same objectives read again", PlanTaskObjectivesState::ready(two), "2 objectives"},
+        {"one more objective", PlanTaskObjectivesState::ready(three), "3 objectives"},
+        {"none found after all: the section it reads", PlanTaskObjectivesState::none(spanEntry(Status::none)), "Cells"},
+    };
+    for (const bool open : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (open ? ", the panel open" : ""));
+            QWidget window;
+            auto* column = new QVBoxLayout(&window);
+            auto* row = new PlanTaskRow(pagedTask(QStringLiteral("t1")), false, PlanTaskObjectivesState::ready(two), [] {}, [] {});
+            column->addWidget(row);
+            window.resize(480, 400);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            settleOrFail();
+            const QPointer<PlanTaskObjectivesButton> button = row->objectivesButton();
+            ASSERT_TRUE(button);
+            KeyboardConventions::giveKeyboardWithRing(button);
+            if (open)
+                QTest::keyClick(button, Qt::Key_Space);
+            settleOrFail();
+            ASSERT_EQ(QApplication::focusWidget(), button.data());
+            ASSERT_EQ(row->objectivesPanel() != nullptr, open);
+            row->setObjectives(c.next);
+            settleOrFail();
+            ASSERT_TRUE(button) << "the button was made again";
+            EXPECT_EQ(row->objectivesButton(), button.data());
+            EXPECT_EQ(button->labelText()->text(), QString::fromUtf8(c.label));
+            EXPECT_EQ(QApplication::focusWidget(), button.data());
+            EXPECT_TRUE(KeyboardConventions::hasRing(button));
+        }
+    }
+}
+
 TEST(PlanTaskRowView, AccessibilitySizesStackTheDetailLine)
 {
     for (const TextSize size : {TextSize::large, TextSize::accessibility2}) {

@@ -45,18 +45,14 @@ PlanTaskObjectivesButton::PlanTaskObjectivesButton(PlanTaskObjectivesState state
                                                    Binding<bool> isExpanded, QWidget* parent)
     : QAbstractButton(parent), expanded_(std::move(isExpanded))
 {
-    const Label shown = label(state, sectionLabel);
-    setText(shown.text);
     setAccessibleName(TaskListText::tr("Learning objectives for this task"));
-    setAccessibleDescription(shown.text);
     setCursor(Qt::PointingHandCursor);
-    setEnabled(state.value != PlanTaskObjectivesState::Case::loading);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
-    text_ = new ThemedText(shown.text, [] { return Type::font(Type::TextStyle::footnote, Type::Design::default_, Type::Weight::semibold); },
-                           shown.emphasised ? Colors::accentText() : Colors::textSecondary(), this);
+    text_ = new ThemedText(QString(), [] { return Type::font(Type::TextStyle::footnote, Type::Design::default_, Type::Weight::semibold); },
+                           Colors::textSecondary(), this);
     text_->setWrap(false);
     text_->setMaximumLines(1);
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,7 +70,18 @@ PlanTaskObjectivesButton::PlanTaskObjectivesButton(PlanTaskObjectivesState state
         refresh();
         emit expandedChanged(expanded_.get());
     });
+    setState(state, sectionLabel);
     refresh();
+}
+
+void PlanTaskObjectivesButton::setState(const PlanTaskObjectivesState& state, const std::optional<QString>& sectionLabel)
+{
+    const Label shown = label(state, sectionLabel);
+    setText(shown.text);
+    setAccessibleDescription(shown.text);
+    text_->setText(shown.text);
+    text_->setColor(shown.emphasised ? Colors::accentText() : Colors::textSecondary());
+    setEnabled(state.value != PlanTaskObjectivesState::Case::loading);
 }
 
 PlanTaskObjectivesButton::Label PlanTaskObjectivesButton::label(const PlanTaskObjectivesState& state,

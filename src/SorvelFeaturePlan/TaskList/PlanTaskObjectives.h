@@ -30,6 +30,8 @@ public:
                              Binding<bool> isExpanded, QWidget* parent = nullptr);
 
     static Label label(const PlanTaskObjectivesState& state, const std::optional<QString>& sectionLabel);
+    // Another state of the same task's objectives, shown in place (off while they load).
+    void setState(const PlanTaskObjectivesState& state, const std::optional<QString>& sectionLabel);
     bool isExpanded() const { return expanded_.get(); }
     ThemedText* labelText() const { return text_; }
     SymbolView* chevron() const { return chevron_; }

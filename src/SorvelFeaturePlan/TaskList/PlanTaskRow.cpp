@@ -303,6 +303,13 @@ void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objective
 
 void PlanTaskRow::rebuildObjectives()
 {
+    // The button stays while the task has objectives, showing their state as it comes: the
+    // keyboard on it stays there as they land.
+    if (objectivesButton_ && objectives_) {
+        objectivesButton_->setState(*objectives_, sectionLabel(task_));
+        showPanel();
+        return;
+    }
     while (QLayoutItem* item = detailLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget(); widget && widget != startSlot_) {
             widget->hide();
