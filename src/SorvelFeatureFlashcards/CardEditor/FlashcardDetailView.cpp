@@ -2,6 +2,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
@@ -164,6 +165,10 @@ void FlashcardDetailView::build()
     // moves none of the fields the learner is working in.
     calloutSlot_ = new QVBoxLayout;
     calloutSlot_->setContentsMargins(24, 0, 24, 0);
+    callout_ = new SorvelKeyedSlot(this);
+    // Its Retry gone as the card is read again, the keyboard goes to the screen's main control.
+    callout_->setEmptyStop(this);
+    calloutSlot_->addWidget(callout_);
     layout->addLayout(calloutSlot_);
 
     auto* saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -299,27 +304,29 @@ void FlashcardDetailView::fillEditors()
 void FlashcardDetailView::refreshCallout()
 {
     const std::optional<QString>& message = model_->errorMessage();
-    const bool retry = message && !model_->isEditing();
-    if (message == shownError_ && (!callout_ || callout_->property("retry").toBool() == retry))
-        return;
-    shownError_ = message;
-    delete callout_;
-    if (!message) {
-        calloutSlot_->setContentsMargins(24, 0, 24, 0);
-        return;
-    }
-    QList<QWidget*> actions;
-    if (retry) {
-        auto* button = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{});
-        button->setObjectName(QStringLiteral("flashcards.detail.retry"));
-        connect(button, &SorvelButton::clicked, this, [this] { model_->load(); });
-        actions << button;
-    }
-    callout_ = new SorvelCallout(*message, std::nullopt, std::nullopt, SorvelCalloutTone::critical, actions);
-    callout_->setObjectName(QStringLiteral("flashcards.detail.error"));
-    callout_->setProperty("retry", retry);
-    calloutSlot_->setContentsMargins(24, 8, 24, 12);
-    calloutSlot_->addWidget(callout_);
+    // Keyed by whether it offers Retry: a new message is set in the callout that stays, and the
+    // keyboard on its Retry stays with it.
+    const std::optional<QString> shown = message ? std::optional(model_->isEditing() ? QStringLiteral("error") : QStringLiteral("retry"))
+                                                 : std::nullopt;
+    calloutSlot_->setContentsMargins(24, shown ? 8 : 0, 24, shown ? 12 : 0);
+    if (shown)
+        callout_->show();
+    callout_->setPart(
+        shown, [](const QString& key) { return key; },
+        [this, message](const QString& key) {
+            QList<QWidget*> actions;
+            if (key == u"retry") {
+                auto* button = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{});
+                button->setObjectName(QStringLiteral("flashcards.detail.retry"));
+                connect(button, &SorvelButton::clicked, this, [this] { model_->load(); });
+                actions << button;
+            }
+            auto* callout = new SorvelCallout(*message, std::nullopt, std::nullopt, SorvelCalloutTone::critical, actions);
+            callout->setObjectName(QStringLiteral("flashcards.detail.error"));
+            return callout;
+        },
+        [message](SorvelCallout& callout, const QString&) { callout.setMessage(*message); });
+    callout_->setVisible(shown.has_value());
 }
 
 void FlashcardDetailView::refresh()

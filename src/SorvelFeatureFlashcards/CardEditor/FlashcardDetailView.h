@@ -16,6 +16,7 @@ namespace sorvel {
 class CardSideSection;
 class DraftEditorSection;
 class SorvelButton;
+class SorvelKeyedSlot;
 class TagChips;
 class ThemedText;
 
@@ -59,7 +60,6 @@ private:
     Options options_;
     bool wasEditing_ = false;
     bool shownOnce_ = false;
-    std::optional<QString> shownError_;
 
     SorvelButton* back_ = nullptr;
     SorvelButton* cancel_ = nullptr;
@@ -68,7 +68,7 @@ private:
     SorvelButton* save_ = nullptr;
     QWidget* saving_ = nullptr;
     QVBoxLayout* calloutSlot_ = nullptr;
-    QPointer<QWidget> callout_;
+    SorvelKeyedSlot* callout_ = nullptr;
     QWidget* loading_ = nullptr;
     // The card shown or its edit form, one at a time, as tall as the one shown.
     QWidget* content_ = nullptr;
