@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
@@ -168,6 +169,8 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
                                    QStringLiteral("exclamationmark.triangle"), {}, main_);
     loading_->setObjectName(QStringLiteral("flashcards.reviewer.loading"));
     main_->addWidget(loading_);
+    failed_ = new SorvelKeyedSlot(main_);
+    main_->addWidget(failed_);
     idle_ = new SorvelLoadingView(std::nullopt, main_);
     main_->addWidget(idle_);
     preparation_ = new ReviewPreparationPanel(model_, main_);
@@ -326,15 +329,13 @@ void FlashcardReviewerView::refresh()
     if (model_->isLoading()) {
         showPage(loading_);
     } else if (const auto& message = model_->errorMessage()) {
-        if (!failed_ || failedMessage_ != *message) {
-            delete failed_;
-            failed_ = new SorvelLoadState(SorvelLoadState::Phase::failed(*message),
-                                          QStringLiteral("exclamationmark.triangle"), [this] { model_->loadSession(); },
-                                          main_);
-            failed_->setObjectName(QStringLiteral("flashcards.reviewer.failed"));
-            failedMessage_ = *message;
-            main_->addWidget(failed_);
-        }
+        // Keyed by its message: another failure's page stands in its place.
+        failed_->setPart(std::optional(*message), [](const QString& shown) { return shown; }, [this](const QString& shown) {
+            auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(shown), QStringLiteral("exclamationmark.triangle"),
+                                               [this] { model_->loadSession(); });
+            failed->setObjectName(QStringLiteral("flashcards.reviewer.failed"));
+            return failed;
+        });
         showPage(failed_);
     } else {
         switch (phase) {

@@ -23,6 +23,7 @@ class ReviewCaughtUpPanel;
 class ReviewPreparationPanel;
 class ReviewSummaryPanel;
 class SorvelButton;
+class SorvelKeyedSlot;
 class SorvelLoadState;
 class SorvelProgressBar;
 class SorvelToastSlot;
@@ -107,8 +108,8 @@ private:
     ThemedText* saveError_ = nullptr;
     QStackedWidget* main_ = nullptr;
     SorvelLoadState* loading_ = nullptr;
-    SorvelLoadState* failed_ = nullptr;
-    QString failedMessage_;
+    // The failed read's page, keyed by its message.
+    SorvelKeyedSlot* failed_ = nullptr;
     QWidget* idle_ = nullptr;
     ReviewPreparationPanel* preparation_ = nullptr;
     ReviewCardPanel* card_ = nullptr;
