@@ -86,6 +86,10 @@ QuizNewQuizSheet::QuizNewQuizSheet(Inputs inputs, QWidget* parent)
     errorSlot_ = new QWidget;
     auto* errorLayout = new QVBoxLayout(errorSlot_);
     errorLayout->setContentsMargins(0, 0, 0, 0);
+    error_ = new SorvelCallout(QString(), std::nullopt, std::nullopt, SorvelCalloutTone::critical);
+    error_->setObjectName(QStringLiteral("quiz.forkPractice.error"));
+    error_->hide();
+    errorLayout->addWidget(error_);
     column->addWidget(errorSlot_);
 
     create_ = new SorvelButton(say("Create quiz"), SorvelPrimaryButtonStyle{});
@@ -140,15 +144,10 @@ void QuizNewQuizSheet::refresh()
     count_->setEnabled(!submitting);
     loading_->setVisible(model_->emphasis().kind == NewQuizOnTopicsViewModel::Emphasis::Kind::loading);
     emphasis_->setText(model_->emphasisText());
-    if (error_) {
-        error_->deleteLater();
-        error_ = nullptr;
-    }
-    if (const auto& message = model_->errorMessage()) {
-        error_ = new SorvelCallout(*message, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
-        error_->setObjectName(QStringLiteral("quiz.forkPractice.error"));
-        errorSlot_->layout()->addWidget(error_);
-    }
+    const auto& message = model_->errorMessage();
+    if (message)
+        error_->setMessage(*message);
+    error_->setVisible(message.has_value());
     create_->setText(submitting ? say("Creating…") : say("Create quiz"));
     create_->setEnabled(model_->canSubmit());
     cancel_->setEnabled(!submitting);

@@ -11,6 +11,7 @@ namespace sorvel {
 class ActivityIndicator;
 class NewQuizOnTopicsViewModel;
 class SorvelButton;
+class SorvelCallout;
 class ThemedText;
 
 // "New quiz on these topics": where the new quiz comes from, how many questions (1 to 50), what it
@@ -46,7 +47,7 @@ private:
     ThemedText* invalid_;
     ActivityIndicator* loading_;
     ThemedText* emphasis_;
-    QWidget* error_ = nullptr;
+    SorvelCallout* error_ = nullptr;
     QWidget* errorSlot_;
     SorvelButton* create_;
     SorvelButton* cancel_;
