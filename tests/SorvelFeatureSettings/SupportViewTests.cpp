@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
@@ -37,7 +39,7 @@ public:
         std::lock_guard lock(mutex_);
         ++reads;
         if (!snapshot_)
-            throw SorvelError::validation(QStringLiteral("Support thread read failed."));
+            throw SorvelError::validation(failure);
         return *snapshot_;
     }
     SupportSendResult sendMessage(const QString&) override
@@ -45,6 +47,13 @@ public:
         throw SorvelError::validation(QStringLiteral("Support message send failed."));
     }
     void markRead() override {}
+    // What a failed read says.
+    void failWith(const QString& message)
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_.reset();
+        failure = message;
+    }
     int readCount()
     {
         std::lock_guard lock(mutex_);
@@ -54,6 +63,7 @@ public:
 private:
     std::mutex mutex_;
     std::optional<SupportSnapshot> snapshot_ = SupportSnapshot{};
+    QString failure = QStringLiteral("Support thread read failed.");
     int reads = 0;
 };
 
@@ -216,6 +226,82 @@ TEST_F(SupportViewTest, AMessageThatGoesHandsItsKeyboardToTheDraftAndOneThatStay
         } else {
             EXPECT_EQ(rowOf(step.focused), nullptr);
             EXPECT_EQ(focus, view->findChild<QWidget*>("support.draft")) << (focus ? focus->objectName().toStdString() : "nothing");
+        }
+    }
+}
+
+// A failed read offers Try again, in the unavailable state when no message has come and in a
+// callout above the messages otherwise. The keyboard on it stays as the read fails again, with the
+// same words and with others (the callout's message set in place, the state of another failure in
+// the place of the one before), and goes to the draft once a read succeeds and takes it away.
+TEST_F(SupportViewTest, TryAgainKeepsTheKeyboardAsTheReadFailsAgainAndHandsItToTheDraftOnceItSucceeds)
+{
+    struct Case {
+        const char* name;
+        QList<SupportMessage> messages;
+        const char* part;
+    };
+    const QList<Case> cases{
+        {"no message yet", {}, "support.unavailable"},
+        {"above the messages", {message("u1", SupportRole::user, "First", 1)}, "support.readError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reads = std::make_shared<ConversationRepository>();
+        SupportViewModel conversation{reads, 60s, 3s, clock};
+        SupportSnapshot snapshot;
+        snapshot.messages = c.messages;
+        reads->set(snapshot);
+        SupportView view(conversation, [] {});
+        view.resize(560, 640);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        int count = 1;
+        // The next poll, however long the wait after failures.
+        const auto readAgain = [&] {
+            ++count;
+            const bool done = processEventsUntil([&] {
+                if (reads->readCount() < count)
+                    clock->advance(3s);
+                return reads->readCount() >= count && !conversation.pollingState().isInFlight;
+            });
+            settleOrFail();
+            return done;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return reads->readCount() >= 1 && !conversation.pollingState().isInFlight; }));
+        reads->failWith(QStringLiteral("The thread could not be read."));
+        ASSERT_TRUE(readAgain());
+        ASSERT_TRUE(shown(&view, c.part));
+        const auto shownRetry = [&]() -> QWidget* {
+            for (auto* retry : view.findChildren<SorvelButton*>("support.retry"))
+                if (retry->isVisible())
+                    return retry;
+            return nullptr;
+        };
+        const QPointer<QWidget> retry = shownRetry();
+        ASSERT_TRUE(retry);
+        KeyboardConventions::giveKeyboardWithRing(retry);
+        ASSERT_EQ(QApplication::focusWidget(), retry.data());
+        {
+            SCOPED_TRACE("the same failure");
+            ASSERT_TRUE(readAgain());
+            EXPECT_EQ(QApplication::focusWidget(), retry.data());
+        }
+        {
+            SCOPED_TRACE("another failure");
+            reads->failWith(QStringLiteral("The connection was lost."));
+            ASSERT_TRUE(readAgain());
+            ASSERT_TRUE(shown(&view, c.part));
+            EXPECT_EQ(QApplication::focusWidget(), shownRetry()) << "Try again, in the part in its place";
+        }
+        {
+            SCOPED_TRACE("a read that succeeds");
+            snapshot.messages = {message("u1", SupportRole::user, "First", 1), message("u2", SupportRole::user, "Second", 2)};
+            reads->set(snapshot);
+            ASSERT_TRUE(readAgain());
+            EXPECT_FALSE(shown(&view, c.part));
+            EXPECT_EQ(QApplication::focusWidget(), view.findChild<QWidget*>("support.draft"));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -124,6 +125,13 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(24, 24, 24, 24);
     list_->setSpacing(10);
+    // What stands for the messages (loading, unavailable, none), keyed by it, and a failed read's
+    // callout above the messages it keeps: a part that stays keeps the keyboard on its Try again,
+    // one that goes hands it on as a message that goes does.
+    listState_ = new SorvelKeyedSlot;
+    list_->addWidget(listState_);
+    readErrorCallout_ = new SorvelKeyedSlot;
+    list_->addWidget(readErrorCallout_);
     messages_ = new SorvelKeyedBox;
     messages_->setSpacing(10);
     list_->addWidget(messages_);
@@ -157,6 +165,8 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     fieldFrame_->column()->addWidget(field_);
     // The messages gone (a read that finds none), the keyboard on one goes to the draft.
     messages_->setEmptyStop(field_);
+    listState_->setEmptyStop(field_);
+    readErrorCallout_->setEmptyStop(field_);
     row->addWidget(fieldFrame_, 1, Qt::AlignBottom);
     send_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
     send_->setObjectName(QStringLiteral("support.send"));
@@ -259,14 +269,10 @@ void SupportView::showListState(const QString& key, const std::function<QWidget*
 {
     messages_->clearRows();
     messages_->hide();
-    delete std::exchange(readErrorCallout_, nullptr);
-    readErrorShown_.clear();
-    if (listState_ && key == listStateKey_)
-        return;
-    delete std::exchange(listState_, nullptr);
-    listStateKey_ = key;
-    listState_ = make();
-    list_->insertWidget(0, listState_);
+    readErrorCallout_->clear();
+    readErrorCallout_->hide();
+    listState_->show();
+    listState_->setPart(std::optional(key), [](const QString& shown) { return shown; }, [make](const QString&) { return make(); });
 }
 
 void SupportView::renderList()
@@ -279,6 +285,8 @@ void SupportView::renderList()
         if (withHint)
             retry->setAccessibleDescription(localized("Retries the support thread read"));
         retry->setEnabled(!viewModel_->isRefreshing());
+        // Off while the thread is read again: the list holds the keyboard for it meanwhile.
+        KeyboardConventions::keepKeyboardWhileOff(retry);
         connect(retry, &QAbstractButton::clicked, this, [this] {
             if (viewModel_)
                 viewModel_->retryRead();
@@ -298,8 +306,8 @@ void SupportView::renderList()
             return box;
         });
     } else if (messages.isEmpty() && readError) {
-        showListState(QStringLiteral("error:") + *readError, [&] {
-            auto* state = new SorvelEmptyState(localized("Messages are unavailable"), *readError,
+        showListState(QStringLiteral("error:") + *readError, [retryButton, message = *readError] {
+            auto* state = new SorvelEmptyState(localized("Messages are unavailable"), message,
                                                QStringLiteral("wifi.exclamationmark"), {retryButton(true)});
             state->setObjectName(QStringLiteral("support.unavailable"));
             return state;
@@ -312,28 +320,31 @@ void SupportView::renderList()
             return state;
         });
     } else {
-        delete std::exchange(listState_, nullptr);
-        listStateKey_.clear();
-        if (readErrorShown_ != readError.value_or(QString())) {
-            delete std::exchange(readErrorCallout_, nullptr);
-            readErrorShown_ = readError.value_or(QString());
-            if (readError) {
-                readErrorCallout_ = new SorvelCallout(*readError, std::nullopt, std::nullopt, SorvelCalloutTone::caution,
-                                                      {retryButton(false)});
-                readErrorCallout_->setObjectName(QStringLiteral("support.readError"));
-                list_->insertWidget(0, readErrorCallout_);
-            }
-        }
-        if (readErrorCallout_)
-            if (auto* retry = readErrorCallout_->findChild<SorvelButton*>(QStringLiteral("support.retry")))
-                retry->setEnabled(!viewModel_->isRefreshing());
+        listState_->clear();
+        listState_->hide();
+        if (readError)
+            readErrorCallout_->show();
+        // One callout while a read fails, its message set in place.
+        readErrorCallout_->setPart(
+            readError, [](const QString&) { return QStringLiteral("readError"); },
+            [retryButton](const QString& shown) {
+                auto* callout = new SorvelCallout(shown, std::nullopt, std::nullopt, SorvelCalloutTone::caution, {retryButton(false)});
+                callout->setObjectName(QStringLiteral("support.readError"));
+                return callout;
+            },
+            [this](SorvelCallout& callout, const QString& shown) {
+                callout.setMessage(shown);
+                if (auto* retry = callout.findChild<SorvelButton*>(QStringLiteral("support.retry")))
+                    retry->setEnabled(!viewModel_->isRefreshing());
+            });
+        readErrorCallout_->setVisible(readError.has_value());
         messages_->setRows(
             messages, [](const SupportMessage& message) { return message.id; },
             [this](const SupportMessage& message) { return new SupportMessageRow(message, viewModel_->receipt(message)); },
             [this](SupportMessageRow& row, const SupportMessage& message) { row.update(message, viewModel_->receipt(message)); });
         messages_->show();
     }
-    if (auto* retry = listState_ ? listState_->findChild<SorvelButton*>(QStringLiteral("support.retry")) : nullptr)
+    if (auto* retry = listState_->part() ? listState_->part()->findChild<SorvelButton*>(QStringLiteral("support.retry")) : nullptr)
         retry->setEnabled(!viewModel_->isRefreshing());
     followNewMessages();
 }

@@ -14,6 +14,7 @@ class ActivityIndicator;
 class FilledPanel;
 class SorvelButton;
 class SorvelKeyedBox;
+class SorvelKeyedSlot;
 class SupportViewModel;
 class ThemedText;
 
@@ -46,10 +47,8 @@ private:
     ActivityIndicator* refreshing_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
-    QWidget* listState_ = nullptr;
-    QString listStateKey_;
-    QWidget* readErrorCallout_ = nullptr;
-    QString readErrorShown_;
+    SorvelKeyedSlot* listState_ = nullptr;
+    SorvelKeyedSlot* readErrorCallout_ = nullptr;
     SorvelKeyedBox* messages_ = nullptr;
     qsizetype shownCount_ = -1;
     ThemedText* notice_ = nullptr;
