@@ -284,6 +284,61 @@ TEST_F(SettingsViewTest, TheEnrolmentShowsItsQrCodeWhenItCanBeReadAndAlwaysTheSe
     }
 }
 
+// The enrolment and then the recovery codes it gives stand in one place under two-factor. Pressed
+// by a key, what ends a part hands the keyboard to the part in its place or back to two-factor's
+// own control, never down the screen: Cancel Setup to Enable 2FA, Verify and Enable to the codes'
+// Copy, the codes' Done to the way to turn two-factor off. Typing the code keeps it in the field.
+TEST_F(SettingsViewTest, WhatEndsTheEnrolmentOrItsCodesHandsTheKeyboardToWhatStandsInTheirPlace)
+{
+    struct Press {
+        const char* control;
+        const char* lands; // the control, or the part holding it
+        // Verify waits off while the code is checked, holding the keyboard unringed meanwhile.
+        bool ringed = true;
+    };
+    struct Case {
+        const char* name;
+        QList<Press> presses;
+    };
+    const QList<Case> cases{
+        {"cancelled", {{"settings.twoFactor.cancelSetup", "settings.twoFactor.enable"}}},
+        {"verified",
+         {{"settings.twoFactor.verify", "settings.recoveryCodes.copy", false},
+          {"settings.recoveryCodes.done", "settings.twoFactor.disableMethod"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account->twoFactorStatus.enabled = false;
+        auto view = show();
+        QApplication::setActiveWindow(view.get());
+        click(view.get(), "settings.twoFactor.enable");
+        ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QWidget*>("settings.twoFactor.setup") != nullptr; }));
+        settleOrFail();
+        // Confirmed, two-factor reads as on.
+        account->twoFactorStatus.enabled = true;
+        auto* code = find<QLineEdit>(view.get(), "settings.twoFactor.code");
+        ASSERT_NE(code, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(code);
+        QTest::keyClicks(code, "123456");
+        settleOrFail();
+        ASSERT_EQ(QApplication::focusWidget(), code) << "typing keeps the field";
+        for (const Press& press : c.presses) {
+            SCOPED_TRACE(press.control);
+            QWidget* control = find(view.get(), press.control);
+            ASSERT_TRUE(control && control->isVisible() && control->isEnabled());
+            KeyboardConventions::giveKeyboardWithRing(control);
+            QTest::keyClick(control, Qt::Key_Space);
+            settleOrFail();
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* lands = find(view.get(), press.lands);
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(focus == lands || (lands && lands->isAncestorOf(focus))) << focus->objectName().toStdString();
+            if (press.ringed)
+                EXPECT_TRUE(KeyboardConventions::hasRing(focus));
+        }
+    }
+}
+
 TEST_F(SettingsViewTest, DeletionAsksFirstKeepsTheWordOnFailureAndSignsOutOnSuccess)
 {
     auto view = show();

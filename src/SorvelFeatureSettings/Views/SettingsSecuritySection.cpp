@@ -3,7 +3,9 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -84,11 +86,14 @@ SettingsSecuritySection::SettingsSecuritySection(SettingsViewModel& viewModel, s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(passwordResetBlock());
-    column->addWidget(twoFactorBlock());
-    setupHolder_ = new QVBoxLayout;
-    setupHolder_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(setupHolder_);
-    column->addWidget(recoveryCodesBlock());
+    QWidget* twoFactor = twoFactorBlock();
+    column->addWidget(twoFactor);
+    // Under two-factor, the enrolment while it is set up, then the recovery codes it gave in its
+    // place: keyed by what they show, the keyboard in one that goes goes to the one in its place,
+    // else to two-factor's own control (Enable, or the way to turn it off).
+    twoFactorNext_ = new SorvelKeyedSlot;
+    twoFactorNext_->setEmptyStop(twoFactor);
+    column->addWidget(twoFactorNext_);
     column->addWidget(deleteAccountBlock());
     connect(&viewModel, &SettingsViewModel::changed, this, &SettingsSecuritySection::render);
     render();
@@ -169,15 +174,16 @@ QWidget* SettingsSecuritySection::twoFactorBlock()
 
 QWidget* SettingsSecuritySection::recoveryCodesBlock()
 {
-    recovery_ = new QWidget;
-    recovery_->setObjectName(QStringLiteral("settings.recoveryCodes"));
-    QVBoxLayout* column = blockColumn(recovery_);
+    auto* recovery = new QWidget;
+    recovery->setObjectName(QStringLiteral("settings.recoveryCodes"));
+    QVBoxLayout* column = blockColumn(recovery);
     column->addWidget(blockTitle(localized("Recovery codes")));
     column->addWidget(explanation(localized("Store these in a safe place. Each code can be used once.")));
     auto* codes = new FilledPanel({.fill = C::surfaceMuted(), .radius = 14, .padding = 10});
     codes->setObjectName(QStringLiteral("settings.recoveryCodes.list"));
     codesColumn_ = codes->column();
     codesColumn_->setSpacing(4);
+    shownCodes_.clear();
     column->addWidget(codes);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -197,7 +203,24 @@ QWidget* SettingsSecuritySection::recoveryCodesBlock()
     buttons->addWidget(done);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    return recovery_;
+    return recovery;
+}
+
+void SettingsSecuritySection::showCodes(const QList<QString>& codes)
+{
+    if (shownCodes_ == codes)
+        return;
+    shownCodes_ = codes;
+    while (QLayoutItem* item = codesColumn_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& code : codes) {
+        auto* line = new ThemedText(code, [] { return T::font(T::TextStyle::footnote, T::Design::monospaced, T::Weight::medium); },
+                                    C::textPrimary());
+        line->setObjectName(QStringLiteral("settings.recoveryCode"));
+        codesColumn_->addWidget(line);
+    }
 }
 
 QWidget* SettingsSecuritySection::deleteAccountBlock()
@@ -246,20 +269,38 @@ void SettingsSecuritySection::confirmDeletion()
 
 void SettingsSecuritySection::renderSetup()
 {
-    const std::optional<AccountTwoFactorEnrollment>& enrollment = viewModel_->screenState().twoFactorSetup;
-    if (enrollment == shownSetup_)
-        return;
-    shownSetup_ = enrollment;
-    delete std::exchange(setup_, nullptr);
-    code_ = nullptr;
-    verify_ = nullptr;
-    if (!enrollment)
-        return;
-    setup_ = new QWidget;
-    setup_->setObjectName(QStringLiteral("settings.twoFactor.setup"));
-    QVBoxLayout* column = blockColumn(setup_);
+    const SettingsScreenState& s = viewModel_->screenState();
+    const std::optional<AccountTwoFactorEnrollment>& enrollment = s.twoFactorSetup;
+    // The enrolment by what it shows (its secret and its QR code), else the codes it gave.
+    std::optional<QString> shown;
+    if (enrollment)
+        shown = QStringLiteral("setup:") + enrollment->secret + u'\n' + enrollment->qrCodeDataUrl;
+    else if (!s.recoveryCodes.isEmpty())
+        shown = QStringLiteral("codes");
+    if (!enrollment) {
+        code_ = nullptr;
+        verify_ = nullptr;
+    }
+    const bool codes = shown && *shown == u"codes";
+    if (!codes)
+        codesColumn_ = nullptr;
+    if (shown)
+        twoFactorNext_->show();
+    twoFactorNext_->setPart(shown, [](const QString& key) { return key; }, [this, enrollment](const QString& key) {
+        return key == u"codes" ? recoveryCodesBlock() : setupBlock(*enrollment);
+    });
+    if (codes)
+        showCodes(s.recoveryCodes);
+    twoFactorNext_->setVisible(shown.has_value());
+}
+
+QWidget* SettingsSecuritySection::setupBlock(const AccountTwoFactorEnrollment& enrollment)
+{
+    auto* setup = new QWidget;
+    setup->setObjectName(QStringLiteral("settings.twoFactor.setup"));
+    QVBoxLayout* column = blockColumn(setup);
     column->addWidget(explanation(localized("Scan this QR in your authenticator app, then confirm with a 6-digit code.")));
-    const QImage image = SettingsView::qrImage(enrollment->qrCodeDataUrl);
+    const QImage image = SettingsView::qrImage(enrollment.qrCodeDataUrl);
     if (!image.isNull()) {
         // Scaled without smoothing, so the code's modules stay sharp.
         auto* qr = new QLabel;
@@ -269,7 +310,7 @@ void SettingsSecuritySection::renderSetup()
         qr->setPixmap(QPixmap::fromImage(image.scaled(180, 180, Qt::KeepAspectRatio, Qt::FastTransformation)));
         column->addWidget(qr, 0, Qt::AlignHCenter);
     }
-    auto* secret = new ThemedText(enrollment->secret,
+    auto* secret = new ThemedText(enrollment.secret,
                                   [] { return T::font(T::TextStyle::subheadline, T::Design::monospaced, T::Weight::medium); },
                                   C::textPrimary());
     secret->setObjectName(QStringLiteral("settings.twoFactor.secret"));
@@ -281,6 +322,8 @@ void SettingsSecuritySection::renderSetup()
     buttons->setSpacing(10);
     verify_ = new SorvelButton(localized("Verify and Enable"), SorvelPrimaryButtonStyle{});
     verify_->setObjectName(QStringLiteral("settings.twoFactor.verify"));
+    // Off while the code is checked: the setup holds the keyboard for it meanwhile.
+    KeyboardConventions::keepKeyboardWhileOff(verify_);
     connect(verify_, &QAbstractButton::clicked, this, [this] {
         if (viewModel_)
             viewModel_->confirmTwoFactorSetup();
@@ -297,7 +340,7 @@ void SettingsSecuritySection::renderSetup()
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    setupHolder_->addWidget(setup_);
+    return setup;
 }
 
 void SettingsSecuritySection::render()
@@ -338,21 +381,6 @@ void SettingsSecuritySection::render()
         showText(code_, s.twoFactorCode);
         verify_->setText(s.isConfirmingTwoFactor ? localized("Verifying...") : localized("Verify and Enable"));
         verify_->setEnabled(viewModel_->canConfirmTwoFactor());
-    }
-
-    recovery_->setVisible(!s.recoveryCodes.isEmpty());
-    if (shownCodes_ != s.recoveryCodes) {
-        shownCodes_ = s.recoveryCodes;
-        while (QLayoutItem* item = codesColumn_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const QString& code : s.recoveryCodes) {
-            auto* line = new ThemedText(code, [] { return T::font(T::TextStyle::footnote, T::Design::monospaced, T::Weight::medium); },
-                                        C::textPrimary());
-            line->setObjectName(QStringLiteral("settings.recoveryCode"));
-            codesColumn_->addWidget(line);
-        }
     }
 
     showText(deleteWord_, s.deleteAccountConfirmation);

@@ -19,6 +19,7 @@ class SorvelSheetHost;
 class SettingsViewModel;
 class SorvelBadge;
 class SorvelButton;
+class SorvelKeyedSlot;
 class SorvelSegmentedControl;
 class ThemedText;
 
@@ -38,9 +39,11 @@ private:
     QWidget* passwordResetBlock();
     QWidget* twoFactorBlock();
     QWidget* recoveryCodesBlock();
+    QWidget* setupBlock(const AccountTwoFactorEnrollment& enrollment);
     QWidget* deleteAccountBlock();
     void render();
     void renderSetup();
+    void showCodes(const QList<QString>& codes);
     void confirmDeletion();
 
     QPointer<SettingsViewModel> viewModel_;
@@ -55,12 +58,10 @@ private:
     QLineEdit* disableInput_ = nullptr;
     SorvelButton* disable_ = nullptr;
     SorvelButton* enable_ = nullptr;
-    QVBoxLayout* setupHolder_ = nullptr;
-    QWidget* setup_ = nullptr;
-    std::optional<AccountTwoFactorEnrollment> shownSetup_;
+    // The enrolment being set up, or the recovery codes it gave.
+    SorvelKeyedSlot* twoFactorNext_ = nullptr;
     QLineEdit* code_ = nullptr;
     SorvelButton* verify_ = nullptr;
-    QWidget* recovery_ = nullptr;
     QVBoxLayout* codesColumn_ = nullptr;
     QList<QString> shownCodes_;
     QLineEdit* deleteWord_ = nullptr;
