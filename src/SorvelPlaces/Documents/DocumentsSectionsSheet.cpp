@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -76,6 +77,10 @@ DocumentsSectionsSheet::DocumentsSectionsSheet(Inputs inputs, QWidget* parent) :
         name->setMaximumLines(1);
         column_->addWidget(name);
     }
+    content_ = new SorvelKeyedSlot(page);
+    // The read started again by Retry: its keyboard goes to Done.
+    content_->setEmptyStop(bar->done());
+    column_->addWidget(content_);
     column_->addStretch();
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
@@ -159,56 +164,57 @@ void DocumentsSectionsSheet::load(bool tiedToSheet)
 
 void DocumentsSectionsSheet::render()
 {
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
-    browser_ = nullptr;
+    // Keyed by what it shows: a Retry that goes hands the keyboard on as the read starts again.
+    QString shown;
     switch (phase_) {
-    case Phase::loading:
-        content_ = new SorvelLoadState(SorvelLoadState::Phase::loading(QCoreApplication::translate(
-                                           "Documents", "Loading sections…", "Placeholder while the Book map loads")),
-                                       QStringLiteral("exclamationmark.triangle"));
-        content_->setObjectName(QStringLiteral("documents.sections.loading"));
-        break;
-    case Phase::unavailable:
-        content_ = new SorvelBookMapUnavailable([this] {
+    case Phase::loading: shown = QStringLiteral("loading"); break;
+    case Phase::unavailable: shown = QStringLiteral("unavailable"); break;
+    case Phase::loaded: shown = map_->files.isEmpty() ? QStringLiteral("empty") : QStringLiteral("browser"); break;
+    }
+    content_->setPart(std::optional(shown), [](const QString& key) { return key; }, [this](const QString& key) { return makeContent(key); });
+}
+
+QWidget* DocumentsSectionsSheet::makeContent(const QString& key)
+{
+    if (key == u"loading") {
+        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(QCoreApplication::translate(
+                                                "Documents", "Loading sections…", "Placeholder while the Book map loads")),
+                                            QStringLiteral("exclamationmark.triangle"));
+        loading->setObjectName(QStringLiteral("documents.sections.loading"));
+        return loading;
+    }
+    if (key == u"unavailable") {
+        auto* unavailable = new SorvelBookMapUnavailable([this] {
             phase_ = Phase::loading;
             render();
             load(false);
         });
-        content_->setObjectName(QStringLiteral("documents.sections.unavailable"));
-        break;
-    case Phase::loaded:
-        if (map_->files.isEmpty()) {
-            content_ = new ThemedText(
-                QCoreApplication::translate("Documents", "Sections appear here after a document finishes processing."),
-                [] { return T::subheadline().font(); }, C::textSecondary());
-            content_->setObjectName(QStringLiteral("documents.sections.empty"));
-            break;
-        }
-        auto* browser = new SorvelBookMapBrowser({
-            .map = *map_,
-            .mode = SorvelBookMapMode::browse,
-            .openKey = browserId(),
-            .timeZone = QTimeZone::systemTimeZone(),
-            .onOpen = [onRead = inputs_.onRead](const BookMapFile& file, const BookMapRow& row) {
-                // A row without a first page has nowhere to open.
-                if (row.pageStart && onRead)
-                    onRead(file.fileHash, *row.pageStart);
-            },
-            .preferences = inputs_.preferences,
-        });
-        browser->setObjectName(QStringLiteral("documents.sections.browser"));
-        // The sheet's page scrolls: a list scrolling inside it would be boxed in at its least height.
-        browser->setScrollsItself(false);
-        browser_ = browser;
-        content_ = browser;
-        break;
+        unavailable->setObjectName(QStringLiteral("documents.sections.unavailable"));
+        return unavailable;
     }
-    column_->insertWidget(column_->count() - 1, content_);
-    content_->show();
+    if (key == u"empty") {
+        auto* empty = new ThemedText(
+            QCoreApplication::translate("Documents", "Sections appear here after a document finishes processing."),
+            [] { return T::subheadline().font(); }, C::textSecondary());
+        empty->setObjectName(QStringLiteral("documents.sections.empty"));
+        return empty;
+    }
+    auto* browser = new SorvelBookMapBrowser({
+        .map = *map_,
+        .mode = SorvelBookMapMode::browse,
+        .openKey = browserId(),
+        .timeZone = QTimeZone::systemTimeZone(),
+        .onOpen = [onRead = inputs_.onRead](const BookMapFile& file, const BookMapRow& row) {
+            // A row without a first page has nowhere to open.
+            if (row.pageStart && onRead)
+                onRead(file.fileHash, *row.pageStart);
+        },
+        .preferences = inputs_.preferences,
+    });
+    browser->setObjectName(QStringLiteral("documents.sections.browser"));
+    // The sheet's page scrolls: a list scrolling inside it would be boxed in at its least height.
+    browser->setScrollsItself(false);
+    return browser;
 }
 
 } // namespace sorvel

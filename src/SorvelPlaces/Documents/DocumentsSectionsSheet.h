@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class PreferencesStore;
+class SorvelKeyedSlot;
 class SubjectPlanRepository;
 struct CoverageUnitsFile;
 
@@ -56,14 +57,15 @@ protected:
 private:
     void load(bool tiedToSheet);
     void render();
+    QWidget* makeContent(const QString& key);
 
     Inputs inputs_;
     Phase phase_ = Phase::loading;
     std::optional<BookMap> map_;
     bool started_ = false;
     QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
-    QWidget* browser_ = nullptr;
+    // What the sheet shows: the loading, the unavailable state, the empty note or the map.
+    SorvelKeyedSlot* content_ = nullptr;
     TaskBag tasks_;
 };
 
