@@ -287,6 +287,7 @@ TEST_F(SupportViewTest, TryAgainKeepsTheKeyboardAsTheReadFailsAgainAndHandsItToT
             SCOPED_TRACE("the same failure");
             ASSERT_TRUE(readAgain());
             EXPECT_EQ(QApplication::focusWidget(), retry.data());
+            EXPECT_TRUE(KeyboardConventions::hasRing(retry));
         }
         {
             SCOPED_TRACE("another failure");
@@ -294,6 +295,7 @@ TEST_F(SupportViewTest, TryAgainKeepsTheKeyboardAsTheReadFailsAgainAndHandsItToT
             ASSERT_TRUE(readAgain());
             ASSERT_TRUE(shown(&view, c.part));
             EXPECT_EQ(QApplication::focusWidget(), shownRetry()) << "Try again, in the part in its place";
+            EXPECT_TRUE(KeyboardConventions::hasRing(shownRetry())) << "ringed, as the Try again it stands for was";
         }
         {
             SCOPED_TRACE("a read that succeeds");

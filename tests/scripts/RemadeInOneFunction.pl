@@ -8,10 +8,10 @@
 #
 # A member `name_` is retired by discardWidget(name_), delete name_, name_->deleteLater(),
 # leaveWithMotion(name_, ...), drawLeaving(name_, ...), or any of those around
-# std::exchange(name_, ...), and made again by `name_ = new ...` or `name_ = make...(...)` in the
-# same function. It allows two kinds of member by their names: a toast (`..Toast_`, `toast_`), a
-# notice shown anew that gives the keyboard back where the learner came from by its own rule; and a
-# model (`..Model_`), which is no widget. A function that retires a member and makes nothing in its
+# std::exchange(name_, ...), and made again by `name_ = new ...` or `name_ = make...(...)` (also a
+# `make` the owner passed in) in the same function. It allows two kinds of member by their names: a
+# toast (`..Toast_`, `toast_`), a notice shown anew that gives the keyboard back where the learner
+# came from by its own rule; and a model (`..Model_`), which is no widget. A function that retires a member and makes nothing in its
 # place is no such place either.
 use strict;
 use warnings;
@@ -45,7 +45,7 @@ sub check {
             while ($code =~ /\b([A-Za-z][A-Za-z0-9]*_)\s*->\s*deleteLater\s*\(/g) {
                 $retired{$1} //= $i + 1;
             }
-            while ($code =~ /(?<![.>:\w])([A-Za-z][A-Za-z0-9]*_)\s*=\s*(?:new\b|make[A-Z][A-Za-z0-9]*\s*\()/g) {
+            while ($code =~ /(?<![.>:\w])([A-Za-z][A-Za-z0-9]*_)\s*=\s*(?:new\b|make(?:[A-Z][A-Za-z0-9]*)?\s*\()/g) {
                 my $member = $1;
                 next if $member =~ /(?:[Tt]oast|Model)_$/;
                 if (defined $retired{$member} && !$reported{"$member:$retired{$member}"}++) {

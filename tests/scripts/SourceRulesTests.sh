@@ -289,32 +289,25 @@ remade_in_one_function_not_moved=(
   SorvelAppShared/Root/AppRootView.cpp
   SorvelAppShared/TabHosts/HomeMaterialUpload.cpp
   SorvelAppShared/TabHosts/HomeUploadPreparation.cpp
+  SorvelDesignSystem/Coverage/CoverageResultView.cpp
+  SorvelDesignSystem/Coverage/LeavePartsOutView.cpp
+  SorvelDesignSystem/FilePreparation/BookMapView.cpp
   SorvelFeatureChat/ChatView/ChatMessageRow.cpp
   SorvelFeatureChat/ComposerBar/ChatComposerView.cpp
   SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
   SorvelFeatureChat/ReaderAsk/ReaderAskChatView.cpp
   SorvelFeatureChat/SubjectChat/SubjectChatScreen.cpp
-  SorvelFeatureDashboard/Cards/StudyStreakSheet.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionFlowView.cpp
-  SorvelFeatureDocuments/OcrReader/OcrReaderView.cpp
-  SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.cpp
-  SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.cpp
-  SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.cpp
-  SorvelFeatureGeneration/Upload/UploadView.cpp
-  SorvelFeatureOnboarding/Materials/MaterialPreparationPanel.cpp
-  SorvelFeaturePlan/BookMap/SectionMapView.cpp
-  SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.cpp
-  SorvelFeaturePlan/StatusCards/LearningObjectivesCard.cpp
-  SorvelFeaturePlan/TaskList/PlanTaskRow.cpp
-  SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.cpp
-  SorvelFeatureReviewShell/Views/SubjectReviewView.cpp
-  SorvelFeatureSettings/Support/SupportView.cpp
-  SorvelFeatureSettings/Views/SettingsSecuritySection.cpp
-  SorvelPlaces/Assessment/AssessmentSessionHost.cpp
-  SorvelPlaces/Documents/DocumentsSectionsSheet.cpp
 )
+# What the rule allows, each with why: a whole screen or status made anew on purpose, which lands
+# the keyboard by the design system's rules as it shows.
+remade_in_one_function_allowed=(
+  SorvelFeatureReviewShell/Views/SubjectReviewView.cpp # the subject's place, made anew only as the learner goes to another place (news is set in place); it lands the keyboard as a screen that opens
+  SorvelPlaces/Assessment/AssessmentSessionHost.cpp # one attempt screen for each quiz opened, which lands the keyboard as it shows
+  SorvelDesignSystem/FilePreparation/PreparationFileView.cpp # a file's status drawn anew at each poll; its toggle and the caller's accessory stand outside it, and its own controls hand the keyboard on by place
+)
+remade_in_one_function_passing=("${remade_in_one_function_not_moved[@]}" "${remade_in_one_function_allowed[@]}")
 allowed_or_fail "a part retired and made again in one function (set it in place, or give it to a keyed piece)" \
-  remade_in_one_function_not_moved "$(perl "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" "${features[@]}" | sed 's/ [A-Za-z0-9_]*$//')"
+  remade_in_one_function_passing "$(perl "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" "${features[@]}" "$src"/SorvelDesignSystem | sed 's/ [A-Za-z0-9_]*$//')"
 # The check itself: each part retired and made again is found, each sound form passes.
 cat >"$fixtures/Remade.cpp" <<'CPP'
 namespace sorvel {
@@ -336,6 +329,11 @@ void C::render()
     delete callout_;
     if (error)
         callout_ = makeCallout(*error);
+}
+void D::render()
+{
+    discardWidget(state_);
+    state_ = make(status_);
 }
 } // namespace sorvel
 CPP
@@ -364,7 +362,7 @@ void C::clear()
 }
 } // namespace sorvel
 CPP
-checks_itself "parts remade in one function" "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" Remade.cpp 3 SetInPlace.cpp
+checks_itself "parts remade in one function" "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" Remade.cpp 4 SetInPlace.cpp
 if ((show_sites)); then
   echo "sites left: $sites"
 fi

@@ -258,6 +258,8 @@ bool keepsKeyboardWhileOff(const QWidget* control) { return detail::isMarked(con
 
 QWidget* controlWaitingForTheKeyboard() { return parked.control; }
 
+bool waitsRinged(const QWidget* control) { return control && parked.control == control && parked.ringed; }
+
 QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus) { return waitsAt(parked, focus) ? parked.control.data() : nullptr; }
 
 void waitForControl(QWidget* control, bool ringed)

@@ -20,6 +20,8 @@ void setEnabledTogether(QList<QWidget*> controls, bool enabled);
 bool keepsKeyboardWhileOff(const QWidget* control);
 // The control turned off while it had the keyboard, which takes it back once on, if any.
 QWidget* controlWaitingForTheKeyboard();
+// Whether `control` waits for the keyboard with its ring: it had it as it was turned off.
+bool waitsRinged(const QWidget* control);
 // The same, while the keyboard at `focus` still waits for it: nowhere, in the area holding it, or
 // where Qt moved it as the control turned off (before the area took it); else none.
 QWidget* controlWaitingForTheKeyboardAt(const QWidget* focus);
