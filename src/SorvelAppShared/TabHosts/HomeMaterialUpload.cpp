@@ -1,6 +1,7 @@
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -23,13 +24,10 @@ HomeMaterialUpload::HomeMaterialUpload(std::shared_ptr<UploadViewModel> viewMode
       onFileLanded_(std::move(onFileLanded)), landed_(viewModel_->countUploadedItems())
 {
     setObjectName(QStringLiteral("plan.materialUpload"));
-    auto* inner = new QWidget;
-    stack_ = new QVBoxLayout(inner);
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->setSpacing(16);
+    content_ = new SorvelKeyedSlot;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(sorvelSurface(inner, 16));
+    layout->addWidget(sorvelSurface(content_, 16));
     connect(viewModel_.get(), &UploadViewModel::changed, this, [this] {
         render();
         const int landed = viewModel_->countUploadedItems();
@@ -46,20 +44,19 @@ HomeMaterialUpload::~HomeMaterialUpload() = default;
 
 void HomeMaterialUpload::render()
 {
+    // The invitation or the preparation, each kept while it stays: the keyboard on the one that goes
+    // (the last file dismissed) goes on to the one in its place.
     const bool preparation = !viewModel_->items().isEmpty();
-    if (showsPreparation_ == preparation)
-        return;
-    showsPreparation_ = preparation;
-    delete content_;
-    if (preparation) {
-        content_ = new HomeUploadPreparation(viewModel_, onSelectTab_);
-    } else {
-        auto* hint = new ThemedText(QCoreApplication::translate("Plan", "Upload a PDF and your plan builds from it."),
-                                    [] { return T::caption().font(); }, C::textSecondary());
-        content_ = new AddStudyMaterialsPrompt(hint, QStringLiteral("plan.uploadPDFs"), [this] { showUpload(); });
-        content_->setObjectName(QStringLiteral("plan.addMaterials"));
-    }
-    stack_->addWidget(content_);
+    content_->setPart(std::optional(preparation), [](bool shows) { return shows ? QStringLiteral("preparation") : QStringLiteral("invitation"); },
+                      [this](bool shows) -> QWidget* {
+                          if (shows)
+                              return new HomeUploadPreparation(viewModel_, onSelectTab_);
+                          auto* hint = new ThemedText(QCoreApplication::translate("Plan", "Upload a PDF and your plan builds from it."),
+                                                      [] { return T::caption().font(); }, C::textSecondary());
+                          auto* prompt = new AddStudyMaterialsPrompt(hint, QStringLiteral("plan.uploadPDFs"), [this] { showUpload(); });
+                          prompt->setObjectName(QStringLiteral("plan.addMaterials"));
+                          return prompt;
+                      });
 }
 
 void HomeMaterialUpload::showUpload()

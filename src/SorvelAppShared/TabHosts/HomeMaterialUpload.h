@@ -7,10 +7,9 @@
 #include <QWidget>
 #include <memory>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
+class SorvelKeyedSlot;
 class UploadViewModel;
 
 // The plan home's material panel: while the subject has no upload, the invitation to add study
@@ -34,9 +33,8 @@ private:
     std::shared_ptr<UploadViewModel> viewModel_;
     SubjectSelectTab onSelectTab_;
     std::function<void()> onFileLanded_;
-    QVBoxLayout* stack_;
-    QWidget* content_ = nullptr;
-    std::optional<bool> showsPreparation_;
+    // The invitation, or the preparation from the first upload on.
+    SorvelKeyedSlot* content_;
     int landed_ = 0;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet sheet_;

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
@@ -17,7 +18,14 @@ HomeUploadPreparation::HomeUploadPreparation(std::shared_ptr<UploadViewModel> vi
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(16);
-    layout_->addWidget(new UploadPreparationCard({.viewModel = viewModel_}));
+    // The quick quiz over the preparation: the keyboard on it, as it goes, goes on to the
+    // preparation.
+    quickQuiz_ = new SorvelKeyedSlot;
+    quickQuiz_->hide();
+    layout_->addWidget(quickQuiz_);
+    auto* preparation = new UploadPreparationCard({.viewModel = viewModel_});
+    layout_->addWidget(preparation);
+    quickQuiz_->setEmptyStop(preparation);
     connect(viewModel_.get(), &UploadViewModel::changed, this, &HomeUploadPreparation::render);
     render();
 }
@@ -41,24 +49,22 @@ void HomeUploadPreparation::render()
     std::optional<std::pair<QString, QString>> shown;
     if (quiz && onSelectTab_)
         shown = std::pair{quiz->id, quiz->name.value_or(QString())};
-    if (shown == shownQuiz_)
-        return;
-    shownQuiz_ = shown;
-    delete card_;
-    card_ = nullptr;
-    if (!shown)
-        return;
-    card_ = new SorvelWarmupReadyCard({
-        .headline = QCoreApplication::translate("Upload", "Quick quiz ready"),
-        .title = shown->second,
-        .message = QCoreApplication::translate("Upload", "Practice from your file while it prepares."),
-        .onStart = [select = onSelectTab_, id = shown->first] { openQuiz(select, id); },
-    });
-    card_->setObjectName(QStringLiteral("plan.uploadPreparation.quickQuiz"));
-    layout_->insertWidget(0, card_);
+    // Keyed by the quiz and the name it shows: another one is a card of its own.
+    quickQuiz_->setPart(
+        shown, [](const std::pair<QString, QString>& shows) -> QString { return shows.first + u'\n' + shows.second; },
+        [this](const std::pair<QString, QString>& shows) {
+            auto* card = new SorvelWarmupReadyCard({
+                .headline = QCoreApplication::translate("Upload", "Quick quiz ready"),
+                .title = shows.second,
+                .message = QCoreApplication::translate("Upload", "Practice from your file while it prepares."),
+                .onStart = [select = onSelectTab_, id = shows.first] { openQuiz(select, id); },
+            });
+            card->setObjectName(QStringLiteral("plan.uploadPreparation.quickQuiz"));
+            return card;
+        });
     // Shown with the panel at once: a layout shows a widget it is given only on the next turn of
     // the event loop, and until then the plan's column is laid out without the card's room.
-    card_->show();
+    quickQuiz_->setVisible(shown.has_value());
 }
 
 } // namespace sorvel

@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelKeyedSlot;
 class UploadViewModel;
 
 // The subject's files being prepared, as the plan home shows them: the quick quiz ready meanwhile
@@ -29,8 +30,8 @@ private:
     std::shared_ptr<UploadViewModel> viewModel_;
     SubjectSelectTab onSelectTab_;
     QVBoxLayout* layout_;
-    QWidget* card_ = nullptr;
-    std::optional<std::pair<QString, QString>> shownQuiz_;
+    // The quick quiz ready, keyed by the quiz it starts.
+    SorvelKeyedSlot* quickQuiz_;
 };
 
 } // namespace sorvel

@@ -6,6 +6,8 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
@@ -13,11 +15,15 @@
 #include "support/Settle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -168,6 +174,121 @@ TEST_F(HomeMaterialUploadTest, AQuickQuizReadyWhileTheFilePreparesOpensInTheQuiz
     alone.show();
     settleOrFail();
     EXPECT_EQ(alone.findChild<SorvelWarmupReadyCard*>(), nullptr);
+}
+
+// What comes and goes in the panel keeps the keyboard on a control that stays and hands the
+// keyboard of one that goes to what stands in its place: news that changes nothing leaves it on the
+// quick quiz's Start; the quiz's file failing hands it to the preparation beneath (the next file's
+// quiz, coming later, takes nothing); the last file dismissed by Space hands it to the invitation.
+TEST_F(HomeMaterialUploadTest, TheKeyboardGoesToWhatComesInThePlaceOfWhatGoes)
+{
+    const QString hashA(64, QLatin1Char('a'));
+    const QString hashB(64, QLatin1Char('b'));
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _))
+        .WillByDefault([&](const QString&, const QString& path, const UploadProgressHandler&) {
+            const bool a = path.endsWith(QStringLiteral("a.pdf"));
+            return UploadedPdf{.fileHash = a ? hashA : hashB, .fileName = a ? "a.pdf" : "b.pdf"};
+        });
+    // The server's files, set by the test between passes of the preparation (which reads them on
+    // its own thread).
+    std::mutex servedLock;
+    QHash<QString, SetFileIngestState> states{{hashA, SetFileIngestState::processing}, {hashB, SetFileIngestState::processing}};
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault([&](const QString&) {
+        std::lock_guard lock(servedLock);
+        QList<SetFile> served;
+        for (const QString& hash : {hashA, hashB}) {
+            SetFile file;
+            file.id = hash;
+            file.fileName = hash == hashA ? QStringLiteral("a.pdf") : QStringLiteral("b.pdf");
+            file.ingestState = states.value(hash);
+            served << file;
+        }
+        return served;
+    });
+    const auto warmupOf = [](const QString& hash, const QString& name) {
+        Quiz quiz;
+        quiz.id = QStringLiteral("warmup:") + hash.left(1);
+        quiz.fileHash = hash;
+        quiz.name = name;
+        quiz.questions = QList<QuizQuestion>(2);
+        return quiz;
+    };
+    const Quiz warmupA = warmupOf(hashA, QStringLiteral("Cells warm-up"));
+    const Quiz warmupB = warmupOf(hashB, QStringLiteral("Tissues warm-up"));
+    ON_CALL(*quizzes, listQuizzes(QString("set"))).WillByDefault(Return(QList<Quiz>{warmupA, warmupB}));
+    ON_CALL(*quizzes, readQuiz(QString("set"), warmupA.id)).WillByDefault(Return(warmupA));
+    ON_CALL(*quizzes, readQuiz(QString("set"), warmupB.id)).WillByDefault(Return(warmupB));
+    const auto fail = [&](const QString& hash) {
+        std::lock_guard lock(servedLock);
+        states[hash] = SetFileIngestState::failed;
+    };
+    // The preparation is watched on the clock: passes run until the quick quiz offered is
+    // `wanted`'s (its file's hash; none for no quiz).
+    const auto quickQuizOf = [&](const auto& wanted) {
+        return processEventsUntil([&] {
+            clock->advance(std::chrono::seconds(1));
+            const std::optional<Quiz>& quiz = uploads->warmupQuiz();
+            return wanted(quiz ? quiz->fileHash : std::nullopt);
+        }, std::chrono::seconds(10));
+    };
+    const auto is = [](const std::optional<QString>& hash) { return [hash](const std::optional<QString>& offered) { return offered == hash; }; };
+
+    HomeMaterialUpload panel(uploads, select(), [] {});
+    panel.resize(600, 700);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    addPdf(QStringLiteral("a.pdf"));
+    addPdf(QStringLiteral("b.pdf"));
+    // Whichever file lands first has its quiz offered first.
+    std::optional<QString> first;
+    ASSERT_TRUE(quickQuizOf([&](const std::optional<QString>& offered) { return (first = offered).has_value(); }));
+    const QString second = *first == hashA ? hashB : hashA;
+    settleOrFail();
+    const auto start = [&] { return panel.findChild<QAbstractButton*>(QStringLiteral("readyNow.start")); };
+    ASSERT_NE(start(), nullptr);
+    KeyboardConventions::giveKeyboardWithRing(start());
+    const auto ringedOn = [](const QWidget* control) {
+        return control && QApplication::focusWidget() == control && KeyboardConventions::hasRing(control);
+    };
+    ASSERT_TRUE(ringedOn(start()));
+    {
+        SCOPED_TRACE("the same news");
+        const QPointer<QAbstractButton> before = start();
+        for (int pass = 0; pass < 3; ++pass) {
+            emit uploads->changed();
+            settleOrFail();
+        }
+        EXPECT_TRUE(ringedOn(before.data()));
+    }
+    {
+        SCOPED_TRACE("the quick quiz's file failed");
+        fail(*first);
+        // Its card goes first; the next file's quiz is found by a later pass, and takes nothing.
+        ASSERT_TRUE(quickQuizOf(is(second)));
+        settleOrFail();
+        const auto* preparation = panel.findChild<UploadPreparationCard*>();
+        ASSERT_NE(preparation, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && preparation->isAncestorOf(focus) && KeyboardConventions::hasRing(focus))
+            << "on the preparation beneath, not " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    }
+    {
+        SCOPED_TRACE("the last file dismissed by Space");
+        fail(second);
+        ASSERT_TRUE(quickQuizOf(is(std::nullopt)));
+        ASSERT_TRUE(processEventsUntil([&] { return !uploads->isUploading(); }));
+        uploads->dismissResult(uploads->items().first().id);
+        settleOrFail();
+        ASSERT_EQ(uploads->items().size(), 1);
+        auto* dismiss = panel.findChild<QAbstractButton*>(QStringLiteral("upload.dismissResult"));
+        ASSERT_NE(dismiss, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(dismiss);
+        QTest::keyClick(dismiss, Qt::Key_Space);
+        settleOrFail();
+        EXPECT_TRUE(uploads->items().isEmpty());
+        EXPECT_EQ(panel.findChild<HomeUploadPreparation*>(), nullptr);
+        EXPECT_TRUE(ringedOn(panel.findChild<QAbstractButton*>(QStringLiteral("plan.uploadPDFs")))) << "on the invitation in its place";
+    }
 }
 
 TEST(HomeQuizOpening, AsksForTheQuizzesPlaceWithTheQuizIdAlone)
