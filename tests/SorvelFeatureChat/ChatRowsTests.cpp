@@ -7,6 +7,9 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "support/RowsMade.h"
@@ -173,6 +176,57 @@ TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
         EXPECT_NE(control, nullptr) << "the control was made again";
         EXPECT_EQ(QApplication::focusWidget(), control.data());
         EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
+    }
+}
+
+// The file offer under the newest answer carrying one: news that keeps it leaves the keyboard on
+// its control, ringed; an offer that goes (a newer one drawn under another answer, or one that
+// turned into a change) hands it to the question being written.
+TEST_F(ChatRowsScreen, TheFileOfferKeepsTheKeyboardWhileItStaysAndHandsItToTheQuestionAsItGoes)
+{
+    const auto offer = [](const char* kind, const char* label) {
+        return payloadOf(QStringLiteral(R"({"choiceId":"c1","kind":"%1","options":[{"subjectId":"s1","fileHash":"h2","label":"%2"}]})")
+                             .arg(QString::fromLatin1(kind), QString::fromLatin1(label))
+                             .toUtf8()
+                             .constData());
+    };
+    ChatMessage offered = message("m1", ChatRole::assistant, "Answer");
+    offered.fileOffer = offer("switch", "Genetics.pdf");
+    const struct {
+        const char* name;
+        std::function<void(ChatMessageRow::Inputs&)> change;
+        // Where the keyboard is then: the offer's control, else the composer's field.
+        bool kept;
+    } cases[] = {
+        {"the same news", [](auto&) {}, true},
+        {"a newer message settles", [](auto& inputs) { inputs.newestSettled = false; }, true},
+        {"the offer told again with another file", [&](auto& inputs) { inputs.message.fileOffer = offer("switch", "Cells.pdf"); }, true},
+        {"a newer offer drawn under another answer", [](auto& inputs) { inputs.showsOfferCard = false; }, false},
+        {"the offer turned into a change", [&](auto& inputs) { inputs.message.fileOffer = offer("change", "Genetics.pdf"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        show({offered});
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ChatMessageRow* row = view->row("m1");
+        ASSERT_NE(row, nullptr);
+        ChatMessageRow::Inputs inputs{.message = offered, .newestSettled = true, .showsOfferCard = true};
+        row->setInputs(inputs);
+        const QPointer<QWidget> control = button(QStringLiteral("chat.fileChoice.withoutFiles"));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        c.change(inputs);
+        row->setInputs(inputs);
+        settleOrFail();
+        QWidget* expected = c.kept ? control.data() : view->composerBar()->composer()->field();
+        ASSERT_NE(expected, nullptr) << "the offer's control was made again";
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "not " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+        EXPECT_TRUE(KeyboardConventions::hasRing(expected));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -113,7 +114,9 @@ ChatMessageRow::ChatMessageRow(ChatMessageRowHost& host, Inputs inputs, QWidget*
     slot(citations_)->addWidget(chips);
     // The cards stand a little apart from what is above them.
     slot(payload_, 6);
-    slot(offer_, 6);
+    // The file offer: the keyboard on it, as it goes, goes on to the question being written.
+    slot(offer_, 6)->addWidget(offerCard_ = new SorvelKeyedSlot);
+    offerCard_->setEmptyStop(host_.composerField());
     slot(hints_);
     slot(sendState_);
     render();
@@ -215,12 +218,13 @@ void ChatMessageRow::renderBody()
         }
         shown = markdown_;
     } else if (const auto excerpt = ReaderAnswerMessageRow::parseExcerptPrompt(m.text)) {
-        // A question asked from a PDF selection is sent with its markers; the learner reads it as a quote.
-        if (!quote_ || quoted_ != m.text) {
-            discardWidget(quote_);
-            quote_ = new ExcerptQuote(*excerpt, QStringLiteral("chat.message.quote"));
-            quoted_ = m.text;
-        }
+        // A question asked from a PDF selection is sent with its markers; the learner reads it as a
+        // quote, keyed by the text it quotes.
+        if (!quote_)
+            quote_ = new SorvelKeyedSlot;
+        quote_->setPart(std::optional(m.text), [](const QString& text) { return text; }, [](const QString& text) {
+            return new ExcerptQuote(*ReaderAnswerMessageRow::parseExcerptPrompt(text), QStringLiteral("chat.message.quote"));
+        });
         shown = quote_;
     } else {
         if (!text_) {
@@ -559,28 +563,28 @@ void ChatMessageRow::renderOfferCard()
     const ChatMessage& m = inputs_.message;
     const std::optional<AnyCodable::Object> offer =
         m.role == ChatRole::assistant && inputs_.showsOfferCard ? ChatUiFileChoice::fromFileOffer(m.fileOffer) : std::nullopt;
-    const std::optional<ChatUiFileChoice> card = offer ? std::optional(ChatUiFileChoice{*offer}) : std::nullopt;
-    if (!card || card->offerKind() == QStringLiteral("change") || card->options().isEmpty()) {
-        discardWidget(offerCard_);
-        offerCard_ = nullptr;
-        place(offer_, nullptr);
-        return;
-    }
-    if (!offerCard_) {
-        const QPointer<ChatViewModel> safeModel(&host_.chatModel());
-        offerCard_ = new FileSearchConfirmCard(
-            {.choice = *card, .changing = false, .announcesArrival = inputs_.newestSettled,
-             .onConfirm = [safeModel, messageId = m.id, card = *card](const ChatFileChoicePick& pick, bool dontAskAgain,
-                                                                      std::function<void(std::exception_ptr)> done) {
-                 if (safeModel)
-                     safeModel->cards().confirmFileChoice(messageId, card, pick, dontAskAgain, std::move(done));
-             },
-             .afterAnswer = [this] { return host_.composerField(); }});
-    } else {
-        offerCard_->setAnnouncesArrival(inputs_.newestSettled);
-        offerCard_->setChoice(*card);
-    }
-    place(offer_, offerCard_);
+    std::optional<ChatUiFileChoice> card = offer ? std::optional(ChatUiFileChoice{*offer}) : std::nullopt;
+    if (card && (card->offerKind() == QStringLiteral("change") || card->options().isEmpty()))
+        card.reset();
+    // One card while the message carries the offer, taking each new value of it in place.
+    offerCard_->setPart(
+        card, [](const ChatUiFileChoice&) { return QStringLiteral("offer"); },
+        [this, messageId = m.id](const ChatUiFileChoice& choice) {
+            const QPointer<ChatViewModel> safeModel(&host_.chatModel());
+            return new FileSearchConfirmCard(
+                {.choice = choice, .changing = false, .announcesArrival = inputs_.newestSettled,
+                 .onConfirm = [safeModel, messageId, choice](const ChatFileChoicePick& pick, bool dontAskAgain,
+                                                             std::function<void(std::exception_ptr)> done) {
+                     if (safeModel)
+                         safeModel->cards().confirmFileChoice(messageId, choice, pick, dontAskAgain, std::move(done));
+                 },
+                 .afterAnswer = [this] { return host_.composerField(); }});
+        },
+        [this](FileSearchConfirmCard& shown, const ChatUiFileChoice& choice) {
+            shown.setAnnouncesArrival(inputs_.newestSettled);
+            shown.setChoice(choice);
+        });
+    offer_->setVisible(card.has_value());
 }
 
 void ChatMessageRow::renderHints()

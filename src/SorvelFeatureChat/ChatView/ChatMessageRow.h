@@ -21,11 +21,11 @@ class ChatActionCard;
 class ChatPanel;
 class ChatSurfaceHintChips;
 class ChatViewModel;
-class ExcerptQuote;
 class FileSearchConfirmCard;
 class MarkdownText;
 class SorvelButton;
 class SorvelKeyedBox;
+class SorvelKeyedSlot;
 class ThemedText;
 
 // What a message row asks of its screen.
@@ -112,8 +112,7 @@ private:
     QWidget* body_ = nullptr;
     QPointer<AssistantTypingIndicator> typing_;
     QPointer<MarkdownText> markdown_;
-    QPointer<ExcerptQuote> quote_;
-    QString quoted_;
+    QPointer<SorvelKeyedSlot> quote_;
     QPointer<ThemedText> text_;
     QWidget* attachments_ = nullptr;
     SorvelKeyedBox* attachmentChips_ = nullptr;
@@ -131,7 +130,7 @@ private:
     QPointer<QWidget> summaryCard_;
     std::optional<ChatMessagePayload> shownPayload_;
     QWidget* offer_ = nullptr;
-    QPointer<FileSearchConfirmCard> offerCard_;
+    SorvelKeyedSlot* offerCard_ = nullptr;
     QWidget* hints_ = nullptr;
     QPointer<ChatSurfaceHintChips> hintChips_;
     std::optional<std::optional<QList<ChatSurfaceHint>>> shownHints_;

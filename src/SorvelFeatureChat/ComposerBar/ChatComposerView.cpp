@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -32,6 +33,9 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
     auto* quoteRow = new QHBoxLayout(quoteLine_);
     quoteRow->setContentsMargins(4, 0, 0, 0);
     quoteRow->setSpacing(8);
+    // The quote keyed by the excerpt it shows.
+    quote_ = new SorvelKeyedSlot(quoteLine_);
+    quoteRow->addWidget(quote_, 1);
     auto* removeQuote = chatRemoveButton(chatTr("Remove excerpt"), QStringLiteral("chat.composer.quote.remove"), quoteLine_);
     removeQuote->setMinimumSize(28, 28);
     quoteRow->addWidget(removeQuote, 0, Qt::AlignTop);
@@ -154,13 +158,11 @@ void ChatComposerView::showQuote(const QString& quote)
     if (quote == quoteText_)
         return;
     quoteText_ = quote;
-    delete quote_;
-    quote_ = nullptr;
-    if (const auto draft = ReaderAnswerMessageRow::splitExcerptDraft(quote)) {
-        quote_ = new ExcerptQuote(draft->excerpt, QStringLiteral("chat.composer.quote"), quoteLine_);
-        static_cast<QHBoxLayout*>(quoteLine_->layout())->insertWidget(0, quote_, 1);
-    }
-    quoteLine_->setVisible(quote_ != nullptr);
+    const bool quotes = ReaderAnswerMessageRow::splitExcerptDraft(quote).has_value();
+    quote_->setPart(quotes ? std::optional(quote) : std::nullopt, [](const QString& text) { return text; }, [](const QString& text) {
+        return new ExcerptQuote(ReaderAnswerMessageRow::splitExcerptDraft(text)->excerpt, QStringLiteral("chat.composer.quote"));
+    });
+    quoteLine_->setVisible(quotes);
 }
 
 void ChatComposerView::paintEvent(QPaintEvent*)

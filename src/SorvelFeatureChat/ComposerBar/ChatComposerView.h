@@ -13,6 +13,7 @@ namespace sorvel {
 
 class ChatComposerField;
 class SorvelButton;
+class SorvelKeyedSlot;
 
 // The text row of a composer: the plus menu, the growing field and the round Send button. It
 // keeps no state: the owner binds the draft, says whether a send runs and decides what Send does.
@@ -54,7 +55,7 @@ private:
 
     Inputs inputs_;
     QWidget* quoteLine_;
-    QWidget* quote_ = nullptr;
+    SorvelKeyedSlot* quote_;
     // The part of the draft the quote shows; empty without one.
     QString quoteText_;
     ChatComposerPlusMenu* plusMenu_;

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -157,6 +158,9 @@ ReaderAnswerMessageRow::ReaderAnswerMessageRow(Inputs inputs, QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     // Every part in the row's order, made once (or when first needed) and set by `render`.
     quotePlace_ = placeIn(layout_);
+    // The quote keyed by the text it quotes.
+    quote_ = new SorvelKeyedSlot;
+    quotePlace_->layout()->addWidget(quote_);
     bubble_ = new ChatPanel(std::optional(Colors::accentTint()), std::nullopt, 14);
     bubble_->setObjectName(QStringLiteral("reader.answer.bubble"));
     auto* inside = new QVBoxLayout(bubble_);
@@ -216,12 +220,9 @@ void ReaderAnswerMessageRow::render()
     layout_->setSpacing(question ? 4 : 6);
 
     const std::optional<ReaderAskedExcerpt> excerpt = question ? parseExcerptPrompt(message.text) : std::nullopt;
-    if (excerpt && (!quote_ || quoted_ != message.text)) {
-        discardWidget(quote_);
-        quote_ = new ExcerptQuote(*excerpt, QStringLiteral("reader.answer.quote"));
-        quoted_ = message.text;
-    }
-    showIn(quotePlace_, excerpt ? quote_.data() : nullptr);
+    quote_->setPart(excerpt ? std::optional(message.text) : std::nullopt, [](const QString& text) { return text; },
+                    [](const QString& text) { return new ExcerptQuote(*parseExcerptPrompt(text), QStringLiteral("reader.answer.quote")); });
+    quotePlace_->setVisible(excerpt.has_value());
     question_->setText(question && !excerpt ? message.text : QString());
     bubble_->setVisible(question && !excerpt);
     retry_->setVisible(question && message.failed == true);

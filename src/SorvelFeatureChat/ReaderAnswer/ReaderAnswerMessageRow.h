@@ -17,10 +17,10 @@ class AssessmentProposalCard;
 class AssistantTypingIndicator;
 class ChatPanel;
 class ChatViewModel;
-class ExcerptQuote;
 class MarkdownText;
 class SorvelButton;
 class SorvelKeyedBox;
+class SorvelKeyedSlot;
 class ThemedText;
 struct ChatCitation;
 
@@ -82,8 +82,7 @@ private:
     QWidget* typingPlace_;
     QWidget* textPlace_;
     QWidget* assessmentPlace_;
-    QPointer<ExcerptQuote> quote_;
-    QString quoted_;
+    SorvelKeyedSlot* quote_;
     QPointer<AssistantTypingIndicator> typing_;
     QPointer<MarkdownText> markdown_;
     QPointer<AssessmentProposalCard> assessmentCard_;
