@@ -1,13 +1,19 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
 #include "support/Settle.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QMenu>
 
 using namespace sorvel;
@@ -293,6 +299,59 @@ TEST_F(ReaderAskFixture, AFailedStartKeepsTheTextForAnotherTry)
     EXPECT_EQ(bound, std::nullopt);
     view.sendDraft();
     ASSERT_TRUE(processEventsUntil([&] { return bound == QStringLiteral("t-2"); }));
+}
+
+// The sheet's content is the conversation it shows: the keyboard in content that goes (the first
+// question sent, another conversation opened) goes on, ringed, to the field of the conversation in
+// its place; the same conversation again keeps it where it is, and the keyboard outside the content
+// (on the past chats' button, a chat picked from its menu) stays there.
+TEST_F(ReaderAskFixture, TheKeyboardGoesOnToTheConversationInThePlaceOfTheOneThatGoes)
+{
+    repository->threads = {titled(QStringLiteral("t-listed"), QStringLiteral("Listed"))};
+    ReaderAskChatView& view = show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    settleOrFail();
+    const auto ringedOn = [](const QWidget* control) {
+        return control && QApplication::focusWidget() == control && KeyboardConventions::hasRing(control);
+    };
+    const auto chatField = [&] { return view.chat() ? view.chat()->composerBar()->composer()->field() : nullptr; };
+    ASSERT_NE(view.composer(), nullptr);
+    KeyboardConventions::giveKeyboardWithRing(view.composer()->field());
+    {
+        SCOPED_TRACE("the first question sent by Return");
+        QTest::keyClicks(view.composer()->field(), QStringLiteral("What is this about?"));
+        QTest::keyClick(view.composer()->field(), Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return bound == QStringLiteral("t-new") && view.chat(); }));
+        settleOrFail();
+        EXPECT_TRUE(ringedOn(chatField())) << "on the conversation's field";
+    }
+    {
+        SCOPED_TRACE("the same conversation again");
+        const QPointer<QWidget> field = chatField();
+        view.openThread(titled(QStringLiteral("t-new"), std::nullopt));
+        settleOrFail();
+        EXPECT_TRUE(ringedOn(field.data()));
+    }
+    {
+        SCOPED_TRACE("another conversation opened");
+        const QPointer<QWidget> field = chatField();
+        view.openThread(titled(QStringLiteral("t-old"), QStringLiteral("Older")));
+        settleOrFail();
+        EXPECT_TRUE(field.isNull()) << "a chat of its own";
+        EXPECT_TRUE(ringedOn(chatField())) << "on the field of the conversation in its place";
+    }
+    {
+        SCOPED_TRACE("a past chat picked from the menu");
+        ASSERT_TRUE(processEventsUntil([&] { return !view.pastChatsButton()->isHidden(); }));
+        KeyboardConventions::giveKeyboardWithRing(view.pastChatsButton());
+        std::unique_ptr<QMenu> menu(view.makePastChatsMenu(nullptr));
+        ASSERT_FALSE(menu->actions().isEmpty());
+        menu->actions().first()->trigger();
+        settleOrFail();
+        EXPECT_EQ(bound, QStringLiteral("t-listed"));
+        EXPECT_TRUE(ringedOn(view.pastChatsButton())) << "the keyboard outside the conversation stays on the menu's button";
+    }
 }
 
 TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)

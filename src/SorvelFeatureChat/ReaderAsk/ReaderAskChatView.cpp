@@ -2,9 +2,11 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetBar.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -12,6 +14,7 @@
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
@@ -20,7 +23,6 @@
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelDesignSystem/Surfaces/UnsavedWork.h"
 
-#include <QApplication>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -134,9 +136,8 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
     });
     toolbar->addLeadingAction(pastChats_);
     column->addWidget(toolbar);
-    content_ = new QVBoxLayout;
-    content_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(content_, 1);
+    content_ = new SorvelKeyedSlot;
+    column->addWidget(content_, 1);
     photos_ = new ChatPhotoSources(
         {.chooser = inputs_.photoChooser ? inputs_.photoChooser : ChatPhotoSources::fileDialogChooser(),
          .onPick = [self = QPointer(this)](const QList<ChatImageSelection>& images) {
@@ -299,30 +300,21 @@ void ReaderAskChatView::startConversation(const QString& text, const QList<ChatI
 
 void ReaderAskChatView::rebuildContent()
 {
+    // The content keyed by the conversation it shows: the same one keeps its chat and view model,
+    // and the keyboard in content that goes goes on to the content in its place.
     const std::optional<QString> bound = boundId();
-    // The same conversation keeps its chat and view model.
-    using Shown = std::optional<std::optional<QString>>;
-    const Shown wanted = bound ? Shown(std::in_place, bound) : (firstTurn_ ? Shown(std::in_place) : Shown());
-    if (shownContent_ && wanted == shownConversation_)
-        return;
-    shownConversation_ = wanted;
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadKeyboard = focus && isAncestorOf(focus);
-    if (shownContent_) {
-        content_->removeWidget(shownContent_);
-        shownContent_->hide();
-        shownContent_->deleteLater();
-    }
+    const QString key = bound ? QStringLiteral("conversation.") + *bound
+                              : (firstTurn_ ? QStringLiteral("firstTurn") : QStringLiteral("empty"));
+    content_->setPart(std::optional(key), [](const QString& shown) { return shown; },
+                      [this](const QString& shown) { return shown == u"empty" ? makeEmptyState() : makeChat(); });
+}
+
+QWidget* ReaderAskChatView::makeChat()
+{
     chat_ = nullptr;
     composer_ = nullptr;
     error_ = nullptr;
-    if (!wanted) {
-        shownContent_ = makeEmptyState();
-        content_->addWidget(shownContent_);
-        refreshEmptyState();
-        takeKeyboardAt(composer_->field(), hadKeyboard);
-        return;
-    }
+    const std::optional<QString> bound = boundId();
     ChatViewModelOptions options;
     if (bound) {
         options.conversationId = bound;
@@ -364,23 +356,22 @@ void ReaderAskChatView::rebuildContent()
         if (model && chat_ && chat_->viewModel() == model && model->screenState().composerText != draft_)
             keepDraft(model->screenState().composerText);
     });
+    askAt(chat_->composerBar()->composer()->field());
     // "New chat" pushes a fresh chat over this one.
-    shownContent_ = new ChatNavigationStack(chat_);
-    content_->addWidget(shownContent_, 1);
-    takeKeyboardAt(chat_, hadKeyboard);
+    return new ChatNavigationStack(chat_);
 }
 
-void ReaderAskChatView::takeKeyboardAt(QWidget* composer, bool hadKeyboard)
+void ReaderAskChatView::askAt(QWidget* field)
 {
-    // The sheet was opened to ask: its host starts at the focus proxy, and content made anew while
-    // the learner types (a conversation found for the file) takes the keys over.
-    setFocusProxy(composer);
-    if (hadKeyboard)
-        composer->setFocus(Qt::OtherFocusReason);
+    // The sheet was opened to ask: its host starts at the focus proxy, and the keyboard handed to
+    // content made anew while the learner types (a conversation found for the file) lands there.
+    setFocusProxy(field);
+    KeyboardConventions::markLanding(field);
 }
 
 QWidget* ReaderAskChatView::makeEmptyState()
 {
+    chat_ = nullptr;
     auto* state = new QWidget;
     state->setObjectName(QStringLiteral("reader.ask.empty"));
     auto* column = new QVBoxLayout(state);
@@ -422,6 +413,8 @@ QWidget* ReaderAskChatView::makeEmptyState()
     if (inputs_.request.draft.set)
         unsent->keptForTheSession();
     column->addWidget(composer_);
+    askAt(composer_->field());
+    refreshEmptyState();
     return state;
 }
 

@@ -19,6 +19,7 @@ namespace sorvel {
 class ChatComposerView;
 class ChatView;
 class SorvelButton;
+class SorvelKeyedSlot;
 class ThemedText;
 
 // The first message the ask sheet made: the conversation created for a text (none when the message
@@ -95,7 +96,8 @@ private:
     void setBoundId(const std::optional<QString>& id);
     void rebuildContent();
     QWidget* makeEmptyState();
-    void takeKeyboardAt(QWidget* composer, bool hadKeyboard);
+    QWidget* makeChat();
+    void askAt(QWidget* field);
     void refreshEmptyState();
 
     Inputs inputs_;
@@ -107,12 +109,10 @@ private:
     bool starting_ = false;
     std::optional<QString> errorMessage_;
     QList<ChatThread> threads_;
-    // What the content shows now: the bound id, or the first turn's chat, or the empty state.
-    std::optional<std::optional<QString>> shownConversation_;
 
     SorvelButton* pastChats_ = nullptr;
-    QVBoxLayout* content_ = nullptr;
-    QPointer<QWidget> shownContent_;
+    // What the content shows: the bound conversation, or the first turn's chat, or the empty state.
+    SorvelKeyedSlot* content_ = nullptr;
     ChatView* chat_ = nullptr;
     ChatComposerView* composer_ = nullptr;
     ThemedText* error_ = nullptr;
