@@ -4,6 +4,9 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 using namespace sorvel;
@@ -380,6 +384,46 @@ TEST_F(SubjectChatFixture, AStaleRememberedConversationIsDroppedAndAnOfflineOneK
     repository->onListThreads = [] { return QList<ChatThread>{listed(QStringLiteral("c-kept"))}; };
     SubjectChatScreen& listedOne = show(SubjectChatOpening());
     EXPECT_EQ(listedOne.thread()->id, QStringLiteral("c-kept"));
+}
+
+// The remembered conversation of a chat opened to write in, found stale while the learner writes in
+// it: the new chat comes in its place, and the keyboard in the one that goes goes on, ringed, to
+// the new one's field.
+TEST_F(SubjectChatFixture, AStaleConversationDroppedWhileTheLearnerWritesHandsTheKeyboardToTheNewChat)
+{
+    remember(QStringLiteral("c-gone"));
+    Gate& listing = gates.emplace_back();
+    repository->onListThreads = [&listing] {
+        listing.wait();
+        return QList<ChatThread>{listed(QStringLiteral("c-other"))};
+    };
+    auto made = std::make_unique<SubjectChatScreen>(SubjectChatScreen::Inputs{
+        .dependencies = dependencies(),
+        .context = {.setId = QStringLiteral("s1"), .subjectName = QStringLiteral("Biology"), .opening = SubjectChatOpening(std::nullopt, std::nullopt, true)},
+        .services = {.clock = clock, .random = random, .preferences = preferences},
+    });
+    SubjectChatScreen& screen = *made;
+    screens.push_back(std::move(made));
+    screen.resize(480, 640);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(processEventsUntil([&] { return screen.chat() && listing.hasCaller(); }));
+    settleOrFail(Settling::Held::work);
+    ASSERT_EQ(screen.thread()->id, QStringLiteral("c-gone"));
+    const QPointer<QWidget> field = screen.chat()->composerBar()->composer()->field();
+    KeyboardConventions::giveKeyboardWithRing(field);
+    QTest::keyClicks(field, QStringLiteral("Why"));
+
+    listing.open();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.hasStarted(); }));
+    settleOrFail();
+    ASSERT_EQ(screen.thread()->id, std::nullopt) << "a new chat in the stale one's place";
+    EXPECT_TRUE(field.isNull());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, screen.chat()->composerBar()->composer()->field())
+        << "the keyboard is on " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus));
 }
 
 TEST_F(SubjectChatFixture, DeletingTheOpenChatInAFolderStartsAnotherThereAndLeavesTheRememberedOne)

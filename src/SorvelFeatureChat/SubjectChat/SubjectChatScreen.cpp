@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -84,6 +85,10 @@ SubjectChatScreen::SubjectChatScreen(Inputs inputs, QWidget* parent)
     spinner_ = new ActivityIndicator(ActivityIndicator::Size::regular, Theme::Colors::textSecondary(), area);
     spinner_->setObjectName(QStringLiteral("chat.subject.loading"));
     chatArea_->addWidget(spinner_, 1, Qt::AlignCenter);
+    // Hidden until the first conversation comes in the spinner's place.
+    chats_ = new SorvelKeyedSlot(area);
+    chats_->hide();
+    chatArea_->addWidget(chats_, 1);
     column->addWidget(area, 1);
     refreshControls();
 }
@@ -394,14 +399,18 @@ void SubjectChatScreen::rebuildChat()
         delete spinner_;
         spinner_ = nullptr;
     }
-    if (chat_) {
-        chatArea_->removeWidget(chat_);
-        chat_->hide();
-        chat_->deleteLater();
-    }
+    // Each opening is a conversation screen of its own, keyed by the opening: the keyboard in the
+    // one that goes goes on to the one in its place.
+    chats_->show();
+    chats_->setPart(std::optional(shown_), [](const QUuid& shown) { return shown.toString(QUuid::WithoutBraces); },
+                    [this](const QUuid& shown) { return makeChat(shown); });
+    chat_ = chats_->part<ChatView>();
+}
+
+ChatView* SubjectChatScreen::makeChat(const QUuid& forShown)
+{
     const SubjectChatThread& thread = *thread_;
-    const QUuid forShown = shown_;
-    chat_ = new ChatView({
+    return new ChatView({
         .dependencies = inputs_.dependencies,
         .scope = thread.scope,
         .options = {.conversationId = thread.id,
@@ -432,7 +441,6 @@ void SubjectChatScreen::rebuildChat()
         .photoChooser = inputs_.photoChooser,
         .keepsUnsentForTheSession = true,
     });
-    chatArea_->addWidget(chat_, 1);
 }
 
 void SubjectChatScreen::attachmentsChanged(const QList<ChatAttachment>& attachments)

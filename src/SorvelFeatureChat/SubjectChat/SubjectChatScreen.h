@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class ChatView;
+class SorvelKeyedSlot;
 class SubjectChatHistory;
 class SubjectChatScopeChip;
 
@@ -125,6 +126,7 @@ private:
     void composerChanged(const QString& text);
     void conversationCreated(const QUuid& forShown, const QString& conversationId);
     void rebuildChat();
+    ChatView* makeChat(const QUuid& forShown);
     void refreshControls();
     QWidget* makeControls(QWidget* parent);
     ChatContextRequest newContextRequest(const QList<ChatAttachment>& attachments, const std::optional<QString>& draft);
@@ -145,6 +147,8 @@ private:
 
     QVBoxLayout* chatArea_ = nullptr;
     QWidget* spinner_ = nullptr;
+    // The conversation shown, keyed by its opening (`shown_`).
+    SorvelKeyedSlot* chats_ = nullptr;
     ChatView* chat_ = nullptr;
     SubjectChatScopeChip* chip_ = nullptr;
     // The past conversations the history sheet shows, while it does.
