@@ -26,6 +26,7 @@ sub check {
     close($in);
     my $depth = 0;
     my %retired; # member => line where it was retired, in the function being read
+    my @braces; # for each open brace, whether it counts towards a function's depth
     my %reported;
     for my $i (0 .. $#lines) {
         my $line = $lines[$i];
@@ -53,11 +54,19 @@ sub check {
                 }
             }
         }
-        # A namespace's braces hold functions, not one.
+        # A namespace's braces hold functions, not one; so do a class's, defined in the file.
         next if $code =~ /^\s*(?:inline\s+)?namespace\b[^;]*\{\s*$/ || $code =~ /^\s*\}\s*$/ && $line =~ m{//\s*namespace};
+        my $holder = $code =~ /^\s*(?:class|struct)\s+\w[^;(]*\{/;
         for my $c (split //, $code) {
-            if ($c eq '{') { ++$depth; }
-            elsif ($c eq '}') { --$depth if $depth > 0; }
+            if ($c eq '{') {
+                my $counts = $holder ? 0 : 1;
+                $holder = 0;
+                push @braces, $counts;
+                $depth += $counts;
+                %retired = () if $counts && $depth == 1;
+            } elsif ($c eq '}') {
+                $depth -= pop(@braces) // 0;
+            }
         }
     }
 }

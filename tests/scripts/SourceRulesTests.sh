@@ -286,17 +286,9 @@ allowed_or_fail "rows or parts discarded in a loop to be made again (give them t
 # page's content), one line each; a line goes as its screen sets the part in place or gives what
 # comes and goes to a keyed piece (a box of parts, a slot for one replaceable part, a stack of pages).
 remade_in_one_function_not_moved=(
-  SorvelAppShared/Root/AppRootView.cpp
-  SorvelAppShared/TabHosts/HomeMaterialUpload.cpp
-  SorvelAppShared/TabHosts/HomeUploadPreparation.cpp
   SorvelDesignSystem/Coverage/CoverageResultView.cpp
   SorvelDesignSystem/Coverage/LeavePartsOutView.cpp
   SorvelDesignSystem/FilePreparation/BookMapView.cpp
-  SorvelFeatureChat/ChatView/ChatMessageRow.cpp
-  SorvelFeatureChat/ComposerBar/ChatComposerView.cpp
-  SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.cpp
-  SorvelFeatureChat/ReaderAsk/ReaderAskChatView.cpp
-  SorvelFeatureChat/SubjectChat/SubjectChatScreen.cpp
 )
 # What the rule allows, each with why: a whole screen or status made anew on purpose, which lands
 # the keyboard by the design system's rules as it shows.
@@ -360,6 +352,18 @@ void C::clear()
 {
     discardWidget(footer_);
 }
+// A class defined in the file: its functions are read one by one.
+class D final : public QWidget {
+public:
+    void refresh()
+    {
+        discardWidget(std::exchange(panel_, nullptr));
+    }
+    void show()
+    {
+        panel_ = new QWidget;
+    }
+};
 } // namespace sorvel
 CPP
 checks_itself "parts remade in one function" "$(dirname "${BASH_SOURCE[0]}")/RemadeInOneFunction.pl" Remade.cpp 4 SetInPlace.cpp
