@@ -51,9 +51,12 @@ std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
         return std::nullopt;
     const bool ringed = KeyboardConventions::handsOnRinged(focus);
     // The row holding the keyboard for a control of its own turned off: that control holds it.
-    // Ringed as that control was when it was turned off, not as the place the keyboard waits on.
-    if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && row->isAncestorOf(waiting))
-        return Holder{keys[index], index, container->window(), row, waiting, ringed || KeyboardConventions::waitsRinged(waiting), true, handOns};
+    // Ringed as that control was when it was turned off (not as the place the keyboard waits on),
+    // unless the learner's last input was a click.
+    if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboardAt(focus); waiting && row->isAncestorOf(waiting)) {
+        const bool waitsRinged = KeyboardConventions::waitsRinged(waiting) && !KeyboardConventions::lastInputWasAClick();
+        return Holder{keys[index], index, container->window(), row, waiting, ringed || waitsRinged, true, handOns};
+    }
     return Holder{keys[index], index, container->window(), row, focus, ringed, KeyboardConventions::keepsKeyboardWhileOff(focus), handOns};
 }
 
