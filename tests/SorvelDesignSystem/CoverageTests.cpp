@@ -580,6 +580,70 @@ TEST_F(CoverageTest, EachPageOfTheSheetLandsWhereTheLearnerActsNotInItsBar)
     }
 }
 
+// The keyboard on the parts page stays where the learner put it as the page is drawn again: on a
+// part's toggle ticked by Space, on a toggle or on "Change" as a newer preview lands, and it goes
+// to the part in its place when the newer preview has the part it was on no more.
+TEST_F(CoverageTest, ThePartsPageKeepsTheKeyboardOnWhatStaysAndHandsOnWhatGoes)
+{
+    // Tissues gives way to Organs.
+    OnboardingPlanPreview::Ready organs = readyOf();
+    organs.files[0].parts.last() = {"p4", "Organs", 20, 29, 60, true};
+    struct Case {
+        const char* name;
+        const char* on;
+        // Runs before the preview for Bank's part left out lands (none: nothing lands).
+        std::optional<OnboardingPlanPreview::Ready> newer;
+        const char* lands;
+        bool bySpace;
+    };
+    const QList<Case> cases = {
+        {"a toggle ticked by Space", "coverage.part.toggle.a.p2", std::nullopt, "coverage.part.toggle.a.p2", true},
+        {"a toggle as a newer preview lands", "coverage.part.toggle.a.p2", readyOf(), "coverage.part.toggle.a.p2", false},
+        {"Change as a newer preview lands", "coverage.result.change", readyOf(), "coverage.result.change", false},
+        {"a toggle whose part the newer preview drops", "coverage.part.toggle.a.p2", organs,
+         "coverage.part.toggle.a.p4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFixture f;
+        f.host.resize(900, 800);
+        QApplication::setActiveWindow(&f.host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+        // Not fitting: the parts page is pushed over the daily page, with "Change".
+        CoverageCard* card = f.card({readyOf(false), requestOf()});
+        card->openSheet();
+        DailyStudyTimeSheet* content = SheetFixture::content(card->sheet());
+        ASSERT_TRUE(content->showingParts());
+        f.answerPreview(1);
+        ASSERT_TRUE(processEventsUntil([&] { return content->isCurrent(); }));
+        auto* parts = content->findChild<LeavePartsOutView*>();
+        ASSERT_NE(parts, nullptr);
+        const QPointer<QWidget> on = parts->findChild<QWidget*>(c.on);
+        ASSERT_NE(on, nullptr);
+        ASSERT_TRUE(on->isVisible());
+        on->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), on.data());
+
+        if (c.bySpace) {
+            QTest::keyClick(on, Qt::Key_Space);
+            EXPECT_EQ(content->excludedParts(), (Ranges(QList<OnboardingPageRange>{{"a", 10, 19}})));
+        } else {
+            f.port->setReplies({{*c.newer}});
+            parts->setIncluded(QStringLiteral("b"), 11, 11, false);
+            f.answerPreview(2);
+            ASSERT_TRUE(processEventsUntil([&] { return content->isCurrent(); }));
+        }
+        sorvel::testing::settleOrFail();
+        QWidget* lands = parts->findChild<QWidget*>(c.lands);
+        ASSERT_NE(lands, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), lands)
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        if (qstrcmp(c.on, c.lands) == 0)
+            EXPECT_EQ(lands, on.data()) << "the control the keyboard was on was made again";
+    }
+}
+
 TEST_F(CoverageTest, CardButtonsOpacityAndOnboarding)
 {
     SheetFixture f;

@@ -36,66 +36,83 @@ ThemedText* line(const QString& text, const char* name, Theme::Typography::FontT
 CoverageResultView::CoverageResultView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("coverage.result"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    keepOne_ = line(coverageTr("Keep at least one part in your plan."), "coverage.result.keepOne", &T::subheadline,
+                    C::dangerText(), content);
+    column->addWidget(keepOne_);
+    badge_ = new SorvelBadge(QString(), SorvelBadge::Style::success, content);
+    badge_->setObjectName(QStringLiteral("coverage.result.badge"));
+    column->addWidget(badge_, 0, Qt::AlignLeading);
+    title_ = line(QString(), "coverage.result.title", &T::subheadline, C::textPrimary(), content);
+    column->addWidget(title_);
+
+    keptRow_ = new QWidget(content);
+    auto* row = new QHBoxLayout(keptRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    kept_ = line(QString(), "coverage.result.kept", &T::footnote, C::textSecondary(), keptRow_);
+    kept_->setWrap(false);
+    row->addWidget(kept_);
+    change_ = new SorvelButton(coverageTr("Change"), [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = T::TextStyle::footnote;
+        look.weight = T::Weight::semibold;
+        look.labelColor = C::tint();
+        look.minimumSize = QSizeF(0, 44);
+        return look;
+    }, keptRow_);
+    change_->setObjectName(QStringLiteral("coverage.result.change"));
+    change_->setAccessibleName(coverageTr("Change daily study time"));
+    // It goes back to the daily times: the parts page opens on its parts, not here.
+    KeyboardConventions::markNavigation(change_);
+    connect(change_, &QAbstractButton::clicked, this, [this] {
+        if (onChange_)
+            onChange_();
+    });
+    row->addWidget(change_);
+    row->addStretch(1);
+    column->addWidget(keptRow_);
+
+    detail_ = line(QString(), "coverage.result.detail", &T::footnote, C::textSecondary(), content);
+    column->addWidget(detail_);
+    outer->addWidget(content);
+    // Nothing shows before the first verdict.
+    for (QWidget* part : std::initializer_list<QWidget*>{keepOne_, badge_, title_, keptRow_, detail_})
+        part->hide();
 }
 
 void CoverageResultView::setState(State state)
 {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
     const CoverageCopy::Verdict verdict =
         CoverageCopy::verdict(state.loaded.ready, state.loaded.request.hours, state.inParts);
-    if (state.keepsNone) {
-        column->addWidget(line(coverageTr("Keep at least one part in your plan."), "coverage.result.keepOne",
-                               &T::subheadline, C::dangerText(), content_));
-    } else {
-        if (state.current && verdict.pill) {
-            auto* badge = new SorvelBadge(*verdict.pill,
-                                          verdict.fits ? SorvelBadge::Style::success : SorvelBadge::Style::critical, content_);
-            badge->setObjectName(QStringLiteral("coverage.result.badge"));
-            column->addWidget(badge, 0, Qt::AlignLeading);
-        }
-        if (verdict.title)
-            column->addWidget(line(*verdict.title, "coverage.result.title", &T::subheadline, C::textPrimary(), content_));
+    keepOne_->setVisible(state.keepsNone);
+    const bool badged = !state.keepsNone && state.current && verdict.pill;
+    if (badged) {
+        badge_->setText(*verdict.pill);
+        badge_->setStyle(verdict.fits ? SorvelBadge::Style::success : SorvelBadge::Style::critical);
     }
+    badge_->setVisible(badged);
+    const bool titled = !state.keepsNone && verdict.title;
+    title_->setText(titled ? *verdict.title : QString());
+    title_->setVisible(titled);
+
+    onChange_ = state.onChange;
+    keptRow_->setVisible(state.inParts);
     if (state.inParts) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(4);
         QString kept = CoverageCopy::keptLine(state.loaded.ready, state.loaded.request.hours);
-        if (state.onChange)
+        if (onChange_)
             kept += QStringLiteral(" \u00B7");
-        auto* keptLine = line(kept, "coverage.result.kept", &T::footnote, C::textSecondary(), content_);
-        keptLine->setWrap(false);
-        row->addWidget(keptLine);
-        if (state.onChange) {
-            auto* change = new SorvelButton(coverageTr("Change"), [](const SorvelButton&) {
-                ButtonLook look;
-                look.textStyle = T::TextStyle::footnote;
-                look.weight = T::Weight::semibold;
-                look.labelColor = C::tint();
-                look.minimumSize = QSizeF(0, 44);
-                return look;
-            }, content_);
-            change->setObjectName(QStringLiteral("coverage.result.change"));
-            change->setAccessibleName(coverageTr("Change daily study time"));
-            // It goes back to the daily times: the parts page opens on its parts, not here.
-            KeyboardConventions::markNavigation(change);
-            connect(change, &QAbstractButton::clicked, this, [onChange = state.onChange] { onChange(); });
-            row->addWidget(change);
-        }
-        row->addStretch(1);
-        column->addLayout(row);
-    } else if (!state.keepsNone && verdict.detail) {
-        column->addWidget(line(*verdict.detail, "coverage.result.detail", &T::footnote, C::textSecondary(), content_));
+        kept_->setText(kept);
     }
-    column_->addWidget(content_);
+    change_->setVisible(state.inParts && bool(onChange_));
+    const bool detailed = !state.inParts && !state.keepsNone && verdict.detail;
+    detail_->setText(detailed ? *verdict.detail : QString());
+    detail_->setVisible(detailed);
     setDrawnLook(this, state.current ? 1.0 : 0.5);
 }
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvel {
+class SorvelBadge;
+class SorvelButton;
 class ThemedText;
 }
 
@@ -16,7 +16,8 @@ namespace sorvel {
 
 // The verdict of a loaded coverage preview: a badge saying whether the plan fits and the main
 // sentence, then the second sentence or, on the leave-parts-out page, the kept study time with a
-// way back to the daily time. An outdated preview is dimmed and shows no badge.
+// way back to the daily time. An outdated preview is dimmed and shows no badge. Its lines are made
+// once and set in place, so a new preview keeps the keyboard on "Change".
 class CoverageResultView : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +33,14 @@ public:
     void setState(State state);
 
 private:
-    QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    ThemedText* keepOne_ = nullptr;
+    SorvelBadge* badge_ = nullptr;
+    ThemedText* title_ = nullptr;
+    QWidget* keptRow_ = nullptr;
+    ThemedText* kept_ = nullptr;
+    SorvelButton* change_ = nullptr;
+    ThemedText* detail_ = nullptr;
+    std::function<void()> onChange_{};
 };
 
 // The text of a failed save, in the warning colour; takes no space without one.

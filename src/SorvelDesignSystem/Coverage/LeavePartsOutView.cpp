@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
 #include "SorvelDesignSystem/Coverage/CoverageResultView.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -43,6 +44,132 @@ protected:
 
 private:
     QCheckBox* toggle_;
+};
+
+// A part as its line shows it: left out of the plan or kept.
+struct PartShown {
+    QString fileHash;
+    QString fileName;
+    OnboardingPlanPreview::Part part;
+    bool out = false;
+
+    OnboardingPageRange range() const { return {fileHash, part.pageStart, part.pageEnd}; }
+};
+
+// A part's line under its divider, set in place as the part is kept or left out.
+class PartEntry : public QWidget {
+public:
+    explicit PartEntry(LeavePartsOutView* view)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* divider = new QWidget(this);
+        divider->setFixedHeight(1);
+        fillWithThemeColor(divider, C::border());
+        column->addWidget(divider);
+        toggle_ = new QCheckBox;
+        row_ = new PartRow(toggle_, this);
+        auto* line = new QHBoxLayout(row_);
+        line->setContentsMargins(0, 8, 0, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title_ = new ThemedText(QString(), [] { return T::subheadline().font(); }, C::textPrimary(), row_);
+        texts->addWidget(title_);
+        pages_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary(), row_);
+        texts->addWidget(pages_);
+        line->addLayout(texts, 1);
+        toggle_->setParent(row_);
+        connect(toggle_, &QCheckBox::clicked, view, [view, this](bool on) {
+            const OnboardingPageRange range = shown_.range();
+            view->setIncluded(range.fileHash, range.start, range.end, on);
+        });
+        line->addWidget(toggle_);
+        column->addWidget(row_);
+    }
+
+    void set(const PartShown& shown)
+    {
+        shown_ = shown;
+        const OnboardingPlanPreview::Part& part = shown.part;
+        const QString id = shown.fileHash + QLatin1Char('.') + part.id;
+        row_->setObjectName(QStringLiteral("coverage.part.") + id);
+        toggle_->setObjectName(QStringLiteral("coverage.part.toggle.") + id);
+        title_->setText(part.title);
+        title_->setColor(shown.out ? C::textTertiary() : C::textPrimary());
+        const QString pages = coverageTr("pp %1").arg(CoverageCopy::pagesText(part));
+        const QString tail = shown.out ? coverageTr(" \u00B7 left out, still searchable in chat")
+                                       : QStringLiteral(" \u00B7 ") + CoverageCopy::minutesText(part.minutes);
+        pages_->setText(pages + tail);
+        toggle_->setChecked(!shown.out);
+        toggle_->setAccessibleName(part.title + coverageTr(" (pp ") + CoverageCopy::pagesText(part) + QStringLiteral(", ") +
+                                   shownInSentence(shown.fileName) + QLatin1Char(')'));
+    }
+
+private:
+    PartShown shown_;
+    PartRow* row_ = nullptr;
+    QCheckBox* toggle_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* pages_ = nullptr;
+};
+
+// A file's section: its name, how many of its parts are kept, and a line per part.
+class FileSection : public SorvelPanelModifier {
+public:
+    explicit FileSection(LeavePartsOutView* view) : FileSection(view, new QWidget) {}
+
+private:
+    FileSection(LeavePartsOutView* view, QWidget* content)
+        : SorvelPanelModifier(content, 16, SorvelPanelModifier::Look::surface), view_(view), content_(content)
+    {
+        auto* rows = new QVBoxLayout(content_);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        auto* header = new QWidget(content_);
+        auto* headerColumn = new QVBoxLayout(header);
+        headerColumn->setContentsMargins(0, 0, 0, 10);
+        headerColumn->setSpacing(2);
+        name_ = new ThemedText(QString(), [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::bold); },
+                               C::textPrimary(), header);
+        headerColumn->addWidget(name_);
+        counts_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary(), header);
+        headerColumn->addWidget(counts_);
+        rows->addWidget(header);
+        parts_ = new SorvelKeyedBox(Qt::Vertical, content_);
+        parts_->setSpacing(0);
+        rows->addWidget(parts_);
+    }
+
+public:
+    void set(const OnboardingPlanPreview::File& file, const QList<PartShown>& parts)
+    {
+        content_->setObjectName(QStringLiteral("coverage.parts.file.") + file.fileHash);
+        name_->setText(file.fileName);
+        const auto kept = std::count_if(parts.cbegin(), parts.cend(), [](const PartShown& part) { return !part.out; });
+        counts_->setText(coverageTr("In your plan: %1 of %2 parts").arg(kept).arg(file.parts.size()));
+        counts_->setObjectName(QStringLiteral("coverage.parts.count.") + file.fileHash);
+        parts_->setRows(
+            parts, SorvelKeyedPiece::numberingRepeats([](const PartShown& part) { return part.part.id; }),
+            [this](const PartShown& part) {
+                auto* entry = new PartEntry(view_);
+                entry->set(part);
+                return entry;
+            },
+            [](PartEntry& entry, const PartShown& part) { entry.set(part); });
+    }
+
+private:
+    LeavePartsOutView* view_;
+    QWidget* content_ = nullptr;
+    ThemedText* name_ = nullptr;
+    ThemedText* counts_ = nullptr;
+    SorvelKeyedBox* parts_ = nullptr;
+};
+
+struct FileShown {
+    OnboardingPlanPreview::File file;
+    QList<PartShown> parts;
 };
 
 } // namespace
@@ -97,11 +224,9 @@ LeavePartsOutView::LeavePartsOutView(Inputs inputs, QWidget* parent) : QWidget(p
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(16, 16, 16, 16);
     pageColumn->setSpacing(16);
-    auto* sections = new QWidget(page);
-    sections_ = new QVBoxLayout(sections);
-    sections_->setContentsMargins(0, 0, 0, 0);
-    sections_->setSpacing(16);
-    pageColumn->addWidget(sections);
+    files_ = new SorvelKeyedBox(Qt::Vertical, page);
+    files_->setSpacing(16);
+    pageColumn->addWidget(files_);
     auto* footer = new ThemedText(
         coverageTr("Left-out pages stay in Documents and chat search. They get no reading, quizzes or cards."),
         [] { return T::footnote().font(); }, C::textSecondary(), page);
@@ -170,78 +295,27 @@ void LeavePartsOutView::render()
     failure_->setText(inputs_.failure ? inputs_.failure() : std::nullopt);
     done_->setEnabled(!none && !saving);
 
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget;
-    auto* files = new QVBoxLayout(content_);
-    files->setContentsMargins(0, 0, 0, 0);
-    files->setSpacing(16);
+    QList<FileShown> files;
     if (preview) {
         for (const OnboardingPlanPreview::File& file : preview->ready.files) {
-            const auto leftOut = [&](const OnboardingPlanPreview::Part& part) {
-                if (pending)
-                    return pending->has_value() &&
-                           (*pending)->contains(OnboardingPageRange{file.fileHash, part.pageStart, part.pageEnd});
-                return !part.included;
-            };
-            auto* section = new QWidget;
-            section->setObjectName(QStringLiteral("coverage.parts.file.") + file.fileHash);
-            auto* rows = new QVBoxLayout(section);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(0);
-            qint64 kept = 0;
-            for (const OnboardingPlanPreview::Part& part : file.parts)
-                kept += leftOut(part) ? 0 : 1;
-            auto* header = new QWidget(section);
-            auto* headerColumn = new QVBoxLayout(header);
-            headerColumn->setContentsMargins(0, 0, 0, 10);
-            headerColumn->setSpacing(2);
-            headerColumn->addWidget(new ThemedText(
-                file.fileName, [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::bold); },
-                C::textPrimary(), header));
-            auto* counts = new ThemedText(coverageTr("In your plan: %1 of %2 parts").arg(kept).arg(file.parts.size()),
-                                          [] { return T::footnote().font(); }, C::textSecondary(), header);
-            counts->setObjectName(QStringLiteral("coverage.parts.count.") + file.fileHash);
-            headerColumn->addWidget(counts);
-            rows->addWidget(header);
+            FileShown shown{file, {}};
             for (const OnboardingPlanPreview::Part& part : file.parts) {
-                const bool out = leftOut(part);
-                auto* divider = new QWidget(section);
-                divider->setFixedHeight(1);
-                fillWithThemeColor(divider, C::border());
-                rows->addWidget(divider);
-                auto* toggle = new QCheckBox;
-                auto* row = new PartRow(toggle, section);
-                row->setObjectName(QStringLiteral("coverage.part.") + file.fileHash + QLatin1Char('.') + part.id);
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(0, 8, 0, 8);
-                auto* texts = new QVBoxLayout;
-                texts->setSpacing(2);
-                texts->addWidget(new ThemedText(part.title, [] { return T::subheadline().font(); },
-                                                out ? C::textTertiary() : C::textPrimary(), row));
-                const QString pages = coverageTr("pp %1").arg(CoverageCopy::pagesText(part));
-                const QString tail = out ? coverageTr(" \u00B7 left out, still searchable in chat")
-                                         : QStringLiteral(" \u00B7 ") + CoverageCopy::minutesText(part.minutes);
-                texts->addWidget(
-                    new ThemedText(pages + tail, [] { return T::footnote().font(); }, C::textSecondary(), row));
-                line->addLayout(texts, 1);
-                toggle->setParent(row);
-                toggle->setObjectName(QStringLiteral("coverage.part.toggle.") + file.fileHash + QLatin1Char('.') + part.id);
-                toggle->setChecked(!out);
-                toggle->setAccessibleName(part.title + coverageTr(" (pp ") + CoverageCopy::pagesText(part) +
-                                          QStringLiteral(", ") + shownInSentence(file.fileName) + QLatin1Char(')'));
-                connect(toggle, &QCheckBox::clicked, this, [this, hash = file.fileHash, part](bool on) {
-                    setIncluded(hash, part.pageStart, part.pageEnd, on);
-                });
-                line->addWidget(toggle);
-                rows->addWidget(row);
+                const bool out = pending ? pending->has_value() &&
+                                               (*pending)->contains(OnboardingPageRange{file.fileHash, part.pageStart, part.pageEnd})
+                                         : !part.included;
+                shown.parts.append({file.fileHash, file.fileName, part, out});
             }
-            files->addWidget(sorvelSurface(section, 16));
+            files.append(std::move(shown));
         }
     }
-    sections_->addWidget(content_);
+    files_->setRows(
+        files, SorvelKeyedPiece::numberingRepeats([](const FileShown& shown) { return shown.file.fileHash; }),
+        [this](const FileShown& shown) {
+            auto* section = new FileSection(this);
+            section->set(shown.file, shown.parts);
+            return section;
+        },
+        [](FileSection& section, const FileShown& shown) { section.set(shown.file, shown.parts); });
 }
 
 } // namespace sorvel

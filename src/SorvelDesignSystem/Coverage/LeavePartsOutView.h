@@ -8,13 +8,12 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
 class CoverageResultView;
 class CoverageSaveFailure;
 class SorvelButton;
+class SorvelKeyedBox;
 
 // The page on which the learner keeps parts of the material in the plan or leaves them out, one
 // toggle per part of each file, under the verdict of the preview. It keeps nothing itself: the
@@ -64,8 +63,8 @@ private:
     CoverageResultView* result_ = nullptr;
     QWidget* resultSurface_ = nullptr;
     CoverageSaveFailure* failure_ = nullptr;
-    QVBoxLayout* sections_ = nullptr;
-    QWidget* content_ = nullptr;
+    // One section per file, one line per part, kept across renders by file and part.
+    SorvelKeyedBox* files_ = nullptr;
     SorvelButton* done_ = nullptr;
 };
 
