@@ -639,8 +639,9 @@ TEST_F(CoverageTest, ThePartsPageKeepsTheKeyboardOnWhatStaysAndHandsOnWhatGoes)
         EXPECT_EQ(QApplication::focusWidget(), lands)
             << "the keyboard is on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-        if (qstrcmp(c.on, c.lands) == 0)
+        if (qstrcmp(c.on, c.lands) == 0) {
             EXPECT_EQ(lands, on.data()) << "the control the keyboard was on was made again";
+        }
     }
 }
 

@@ -15,9 +15,11 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -421,6 +423,97 @@ TEST_F(FilePreparationViewTest, ContentsRowsOpenTheirPage)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].first, uuid(1));
     EXPECT_EQ(opened[0].second, row.pageStart.value_or(-1));
+}
+
+// The keyboard on a control of the book map stays there as the map is drawn again (a file's line
+// opened by Space, the clock's tick, the same files polled again, another file coming), and goes to
+// the control in its place when its part changes or its file goes.
+TEST_F(FilePreparationViewTest, TheBookMapKeepsTheKeyboardOnWhatStaysAndHandsOnWhatGoes)
+{
+    const auto looked = [](int n) {
+        SorvelFilePreparationFile file = reading(n);
+        file.firstLook = look(0, 300);
+        return file;
+    };
+    SorvelFilePreparationFile quizzed = looked(1);
+    quizzed.firstQuiz = SorvelFirstQuiz{"Cells", 4, std::pair<qint64, qint64>(4, 9)};
+    SorvelFilePreparationFile stalled = looked(1);
+    stalled.status.staleMinutes = 5;
+    SorvelFilePreparationFile stalledLonger = stalled;
+    stalledLonger.status.staleMinutes = 6;
+    const QList<SorvelFilePreparationFile> three{looked(1), looked(2), looked(3)};
+    struct Case {
+        const char* name;
+        QList<SorvelFilePreparationFile> files;
+        // The control the keyboard is put on, by its name and, for a file's line, its file.
+        QString on;
+        QString onFile;
+        // What draws the map again: a key pressed on the control, the clock's tick, or these files.
+        std::optional<Qt::Key> key;
+        bool ticks;
+        QList<SorvelFilePreparationFile> then;
+        // Where the keyboard lands, and whether that is the very control it was put on.
+        QString lands;
+        QString landsFile;
+        bool kept;
+    };
+    const QList<Case> cases = {
+        {"a file's line opened by Space", three, "upload.preparation.file", "file2.pdf", Qt::Key_Space, false, {},
+         "upload.preparation.file", "file2.pdf", true},
+        {"Start quiz as the clock ticks", {quizzed}, "readyNow.start", {}, std::nullopt, true, {}, "readyNow.start", {}, true},
+        {"Open book as the same file is polled again", {quizzed}, "bookMap.openBook", {}, std::nullopt, false, {quizzed},
+         "bookMap.openBook", {}, true},
+        {"a file's line as another file comes", {looked(1), looked(2)}, "upload.preparation.file", "file2.pdf", std::nullopt,
+         false, three, "upload.preparation.file", "file2.pdf", true},
+        {"Retry as its file's status changes", {stalled}, "bookMap.retry", {}, std::nullopt, false, {stalledLonger},
+         "bookMap.retry", {}, false},
+        {"a file's line whose file goes", three, "upload.preparation.file", "file2.pdf", std::nullopt, false,
+         {looked(1), looked(3)}, "upload.preparation.file", "file3.pdf", false},
+    };
+    const SorvelBookMapActions actions{.addsToExistingPlan = true, .openReader = [](const QUuid&, qint64) {},
+                                       .startQuiz = [](const QUuid&) {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto card = show({.files = c.files, .onRetryIndexing = [](const QUuid&) {}, .bookMap = actions});
+        QApplication::setActiveWindow(card.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+        settleOrFail();
+        ASSERT_TRUE(card->showsBookMap());
+        const auto control = [&](const QString& name, const QString& file) -> QWidget* {
+            for (QWidget* widget : card->findChildren<QWidget*>(name))
+                if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus && (file.isEmpty() || widget->accessibleName() == file))
+                    return widget;
+            return nullptr;
+        };
+        const QPointer<QWidget> on = control(c.on, c.onFile);
+        ASSERT_NE(on, nullptr);
+        on->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), on.data());
+
+        if (c.key)
+            QTest::keyClick(on, *c.key);
+        if (c.ticks) {
+            // The map draws itself again on the tick, then waits for the next one.
+            ASSERT_TRUE(clock->waitForSleepers(1)) << "no tick waits";
+            const qsizetype sleeps = clock->requestedSleeps().size();
+            clock->advance(std::chrono::seconds(10));
+            ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() > sleeps; })) << "the tick never came";
+        }
+        if (!c.then.isEmpty())
+            card->setFiles(c.then, std::nullopt, actions);
+        settleOrFail();
+        QWidget* lands = control(c.lands, c.landsFile);
+        ASSERT_NE(lands, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), lands)
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        if (c.kept) {
+            EXPECT_EQ(lands, on.data()) << "the control the keyboard was on was made again";
+        }
+        if (c.key) {
+            EXPECT_EQ(lands->accessibleDescription(), "expanded");
+        }
+    }
 }
 
 TEST_F(FilePreparationViewTest, StatusChangesAreSpokenButNotTheFirstOnes)

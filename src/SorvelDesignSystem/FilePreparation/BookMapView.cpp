@@ -8,6 +8,8 @@
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -16,10 +18,21 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace sorvel {
+
+// A part of the map: made by `make`, and while its key stays brought up to date by `update`, which
+// refuses (false) a part that cannot show what the key holds now, so it is made again in its place.
+struct BookMapPart {
+    QString key;
+    std::function<QWidget*()> make;
+    std::function<bool(QWidget& part)> update;
+};
 
 namespace {
 
@@ -84,13 +97,231 @@ SorvelButton* button(const QString& title, SorvelButtonStyle style, const QStrin
     return made;
 }
 
+QVBoxLayout* columnOf(QWidget* owner, int spacing, QMargins margins = {})
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// A part made from what it shows.
+template <class Shows>
+class ShownPart : public QWidget {
+public:
+    explicit ShownPart(Shows shows) : shows_(std::move(shows)) {}
+    const Shows& shows() const { return shows_; }
+
+private:
+    Shows shows_;
+};
+
+// The part `fill` lays out in a column of `spacing`, kept while it would show the same `shows`
+// and made again when that changes.
+template <class Shows, class Fill>
+BookMapPart shown(QString key, Shows shows, int spacing, Fill fill, QMargins margins = {})
+{
+    return {std::move(key),
+            [shows, spacing, margins, fill]() -> QWidget* {
+                auto* part = new ShownPart<Shows>(shows);
+                fill(columnOf(part, spacing, margins));
+                return part;
+            },
+            [shows](QWidget& part) {
+                const auto* made = dynamic_cast<const ShownPart<Shows>*>(&part);
+                return made && made->shows() == shows;
+            }};
+}
+
+void setParts(SorvelKeyedBox* box, const QList<BookMapPart>& parts)
+{
+    box->setRows(
+        parts, [](const BookMapPart& part) { return part.key; }, [](const BookMapPart& part) { return part.make(); },
+        [](QWidget& made, const BookMapPart& part) { return part.update(made); });
+}
+
+// A column of parts, each kept by its key.
+class PartColumn : public QWidget {
+public:
+    PartColumn(int spacing, QMargins margins)
+    {
+        box_ = new SorvelKeyedBox(Qt::Vertical, this);
+        box_->setSpacing(spacing);
+        columnOf(this, 0, margins)->addWidget(box_);
+    }
+    void setParts(const QList<BookMapPart>& parts) { sorvel::setParts(box_, parts); }
+
+private:
+    SorvelKeyedBox* box_;
+};
+
+// A column of parts as one part (a file of the list, its open body).
+BookMapPart column(QString key, int spacing, QList<BookMapPart> parts, QMargins margins = {})
+{
+    return {std::move(key),
+            [spacing, margins, parts]() -> QWidget* {
+                auto* made = new PartColumn(spacing, margins);
+                made->setParts(parts);
+                return made;
+            },
+            [parts](QWidget& part) {
+                auto* made = dynamic_cast<PartColumn*>(&part);
+                if (made)
+                    made->setParts(parts);
+                return made != nullptr;
+            }};
+}
+
+// A panel of parts (Ready now, the files), its column named `name`.
+class PartPanel : public SorvelPanelModifier {
+public:
+    PartPanel(int spacing, const QString& name) : PartPanel(new PartColumn(spacing, {})) { column_->setObjectName(name); }
+    void setParts(const QList<BookMapPart>& parts) { column_->setParts(parts); }
+
+private:
+    explicit PartPanel(PartColumn* column) : SorvelPanelModifier(column, 16), column_(column) {}
+    PartColumn* column_;
+};
+
+BookMapPart panel(QString key, int spacing, QString name, QList<BookMapPart> parts)
+{
+    return {std::move(key),
+            [spacing, name, parts]() -> QWidget* {
+                auto* made = new PartPanel(spacing, name);
+                made->setParts(parts);
+                return made;
+            },
+            [parts](QWidget& part) {
+                auto* made = dynamic_cast<PartPanel*>(&part);
+                if (made)
+                    made->setParts(parts);
+                return made != nullptr;
+            }};
+}
+
+// Holds the caller's objectives view of a file while it shows, and gives it back to the map as it
+// goes (unless a part made since holds it).
+class ObjectivesHolder : public QWidget {
+public:
+    ObjectivesHolder(QWidget* view, QWidget* home) : view_(view), home_(home)
+    {
+        columnOf(this, 0)->addWidget(view);
+        view->show();
+    }
+    ~ObjectivesHolder() override
+    {
+        if (view_ && home_ && view_->parentWidget() == this) {
+            view_->hide();
+            view_->setParent(home_);
+        }
+    }
+    QWidget* view() const { return view_; }
+
+private:
+    QPointer<QWidget> view_;
+    QPointer<QWidget> home_;
+};
+
+// The caller's accessory of a file, asked for again when the file changes; hidden when the caller
+// gives none.
+class AccessoryHolder : public QWidget {
+public:
+    AccessoryHolder(QWidget* accessory, SorvelFilePreparationFile file) : file_(std::move(file))
+    {
+        auto* column = columnOf(this, 0);
+        if (accessory)
+            column->addWidget(accessory);
+        else
+            hide();
+    }
+    bool shows(const SorvelFilePreparationFile& file) const
+    {
+        const auto facts = [](const SorvelFilePreparationFile& f) {
+            return std::tie(f.id, f.fileName, f.status, f.error, f.canRetryIndexing, f.firstLook, f.firstQuiz, f.skipsQuickQuiz,
+                            f.excludedFromPlan);
+        };
+        return facts(file) == facts(file_);
+    }
+
+private:
+    SorvelFilePreparationFile file_;
+};
+
+// A file's line in the list, opening and closing its body; set in place, so the keyboard stays on
+// it as it opens.
+class FileToggle : public QWidget {
+public:
+    explicit FileToggle(std::function<void()> toggled)
+    {
+        auto* label = new QWidget;
+        auto* row = new QHBoxLayout(label);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        icon_ = new SorvelKeyedSlot;
+        row->addWidget(icon_, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        name_ = S::label(QString(), TextStyle::footnote, Weight::semibold, C::textPrimary());
+        texts->addWidget(name_);
+        status_ = S::label(QString(), TextStyle::caption, Weight::regular, C::textSecondary());
+        texts->addWidget(status_);
+        row->addLayout(texts, 1);
+        pages_ = S::label(QString(), TextStyle::caption, Weight::regular, C::textSecondary());
+        row->addWidget(pages_);
+        chevron_ = S::symbol(QStringLiteral("chevron.right"), TextStyle::caption2, Weight::semibold, C::textSecondary());
+        row->addWidget(chevron_);
+        toggle_ = button(QString(), SorvelPressedRowButtonStyle{}, QStringLiteral("upload.preparation.file"), std::move(toggled));
+        toggle_->setContent(label);
+        columnOf(this, 0)->addWidget(toggle_);
+    }
+
+    void set(const SorvelFilePreparationFile& file, bool isOpen)
+    {
+        const BookMapProgress progress = file.bookMapProgress();
+        const bool still = ThemeEnvironment::shared().reduceMotion();
+        icon_->setPart(std::optional<BookMapProgress>(progress),
+                       [still](const BookMapProgress& shown) -> QString {
+                           return QString::number(int(shown.kind)) + (still ? QStringLiteral(".still") : QString());
+                       },
+                       [](const BookMapProgress& shown) { return statusIcon(shown); });
+        name_->setText(file.fileName);
+        status_->setText(progress.statusLine());
+        status_->setColor(lineColor(progress, true));
+        const bool counted = file.firstLook && file.firstLook->pageCount;
+        if (counted)
+            pages_->setText(QCoreApplication::translate("FilePreparation", "%Ln p.", nullptr, pluralCount(*file.firstLook->pageCount)));
+        pages_->setVisible(counted);
+        chevron_->setSymbol(isOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        toggle_->setAccessibleName(file.fileName);
+        toggle_->setAccessibleDescription(isOpen ? S::tr("expanded") : S::tr("collapsed"));
+    }
+
+private:
+    SorvelButton* toggle_ = nullptr;
+    SorvelKeyedSlot* icon_ = nullptr;
+    ThemedText* name_ = nullptr;
+    ThemedText* status_ = nullptr;
+    ThemedText* pages_ = nullptr;
+    SymbolView* chevron_ = nullptr;
+};
+
+// Keys numbered by how many parts before had the same one (a file listed twice).
+class KeyCount {
+public:
+    QString operator()(const QString& key) { return key + u'#' + QString::number(seen_[key]++); }
+
+private:
+    QHash<QString, int> seen_;
+};
+
 } // namespace
 
 BookMapView::BookMapView(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs))
 {
     setObjectName(QStringLiteral("bookMap"));
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    parts_ = new SorvelKeyedBox(Qt::Vertical, this);
+    parts_->setSpacing(24);
+    columnOf(this, 0)->addWidget(parts_);
     render();
 }
 
@@ -98,6 +329,21 @@ BookMapView::~BookMapView()
 {
     tick_.cancel();
     flush_.cancel();
+    // The objectives views go with the map, not back to it from the parts that hold them.
+    for (const QPointer<QWidget>& view : std::as_const(objectives_))
+        delete view.data();
+}
+
+void BookMapView::openReader(const QUuid& file, qint64 page) const
+{
+    if (in_.actions.openReader)
+        in_.actions.openReader(file, page);
+}
+
+void BookMapView::retryIndexing(const QUuid& file) const
+{
+    if (in_.onRetryIndexing)
+        in_.onRetryIndexing(file);
 }
 
 void BookMapView::setFiles(QList<SorvelFilePreparationFile> files, QString summary, SorvelBookMapActions actions)
@@ -203,113 +449,124 @@ QWidget* BookMapView::objectivesOf(const SorvelFilePreparationFile& file)
     if (!objectives_.contains(file.id)) {
         auto* report = new SorvelObjectivesReport(this);
         reports_.insert(file.id, report);
-        objectives_.insert(file.id, in_.objectives(file, *report));
+        QWidget* view = in_.objectives(file, *report);
+        if (view) {
+            view->hide();
+            view->setParent(this);
+        }
+        objectives_.insert(file.id, view);
     }
     return objectives_.value(file.id);
 }
 
 void BookMapView::render()
 {
-    for (QWidget* view : std::as_const(objectives_)) {
-        if (view)
-            view->setParent(this), view->hide();
-    }
-    discardWidget(content_);
-    content_ = new QWidget;
-    auto* stack = new QVBoxLayout(content_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(24);
+    QList<BookMapPart> parts;
     const QList<BookMapMilestone> milestones = in_.actions.milestones(in_.files, clock()->now());
     if (in_.actions.showsReadyNow(in_.files, milestones))
-        stack->addWidget(sorvelPanel(readyNowPanel(milestones), 16));
-    QWidget* files = in_.files.size() == 1 ? singleFile(in_.files.first()) : fileList();
-    stack->addWidget(sorvelPanel(files, 16));
-    layout_->addWidget(content_);
-    // Shown at once: added to a shown layout it would wait for the next turn, and the view (and the
-    // list around it) would measure nothing meanwhile.
-    content_->show();
+        parts.append(panel(QStringLiteral("readyNow"), 16, QStringLiteral("readyNow"), readyNowParts(milestones)));
+    if (in_.files.size() == 1)
+        parts.append(panel(QStringLiteral("file.") + idText(in_.files.first().id), 16, QString(), singleFileParts(in_.files.first())));
+    else
+        parts.append(panel(QStringLiteral("files"), 10, QString(), fileListParts()));
+    setParts(parts_, parts);
 }
 
-QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
+QList<BookMapPart> BookMapView::readyNowParts(const QList<BookMapMilestone>& milestones)
 {
     const SorvelBookMapActions& actions = in_.actions;
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("readyNow"));
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
-    stack->addWidget(S::label(S::tr("Ready now"), TextStyle::headline, Weight::bold, C::textPrimary()));
+    QList<BookMapPart> parts;
+    parts.append(shown(QStringLiteral("title"), std::tuple<>(), 0, [](QVBoxLayout* into) {
+        into->addWidget(S::label(S::tr("Ready now"), TextStyle::headline, Weight::bold, C::textPrimary()));
+    }));
 
     if (!actions.quizzesHidden) {
         QList<SorvelFilePreparationFile> quizFiles;
         for (const SorvelFilePreparationFile& file : in_.files)
             if (file.firstQuiz)
                 quizFiles.append(file);
-        const auto start = [startQuiz = actions.startQuiz](const QUuid& id) {
-            return [startQuiz, id] {
-                if (startQuiz)
-                    startQuiz(id);
+        const auto start = [this](const QUuid& id) {
+            return [this, id] {
+                if (in_.actions.startQuiz)
+                    in_.actions.startQuiz(id);
             };
         };
         if (in_.files.size() == 1 && in_.files.first().firstQuiz) {
             const SorvelFilePreparationFile& file = in_.files.first();
-            auto* card = new QVBoxLayout;
-            card->setSpacing(10);
-            auto* headline = new QHBoxLayout;
-            headline->setSpacing(6);
-            headline->addWidget(S::symbol(QStringLiteral("circle.fill"), TextStyle::caption, Weight::regular, C::accentText()));
-            headline->addWidget(S::label(S::tr("Your first quiz is ready"), TextStyle::caption, Weight::regular, C::accentText()), 1);
-            card->addLayout(headline);
-            card->addWidget(S::label(file.firstQuiz->title, TextStyle::headline, Weight::semibold, C::textPrimary(),
-                                     QStringLiteral("readyNow.title")));
-            card->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)), TextStyle::footnote,
-                                     Weight::regular, C::textSecondary()));
-            auto* go = button(S::tr("Start quiz"), SorvelPrimaryButtonStyle{}, QStringLiteral("readyNow.start"), start(file.id));
-            go->setSymbol(QStringLiteral("play.fill"));
-            card->addWidget(go);
-            stack->addLayout(card);
+            parts.append(shown(QStringLiteral("quiz"), std::tuple(file.id, *file.firstQuiz), 10, [file, go = start(file.id)](QVBoxLayout* card) {
+                auto* headline = new QHBoxLayout;
+                headline->setSpacing(6);
+                headline->addWidget(S::symbol(QStringLiteral("circle.fill"), TextStyle::caption, Weight::regular, C::accentText()));
+                headline->addWidget(S::label(S::tr("Your first quiz is ready"), TextStyle::caption, Weight::regular, C::accentText()), 1);
+                card->addLayout(headline);
+                card->addWidget(S::label(file.firstQuiz->title, TextStyle::headline, Weight::semibold, C::textPrimary(),
+                                         QStringLiteral("readyNow.title")));
+                card->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)), TextStyle::footnote,
+                                         Weight::regular, C::textSecondary()));
+                auto* startQuiz = button(S::tr("Start quiz"), SorvelPrimaryButtonStyle{}, QStringLiteral("readyNow.start"), go);
+                startQuiz->setSymbol(QStringLiteral("play.fill"));
+                card->addWidget(startQuiz);
+            }));
         } else if (!quizFiles.isEmpty()) {
-            auto* list = new QVBoxLayout;
-            list->setSpacing(0);
-            auto* header = new QHBoxLayout;
-            header->setContentsMargins(0, 0, 0, 6);
-            header->addWidget(S::label(S::tr("First quizzes"), TextStyle::caption, Weight::bold, C::textSecondary()));
-            header->addStretch(1);
-            header->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln ready", nullptr, pluralCount(quizFiles.size())), TextStyle::caption, Weight::regular,
-                                       C::textSecondary()));
-            list->addLayout(header);
+            QList<BookMapPart> list;
+            list.append(shown(QStringLiteral("header"), std::tuple(quizFiles.size()), 0, [count = quizFiles.size()](QVBoxLayout* into) {
+                auto* header = new QHBoxLayout;
+                header->setContentsMargins(0, 0, 0, 6);
+                header->addWidget(S::label(S::tr("First quizzes"), TextStyle::caption, Weight::bold, C::textSecondary()));
+                header->addStretch(1);
+                header->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln ready", nullptr, pluralCount(count)), TextStyle::caption, Weight::regular,
+                                           C::textSecondary()));
+                into->addLayout(header);
+            }));
+            KeyCount keys;
             for (const SorvelFilePreparationFile& file : std::as_const(quizFiles)) {
-                list->addWidget(S::divider());
-                auto* row = new QHBoxLayout;
-                row->setContentsMargins(0, 6, 0, 6);
-                row->setSpacing(10);
-                auto* texts = new QVBoxLayout;
-                texts->setSpacing(2);
-                texts->addWidget(S::label(file.fileName, TextStyle::footnote, Weight::semibold, C::textPrimary()));
-                texts->addWidget(S::label(file.firstQuiz->title + QStringLiteral(" · ") +
-                                              QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)),
-                                          TextStyle::caption, Weight::regular, C::textSecondary()));
-                row->addLayout(texts, 1);
-                row->addWidget(button(S::tr("Start"), SorvelSecondaryButtonStyle{}, QStringLiteral("readyNow.start"), start(file.id)));
-                list->addLayout(row);
+                list.append(shown(keys(QStringLiteral("quiz.") + idText(file.id)), std::tuple(file.id, file.fileName, *file.firstQuiz), 0,
+                                  [file, go = start(file.id)](QVBoxLayout* into) {
+                                      into->addWidget(S::divider());
+                                      auto* row = new QHBoxLayout;
+                                      row->setContentsMargins(0, 6, 0, 6);
+                                      row->setSpacing(10);
+                                      auto* texts = new QVBoxLayout;
+                                      texts->setSpacing(2);
+                                      texts->addWidget(S::label(file.fileName, TextStyle::footnote, Weight::semibold, C::textPrimary()));
+                                      texts->addWidget(S::label(file.firstQuiz->title + QStringLiteral(" · ") +
+                                                                    QCoreApplication::translate("FilePreparation", "%Ln questions", nullptr, pluralCount(file.firstQuiz->questionCount)),
+                                                                TextStyle::caption, Weight::regular, C::textSecondary()));
+                                      row->addLayout(texts, 1);
+                                      row->addWidget(button(S::tr("Start"), SorvelSecondaryButtonStyle{}, QStringLiteral("readyNow.start"), go));
+                                      into->addLayout(row);
+                                  }));
             }
-            stack->addLayout(list);
+            parts.append(column(QStringLiteral("quizzes"), 0, list));
         } else if (const std::optional<QString> hint = actions.firstQuizHint(in_.files, milestones)) {
-            stack->addWidget(S::label(*hint, TextStyle::footnote, Weight::regular, C::textSecondary(), QStringLiteral("readyNow.hint")));
+            parts.append(shown(QStringLiteral("hint"), std::tuple(*hint), 0, [hint = *hint](QVBoxLayout* into) {
+                into->addWidget(S::label(hint, TextStyle::footnote, Weight::regular, C::textSecondary(), QStringLiteral("readyNow.hint")));
+            }));
         }
         if (actions.later && (!quizFiles.isEmpty()))
-            stack->addWidget(button(S::tr("Later"), SorvelGhostButtonStyle{}, QStringLiteral("readyNow.later"), actions.later));
+            parts.append(shown(QStringLiteral("later"), std::tuple<>(), 0, [this](QVBoxLayout* into) {
+                into->addWidget(button(S::tr("Later"), SorvelGhostButtonStyle{}, QStringLiteral("readyNow.later"), [this] {
+                    if (in_.actions.later)
+                        in_.actions.later();
+                }));
+            }));
     }
     if (actions.showsPlan(in_.files)) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        row->addWidget(S::label(S::tr("Your plan"), TextStyle::footnote, Weight::semibold, C::textPrimary()));
-        row->addStretch(1);
-        if (actions.openPlan && actions.addsToExistingPlan)
-            row->addWidget(button(S::tr("Today's plan"), SorvelTextButtonStyle{}, QStringLiteral("readyNow.plan"), actions.openPlan));
-        else
-            row->addWidget(S::label(S::tr("Ready. Continue setup to see it."), TextStyle::footnote, Weight::regular, C::textSecondary()));
-        stack->addLayout(row);
+        const bool opens = actions.openPlan && actions.addsToExistingPlan;
+        parts.append(shown(QStringLiteral("plan"), std::tuple(opens), 0, [this, opens](QVBoxLayout* into) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(S::label(S::tr("Your plan"), TextStyle::footnote, Weight::semibold, C::textPrimary()));
+            row->addStretch(1);
+            if (opens)
+                row->addWidget(button(S::tr("Today's plan"), SorvelTextButtonStyle{}, QStringLiteral("readyNow.plan"), [this] {
+                    if (in_.actions.openPlan)
+                        in_.actions.openPlan();
+                }));
+            else
+                row->addWidget(S::label(S::tr("Ready. Continue setup to see it."), TextStyle::footnote, Weight::regular, C::textSecondary()));
+            into->addLayout(row);
+        }));
     }
     const auto milestoneRow = [](const BookMapMilestone& milestone) {
         auto* row = new QWidget;
@@ -326,239 +583,231 @@ QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
         row->setAccessibleName(title + QLatin1Char(' ') + detail);
         return row;
     };
-    if (!milestones.isEmpty()) {
-        auto* next = new QVBoxLayout;
-        next->setSpacing(4);
-        next->addWidget(S::label(QCoreApplication::translate("FilePreparation", "Next", "bookMap.next"), TextStyle::caption, Weight::bold,
-                                 C::textSecondary()));
-        next->addWidget(milestoneRow(milestones.first()));
-        stack->addLayout(next);
-    }
-    if (milestones.size() >= 2) {
-        auto* after = new QVBoxLayout;
-        after->setSpacing(4);
-        after->addWidget(S::label(S::tr("After that"), TextStyle::caption, Weight::bold, C::textSecondary()));
-        for (qsizetype i = 1; i < milestones.size(); ++i)
-            after->addWidget(milestoneRow(milestones[i]));
-        stack->addLayout(after);
-    }
-    return panel;
+    if (!milestones.isEmpty())
+        parts.append(shown(QStringLiteral("next"), milestones.first(), 4, [milestoneRow, first = milestones.first()](QVBoxLayout* next) {
+            next->addWidget(S::label(QCoreApplication::translate("FilePreparation", "Next", "bookMap.next"), TextStyle::caption, Weight::bold,
+                                     C::textSecondary()));
+            next->addWidget(milestoneRow(first));
+        }));
+    if (milestones.size() >= 2)
+        parts.append(shown(QStringLiteral("after"), milestones.mid(1), 4, [milestoneRow, rest = milestones.mid(1)](QVBoxLayout* after) {
+            after->addWidget(S::label(S::tr("After that"), TextStyle::caption, Weight::bold, C::textSecondary()));
+            for (const BookMapMilestone& milestone : rest)
+                after->addWidget(milestoneRow(milestone));
+        }));
+    return parts;
 }
 
-void BookMapView::addStatusBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file)
+BookMapPart BookMapView::statusPart(const SorvelFilePreparationFile& file)
 {
     const BookMapProgress progress = file.bookMapProgress();
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(statusIcon(progress));
-    row->addWidget(S::label(progress.statusLine(), TextStyle::footnote, Weight::semibold, lineColor(progress, false),
-                            QStringLiteral("bookMap.status")),
-                   1);
-    into->addLayout(row);
-    if (progress.kind != Progress::errata && !progress.isHalted()) {
-        auto* bar = new StageBar({.fraction = file.status.bookMapFraction(progress), .finalizing = progress.kind == Progress::ready});
-        bar->setAccessibleName(S::tr("Preparing %1").arg(shownInSentence(file.fileName)));
-        bar->setAccessibleDescription(progress.statusLine());
-        into->addWidget(bar);
-    }
-    if (progress.isStalled()) {
-        into->addWidget(button(S::tr("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("bookMap.retry"),
-                               [retry = in_.onRetryIndexing, id = file.id] {
-                                   if (retry)
-                                       retry(id);
-                               }),
-                        0, Qt::AlignLeft);
-        if (file.error)
-            into->addWidget(S::label(*file.error, TextStyle::footnote, Weight::regular, C::dangerText()));
-    }
+    const double fraction = file.status.bookMapFraction(progress);
+    const auto shows = std::tuple(file.id, file.fileName, progress, fraction, file.error, ThemeEnvironment::shared().reduceMotion());
+    return shown(QStringLiteral("status"), shows, 6, [this, file, progress, fraction](QVBoxLayout* into) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(statusIcon(progress));
+        row->addWidget(S::label(progress.statusLine(), TextStyle::footnote, Weight::semibold, lineColor(progress, false),
+                                QStringLiteral("bookMap.status")),
+                       1);
+        into->addLayout(row);
+        if (progress.kind != Progress::errata && !progress.isHalted()) {
+            auto* bar = new StageBar({.fraction = fraction, .finalizing = progress.kind == Progress::ready});
+            bar->setAccessibleName(S::tr("Preparing %1").arg(shownInSentence(file.fileName)));
+            bar->setAccessibleDescription(progress.statusLine());
+            into->addWidget(bar);
+        }
+        if (progress.isStalled()) {
+            into->addWidget(button(S::tr("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("bookMap.retry"),
+                                   [this, id = file.id] { retryIndexing(id); }),
+                            0, Qt::AlignLeft);
+            if (file.error)
+                into->addWidget(S::label(*file.error, TextStyle::footnote, Weight::regular, C::dangerText()));
+        }
+    });
 }
 
-void BookMapView::addFailureBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file)
-{
-    if (!file.bookMapProgress().isHalted())
-        return;
-    if (const auto note = file.failureNote())
-        into->addWidget(S::label(note->text, TextStyle::footnote, Weight::regular, note->isError ? C::dangerText() : C::textSecondary(),
-                                 QStringLiteral("bookMap.failureNote")));
-    if (file.canRetryIndexing)
-        into->addWidget(button(S::tr("Retry processing"), SorvelSecondaryButtonStyle{}, QStringLiteral("bookMap.retryProcessing"),
-                               [retry = in_.onRetryIndexing, id = file.id] {
-                                   if (retry)
-                                       retry(id);
-                               }),
-                        0, Qt::AlignLeft);
-}
-
-void BookMapView::addChaptersLine(QVBoxLayout* into, const SorvelFilePreparationFile& file)
+void BookMapView::addChaptersPart(QList<BookMapPart>& into, const SorvelFilePreparationFile& file, int spacing)
 {
     const BookMapProgress progress = file.bookMapProgress();
     const BookMapContents contents = BookMapContents::make(file.firstLook, progress);
-    const auto open = [reader = in_.actions.openReader, id = file.id](qint64 page) {
-        return [reader, id, page] {
-            if (reader)
-                reader(id, page);
-        };
-    };
-    switch (contents.kind) {
-    case BookMapContents::Case::afterSending:
-        into->addWidget(S::label(S::tr("Chapters show once it is sent and we open it."), TextStyle::footnote, Weight::regular,
-                                 C::textSecondary(), QStringLiteral("bookMap.chapters")));
-        break;
-    case BookMapContents::Case::afterContentsPage:
-        into->addWidget(S::label(S::tr("Chapters show once we read its contents page."), TextStyle::footnote, Weight::regular,
-                                 C::textSecondary(), QStringLiteral("bookMap.chapters")));
-        break;
-    case BookMapContents::Case::nothing: break;
-    case BookMapContents::Case::rows: {
-        auto* header = new QHBoxLayout;
-        header->addWidget(S::label(S::tr("Chapters from your contents"), TextStyle::caption, Weight::bold, C::textSecondary()));
-        header->addStretch(1);
-        if (file.firstLook) {
-            if (const auto page = file.firstLook->firstContentsPage())
-                header->addWidget(button(S::tr("Open contents"), SorvelTextButtonStyle{}, QStringLiteral("bookMap.openContents"), open(*page)));
+    const std::optional<qint64> contentsPage = file.firstLook ? file.firstLook->firstContentsPage() : std::nullopt;
+    const std::optional<BookMap> map = contents.kind == BookMapContents::Case::rows ? file.bookMap() : std::nullopt;
+    const std::optional<std::pair<qint64, qint64>> quizPages =
+        file.firstQuiz && !progress.isHalted() ? file.firstQuiz->pages : std::nullopt;
+    if (contents.kind == BookMapContents::Case::nothing && !quizPages)
+        return;
+    const auto shows = std::tuple(file.id, contents, contentsPage, map, quizPages);
+    into.append(shown(QStringLiteral("chapters"), shows, spacing, [this, id = file.id, contents, contentsPage, map, quizPages](QVBoxLayout* into) {
+        const auto open = [this, id](qint64 page) { return [this, id, page] { openReader(id, page); }; };
+        switch (contents.kind) {
+        case BookMapContents::Case::afterSending:
+            into->addWidget(S::label(S::tr("Chapters show once it is sent and we open it."), TextStyle::footnote, Weight::regular,
+                                     C::textSecondary(), QStringLiteral("bookMap.chapters")));
+            break;
+        case BookMapContents::Case::afterContentsPage:
+            into->addWidget(S::label(S::tr("Chapters show once we read its contents page."), TextStyle::footnote, Weight::regular,
+                                     C::textSecondary(), QStringLiteral("bookMap.chapters")));
+            break;
+        case BookMapContents::Case::nothing: break;
+        case BookMapContents::Case::rows: {
+            auto* header = new QHBoxLayout;
+            header->addWidget(S::label(S::tr("Chapters from your contents"), TextStyle::caption, Weight::bold, C::textSecondary()));
+            header->addStretch(1);
+            if (contentsPage)
+                header->addWidget(button(S::tr("Open contents"), SorvelTextButtonStyle{}, QStringLiteral("bookMap.openContents"), open(*contentsPage)));
+            into->addLayout(header);
+            if (map) {
+                // Browse: the least-form browser opens rows only in that mode (its wait mode is still).
+                auto* browser = new SorvelBookMapBrowser(
+                    *map, SorvelBookMapMode::browse, QStringLiteral("bookMap.open.") + idText(id), QTimeZone::systemTimeZone(), std::nullopt,
+                    [this, id](const BookMapFile&, const BookMapRow& row) {
+                        if (row.pageStart)
+                            openReader(id, *row.pageStart);
+                    });
+                into->addWidget(browser);
+            }
+            break;
         }
-        into->addLayout(header);
-        if (const std::optional<BookMap> map = file.bookMap()) {
-            // Browse: the least-form browser opens rows only in that mode (its wait mode is still).
-            auto* browser = new SorvelBookMapBrowser(
-                *map, SorvelBookMapMode::browse, QStringLiteral("bookMap.open.") + idText(file.id), QTimeZone::systemTimeZone(), std::nullopt,
-                [reader = in_.actions.openReader, id = file.id](const BookMapFile&, const BookMapRow& row) {
-                    if (reader && row.pageStart)
-                        reader(id, *row.pageStart);
-                });
-            into->addWidget(browser);
         }
-        break;
-    }
-    }
-    if (file.firstQuiz && file.firstQuiz->pages && !progress.isHalted()) {
-        const auto [first, last] = *file.firstQuiz->pages;
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        const QString pages = first == last ? S::tr("Your first quiz covers PDF p. %1").arg(first + 1)
-                                            : S::tr("Your first quiz covers PDF pp. %1–%2").arg(first + 1).arg(last + 1);
-        row->addWidget(S::label(pages, TextStyle::footnote, Weight::regular, C::textPrimary(), QStringLiteral("bookMap.quizPages")), 1);
-        row->addWidget(button(QCoreApplication::translate("FilePreparation", "Open", "bookMap.openQuizPages"), SorvelTextButtonStyle{},
-                              QStringLiteral("bookMap.openQuizPages"), open(first)));
-        into->addLayout(row);
-    }
+        if (quizPages) {
+            const auto [first, last] = *quizPages;
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            const QString pages = first == last ? S::tr("Your first quiz covers PDF p. %1").arg(first + 1)
+                                                : S::tr("Your first quiz covers PDF pp. %1–%2").arg(first + 1).arg(last + 1);
+            row->addWidget(S::label(pages, TextStyle::footnote, Weight::regular, C::textPrimary(), QStringLiteral("bookMap.quizPages")), 1);
+            row->addWidget(button(QCoreApplication::translate("FilePreparation", "Open", "bookMap.openQuizPages"), SorvelTextButtonStyle{},
+                                  QStringLiteral("bookMap.openQuizPages"), open(first)));
+            into->addLayout(row);
+        }
+    }));
 }
 
-void BookMapView::addFileTail(QVBoxLayout* into, const SorvelFilePreparationFile& file, int indent)
+void BookMapView::addObjectivesPart(QList<BookMapPart>& into, const SorvelFilePreparationFile& file)
 {
-    auto* failure = new QVBoxLayout;
-    failure->setContentsMargins(indent, 0, 0, 0);
-    addFailureBlock(failure, file);
-    into->addLayout(failure);
-    if (in_.accessory) {
-        if (QWidget* accessory = in_.accessory(file))
-            into->addWidget(accessory);
-    }
+    QWidget* view = objectivesOf(file);
+    if (!view)
+        return;
+    into.append({QStringLiteral("objectives"), [this, view]() -> QWidget* { return new ObjectivesHolder(view, this); },
+                 [view](QWidget& part) {
+                     const auto* holder = dynamic_cast<const ObjectivesHolder*>(&part);
+                     return holder && holder->view() == view;
+                 }});
 }
 
-QWidget* BookMapView::singleFile(const SorvelFilePreparationFile& file)
+void BookMapView::addFileTail(QList<BookMapPart>& into, const SorvelFilePreparationFile& file, int indent, int spacing)
 {
-    auto* panel = new QWidget;
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("upload.preparation.file"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(10);
-    headerRow->addWidget(S::symbol(QStringLiteral("book.closed"), TextStyle::subheadline, Weight::semibold, C::accentText()), 0, Qt::AlignTop);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(4);
-    names->addWidget(S::label(file.fileName, TextStyle::subheadline, Weight::semibold, C::textPrimary(), QStringLiteral("bookMap.fileName")));
-    if (file.firstLook) {
-        if (const auto summary = file.firstLook->summaryLine())
+    if (file.bookMapProgress().isHalted()) {
+        const std::optional<SorvelFilePreparationFile::FailureNote> note = file.failureNote();
+        if (note || file.canRetryIndexing)
+            into.append(shown(QStringLiteral("failure"), std::tuple(file.id, note, file.canRetryIndexing), spacing,
+                              [this, note, retries = file.canRetryIndexing, id = file.id](QVBoxLayout* into) {
+                                  if (note)
+                                      into->addWidget(S::label(note->text, TextStyle::footnote, Weight::regular,
+                                                               note->isError ? C::dangerText() : C::textSecondary(),
+                                                               QStringLiteral("bookMap.failureNote")));
+                                  if (retries)
+                                      into->addWidget(button(S::tr("Retry processing"), SorvelSecondaryButtonStyle{},
+                                                             QStringLiteral("bookMap.retryProcessing"), [this, id] { retryIndexing(id); }),
+                                                      0, Qt::AlignLeft);
+                              },
+                              QMargins(indent, 0, 0, 0)));
+    }
+    if (in_.accessory)
+        into.append({QStringLiteral("accessory"), [this, file]() -> QWidget* { return new AccessoryHolder(in_.accessory(file), file); },
+                     [file](QWidget& part) {
+                         const auto* holder = dynamic_cast<const AccessoryHolder*>(&part);
+                         return holder && holder->shows(file);
+                     }});
+}
+
+QList<BookMapPart> BookMapView::singleFileParts(const SorvelFilePreparationFile& file)
+{
+    QList<BookMapPart> parts;
+    const std::optional<QString> summary = file.firstLook ? file.firstLook->summaryLine() : std::nullopt;
+    parts.append(shown(QStringLiteral("header"), std::tuple(file.fileName, summary), 0, [file, summary](QVBoxLayout* into) {
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("upload.preparation.file"));
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(0, 0, 0, 0);
+        headerRow->setSpacing(10);
+        headerRow->addWidget(S::symbol(QStringLiteral("book.closed"), TextStyle::subheadline, Weight::semibold, C::accentText()), 0, Qt::AlignTop);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(4);
+        names->addWidget(S::label(file.fileName, TextStyle::subheadline, Weight::semibold, C::textPrimary(), QStringLiteral("bookMap.fileName")));
+        if (summary)
             names->addWidget(S::label(*summary, TextStyle::caption, Weight::regular, C::textSecondary(), QStringLiteral("bookMap.summary")));
-    }
-    headerRow->addLayout(names, 1);
-    stack->addWidget(header);
+        headerRow->addLayout(names, 1);
+        into->addWidget(header);
+    }));
     if (file.canOpenInReader() && file.firstLook) {
-        const SorvelButtonStyle style = file.firstQuiz ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{};
-        auto* book = button(S::tr("Open book"), style, QStringLiteral("bookMap.openBook"),
-                            [reader = in_.actions.openReader, id = file.id, page = file.firstLook->contentStartPageIndex()] {
-                                if (reader)
-                                    reader(id, page);
-                            });
-        book->setSymbol(QStringLiteral("book"));
-        stack->addWidget(book);
+        const bool secondary = file.firstQuiz.has_value();
+        const qint64 page = file.firstLook->contentStartPageIndex();
+        parts.append(shown(QStringLiteral("openBook"), std::tuple(file.id, secondary, page), 0, [this, id = file.id, secondary, page](QVBoxLayout* into) {
+            const SorvelButtonStyle style = secondary ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{};
+            auto* book = button(S::tr("Open book"), style, QStringLiteral("bookMap.openBook"), [this, id, page] { openReader(id, page); });
+            book->setSymbol(QStringLiteral("book"));
+            into->addWidget(book);
+        }));
     }
-    auto* status = new QVBoxLayout;
-    status->setSpacing(6);
-    addStatusBlock(status, file);
-    stack->addLayout(status);
-    auto* chapters = new QVBoxLayout;
-    addChaptersLine(chapters, file);
-    stack->addLayout(chapters);
-    if (QWidget* objectives = objectivesOf(file)) {
-        stack->addWidget(objectives);
-        objectives->show();
-    }
-    addFileTail(stack, file, 0);
-    return panel;
+    parts.append(statusPart(file));
+    addChaptersPart(parts, file, 16);
+    addObjectivesPart(parts, file);
+    addFileTail(parts, file, 0, 16);
+    return parts;
 }
 
-QWidget* BookMapView::fileList()
+QList<BookMapPart> BookMapView::fileListParts()
 {
-    auto* panel = new QWidget;
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    stack->addWidget(S::label(in_.summary, TextStyle::footnote, Weight::semibold, C::textSecondary(), QStringLiteral("bookMap.summary")));
-    stack->addWidget(S::label(S::tr("Your files · open one to see its chapters"), TextStyle::caption, Weight::bold, C::textSecondary()));
+    QList<BookMapPart> parts;
+    parts.append(shown(QStringLiteral("summary"), std::tuple(in_.summary), 0, [summary = in_.summary](QVBoxLayout* into) {
+        into->addWidget(S::label(summary, TextStyle::footnote, Weight::semibold, C::textSecondary(), QStringLiteral("bookMap.summary")));
+    }));
+    parts.append(shown(QStringLiteral("caption"), std::tuple<>(), 0, [](QVBoxLayout* into) {
+        into->addWidget(S::label(S::tr("Your files · open one to see its chapters"), TextStyle::caption, Weight::bold, C::textSecondary()));
+    }));
     const std::optional<QUuid> open = openFileId();
+    KeyCount keys;
     for (const SorvelFilePreparationFile& file : in_.files) {
-        const BookMapProgress progress = file.bookMapProgress();
         const bool isOpen = open == file.id;
-        stack->addWidget(S::divider());
-        auto* label = new QWidget;
-        auto* row = new QHBoxLayout(label);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(statusIcon(progress), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(S::label(file.fileName, TextStyle::footnote, Weight::semibold, C::textPrimary()));
-        texts->addWidget(S::label(progress.statusLine(), TextStyle::caption, Weight::regular, lineColor(progress, true)));
-        row->addLayout(texts, 1);
-        if (file.firstLook && file.firstLook->pageCount)
-            row->addWidget(S::label(QCoreApplication::translate("FilePreparation", "%Ln p.", nullptr, pluralCount(*file.firstLook->pageCount)), TextStyle::caption, Weight::regular,
-                                    C::textSecondary()));
-        row->addWidget(S::symbol(isOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), TextStyle::caption2,
-                                 Weight::semibold, C::textSecondary()));
-        auto* toggle = button(QString(), SorvelPressedRowButtonStyle{}, QStringLiteral("upload.preparation.file"), [this, id = file.id] {
+        QList<BookMapPart> entry;
+        entry.append(shown(QStringLiteral("divider"), std::tuple<>(), 0, [](QVBoxLayout* into) { into->addWidget(S::divider()); }));
+        const auto toggled = [this, id = file.id] {
             chosen_ = id;
             render();
-        });
-        toggle->setContent(label);
-        toggle->setAccessibleName(file.fileName);
-        toggle->setAccessibleDescription(isOpen ? S::tr("expanded") : S::tr("collapsed"));
-        stack->addWidget(toggle);
+        };
+        entry.append({QStringLiteral("toggle"),
+                      [file, isOpen, toggled]() -> QWidget* {
+                          auto* toggle = new FileToggle(toggled);
+                          toggle->set(file, isOpen);
+                          return toggle;
+                      },
+                      [file, isOpen](QWidget& part) {
+                          auto* toggle = dynamic_cast<FileToggle*>(&part);
+                          if (toggle)
+                              toggle->set(file, isOpen);
+                          return toggle != nullptr;
+                      }});
         if (isOpen) {
-            auto* body = new QVBoxLayout;
-            body->setContentsMargins(30, 0, 0, 0);
-            body->setSpacing(10);
-            addChaptersLine(body, file);
-            if (QWidget* objectives = objectivesOf(file)) {
-                body->addWidget(objectives);
-                objectives->show();
+            QList<BookMapPart> body;
+            addChaptersPart(body, file, 10);
+            addObjectivesPart(body, file);
+            if (file.canOpenInReader() && file.firstLook) {
+                const qint64 page = file.firstLook->contentStartPageIndex();
+                body.append(shown(QStringLiteral("openFile"), std::tuple(file.id, page), 0, [this, id = file.id, page](QVBoxLayout* into) {
+                    into->addWidget(button(S::tr("Open this file"), SorvelSecondaryButtonStyle{}, QStringLiteral("bookMap.openFile"),
+                                           [this, id, page] { openReader(id, page); }),
+                                    0, Qt::AlignLeft);
+                }));
             }
-            if (file.canOpenInReader() && file.firstLook)
-                body->addWidget(button(S::tr("Open this file"), SorvelSecondaryButtonStyle{}, QStringLiteral("bookMap.openFile"),
-                                       [reader = in_.actions.openReader, id = file.id, page = file.firstLook->contentStartPageIndex()] {
-                                           if (reader)
-                                               reader(id, page);
-                                       }),
-                                0, Qt::AlignLeft);
-            stack->addLayout(body);
+            if (!body.isEmpty())
+                entry.append(column(QStringLiteral("body"), 10, body, QMargins(30, 0, 0, 0)));
         }
-        addFileTail(stack, file, 30);
+        addFileTail(entry, file, 30, 10);
+        parts.append(column(keys(QStringLiteral("file.") + idText(file.id)), 10, entry));
     }
-    return panel;
+    return parts;
 }
 
 } // namespace sorvel

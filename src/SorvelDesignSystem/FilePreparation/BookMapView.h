@@ -5,21 +5,23 @@
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
+class SorvelKeyedBox;
 class SorvelObjectivesReport;
+struct BookMapPart;
 
 // The book-map form of the preparation card, once a file has a first look: a "Ready now" panel (first
 // quizzes, the plan, the next milestones, counted down every 10 s on the theme clock) over the file
 // panel (one file laid out whole, or a list of which one file at a time is open). A change of a
 // file's status line is spoken as "name: line", paced per file; the lines on screen when the view
-// comes up are not.
+// comes up are not. Its parts are keyed by what they show: a redraw (a poll, the clock's tick, a
+// file opened in the list) keeps every part that shows the same and the keyboard on it.
 class BookMapView : public QWidget {
     Q_OBJECT
 public:
@@ -50,15 +52,18 @@ protected:
 
 private:
     void render();
-    QWidget* readyNowPanel(const QList<BookMapMilestone>& milestones);
-    QWidget* singleFile(const SorvelFilePreparationFile& file);
-    QWidget* fileList();
-    void addStatusBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file);
-    void addChaptersLine(QVBoxLayout* into, const SorvelFilePreparationFile& file);
-    void addFailureBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file);
+    QList<BookMapPart> readyNowParts(const QList<BookMapMilestone>& milestones);
+    QList<BookMapPart> singleFileParts(const SorvelFilePreparationFile& file);
+    QList<BookMapPart> fileListParts();
+    BookMapPart statusPart(const SorvelFilePreparationFile& file);
+    // The file's chapters and its first quiz's pages, in a column of `spacing`.
+    void addChaptersPart(QList<BookMapPart>& into, const SorvelFilePreparationFile& file, int spacing);
+    void addObjectivesPart(QList<BookMapPart>& into, const SorvelFilePreparationFile& file);
     // The failure block (indented) and the caller's accessory that end a file.
-    void addFileTail(QVBoxLayout* into, const SorvelFilePreparationFile& file, int indent);
+    void addFileTail(QList<BookMapPart>& into, const SorvelFilePreparationFile& file, int indent, int spacing);
     QWidget* objectivesOf(const SorvelFilePreparationFile& file);
+    void openReader(const QUuid& file, qint64 page) const;
+    void retryIndexing(const QUuid& file) const;
     void announceChanges();
     void scheduleTick();
     void scheduleFlush();
@@ -67,10 +72,12 @@ private:
     std::optional<QUuid> chosen_;
     SorvelBookMapAnnouncer announcer_;
     bool seeded_ = false;
-    QMap<QUuid, QWidget*> objectives_;
+    // The caller's objectives view of each file, kept while the view lives; the part showing it
+    // gives it back here as it goes.
+    QMap<QUuid, QPointer<QWidget>> objectives_;
     QMap<QUuid, SorvelObjectivesReport*> reports_;
-    QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    // The Ready now panel and the file panel.
+    SorvelKeyedBox* parts_ = nullptr;
     TaskHandle tick_;
     TaskHandle flush_;
     std::optional<QDateTime> flushDue_;
