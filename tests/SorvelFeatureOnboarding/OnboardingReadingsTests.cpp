@@ -34,7 +34,7 @@ public:
     OnboardingPlanPreview::Ready shape;
 
     OnboardingPlanPreview planPreview(const QString& setId, const QString& examDate, const QString&, std::optional<double> hours,
-                                      std::optional<qint64>, const std::optional<QList<OnboardingPageRange>>&,
+                                      std::optional<qint64>, const std::optional<QList<OnboardingPageRange>>& excluded,
                                       const std::optional<std::optional<QString>>&) override
     {
         log.add(QStringLiteral("preview %1 %2 %3").arg(setId, examDate).arg(hours.value_or(0)));
@@ -49,6 +49,12 @@ public:
         OnboardingPlanPreview::Ready ready = shape;
         ready.examDate = examDate;
         ready.minutesPerDay = qint64(hours.value_or(0) * 60);
+        // As the server does, the parts asked to be left out come back left out.
+        if (excluded)
+            for (OnboardingPlanPreview::File& file : ready.files)
+                for (OnboardingPlanPreview::Part& part : file.parts)
+                    if (excluded->contains(OnboardingPageRange{file.fileHash, part.pageStart, part.pageEnd}))
+                        part.included = false;
         return {.state = ready};
     }
 };
