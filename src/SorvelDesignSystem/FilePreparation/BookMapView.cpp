@@ -105,11 +105,27 @@ QVBoxLayout* columnOf(QWidget* owner, int spacing, QMargins margins = {})
     return column;
 }
 
+// A part of a column. The room after it is its own, under what it shows (the column's spacing,
+// or after its last part what follows the column), so a button's shadow draws into that room as
+// it would in one layout, not cut off at the part's edge.
+class Part : public QWidget {
+public:
+    explicit Part(QMargins margins = {}) : margins_(margins) {}
+    virtual void setRoomAfter(int room)
+    {
+        if (layout())
+            layout()->setContentsMargins(margins_ + QMargins(0, 0, 0, room));
+    }
+
+protected:
+    QMargins margins_;
+};
+
 // A part made from what it shows.
 template <class Shows>
-class ShownPart : public QWidget {
+class ShownPart : public Part {
 public:
-    explicit ShownPart(Shows shows) : shows_(std::move(shows)) {}
+    ShownPart(Shows shows, QMargins margins) : Part(margins), shows_(std::move(shows)) {}
     const Shows& shows() const { return shows_; }
 
 private:
@@ -123,7 +139,7 @@ BookMapPart shown(QString key, Shows shows, int spacing, Fill fill, QMargins mar
 {
     return {std::move(key),
             [shows, spacing, margins, fill]() -> QWidget* {
-                auto* part = new ShownPart<Shows>(shows);
+                auto* part = new ShownPart<Shows>(shows, margins);
                 fill(columnOf(part, spacing, margins));
                 return part;
             },
@@ -140,19 +156,43 @@ void setParts(SorvelKeyedBox* box, const QList<BookMapPart>& parts)
         [](QWidget& made, const BookMapPart& part) { return part.update(made); });
 }
 
-// A column of parts, each kept by its key.
-class PartColumn : public QWidget {
+// A column of parts, each kept by its key, `spacing` apart.
+class PartColumn : public Part {
 public:
-    PartColumn(int spacing, QMargins margins)
+    PartColumn(int spacing, QMargins margins) : Part(margins), spacing_(spacing)
     {
         box_ = new SorvelKeyedBox(Qt::Vertical, this);
-        box_->setSpacing(spacing);
+        box_->setSpacing(0);
         columnOf(this, 0, margins)->addWidget(box_);
     }
-    void setParts(const QList<BookMapPart>& parts) { sorvel::setParts(box_, parts); }
+    void setParts(const QList<BookMapPart>& parts)
+    {
+        sorvel::setParts(box_, parts);
+        placeRoom();
+    }
+    // The room after the column is its last shown part's.
+    void setRoomAfter(int room) override
+    {
+        roomAfter_ = room;
+        placeRoom();
+    }
 
 private:
+    void placeRoom()
+    {
+        const QList<QWidget*>& rows = box_->rows();
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i] && !KeyedRows::hiddenOnPurpose(rows[i]))
+                last = i;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (auto* part = dynamic_cast<Part*>(rows[i]))
+                part->setRoomAfter(i >= last ? roomAfter_ : spacing_);
+    }
+
     SorvelKeyedBox* box_;
+    int spacing_;
+    int roomAfter_ = 0;
 };
 
 // A column of parts as one part (a file of the list, its open body).
@@ -201,7 +241,7 @@ BookMapPart panel(QString key, int spacing, QString name, QList<BookMapPart> par
 
 // Holds the caller's objectives view of a file while it shows, and gives it back to the map as it
 // goes (unless a part made since holds it).
-class ObjectivesHolder : public QWidget {
+class ObjectivesHolder : public Part {
 public:
     ObjectivesHolder(QWidget* view, QWidget* home) : view_(view), home_(home)
     {
@@ -224,7 +264,7 @@ private:
 
 // The caller's accessory of a file, asked for again when the file changes; hidden when the caller
 // gives none.
-class AccessoryHolder : public QWidget {
+class AccessoryHolder : public Part {
 public:
     AccessoryHolder(QWidget* accessory, SorvelFilePreparationFile file) : file_(std::move(file))
     {
@@ -249,7 +289,7 @@ private:
 
 // A file's line in the list, opening and closing its body; set in place, so the keyboard stays on
 // it as it opens.
-class FileToggle : public QWidget {
+class FileToggle : public Part {
 public:
     explicit FileToggle(std::function<void()> toggled)
     {
