@@ -536,6 +536,9 @@ TEST_F(FilePreparationViewTest, StatusChangesAreSpokenButNotTheFirstOnes)
     card->setFiles({f, other}, std::nullopt, actions);
         settle();
     EXPECT_EQ(announcer->announcements.size(), 1);
+    // The waiting change and the map's tick both wait on the clock before it moves, or a wait begun
+    // after it moved would never end.
+    ASSERT_TRUE(clock->waitForSleepers(2));
     clock->advance(std::chrono::seconds(15));
     EXPECT_TRUE(processEventsUntil([&] { return announcer->announcements.size() == 2; }));
     EXPECT_EQ(announcer->announcements.value(1), "file1.pdf: 50 of 100 pages read");
