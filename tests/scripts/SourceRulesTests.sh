@@ -286,9 +286,6 @@ allowed_or_fail "rows or parts discarded in a loop to be made again (give them t
 # page's content), one line each; a line goes as its screen sets the part in place or gives what
 # comes and goes to a keyed piece (a box of parts, a slot for one replaceable part, a stack of pages).
 remade_in_one_function_not_moved=(
-  SorvelDesignSystem/Coverage/CoverageResultView.cpp
-  SorvelDesignSystem/Coverage/LeavePartsOutView.cpp
-  SorvelDesignSystem/FilePreparation/BookMapView.cpp
 )
 # What the rule allows, each with why: a whole screen or status made anew on purpose, which lands
 # the keyboard by the design system's rules as it shows.
