@@ -356,6 +356,14 @@ struct SheetFixture {
 
     SheetFixture() { host.show(); }
 
+    // The host as the window the learner types into, with room for the sheet.
+    bool active()
+    {
+        host.resize(900, 800);
+        QApplication::setActiveWindow(&host);
+        return QTest::qWaitForWindowActive(&host);
+    }
+
     CoverageCard* card(CoveragePreviewLoaded loaded, bool onboarding = false, bool dismissable = true)
     {
         CoverageCard::Inputs in;
@@ -566,9 +574,7 @@ TEST_F(CoverageTest, EachPageOfTheSheetLandsWhereTheLearnerActsNotInItsBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SheetFixture f;
-        f.host.resize(900, 800);
-        QApplication::setActiveWindow(&f.host);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+        ASSERT_TRUE(f.active());
         CoverageCard* card = f.card({readyOf(c.fits), requestOf()});
         card->openSheet();
         QWidget* sheet = card->sheet();
@@ -606,9 +612,7 @@ TEST_F(CoverageTest, ThePartsPageKeepsTheKeyboardOnWhatStaysAndHandsOnWhatGoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SheetFixture f;
-        f.host.resize(900, 800);
-        QApplication::setActiveWindow(&f.host);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+        ASSERT_TRUE(f.active());
         // Not fitting: the parts page is pushed over the daily page, with "Change".
         CoverageCard* card = f.card({readyOf(false), requestOf()});
         card->openSheet();

@@ -48,6 +48,17 @@ protected:
     QStringList opened;
     std::function<SectionQuizStarter::Outcome()> quizOutcome = [] { return SectionQuizStarter::Outcome::stillMaking(); };
 
+    // The map's view in `window`, shown.
+    static SectionMapView* shownIn(QWidget& window, SectionMapViewModel* model)
+    {
+        window.resize(900, 700);
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new SectionMapView(model, {});
+        layout->addWidget(view);
+        window.show();
+        return view;
+    }
+
     std::unique_ptr<SectionMapViewModel> make(bool withStarter = true)
     {
         std::optional<SectionQuizStarter> starter;
@@ -300,11 +311,7 @@ TEST_F(SectionMapViewModelTest, TheSectionSheetIsASheetOfTheWindowThatAClickBesi
         return CoverageUnitsResponse{{fileOf("h", {unitOf("u", 4, 7), unitOf("v", 8, 9)})}, std::nullopt};
     };
     QWidget window;
-    window.resize(900, 700);
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new SectionMapView(model.get(), {});
-    layout->addWidget(view);
-    window.show();
+    SectionMapView* view = shownIn(window, model.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<SorvelBookMapBrowser*>() != nullptr; }));
     const auto open = [&] {
@@ -346,11 +353,7 @@ TEST_F(SectionMapViewModelTest, TheKeyboardStaysInTheMapAsItIsShownAgain)
 {
     auto model = make();
     QWidget window;
-    window.resize(900, 700);
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new SectionMapView(model.get(), {});
-    layout->addWidget(view);
-    window.show();
+    SectionMapView* view = shownIn(window, model.get());
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     // The keyboard, ringed, on a control of the map's browser.
