@@ -2652,8 +2652,9 @@ public:
         checkStep("a timed test under way");
         clock->advance(std::chrono::minutes(5));
         waitFor(QStringLiteral("quiz.completed.summary"));
-        // The open question was handed in as it stood: the results count it.
-        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "85%");
+        // The open question was handed in as it stood: the results count it once its grade is in.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }))
+            << "the grade counts in the score: " << textOf(QStringLiteral("quiz.results.score")).toStdString();
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
