@@ -352,6 +352,8 @@ TEST_F(SectionMapViewModelTest, TheSectionSheetIsASheetOfTheWindowThatAClickBesi
 TEST_F(SectionMapViewModelTest, TheKeyboardStaysInTheMapAsItIsShownAgain)
 {
     auto model = make();
+    // Offline from the start: the repository is not answered otherwise while a read runs.
+    repository->readCoverage = []() -> CoverageUnitsResponse { throw Error(QStringLiteral("offline")); };
     QWidget window;
     SectionMapView* view = shownIn(window, model.get());
     QApplication::setActiveWindow(&window);
@@ -365,7 +367,6 @@ TEST_F(SectionMapViewModelTest, TheKeyboardStaysInTheMapAsItIsShownAgain)
         return false;
     };
 
-    repository->readCoverage = []() -> CoverageUnitsResponse { throw Error(QStringLiteral("offline")); };
     model->load();
     QAbstractButton* retry = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (retry = view->findChild<QAbstractButton*>("bookMap.retry")) && retry->isVisible(); }));
