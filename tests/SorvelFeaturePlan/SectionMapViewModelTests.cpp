@@ -370,6 +370,8 @@ TEST_F(SectionMapViewModelTest, TheKeyboardStaysInTheMapAsItIsShownAgain)
     model->load();
     QAbstractButton* retry = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (retry = view->findChild<QAbstractButton*>("bookMap.retry")) && retry->isVisible(); }));
+    // Every read of the load has ended (the files' too) before the files are answered otherwise.
+    settleOrFail();
     const QPointer<QWidget> kept = retry;
     KeyboardConventions::giveKeyboardWithRing(retry);
     setFiles->read = [] { return QList<SetFile>{setFileOf("h", "Cells.pdf")}; };
