@@ -27,6 +27,22 @@ PickedFileOpenWatch& pickedFileOpenWatch()
     return shared;
 }
 
+// A file opened here by its descriptor, which is closed here too, after Qt has done with it: the
+// descriptor this code opened is the one it closes, so a thread sanitizer, which does not follow
+// Qt's own calls, sees it free again before the next file takes its number.
+class PickedFile final : public QFile {
+public:
+    explicit PickedFile(int fd) : fd_(fd) {}
+    ~PickedFile() override
+    {
+        QFile::close();
+        ::close(fd_);
+    }
+
+private:
+    const int fd_;
+};
+
 } // namespace
 
 void watchPickedFileOpens(std::function<void(const QString& path)> watch)
@@ -61,11 +77,9 @@ std::unique_ptr<QFile> openPickedFile(const QString& path)
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    auto file = std::make_unique<PickedFile>(fd);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return nullptr;
-    }
     return file;
 }
 
