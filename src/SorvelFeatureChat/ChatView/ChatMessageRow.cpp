@@ -219,12 +219,10 @@ void ChatMessageRow::renderBody()
         shown = markdown_;
     } else if (const auto excerpt = ReaderAnswerMessageRow::parseExcerptPrompt(m.text)) {
         // A question asked from a PDF selection is sent with its markers; the learner reads it as a
-        // quote, keyed by the text it quotes.
+        // quote, keyed by the excerpt it quotes.
         if (!quote_)
             quote_ = new SorvelKeyedSlot;
-        quote_->setPart(std::optional(m.text), [](const QString& text) { return text; }, [](const QString& text) {
-            return new ExcerptQuote(*ReaderAnswerMessageRow::parseExcerptPrompt(text), QStringLiteral("chat.message.quote"));
-        });
+        ExcerptQuote::showIn(quote_, excerpt, QStringLiteral("chat.message.quote"));
         shown = quote_;
     } else {
         if (!text_) {

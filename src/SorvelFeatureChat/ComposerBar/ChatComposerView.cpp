@@ -158,11 +158,9 @@ void ChatComposerView::showQuote(const QString& quote)
     if (quote == quoteText_)
         return;
     quoteText_ = quote;
-    const bool quotes = ReaderAnswerMessageRow::splitExcerptDraft(quote).has_value();
-    quote_->setPart(quotes ? std::optional(quote) : std::nullopt, [](const QString& text) { return text; }, [](const QString& text) {
-        return new ExcerptQuote(ReaderAnswerMessageRow::splitExcerptDraft(text)->excerpt, QStringLiteral("chat.composer.quote"));
-    });
-    quoteLine_->setVisible(quotes);
+    const auto draft = ReaderAnswerMessageRow::splitExcerptDraft(quote);
+    ExcerptQuote::showIn(quote_, draft ? std::optional(draft->excerpt) : std::nullopt, QStringLiteral("chat.composer.quote"));
+    quoteLine_->setVisible(draft.has_value());
 }
 
 void ChatComposerView::paintEvent(QPaintEvent*)

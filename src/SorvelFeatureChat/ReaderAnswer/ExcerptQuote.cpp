@@ -1,5 +1,6 @@
 #include "SorvelFeatureChat/ReaderAnswer/ExcerptQuote.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedSlot.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
@@ -41,6 +42,16 @@ ExcerptQuote::ExcerptQuote(const ReaderAskedExcerpt& excerpt, const QString& nam
         lines->addWidget(question);
     }
     row->addLayout(lines, 1);
+}
+
+void ExcerptQuote::showIn(SorvelKeyedSlot* slot, const std::optional<ReaderAskedExcerpt>& excerpt, const QString& name)
+{
+    slot->setPart(
+        excerpt,
+        [](const ReaderAskedExcerpt& shown) -> QString {
+            return QString::number(shown.page.value_or(-1)) + u'\n' + shown.selection + u'\n' + shown.question.value_or(QString());
+        },
+        [name](const ReaderAskedExcerpt& shown) { return new ExcerptQuote(shown, name); });
 }
 
 } // namespace sorvel

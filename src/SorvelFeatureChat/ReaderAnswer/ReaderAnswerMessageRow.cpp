@@ -158,7 +158,7 @@ ReaderAnswerMessageRow::ReaderAnswerMessageRow(Inputs inputs, QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     // Every part in the row's order, made once (or when first needed) and set by `render`.
     quotePlace_ = placeIn(layout_);
-    // The quote keyed by the text it quotes.
+    // The quote keyed by the excerpt it quotes.
     quote_ = new SorvelKeyedSlot;
     quotePlace_->layout()->addWidget(quote_);
     bubble_ = new ChatPanel(std::optional(Colors::accentTint()), std::nullopt, 14);
@@ -220,8 +220,7 @@ void ReaderAnswerMessageRow::render()
     layout_->setSpacing(question ? 4 : 6);
 
     const std::optional<ReaderAskedExcerpt> excerpt = question ? parseExcerptPrompt(message.text) : std::nullopt;
-    quote_->setPart(excerpt ? std::optional(message.text) : std::nullopt, [](const QString& text) { return text; },
-                    [](const QString& text) { return new ExcerptQuote(*parseExcerptPrompt(text), QStringLiteral("reader.answer.quote")); });
+    ExcerptQuote::showIn(quote_, excerpt, QStringLiteral("reader.answer.quote"));
     quotePlace_->setVisible(excerpt.has_value());
     question_->setText(question && !excerpt ? message.text : QString());
     bubble_->setVisible(question && !excerpt);
