@@ -399,7 +399,8 @@ TEST_F(CardEngineTest, AFigureTallerThanTheCardShowsWholeWithItsAskedLabel)
 // it: no effect draws over it, since one draws its widget from a picture in which the engine's page
 // is blank (the card showed empty on X11). In a page that scrolls, the wheel over a card scrolls
 // the card's page while it can go that way, and the page around the card otherwise: a card shown
-// whole (no scroll of its own), one whose page fits it, one scrolled to its end.
+// whole (no scroll of its own), one whose page fits it, one scrolled to its end, and one that grows
+// with its page (which then never scrolls itself) while still shorter than it.
 TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePageAroundIt)
 {
     if (const auto reason = cardWebEngineSkipReason())
@@ -413,6 +414,7 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
         QString html;
         bool atItsEnd;
         Scrolls wheel;
+        bool growsWithPage = false;
     };
     const auto panel = [](QWidget* card) { return sorvelPanel(card, 16); };
     const Host hosts[] = {
@@ -421,6 +423,8 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
          Scrolls::around},
         {"a page that fits its card", panel, true, QStringLiteral("<p>Mitochondria make ATP.</p>"), false, Scrolls::around},
         {"a long page at its end", panel, true, longPage, true, Scrolls::around},
+        // Its page has no scroll of its own, though the card is a moment behind its height.
+        {"a card growing with its page, not yet as tall as it", panel, true, longPage, false, Scrolls::around, true},
     };
     for (const Host& host : hosts) {
         SCOPED_TRACE(host.name);
@@ -431,6 +435,7 @@ TEST(CardEngine, ACardOnAPanelIsDrawnWithNoEffectOverItAndItsWheelScrollsThePage
         auto* card = new CardHTMLView;
         card->setFixedHeight(200);
         card->setPageScrolls(host.pageScrolls);
+        card->setGrowsWithPage(host.growsWithPage);
         column->addWidget(host.wrap(card));
         column->addSpacing(1200);
         window.setWidget(page);

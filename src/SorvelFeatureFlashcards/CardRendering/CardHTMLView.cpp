@@ -240,7 +240,9 @@ bool CardHTMLView::passWheelOn(QEvent* event)
 
 bool CardHTMLView::pageScrollsBy(QPoint delta) const
 {
-    if (!surface_)
+    // A card that grows with its page clips it: however far its height is behind the page's as
+    // the engine tells it, the page has no scroll of its own.
+    if (!surface_ || growsWithPage_)
         return false;
     // A page whose height is not known yet keeps what it is given, as the engine would.
     if (contentsHeight_ <= 0)
